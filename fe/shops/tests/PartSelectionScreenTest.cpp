@@ -93,4 +93,21 @@ TEST_F(PartSelectionScreenTest, TheSecondKitThenPreviousShowsTheKitThenTheOwnedC
     EXPECT_TRUE(SameParts(Context->ownedRide, owned)) << "the owned car changed";
 }
 
+TEST_F(PartSelectionScreenTest, InFreeRoamTheCareerCarIsShownOnlyWhenTheGarageIsNotUp)
+{
+    FreeRoam();
+    Enter(CUSTOMIZE_ORIGIN_SHOP);
+    int shown = gShop.Shown;
+    ASSERT_NE(Open<PartSelectionScreen>(kBrowser), nullptr);
+    EXPECT_EQ(gShop.Shown, shown + 1) << "the career car is not shown without the garage";
+    FEngPopPackage(kBrowser);
+    Frame();
+    ASSERT_TRUE(FEngPushPackage("GarageMain.fng", nullptr, 1, nullptr));
+    Frame();
+    ASSERT_TRUE(FEngIsPackageActive("GarageMain.fng"));
+    shown = gShop.Shown;
+    ASSERT_NE(Open<PartSelectionScreen>(kBrowser), nullptr);
+    EXPECT_EQ(gShop.Shown, shown) << "the garage that is up was given the car again";
+}
+
 } // namespace

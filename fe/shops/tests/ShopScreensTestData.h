@@ -6,7 +6,11 @@
 #include "audio/AudioNotification.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "customization/tests/CustomizationTestData.h"
-#include "fe/shops/PaintAndPartScreens.h"
+#include "fe/shops/ChooseDecalCategory.h"
+#include "fe/shops/ChooseDecalScreen.h"
+#include "fe/shops/ChoosePaintScreen.h"
+#include "fe/shops/ChooseVinylLayerScreen.h"
+#include "fe/shops/PartSelectionScreen.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEPackageFiles.h"
@@ -43,13 +47,19 @@ class ShopScreensTest : public CustomizationTest
         ChunkWriter w;
         for (const char *name : {"UI_GenericParts_Browser.fng", "UI_Paint.fng", "UI_ChooseVinylLayer.fng",
                                  "UI_DecalMain.fng", "UI_DecalsOverlay.fng", "UI_DecalsOverlayInvis.fng",
-                                 "UI_ChoosePaintCategory.fng", "UI_ChooseCustomizeCategory.fng"})
+                                 "UI_ChoosePaintCategory.fng", "UI_ChooseCustomizeCategory.fng", "GarageMain.fng"})
             AddDemoFrontEndPackage(w, name);
         for (const char *dialog : kDemoDialogPackages)
             AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
         Files.Register(w);
         FEScreenClearRegistrations();
-        ASSERT_TRUE(RegisterPaintAndPartScreens());
+        const FEScreenRow rows[] = {{"UI_GenericParts_Browser.fng", CreatePartSelectionScreen, 0x405},
+                                    {"UI_Paint.fng", CreateChoosePaintScreen},
+                                    {"UI_ChooseVinylLayer.fng", CreateChooseVinylLayerScreen},
+                                    {"UI_DecalMain.fng", CreateChooseDecalCategory},
+                                    {"UI_DecalsOverlay.fng", CreateChooseDecalScreen},
+                                    {"UI_DecalsOverlayInvis.fng", CreateChooseDecalScreen}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 6));
         CustomizationScreenManager::Delete();
         Context->startCategory = 0;
         Context->ridesLoaded = 0;
