@@ -1,12 +1,14 @@
 #include "fe/shops/ChooseCustomizeCategory.h"
 
+#include "base/MemoryPool.h"
 #include "cars/garage/GarageLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "customization/shops/StockRideCheck.h"
 #include "customization/tuning/TuningContext.h"
 #include "customization/CustomizationLinks.h"
-#include "fe/shops/ShopCategoryItems.h"
+#include "customization/shops/ShopOptions.h"
+#include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
@@ -89,7 +91,7 @@ void ChooseCustomizeCategory::Setup()
 {
     const int kind = TheShopSession.entryKind;
     const auto add = [this](const CategoryRow &row) {
-        AddOption(new ("ShopCategoryItem") ShopCategoryItem(row.Label, row.Icon, row.Category));
+        AddOption(ActingAtOnce(new ("CustomiseCategoryOption") CustomiseCategoryOption(row.Category, row.Icon, row.Label)));
     };
     if (TheFEDatabase.GameMode == GAME_MODE_ONLINE_CAR_LOT && gCustomizationLinks.IsOnlineCarLotAvailable())
         add(sOnlineLot);

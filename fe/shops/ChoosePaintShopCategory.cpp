@@ -1,10 +1,12 @@
 #include "fe/shops/ChoosePaintShopCategory.h"
 
+#include "base/MemoryPool.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "customization/magazines/CareerNotifier.h"
-#include "fe/shops/ShopCategoryItems.h"
+#include "customization/shops/ShopOptions.h"
+#include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
@@ -68,7 +70,8 @@ ChoosePaintShopCategory::ChoosePaintShopCategory(const FEScreenCreateData *data)
 
 void ChoosePaintShopCategory::Setup()
 {
-    AddOption(new ("PaintCategoryItem") PaintCategoryItem(0x550681A4u, 0x6A4C46A6u, 2, 0));
+    // Body paint: paint category 2 in paint mode 0.
+    AddOption(ActingAtOnce(new ("PaintKindOption") PaintKindOption(2, 0, 0x6A4C46A6u, 0x550681A4u)));
     AddOption(new ("PaintInfoItem") PaintInfoItem());
     if (IconOption *start = Scroller.ItemAt(FEScreenGetValue(PackageName)))
         Scroller.SetCurrent(start);

@@ -1,5 +1,6 @@
 #include "fe/shops/DebugCarCustomizeScreen.h"
 
+#include "base/MemoryPool.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "feng/FEDatabase.h"

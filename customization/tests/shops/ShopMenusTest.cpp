@@ -70,46 +70,10 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     EXPECT_EQ(GetCurrentMenuOption(Menu), Option(4));
 }
 
-TEST_F(ShopMenusTest, CustomiseMenuFollowsTheOrigin)
-{
-    struct Case
-    {
-        int Origin;
-        std::vector<int> Values;
-        bool EndsWithShopOption;
-    };
-    const Case cases[] = {
-        {CUSTOMIZE_ORIGIN_SHOP, {0, 1, 2, 3}, false},
-        {CUSTOMIZE_ORIGIN_CAREER_HOME, {0, 1, 3}, false}, // no paint from the career home base
-        {CUSTOMIZE_ORIGIN_QUICK_RACE, {0, 1, 2, 3, 0}, true},
-        {CUSTOMIZE_ORIGIN_ONLINE, {0, 1, 2, 3, 0}, true},
-    };
-    for (const Case &c : cases)
-    {
-        delete Menu;
-        Menu = new ShopIconMenu;
-        Menu->Scroller.PackageName = Package->Name;
-        Context->entryKind = c.Origin;
-        BuildCustomizeCategoryMenu(Menu);
-        EXPECT_EQ(Values(), c.Values) << "origin " << c.Origin;
-        const IconOption *last = Option(Menu->Scroller.Count());
-        EXPECT_EQ(last->IconHash == SHOP_OPTION_EXTRA_ICON, c.EndsWithShopOption) << "origin " << c.Origin;
-    }
-    // The online car lot leads the menu in game mode 256 when it can be entered.
-    delete Menu;
-    Menu = new ShopIconMenu;
-    TheFEDatabase.GameMode = 256;
-    Context->entryKind = 0;
-    gCustomizationLinks.IsOnlineCarLotAvailable = [] { return true; };
-    BuildCustomizeCategoryMenu(Menu);
-    EXPECT_EQ(Values(), (std::vector<int>{5, 0, 1, 2, 3}));
-}
-
 TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
 {
-    BuildCustomizeCategoryMenu(Menu);
-    IconOption *audio = Option(4);
-    ASSERT_EQ(audio->Value, CUSTOMIZE_CATEGORY_AUDIO);
+    CustomiseCategoryOption *audio = new ("CustomiseCategoryOption") CustomiseCategoryOption(CUSTOMIZE_CATEGORY_AUDIO, 0, 0);
+    ASSERT_NE(Menu->Scroller.AddOption(audio, true), nullptr);
     PaintKindOption paintKind(77, PAINT_MODE_VINYL_LAYERS, 0, 0);
     PerformanceCategoryOption performance(5, 0, 0);
     ShopOption shop(SHOP_REACTION_UNIQUE_PART, 0, 0, 0);

@@ -14,6 +14,7 @@
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/widgets/IconOption.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <vector>
@@ -86,6 +87,8 @@ class ShopCategoryScreensTest : public CustomizationTest
             labels.push_back(menu->Scroller.ItemAt(i)->LabelHash);
         return labels;
     }
+
+    FEngTestFiles Files;
 };
 
 TEST_F(ShopCategoryScreensTest, TheTopScreenOffersPaintOutsideTheCribAndTuningFromTheCarSelects)
@@ -110,6 +113,15 @@ TEST_F(ShopCategoryScreensTest, TheTopScreenOffersPaintOutsideTheCribAndTuningFr
         FEngPopPackageWithJoy(nullptr);
         Frames(2);
     }
+    // Online, with a car of the dealership chosen, the dealership leads.
+    TheFEDatabase.GameMode = 256;
+    gCustomizationLinks.IsOnlineCarLotAvailable = [] { return true; };
+    EnterFrom(kCrib, CUSTOMIZE_ORIGIN_ONLINE);
+    const auto *menu = static_cast<const IconScrollerMenu *>(FEngFindMenuScreen(kCustomize));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Scroller.Count(), 6);
+    EXPECT_EQ(menu->Scroller.ItemAt(1)->LabelHash, 0x8244F164u);
+    EXPECT_EQ(menu->Scroller.ItemAt(1)->Value, CUSTOMIZE_CATEGORY_ONLINE_LOT);
 }
 
 TEST_F(ShopCategoryScreensTest, AcceptingPartsMovesOnToThePartsBrowserAfterTheExit)
