@@ -13,6 +13,7 @@
 #include "customization/shops/ShopSlotMaps.h"
 #include "customization/shops/ShopUnlocks.h"
 #include "fe/shops/ShopScreenDialogs.h"
+#include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -26,7 +27,6 @@ namespace
 {
 
 const char kOverlayInvisible[] = "UI_DecalsOverlayInvis.fng";
-const uint32_t kCartBox = 0x9FF84A88u, kCartTotal = 0x2F5E7DA3u;
 const uint32_t kArrowObject = 0xDF422345u;
 const uint32_t kUpArrow = 0x640F0F22u, kDownArrow = 0x640F0F23u;
 const uint32_t kHelpText = 0xAADE3025u, kHelpTextLayouts = 0xB36E7C1Eu, kHelpTextOverlay = 0x73332E68u;
@@ -231,17 +231,6 @@ ChooseDecalCategory::ChooseDecalCategory(const FEScreenCreateData *data)
     Setup();
 }
 
-void ChooseDecalCategory::ShowCartTotal()
-{
-    if (TheFEDatabase.IsFreeRoamMode())
-    {
-        FEngSetScriptHash(PackageName, kCartBox, FEHashUpper("SHOW"), true);
-        FEngPrintf(PackageName, kCartTotal, "%$d", TheShopSession.CartTotal());
-    }
-    else
-        FEngSetScriptHash(PackageName, kCartBox, FEHashUpper("HIDE"), true);
-}
-
 void ChooseDecalCategory::Setup()
 {
     if (Scroller.Count() > 0)
@@ -260,7 +249,7 @@ void ChooseDecalCategory::Setup()
     if (index >= 1 && index <= Scroller.Count())
         Scroller.SetCurrent(Scroller.ItemAt(index));
     CurrentItem = Scroller.GetCurrent();
-    ShowCartTotal();
+    ShowShopCash(PackageName);
     HelpLabel = (Node == DECAL_NODE_LEFT_QUARTER || Node == DECAL_NODE_RIGHT_QUARTER || Node == DECAL_NODE_HOOD)
                     ? kHelpTextLayouts
                     : kHelpText;
@@ -318,7 +307,7 @@ void ChooseDecalCategory::ApplyLayout(uint32_t layout)
 
 void ChooseDecalCategory::ChooseItem(uint32_t item)
 {
-    if (!Ready || Dimmed || FEngIsScriptRunning(PackageName, FE_OBJECT_MENU_FORWARD, "FORWARD") ||
+    if (!Ready || Dimmed || IsShopForwardRunning(PackageName) ||
         FEngIsScriptRunning(PackageName, FE_OBJECT_MENU_FORWARD, "CALL"))
         return;
     if (CurrentItem != nullptr && CurrentItem->Locked)
@@ -374,7 +363,7 @@ void ChooseDecalCategory::NotificationMessage(uint32_t message, FEObject *object
     case FE_MESSAGE_PAD_UP:
     case FE_MESSAGE_PAD_DOWN:
         CurrentItem = Scroller.GetCurrent();
-        FEngPrintf(PackageName, 0x2F5E7DA3u, "%$d", TheShopSession.CartTotal());
+        ShowShopCash(PackageName);
         break;
     case FE_MESSAGE_INIT_COMPLETE:
         TheCareerNotifier.HandleEvent(5);

@@ -61,7 +61,6 @@ class ChooseDecalCategory : public IconScrollerMenu
     void GoUp();
     void ChangeLevel();
     void ApplyLayout(uint32_t layout);
-    void ShowCartTotal();
 };
 
 MenuScreen *CreateChooseDecalCategory(const FEScreenCreateData *data);

@@ -11,6 +11,7 @@
 #include "customization/shops/ShopServices.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "fe/shops/ShopScreenDialogs.h"
+#include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -149,7 +150,7 @@ void ChooseDecalScreen::AskDialog(int buttons, uint32_t text, uint32_t yes)
 // A decal already on the car or in the cart, or one the cash does not reach, is refused.
 void ChooseDecalScreen::Accept()
 {
-    if (!Ready || Closing || FEngIsScriptRunning(PackageName, FE_OBJECT_MENU_FORWARD, "FORWARD") ||
+    if (!Ready || Closing || IsShopForwardRunning(PackageName) ||
         FEngIsPackageActive(kSmallDialog))
         return;
     const CarPart *decal = GetCurrentDecal();

@@ -18,10 +18,10 @@
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerUnlocks.h"
 #include "fe/shops/ShopScreenDialogs.h"
+#include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
-#include "feng/input/FEPadMap.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
@@ -39,7 +39,6 @@ const uint32_t kRightTriggerIcon = 0xABA93D3Fu;
 const uint32_t kHeaderBar = 0x3FBB7A4Eu;
 const uint32_t kGroupObjects[2] = {0x9DE5BA07u, 0x7A1FF30Du};
 const uint32_t kLayerBadge = 0x031A9C0Au;
-const uint32_t kCartBox = 0x9FF84A88u, kCartTotal = 0x2F5E7DA3u;
 const uint32_t kOpeningButton = 0xDE02CF84u, kOpeningText = 0xE1807CC8u;
 const uint32_t kBuyQuestion = 0xEF433CADu;
 const uint32_t kHelpSwatches = 0x4E4485FEu;
@@ -79,17 +78,6 @@ const CarPart *CurrentPartOfSlot(int slot)
 bool IsAvailable(const CarPart *paint)
 {
     return IsPaintUnlocked(paint);
-}
-
-void ShowCartTotal(const char *package)
-{
-    if (TheFEDatabase.IsFreeRoamMode())
-    {
-        FEngSetScriptHash(package, kCartBox, FEHashUpper("SHOW"), true);
-        FEngPrintf(package, kCartTotal, "%$d", TheShopSession.CartTotal());
-    }
-    else
-        FEngSetScriptHash(package, kCartBox, FEHashUpper("HIDE"), true);
 }
 
 } // namespace
@@ -156,7 +144,7 @@ void ChoosePaintScreen::Setup()
     if (Scroller.GetCurrent() != nullptr)
         EnterSwatchMode();
     UpdateHeaderTexts();
-    ShowCartTotal(PackageName);
+    ShowShopCash(PackageName);
 }
 
 void ChoosePaintScreen::UpdateHeaderTexts()
@@ -407,7 +395,7 @@ void ChoosePaintScreen::Buy()
         TheCareerSaveData.BuyPart(slot, paint);
     }
     TheShopSession.Install(slot, paint);
-    TheFEDatabase.PlayerSettings[0].Port = FEngMaskToPort(MessageParameter);
+    SetShopControllerPort(MessageParameter);
     Leave();
 }
 
@@ -501,7 +489,7 @@ void ChoosePaintScreen::NotificationMessage(uint32_t message, FEObject *object, 
     case FE_MESSAGE_PAD_BACK:
         if (!Initialised)
             break;
-        TheFEDatabase.PlayerSettings[0].Port = FEngMaskToPort(MessageParameter);
+        SetShopControllerPort(MessageParameter);
         Leave();
         break;
     case FE_MESSAGE_PAD_UP:

@@ -13,6 +13,7 @@
 #include "customization/shops/ShopServices.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "fe/shops/ShopScreenDialogs.h"
+#include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
@@ -306,7 +307,7 @@ void ChooseVinylLayerScreen::NotificationMessage(uint32_t message, FEObject *obj
         CustomizationScreenManager::Get()->GoForward();
         break;
     case FE_MESSAGE_PAD_BACK:
-        if (!FEngIsScriptRunning(PackageName, FE_OBJECT_MENU_FORWARD, "FORWARD"))
+        if (!IsShopForwardRunning(PackageName))
             StartForward(FE_MESSAGE_PAD_BACK);
         break;
     case FE_MESSAGE_EXIT_COMPLETE:

@@ -12,11 +12,11 @@
 #include "customization/shops/PartLists.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/shops/ShopScreenDialogs.h"
+#include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
-#include "feng/input/FEPadMap.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FESounds.h"
@@ -423,7 +423,7 @@ void PartSelectionScreen::NotificationMessage(uint32_t message, FEObject *, uint
         }
         break;
     case PARTS_MESSAGE_LEAVE:
-        TheFEDatabase.PlayerSettings[0].Port = FEngMaskToPort(MessageParameter);
+        SetShopControllerPort(MessageParameter);
         TheShopSession.LeaveToFreeRoam();
         break;
     case FE_MESSAGE_MOUSE_NEWS: {
