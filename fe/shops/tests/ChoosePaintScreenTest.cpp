@@ -10,6 +10,7 @@
 #include "fe/career/CareerUnlocks.h"
 #include "fe/shops/ChoosePaintScreen.h"
 #include "feng/FEMessages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/input/FEPadMessages.h"
 
 namespace
@@ -58,6 +59,15 @@ TEST_F(ChoosePaintScreenTest, OpensOnTheBodyPaintsSwatches)
     EXPECT_EQ(screen->GetCurrentPaint()->GetBaseNameKey(), screen->Group);
     EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_BASE_PAINT), screen->GetCurrentPaint()) << "not tried on";
     EXPECT_EQ(DialogYes(), PAINT_MESSAGE_OPENING_DONE);
+    // The demo package has every swatch; those past the picks are hidden.
+    for (int i = 0; i < PAINT_SWATCH_OBJECTS; i++)
+    {
+        ASSERT_NE(screen->SwatchObjects.Objects[i], nullptr) << "swatch " << i + 1;
+        EXPECT_EQ(FEngIsObjectVisible(screen->SwatchObjects.Objects[i]), i < screen->SwatchCount) << i + 1;
+    }
+    ASSERT_NE(screen->Marker, nullptr);
+    ASSERT_NE(screen->LeftTrigger, nullptr);
+    EXPECT_TRUE(FEngIsObjectVisible(screen->Marker));
 }
 
 TEST_F(ChoosePaintScreenTest, TriggersSwapGlossAndMetalAndPearlIgnoresThemSilently)
