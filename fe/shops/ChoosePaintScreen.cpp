@@ -42,6 +42,7 @@ const uint32_t kLayerBadge = 0x031A9C0Au;
 const uint32_t kOpeningButton = 0xDE02CF84u, kOpeningText = 0xE1807CC8u;
 const uint32_t kBuyQuestion = 0xEF433CADu;
 const uint32_t kHelpSwatches = 0x4E4485FEu;
+const uint32_t kDecalColourText = 0x43CE0A53u, kDecalColourIcon = 0x218693E4u;
 const uint32_t kDialogDone[] = {SHOP_DIALOG_SMALL_BACK, PAINT_MESSAGE_DECLINE, PAINT_MESSAGE_REFUSAL_DONE,
                                 FE_DIALOG_OK_BACK_MESSAGE};
 const int kLeftRightScheme = 11;
@@ -129,7 +130,7 @@ void ChoosePaintScreen::Setup()
         break;
     }
     case PAINT_MODE_PARTS_BROWSER:
-        items[count++] = {CARSLOT_DECAL_HOOD_TEX0, PAINT_DECAL_LABEL, PAINT_DECAL_ICON};
+        items[count++] = {CARSLOT_DECAL_HOOD_TEX0, kDecalColourText, kDecalColourIcon};
         break;
     default:
         items[count++] = {CARSLOT_BASE_PAINT, PAINT_BASE_LABEL, PAINT_BASE_DESCRIPTION};

@@ -9,6 +9,7 @@
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerUnlocks.h"
 #include "fe/shops/ChoosePaintScreen.h"
+#include "feng/widgets/IconOption.h"
 #include "feng/FEMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/input/FEPadMessages.h"
@@ -134,6 +135,31 @@ TEST_F(ChoosePaintScreenTest, InFreeRoamAPaintDearerThanTheCashIsRefused)
     EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_BASE_PAINT), owned);
     EXPECT_EQ(gShopScreens.Launches, 0);
     EXPECT_EQ(DialogYes(), PAINT_MESSAGE_REFUSAL_DONE) << "no not-enough-cash notice";
+}
+
+TEST_F(ChoosePaintScreenTest, AVinylsColoursAreItemsOfItsLayersColourSlots)
+{
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    const CarPart *stripes = Part("COUPE", 65, "COUPE_VINYL_RACING_STRIPE");
+    ASSERT_NE(stripes, nullptr);
+    ASSERT_EQ(stripes->GetAttribute(bStringHash("NUMREMAPCOLOURS"), 0), 3u);
+    Context->paintMode = PAINT_MODE_VINYL_LAYERS;
+    Context->paintPart = stripes;
+    Context->paintLayer = 65;
+    CustomizationScreenManager::Get()->SetCurrent("UI_ChooseVinylLayer.fng");
+    ChoosePaintScreen *screen = Open<ChoosePaintScreen>(kPaint);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Scroller.Count(), 3);
+    for (int i = 1; i <= 3; i++)
+        EXPECT_EQ(screen->Scroller.ItemAt(i)->Value, 80 + i) << "colour " << i;
+    EXPECT_EQ(screen->Group, bStringHash("VINYL"));
+    if (screen->SwatchCount > 0)
+    {
+        // A colour tried on is kept for the cart with the vinyl.
+        EXPECT_EQ(screen->ChosenColourCount, 1);
+        EXPECT_EQ(screen->ChosenColours[0].Slot, 81);
+        EXPECT_EQ(Context->previewRide.GetPart(81), screen->GetCurrentPaint());
+    }
 }
 
 } // namespace
