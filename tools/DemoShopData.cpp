@@ -9,6 +9,7 @@
 #include "tools/ChunkWriter.h"
 
 #include <cstring>
+#include <string>
 
 const char *const kDemoIntroMovie = "scene01";
 
@@ -144,6 +145,8 @@ void AddDemoShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carK
     }
 }
 
+static void AddDemoBasePaintRows(CarDataWriter &w, uint32_t shared);
+
 void AddDemoShopSharedParts(CarDataWriter &w)
 {
     const DemoSlotPaint paints[] = {
@@ -167,6 +170,53 @@ void AddDemoShopSharedParts(CarDataWriter &w)
         d.Attributes = {Attribute("RED", p.Red), Attribute("GREEN", p.Green), Attribute("BLUE", p.Blue),
                         Attribute("GLOSS", 60), {CARPART_ATTRIB_BASE_NAME, p.Kind, ""}};
         w.AddPart(d);
+    }
+    AddDemoBasePaintRows(w, shared);
+}
+
+// One colour of a swatch row: the hue walks round the wheel across the row, the rows step from
+// bright to deep.
+static void SwatchColour(int index, int count, uint8_t *rgb)
+{
+    const int hue = (index * 360) / (count > 0 ? count : 1);
+    const int value = 240 - (index / 20) * 50;
+    const int low = value / 5;
+    const int step = (value - low) * (hue % 60) / 60;
+    const int rise = low + step, fall = value - step;
+    const int table[6][3] = {{value, rise, low}, {fall, value, low}, {low, value, rise},
+                             {low, fall, value}, {rise, low, value}, {value, low, fall}};
+    const int sector = hue / 60;
+    for (int c = 0; c < 3; c++)
+        rgb[c] = (uint8_t)table[sector % 6][c];
+}
+
+static void AddDemoBasePaintRows(CarDataWriter &w, uint32_t shared)
+{
+    // Full swatch rows of base paints beside the few the cars use: the finish, how many there
+    // are in all (the cars' own included), how many of those the cars' own paints already give,
+    // the gloss, and every seventh a level 3 paint that the career unlocks late.
+    const struct
+    {
+        const char *Finish;
+        int Total;
+        int Given;
+        uint32_t Gloss;
+    } rows[] = {{"GLOSS", 42, 8, 80}, {"METAL", 26, 2, 200}, {"PEARL", 26, 1, 255}};
+    for (const auto &row : rows)
+    {
+        for (int i = 0; i < row.Total - row.Given; i++)
+        {
+            uint8_t rgb[3];
+            SwatchColour(i, row.Total - row.Given, rgb);
+            CarPartDesc d;
+            d.CarTypeKey = shared;
+            d.PartType = 48;
+            d.Name = std::string(row.Finish) + "_SWATCH_" + std::to_string(i + 1);
+            d.Level = i % 7 == 6 ? 3 : 1 + i % 2;
+            d.Attributes = {Attribute("RED", rgb[0]), Attribute("GREEN", rgb[1]), Attribute("BLUE", rgb[2]),
+                            Attribute("GLOSS", row.Gloss), {CARPART_ATTRIB_BASE_NAME, bStringHash(row.Finish), ""}};
+            w.AddPart(d);
+        }
     }
 }
 

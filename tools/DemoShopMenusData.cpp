@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoPackageObjects.h"
 
 #include <cstring>
 
@@ -16,61 +17,40 @@ const char kReputation[] = "UI_Menu_Asset_Reputation.fng";
 const uint32_t kCashGroup = 0x9FF84A88u;
 const uint32_t kCartTotal = 0x2F5E7DA3u;
 const uint32_t kBodyFont = 2, kSmallFont = 4;
-const uint32_t kCentreAcross = 1;
-
-FEngObjectDesc Object(uint32_t type, uint32_t guid, const char *name, uint32_t nameHash, float x, float y, float w,
-                      float h, uint32_t argb, uint32_t resource, float z = 10.0f)
-{
-    FEngObjectDesc o;
-    o.Type = type;
-    o.GUID = guid;
-    o.Name = name;
-    o.NameHash = nameHash;
-    o.ResourceIndex = resource;
-    o.Start = FEngObjectStart(type, x, y, z, w, h, argb);
-    o.Scripts.push_back(FEngInitScript());
-    return o;
-}
-
-FEngObjectDesc Caption(uint32_t guid, const char *name, uint32_t nameHash, float x, float y, const char *text,
-                       uint32_t font, float z = 5.0f)
-{
-    FEngObjectDesc o = Object(2, guid, name, nameHash, x, y, 1, 1, 0xFFFFFFFF, font, z);
-    o.Flags = 0x2;
-    o.Extra.U32(0x6A53, kCentreAcross).Wide(0x7453, text);
-    return o;
-}
-
-// A script that sets the object's colour at once.
-FEngScriptDesc Colour(const char *name, uint32_t argb)
-{
-    FEngScriptDesc s = FEngInitScript(0);
-    s.Name = name;
-    const uint32_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
-    s.Tracks.push_back(FEngColourTrack(0, {{0, {b, g, r, a}}}));
-    return s;
-}
 
 // The cash panel of the category screens: its group (shown in free roam with "SHOW", hidden with
 // "HIDE"), the cart total and the player's cash.
 void AddCashPanel(FEngPackageDesc &p)
 {
-    FEngObjectDesc group = Object(1, 300, "CASH_GROUP", kCashGroup, 220, -150, 180, 60, 0x00182430, 0, 40.0f);
-    group.Scripts.push_back(Colour("SHOW", 0xE0182430));
-    group.Scripts.push_back(Colour("HIDE", 0x00182430));
+    FEngObjectDesc group = DemoPackageObject(1, 300, "CASH_GROUP", kCashGroup, 220, -150, 180, 60, 0x00182430, 0, 40.0f);
+    group.Scripts.push_back(DemoColourScript("SHOW", 0xE0182430));
+    group.Scripts.push_back(DemoColourScript("HIDE", 0x00182430));
     p.Objects.push_back(group);
-    p.Objects.push_back(Caption(301, "CART_LABEL", 0, 180, -168, "CART", kSmallFont));
-    p.Objects.push_back(Caption(302, "CART_TOTAL", kCartTotal, 260, -168, "", kSmallFont));
-    p.Objects.push_back(Caption(303, "CASH_LABEL", 0, 180, -136, "CASH", kSmallFont));
-    p.Objects.push_back(Caption(304, "Player_cash", FEHashUpper("Player_cash"), 260, -136, "", kSmallFont));
+    p.Objects.push_back(DemoPackageCaption(301, "CART_LABEL", 0, 180, -168, "CART", kSmallFont));
+    p.Objects.push_back(DemoPackageCaption(302, "CART_TOTAL", kCartTotal, 260, -168, "", kSmallFont));
+    p.Objects.push_back(DemoPackageCaption(303, "CASH_LABEL", 0, 180, -136, "CASH", kSmallFont));
+    p.Objects.push_back(DemoPackageCaption(304, "Player_cash", FEHashUpper("Player_cash"), 260, -136, "", kSmallFont));
 }
 
 FEngPackageDesc CategoryMenu(const char *name, int items, const char *hint)
 {
     FEngPackageDesc p = DemoIconMenuPackage(name, items);
-    p.Objects.push_back(Object(1, 310, "STRIP_FRAME", 0, 0, -10, 560, 180, 0xFF0C1424, 0, 60.0f));
-    p.Objects.push_back(Object(1, 311, "STRIP_EDGE", 0, 0, 81, 560, 2, 0xFFE0A020, 0, 55.0f));
-    p.Objects.push_back(Caption(312, "HINT", 0, 0, 150, hint, kSmallFont));
+    // The top screen offers up to six items: a sixth template beside the strip's five.
+    for (size_t i = 0; items > DEMO_MAIN_MENU_CHOICES && i < p.Objects.size(); i++)
+    {
+        if (p.Objects[i].Name != "option_5")
+            continue;
+        FEngObjectDesc sixth = p.Objects[i];
+        sixth.GUID = 320;
+        sixth.Name = "option_6";
+        if (sixth.NameHash == FEHashUpper("option_5"))
+            sixth.NameHash = FEHashUpper("option_6");
+        p.Objects.insert(p.Objects.begin() + (long)i + 1, sixth);
+        break;
+    }
+    p.Objects.push_back(DemoPackageObject(1, 310, "STRIP_FRAME", 0, 0, -10, 560, 180, 0xFF0C1424, 0, 60.0f));
+    p.Objects.push_back(DemoPackageObject(1, 311, "STRIP_EDGE", 0, 0, 81, 560, 2, 0xFFE0A020, 0, 55.0f));
+    p.Objects.push_back(DemoPackageCaption(312, "HINT", 0, 0, 150, hint, kSmallFont));
     AddCashPanel(p);
     return p;
 }
@@ -82,8 +62,8 @@ FEngPackageDesc DebugCustomizer()
     FEngPackageDesc p;
     p.Name = kDebug;
     p.Resources = DemoIconMenuPackage(kDebug, 0).Resources;
-    p.Objects.push_back(Object(1, 1, "BACKGROUND", 0, 0, 0, 640, 480, 0xE0101820, 0, 100.0f));
-    p.Objects.push_back(Caption(2, "TITLE", 0x42ADB44Cu, 0, -200, "DEBUG CAR CUSTOMIZE", kBodyFont));
+    p.Objects.push_back(DemoPackageObject(1, 1, "BACKGROUND", 0, 0, 0, 640, 480, 0xE0101820, 0, 100.0f));
+    p.Objects.push_back(DemoPackageCaption(2, "TITLE", 0x42ADB44Cu, 0, -200, "DEBUG CAR CUSTOMIZE", kBodyFont));
     const struct
     {
         const char *Name;
@@ -92,7 +72,7 @@ FEngPackageDesc DebugCustomizer()
     } rows[3] = {{"ROW_CARTYPE", 0x036DB742u, -120}, {"ROW_SLOT", 0x036DB743u, -90}, {"ROW_PART", 0x036DB746u, -60}};
     uint32_t guid = 10;
     for (const auto &row : rows)
-        p.Objects.push_back(Object(1, guid++, row.Name, row.Hash, 0, row.Y, 520, 26, 0xFF1C2A3C, 0, 50.0f));
+        p.Objects.push_back(DemoPackageObject(1, guid++, row.Name, row.Hash, 0, row.Y, 520, 26, 0xFF1C2A3C, 0, 50.0f));
     const struct
     {
         const char *Name;
@@ -103,7 +83,7 @@ FEngPackageDesc DebugCustomizer()
                  {"DEBUG_PART_TYPE", 80, 10},        {"DEBUG_PART_NAME", 80, 40},
                  {"DEBUG_PART_KEY", 80, 70}};
     for (const auto &t : texts)
-        p.Objects.push_back(Caption(guid++, t.Name, FEHashUpper(t.Name), t.X, t.Y, "", kSmallFont));
+        p.Objects.push_back(DemoPackageCaption(guid++, t.Name, FEHashUpper(t.Name), t.X, t.Y, "", kSmallFont));
     const uint32_t padMessages[] = {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x406415E3u /* accept */,
                                     0x911AB364u /* back */};
     for (uint32_t m : padMessages)
@@ -118,12 +98,12 @@ FEngPackageDesc ReputationMeter()
     FEngPackageDesc p;
     p.Name = kReputation;
     p.Resources = DemoIconMenuPackage(kReputation, 0).Resources;
-    p.Objects.push_back(Object(1, 1, "REP_PANEL", 0, 230, 180, 160, 40, 0xD0101820, 0, 20.0f));
-    p.Objects.push_back(Caption(2, "REP_LABEL", 0, 190, 172, "REPUTATION", kSmallFont));
-    p.Objects.push_back(Object(1, 3, "vr_base", FEHashUpper("vr_base"), 250, 190, 72, 8, 0xFF303848, 0, 15.0f));
-    p.Objects.push_back(Object(1, 4, "vr_slider", FEHashUpper("vr_slider"), 250, 190, 72, 8, 0xFF80FF00, 0, 14.0f));
-    p.Objects.push_back(Object(1, 5, "vr_handle", FEHashUpper("vr_handle"), 214, 190, 4, 12, 0xFFFFFFFF, 0, 13.0f));
-    p.Objects.push_back(Caption(6, "vr_value", FEHashUpper("vr_value"), 300, 172, "", kSmallFont));
+    p.Objects.push_back(DemoPackageObject(1, 1, "REP_PANEL", 0, 230, 180, 160, 40, 0xD0101820, 0, 20.0f));
+    p.Objects.push_back(DemoPackageCaption(2, "REP_LABEL", 0, 190, 172, "REPUTATION", kSmallFont));
+    p.Objects.push_back(DemoPackageObject(1, 3, "vr_base", FEHashUpper("vr_base"), 250, 190, 72, 8, 0xFF303848, 0, 15.0f));
+    p.Objects.push_back(DemoPackageObject(1, 4, "vr_slider", FEHashUpper("vr_slider"), 250, 190, 72, 8, 0xFF80FF00, 0, 14.0f));
+    p.Objects.push_back(DemoPackageObject(1, 5, "vr_handle", FEHashUpper("vr_handle"), 214, 190, 4, 12, 0xFFFFFFFF, 0, 13.0f));
+    p.Objects.push_back(DemoPackageCaption(6, "vr_value", FEHashUpper("vr_value"), 300, 172, "", kSmallFont));
     return p;
 }
 
@@ -140,7 +120,7 @@ bool IsDemoShopMenuPackage(const char *name)
 FEngPackageDesc DemoShopMenuPackage(const char *name)
 {
     if (std::strcmp(name, kCustomize) == 0)
-        return CategoryMenu(kCustomize, 5, "CHOOSE WHAT TO CHANGE");
+        return CategoryMenu(kCustomize, 6, "CHOOSE WHAT TO CHANGE");
     if (std::strcmp(name, kPaintCategory) == 0)
         return CategoryMenu(kPaintCategory, 2, "CHOOSE A PAINT JOB");
     if (std::strcmp(name, kDebug) == 0)

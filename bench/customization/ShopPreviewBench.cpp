@@ -1,16 +1,11 @@
 // Speed of rebuilding the shop's preview ride from the owned ride and a full cart.
-#include "base/MemoryPool.h"
 #include "base/StringHash.h"
-#include "base/files/bChunk.h"
 #include "cars/parts/CarPartDatabase.h"
-#include "cars/parts/CarTypeInfo.h"
-#include "cars/parts/PresetRide.h"
 #include "customization/shops/CustomizationContext.h"
-#include "tools/DemoData.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/LoadedDemoCars.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
 
 enum
 {
@@ -20,18 +15,12 @@ enum
 // Loads the demo car chunks once for the whole run.
 static void LoadDemoCars()
 {
+    static LoadedDemoCars cars;
     static bool loaded = false;
     if (loaded)
         return;
-    std::vector<uint8_t> bytes = BuildDemoCarChunks();
-    uint8_t *buffer = (uint8_t *)bMalloc((int)bytes.size(), ALLOC_ALIGN(128));
-    memcpy(buffer, bytes.data(), bytes.size());
-    for (bChunk *c = (bChunk *)buffer; (uint8_t *)c < buffer + bytes.size(); c = c->GetNext())
-    {
-        if (c->GetID() != 0 && !LoadCarPartChunks(c))
-            LoadPresetRides(c);
-    }
-    loaded = true;
+    InstallChunkLoaderTable();
+    loaded = cars.Load();
 }
 
 // The owned ride is a demo preset; the cart holds 40 entries, the first part of each slot in

@@ -41,6 +41,7 @@ enum
 
     CUSTOMIZE_CHOICES = 16,
     SHOP_CHOSEN_BRANDS = 4,
+    SHOP_FILTER_CARBON = 666,
 };
 
 // A part chosen but not bought: the part (null: empty the slot) and its slot 0..169.
@@ -116,6 +117,13 @@ class ShopSession
     void RemoveVinylLayer(int layer);
     // 0 vinyl layers, 1 decals (97..152 and 52..62), 2 paints (63, 68..74); then RebuildPreview.
     void ClearCategory(int kind);
+
+    // Appends to `list` the parts the shop offers for `slot` on the car's type, in database
+    // order, and returns their number: body slots by carbon state (SHOP_FILTER_CARBON: carbon
+    // parts only, 0: none of them) and unlock, front wheels by brand (`filter`, the stock brand
+    // also taking stock rims) and fit, vinyl layers by group (`filter`), decal positions and
+    // paints all; other slots nothing.
+    int CollectParts(int slot, bPList *list, int filter) const;
 
     // Starts a context for the current car of player 1's garage (its tuned cars first, then its
     // career cars) and a shop kind. False, with the context inactive, when the current car key

@@ -84,6 +84,8 @@ void ShopSession::EnterWithCar(int kind, const char *package, int player, Garage
         car->BuildRide(playerIndex, &ownedRide, 0);
     previewRide = ownedRide;
     ridesLoaded = 1;
+    // A fresh manager opens on this visit's start package.
+    CustomizationScreenManager::Delete();
     CustomizationScreenManager *manager = CustomizationScreenManager::Get();
     if (manager != nullptr && package != nullptr)
         FEngSwitchPackage(package, manager->GetCurrent(), nullptr);

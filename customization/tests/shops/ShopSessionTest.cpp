@@ -13,6 +13,9 @@
 #include "feng/RaceOptions.h"
 #include "feng/screens/MemcardOperation.h"
 
+#include <algorithm>
+#include <vector>
+
 struct SessionRecord
 {
     int Launches = 0;
@@ -388,4 +391,40 @@ TEST_F(ShopSessionTest, TheReputationMeterShowsOnItsSevenPackagesOnly)
         OnShopScreenChanged(package);
         EXPECT_EQ(refreshes, before) << package;
     }
+}
+
+TEST_F(ShopSessionTest, TheShopOffersBodyPartsByCarbonStateAndVinylsByGroup)
+{
+    EnterCareerCar(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    const auto collect = [this](int slot, int filter) {
+        bPList list;
+        const int count = Context->CollectParts(slot, &list, filter);
+        std::vector<const CarPart *> parts;
+        for (bPNode *node = list.GetHead(); node != list.EndOfList(); node = node->GetNext())
+            parts.push_back((const CarPart *)node->GetObject());
+        EXPECT_EQ(count, (int)parts.size());
+        list.Clear();
+        return parts;
+    };
+    const CarPart *carbon = Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_CARBONFIBRE");
+    const CarPart *vented = Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED");
+    EXPECT_EQ(collect(CARSLOT_HOOD, SHOP_FILTER_CARBON), std::vector<const CarPart *>{carbon});
+    const std::vector<const CarPart *> plain = collect(CARSLOT_HOOD, 0);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), carbon), 0);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), vented), 1);
+
+    const CarPart *hoodVinyl = Part("COUPE", 64, "COUPE_VINYL_HOOD_STRIPE");
+    EXPECT_EQ(collect(64, 20), std::vector<const CarPart *>{hoodVinyl});
+    const std::vector<const CarPart *> flames = collect(65, 23);
+    ASSERT_EQ(flames.size(), 1u);
+    EXPECT_EQ(flames[0], Part("COUPE", 65, "COUPE_VINYL_FLAMES"));
+
+    // Locked parts are not offered; slots without a rule offer nothing.
+    gCustomizationLinks.IsPartUnlocked = [](int, int, const CarPart *part, int) {
+        return part->GetUpgradeLevel() < 2;
+    };
+    EXPECT_TRUE(collect(CARSLOT_HOOD, SHOP_FILTER_CARBON).empty());
+    EXPECT_TRUE(collect(CARSLOT_REAR_WHEEL, 0).empty());
+    EXPECT_TRUE(collect(CARSLOT_BODY, 0).empty());
+    EXPECT_FALSE(collect(CARSLOT_BASE_PAINT, 0).empty()) << "paints are all offered";
 }
