@@ -5,7 +5,7 @@
 #include "base/StringHash.h"
 #include "cars/garage/GarageLinks.h"
 #include "cars/parts/CarPart.h"
-#include "cars/parts/CarPartDatabase.h"
+#include "base/bList.h"
 #include "cars/parts/CarSlots.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/magazines/CareerNotifier.h"
@@ -182,11 +182,11 @@ int ChoosePaintScreen::BuildSwatches()
     }
     const CarPart *paints[kMaxSlotPaints];
     int count = 0;
-    const int carType = TheShopSession.ownedRide.GetCarType();
-    if (carType >= 0 && slot >= 0 && slot < CAR_SLOT_COUNT)
-        for (const CarPart *part = TheCarPartDatabase.FindPart(carType, slot, 0, nullptr, -1);
-             part != nullptr && count < kMaxSlotPaints; part = TheCarPartDatabase.FindNextPart(part, carType, slot, 0, -1))
-            paints[count++] = part;
+    bPList list;
+    TheShopSession.CollectParts(slot, &list, 0);
+    for (bPNode *node = list.GetHead(); node != list.EndOfList() && count < kMaxSlotPaints; node = node->GetNext())
+        paints[count++] = (const CarPart *)node->Object;
+    list.Clear();
     const CarPart *picks[PAINT_SWATCH_PICKS_MAX];
     const int picked = PickPaintSwatches(paints, count, Group, IsAvailable, picks);
     uint32_t colours[PAINT_SWATCH_PICKS_MAX];

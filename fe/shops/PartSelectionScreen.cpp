@@ -9,7 +9,6 @@
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"
-#include "customization/shops/PartLists.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/shops/ShopScreenDialogs.h"
 #include "fe/shops/ShopScreenSupport.h"
@@ -137,22 +136,20 @@ void PartSelectionScreen::AddCategory(int32_t key, uint32_t iconTexture, uint32_
         return;
     entry->CarbonEntry = carbonOnly ? 1 : 0;
     // A preset key names no slot: it lists nothing and offers nothing to buy.
-    AvailablePartList parts;
-    parts.Count = 0;
-    if (key >= 0 && key < 170)
-        CollectAvailableParts(key, &parts);
-    const int kept = parts.Count < AVAILABLE_PARTS_MAX ? parts.Count : AVAILABLE_PARTS_MAX;
-    if (kept > (carbonOnly ? 0 : 1))
+    bPList parts;
+    const int count = TheShopSession.CollectParts(key, &parts, carbonOnly ? SHOP_FILTER_CARBON : 0);
+    if (count > (carbonOnly ? 0 : 1))
     {
-        for (int i = 0; i < kept; i++)
-            if (PartCategoryPart *node = new PartCategoryPart{})
+        for (bPNode *node = parts.GetHead(); node != parts.EndOfList(); node = node->GetNext())
+            if (PartCategoryPart *part = new PartCategoryPart{})
             {
-                node->Part = parts.Parts[i];
-                entry->Parts.AddTail(node);
+                part->Part = (const CarPart *)node->Object;
+                entry->Parts.AddTail(part);
             }
     }
     else
         entry->NoChoice = 1;
+    parts.Clear();
     if (!CategoryRow.AddOption(entry))
         return;
     if (entry->Icon != nullptr)

@@ -55,8 +55,9 @@ TEST_F(ChoosePaintScreenTest, OpensOnTheBodyPaintsSwatches)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetCurrentSlot(), CARSLOT_BASE_PAINT);
     ASSERT_EQ(screen->SwatchMode, 1);
-    ASSERT_GE(screen->SwatchCount, 1);
-    EXPECT_LE(screen->SwatchCount, PAINT_SWATCH_PICKS_MAX);
+    // The demo car's full GLOSS row gives all five places.
+    ASSERT_EQ(screen->Group, bStringHash("GLOSS"));
+    ASSERT_EQ(screen->SwatchCount, PAINT_SWATCH_PICKS_MAX);
     EXPECT_EQ(screen->GetCurrentPaint()->GetBaseNameKey(), screen->Group);
     EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_BASE_PAINT), screen->GetCurrentPaint()) << "not tried on";
     EXPECT_EQ(DialogYes(), PAINT_MESSAGE_OPENING_DONE);
@@ -79,6 +80,17 @@ TEST_F(ChoosePaintScreenTest, TriggersSwapGlossAndMetalAndPearlIgnoresThemSilent
     screen->Group = bStringHash("GLOSS");
     Send(screen, FE_PAD_LTRIGGER);
     EXPECT_EQ(screen->Group, bStringHash("METAL"));
+    EXPECT_EQ(screen->SwatchCount, 3) << "METAL takes three places";
+    EXPECT_EQ(screen->GetCurrentPaint()->GetBaseNameKey(), bStringHash("METAL"));
+    EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_BASE_PAINT), screen->GetCurrentPaint()) << "not tried on";
+    // One row of three: up and down stay, right wraps within it.
+    const int place = screen->CurrentSwatch;
+    Send(screen, FE_MESSAGE_PAD_UP);
+    Send(screen, FE_MESSAGE_PAD_DOWN);
+    EXPECT_EQ(screen->CurrentSwatch, place);
+    for (int i = 0; i < 3; i++)
+        Send(screen, FE_MESSAGE_PAD_RIGHT);
+    EXPECT_EQ(screen->CurrentSwatch, place);
     Send(screen, FE_PAD_RTRIGGER);
     EXPECT_EQ(screen->Group, bStringHash("GLOSS"));
     screen->Group = bStringHash("PEARL");
