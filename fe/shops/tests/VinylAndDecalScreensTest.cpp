@@ -154,4 +154,42 @@ TEST_F(VinylAndDecalScreensTest, ADecalAlreadyInTheCartGivesTheAlreadyInstalledN
     EXPECT_EQ(Count(121), 1) << "a second cart entry";
 }
 
+TEST_F(VinylAndDecalScreensTest, RemovingAnOrdinaryLayersVinylGivesBackOnlyThatItemsImage)
+{
+    Context->ownedRide.SetPart(64, Coupe(64, "COUPE_VINYL_FLAMES"));
+    Context->ownedRide.SetPart(65, Coupe(65, "COUPE_VINYL_STRIPES"));
+    Context->previewRide = Context->ownedRide;
+    auto *screen = Open<ChooseVinylLayerScreen>("UI_ChooseVinylLayer.fng");
+    ASSERT_NE(screen, nullptr);
+    const uint32_t second = screen->Scroller.ItemAt(2)->IconHash;
+    FEResetDialogs();
+    screen->ChooseLayer(64);
+    EXPECT_EQ(DialogYes(), VINYL_LAYER_MESSAGE_REPLACE) << "an occupied layer does not ask";
+    Send(screen, VINYL_LAYER_MESSAGE_REMOVE);
+    EXPECT_EQ(Context->previewRide.GetPart(64), nullptr);
+    EXPECT_EQ(Context->previewRide.GetPart(65), Coupe(65, "COUPE_VINYL_STRIPES"));
+    EXPECT_EQ(screen->Scroller.ItemAt(1)->IconHash, VINYL_LAYER_LABEL_DEFAULT);
+    EXPECT_EQ(screen->Scroller.ItemAt(2)->IconHash, second) << "another item's image changed";
+}
+
+TEST_F(VinylAndDecalScreensTest, AMoveInTheDecalListShowsTheDecalAndAcceptPutsItIntoTheCart)
+{
+    auto *screen = Open<ChooseDecalScreen>("UI_DecalsOverlayInvis.fng", (void *)(uintptr_t)121);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_GE(screen->EntryCount(), 2);
+    EXPECT_EQ(screen->GetCurrentDecal(), nullptr) << "an empty place starts on \"no decal\"";
+    Send(screen, FE_MESSAGE_PAD_DOWN);
+    const CarPart *decal = screen->GetCurrentDecal();
+    ASSERT_NE(decal, nullptr);
+    EXPECT_EQ(Context->previewRide.GetPart(121), decal);
+    EXPECT_EQ(Context->CartCount(), 0) << "a look is no purchase";
+    FEResetDialogs();
+    Send(screen, FE_MESSAGE_PAD_ACCEPT);
+    ASSERT_EQ(DialogYes(), DECAL_MESSAGE_ADD);
+    Send(screen, DECAL_MESSAGE_ADD);
+    EXPECT_EQ(Context->CartFindPart(121), decal);
+    EXPECT_EQ(Count(121), 1);
+    EXPECT_EQ(screen->Closing, 1);
+}
+
 } // namespace
