@@ -102,15 +102,17 @@ void ChoosePaintShopCategory::NotificationMessage(uint32_t message, FEObject *ob
         message = FE_MESSAGE_BUTTON_PRESSED;
     if (message == FE_MESSAGE_PAD_BACK)
     {
+        if (IsShopForwardRunning(PackageName))
+            return;
         if (TheFEDatabase.IsFreeRoamMode())
         {
-            ShowDialogTwoButtonLang(PackageName, "GenericDialog_MED.fng", LABEL_YES, LABEL_NO, PAINT_CATEGORY_MSG_BUY,
+            // Asks before leaving: the back is remembered, the exit waits for the answer.
+            IconScrollerMenu::NotificationMessage(message, object, one, package);
+            ShowDialogTwoButtonLang(PackageName, "GenericDialog_MED.fng", LABEL_YES, LABEL_NO, PAINT_CATEGORY_MSG_LEAVE,
                                     PAINT_CATEGORY_MSG_STAY, PAINT_CATEGORY_MSG_STAY, 0, LEAVE_QUESTION);
             StartDim();
             return;
         }
-        if (IsShopForwardRunning(PackageName))
-            return;
         StartShopForward(PackageName);
     }
     if (message == FE_MESSAGE_BUTTON_PRESSED)
@@ -130,6 +132,9 @@ void ChoosePaintShopCategory::NotificationMessage(uint32_t message, FEObject *ob
         break;
     case PAINT_CATEGORY_MSG_STAY:
     case PAINT_CATEGORY_MSG_BACK:
+        // A back that asked first is forgotten when the player stays.
+        if (RememberedMessage == FE_MESSAGE_PAD_BACK)
+            RememberedMessage = 0;
         StopDim();
         break;
     case PAINT_CATEGORY_MSG_PRESETS:
@@ -140,7 +145,8 @@ void ChoosePaintShopCategory::NotificationMessage(uint32_t message, FEObject *ob
         TheCareerNotifier.HandleEvent(CAREER_EVENT_PAINT_SHOP);
         TheFEDatabase.TakeSaveSnapshot(false);
         break;
-    case PAINT_CATEGORY_MSG_BUY:
+    case PAINT_CATEGORY_MSG_LEAVE:
+        StopDim();
         SetShopControllerPort(one);
         StartShopForward(PackageName);
         break;

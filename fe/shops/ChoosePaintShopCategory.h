@@ -1,12 +1,12 @@
 #pragma once
 // The paint shop's category screen ("UI_ChoosePaintCategory.fng"): body paint and a second,
 // informational item. In career free roam it shows the cart total and the cash, and backing out
-// asks whether to buy the cart before leaving.
+// asks first whether to leave the shop.
 #include "feng/widgets/IconScrollerMenu.h"
 
 enum : uint32_t
 {
-    PAINT_CATEGORY_MSG_BUY = 0x51123592u,
+    PAINT_CATEGORY_MSG_LEAVE = 0x51123592u,
     PAINT_CATEGORY_MSG_STAY = 0x34DC1BCFu,
     PAINT_CATEGORY_MSG_BACK = 0xB4EDEB6Du,
     PAINT_CATEGORY_MSG_PRESETS = 0x34DC1BECu,

@@ -7,6 +7,9 @@
 #include "customization/shops/CustomizationScreenManager.h"
 #include "fe/shops/ChooseCustomizeCategory.h"
 #include "fe/shops/ChoosePaintShopCategory.h"
+#include "fe/shops/DebugCarCustomizeScreen.h"
+#include "feng/FEObject.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
@@ -26,6 +29,7 @@ const char kCustomize[] = "UI_ChooseCustomizeCategory.fng";
 const char kPaintCategory[] = "UI_ChoosePaintCategory.fng";
 const char kCrib[] = "UI_CareerCrib.fng";
 const char kParts[] = "UI_GenericParts_Browser.fng";
+const char kDebug[] = "UI_DebugCarCustomize.fng";
 
 int sLaunches = 0;
 
@@ -42,15 +46,16 @@ class ShopCategoryScreensTest : public CustomizationTest
         sLaunches = 0;
         gCustomizationLinks.LaunchRaceFromFE = [] { sLaunches++; };
         ChunkWriter w;
-        for (const char *name : {kCustomize, kPaintCategory})
+        for (const char *name : {kCustomize, kPaintCategory, kDebug})
             AddDemoFrontEndPackage(w, name);
         Files.Register(w);
         // The crib and the parts browser are other screens': plain packages stand for them here.
         Files.Add(DemoIconMenuPackage(kCrib, 0));
         Files.Add(DemoIconMenuPackage(kParts, 0));
         const FEScreenRow rows[] = {{kCustomize, CreateChooseCustomizeCategory},
-                                    {kPaintCategory, CreateChoosePaintShopCategory}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
+                                    {kPaintCategory, CreateChoosePaintShopCategory},
+                                    {kDebug, CreateDebugCarCustomizeScreen}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 3));
         Context->startCategory = 0;
         Context->ridesLoaded = 0;
     }
@@ -169,6 +174,52 @@ TEST_F(ShopCategoryScreensTest, AWorldPaintShopOpensOnThePaintCategoryAndBackLea
     EXPECT_EQ(sLaunches, 1) << "free roam is launched";
     EXPECT_EQ(Context->ridesLoaded, 0);
     EXPECT_EQ(Context->CartCount(), 0) << "backing out empties the cart";
+}
+
+TEST_F(ShopCategoryScreensTest, InFreeRoamBackingOutOfThePaintShopAsksFirst)
+{
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    ASSERT_TRUE(TheFEDatabase.IsFreeRoamMode());
+    Context->startCategory = CUSTOMIZE_CATEGORY_PAINT;
+    EnterFrom(kCrib, CUSTOMIZE_ORIGIN_SHOP);
+    auto *menu = static_cast<ChoosePaintShopCategory *>(FEngFindMenuScreen(kPaintCategory));
+    ASSERT_NE(menu, nullptr);
+    FEPackage *package = gFEngine->FindActive(kPaintCategory);
+    menu->HandleMessage(FE_PAD_BACK, nullptr, 0, package);
+    Frames(60);
+    EXPECT_EQ(sLaunches, 0) << "nothing leaves before the answer";
+    menu->HandleMessage(PAINT_CATEGORY_MSG_STAY, nullptr, 0, package);
+    Frames(60);
+    EXPECT_EQ(sLaunches, 0) << "staying stays";
+    EXPECT_TRUE(FEngIsPackageActive(kPaintCategory));
+
+    menu->HandleMessage(FE_PAD_BACK, nullptr, 0, package);
+    menu->HandleMessage(PAINT_CATEGORY_MSG_LEAVE, nullptr, 0, package);
+    Frames(60);
+    EXPECT_EQ(sLaunches, 1) << "leaving launches free roam";
+    EXPECT_EQ(Context->ridesLoaded, 0);
+}
+
+TEST_F(ShopCategoryScreensTest, TheDebugCustomiserTriesPartsOnAndFitsTheChosenOne)
+{
+    EnterFrom(kCrib, CUSTOMIZE_ORIGIN_QUICK_RACE);
+    gDebugCarLastSlot = CARSLOT_HOOD;
+    ASSERT_TRUE(FEngPushPackage(kDebug, nullptr, 1, nullptr));
+    Frames(2);
+    auto *screen = static_cast<DebugCarCustomizeScreen *>(FEngFindMenuScreen(kDebug));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->Lists.CurrentPart, nullptr) << "the hoods of the car are listed";
+    FEPackage *package = gFEngine->FindActive(kDebug);
+    FEObject *partRow = FEngFindObject(kDebug, DEBUG_ROW_PART);
+    ASSERT_NE(partRow, nullptr);
+    const CarPart *owned = Context->ownedRide.GetPart(CARSLOT_HOOD);
+    screen->HandleMessage(FE_PAD_RIGHT, partRow, 0, package);
+    const CarPart *tried = (const CarPart *)screen->Lists.CurrentPart->GetObject();
+    EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_HOOD), tried) << "the next part is tried on";
+    EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_HOOD), owned);
+    screen->HandleMessage(FE_PAD_ACCEPT, nullptr, 0, package);
+    EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_HOOD), tried) << "accept fits it";
+    ExpectStoredRideIsCommitted("debug fit");
 }
 
 } // namespace
