@@ -949,6 +949,12 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "MC_Bootup.fng"},
     {"FRONTEND\\FRONTB.LZC", "MC_List.fng"},
     {"FRONTEND\\FRONTB.LZC", "MC_Background.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_GenericParts_Browser.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_Paint.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseVinylLayer.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_DecalMain.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_DecalsOverlay.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_DecalsOverlayInvis.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

@@ -9,6 +9,7 @@
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
+#include "tools/DemoShopScreensData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
@@ -959,6 +960,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
     if (IsDemoShopMenuPackage(package)) return DemoShopMenuPackage(package);
+    if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
     return Package(package);
 }
 
