@@ -26,6 +26,10 @@
 // on the same device measured in the same run just before, and x_empty, the
 // median frame over it.
 //
+// With VX_GL_DRAW_REPORT=PATH in the bench's environment the race's GL runs write
+// their per-kind draw costs there (the report waits on each draw's queries:
+// its times are for comparing kinds, not frames).
+//
 // The program runs alone: a copy started while another "vexorun" runs (an e2e
 // test of another build on the machine) leaves at its instance check after a
 // few seconds with exit code 0, which measured nothing. A run that printed no
