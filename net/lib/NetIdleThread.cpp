@@ -61,6 +61,9 @@ void IdleThreadStop()
         gThread = nullptr;
     }
     gRunning = 0;
+    // Nothing runs the table any more; the next start begins empty.
+    gRoutineCount = 0;
+    for (IdleEntry &e : gRoutines) e = {nullptr, nullptr};
     NetLockDelete(NetGlobalLock());
     NetLockDelete(NetServiceLock());
 }

@@ -91,9 +91,10 @@ static void CountRoutine(void *)
 TEST(NetIdleThread, TheThreadRunsRoutinesUntilStoppedAndThePassSkipsWhileTheServiceLockIsHeld)
 {
     static int token;
+    gThreadCalls = 0;
     ASSERT_EQ(IdleThreadStart(2), 1);
     IdleRoutineAdd(CountRoutine, &token);
-    for (int i = 0; i < 200 && gThreadCalls.load() < 2; i++) PlatformSleep(10);
+    for (int i = 0; i < 200 && (gThreadCalls.load() < 2 || IdleThreadState() != 1); i++) PlatformSleep(10);
     EXPECT_GE(gThreadCalls.load(), 2);
     EXPECT_EQ(IdleThreadState(), 1);
 
