@@ -54,7 +54,13 @@ PlatformSocket PlatformSocketOpen(int kind)
     else if (kind == PLATFORM_SOCKET_DATAGRAM)
         fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     else if (kind == PLATFORM_SOCKET_ICMP)
+    {
+        // The unprivileged ping socket where the system admits the process,
+        // else a raw one where it may have those (its messages then carry the
+        // IPv4 header on receipt).
         fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (fd < 0) fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    }
     else
     {
         gLastError = PLATFORM_SOCKET_OTHER;

@@ -32,9 +32,11 @@ enum PlatformSocketError
     PLATFORM_SOCKET_OTHER,
 };
 
-// Kinds of socket: 1 stream, 2 datagram, 3 ICMP echo (the system's
-// unprivileged ping socket: it takes and gives ICMP messages without the IPv4
-// header and keeps the identifier field for itself).
+// Kinds of socket: 1 stream, 2 datagram, 3 ICMP echo. An ICMP socket sends
+// ICMP messages without the IPv4 header; it is the system's unprivileged ping
+// socket where the process is admitted (it receives messages without the
+// IPv4 header and keeps the identifier field for itself), else a raw socket
+// (messages are received with their IPv4 header).
 enum
 {
     PLATFORM_SOCKET_STREAM = 1,

@@ -269,9 +269,13 @@ static int LiveReceive(NetSocket *socket, void *buffer, int size, void *from, in
     return SocketResult(result);
 }
 
-int SocketReceive(NetSocket *socket, void *buffer, int size, int, void *from, int *fromLength)
+int SocketReceive(NetSocket *socket, void *buffer, int size, int flags, void *from, int *fromLength)
 {
-    if (!Recorded()) return LiveReceive(socket, buffer, size, from, fromLength);
+    if (!Recorded() || (flags & NET_RECEIVE_UNRECORDED) != 0)
+    {
+        if (socket != nullptr && socket->PlayedBack) return 0;
+        return LiveReceive(socket, buffer, size, from, fromLength);
+    }
     const bool playback = NetRecordPlayback();
     int result = playback ? 0 : LiveReceive(socket, buffer, size, from, fromLength);
     result = NetRecordBytes(result, buffer, size);
@@ -321,7 +325,6 @@ int SocketInfo(NetSocket *socket, uint32_t selector, void *buffer, int *length)
     if (!Recorded()) return LiveInfo(socket, selector, buffer, length);
     const bool playback = NetRecordPlayback();
     if (playback && buffer != nullptr && length != nullptr && *length > 0) std::memset(buffer, 0, (size_t)*length);
-    if (playback && (socket == nullptr || !socket->PlayedBack)) return NET_SOCKET_FAILED;
     const int result = (int)NetRecordValue(playback ? 0u : (uint32_t)LiveInfo(socket, selector, buffer, length));
     if (buffer != nullptr && length != nullptr && *length > 0) NetRecordBytes(*length, buffer, *length);
     if (selector == NET_TAG('s', 't', 'a', 't') && socket != nullptr)

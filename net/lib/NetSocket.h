@@ -23,6 +23,13 @@ enum
     NET_PROTOCOL_ICMP = 1,
 };
 
+// A receive flag: the read is not passed through the recording links (the
+// caller records what it makes of it).
+enum
+{
+    NET_RECEIVE_UNRECORDED = 0x10000,
+};
+
 // Result codes of bind, connect, listen, send and receive.
 enum
 {
