@@ -73,27 +73,42 @@ int IdleThreadState()
     return gRunning;
 }
 
+// The table changes under the service lock, so no pass is walking it from the
+// idle thread meanwhile; a routine changing it during a pass already holds
+// the lock (it is re-entrant).
 int IdleRoutineAdd(NetIdleRoutine function, void *argument)
 {
-    if (gRoutineCount >= NET_IDLE_ROUTINES) return -1;
-    gRoutines[gRoutineCount++] = {function, argument};
-    return gRoutineCount - 1;
+    NetLockAcquire(NetServiceLock());
+    int position = -1;
+    if (gRoutineCount < NET_IDLE_ROUTINES)
+    {
+        gRoutines[gRoutineCount++] = {function, argument};
+        position = gRoutineCount - 1;
+    }
+    NetLockRelease(NetServiceLock());
+    return position;
 }
 
 int IdleRoutineRemove(NetIdleRoutine function, void *argument)
 {
-    for (int i = 0; i < gRoutineCount; i++)
+    NetLockAcquire(NetServiceLock());
+    int position = -1;
+    for (int i = 0; i < gRoutineCount && position < 0; i++)
         if (gRoutines[i].Function == function && gRoutines[i].Argument == argument)
         {
             gRoutines[i] = {nullptr, nullptr};
-            return i;
+            position = i;
         }
-    return -1;
+    NetLockRelease(NetServiceLock());
+    return position;
 }
 
 int IdleRoutineCount()
 {
-    return gRoutineCount;
+    NetLockAcquire(NetServiceLock());
+    const int count = gRoutineCount;
+    NetLockRelease(NetServiceLock());
+    return count;
 }
 
 void IdleServicePass()
