@@ -16,11 +16,8 @@ static bool gMainThreadKnown;
 
 bool NetLoopbackOnly()
 {
-    static const bool only = [] {
-        const char *v = std::getenv("VX_NET_LOOPBACK_ONLY");
-        return v != nullptr && std::strcmp(v, "1") == 0;
-    }();
-    return only;
+    const char *v = std::getenv("VX_NET_LOOPBACK_ONLY");
+    return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
 NetSocket *SocketLiveHead()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 static PlatformSocketAddress Loopback(uint16_t port)
@@ -217,4 +218,20 @@ TEST(NetSocket, TheLocalAddressTowardsThisMachineIsItsOwn)
     other.Family = 23;
     EXPECT_EQ(LocalAddressFor(&own, sizeof(own), &other, sizeof(other)), -3);
     EXPECT_NE(LocalAddress(), 0u);
+}
+
+TEST(NetSocket, LoopbackOnlyBindsAndAnswersWithTheLoopbackAddress)
+{
+    setenv("VX_NET_LOOPBACK_ONLY", "1", 1);
+    EXPECT_EQ(LocalAddress(), 0x7F000001u);
+    NetSocket *socket = SocketOpen(NET_FAMILY_IPV4, NET_SOCKET_DATAGRAM, 0);
+    ASSERT_NE(socket, nullptr);
+    PlatformSocketAddress any = {};
+    any.Family = NET_FAMILY_IPV4;
+    EXPECT_EQ(SocketBind(socket, &any, sizeof(any)), 0);
+    const PlatformSocketAddress bound = BoundAddress(socket);
+    EXPECT_EQ(bound.Address[0], 127);
+    EXPECT_EQ(bound.Address[3], 1);
+    SocketClose(socket);
+    unsetenv("VX_NET_LOOPBACK_ONLY");
 }
