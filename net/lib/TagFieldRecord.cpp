@@ -75,7 +75,9 @@ const char *TagFieldFindIndexed(const char *record, const char *name, int index)
     return TagFieldFind(record, work);
 }
 
-int TagFieldSeparatorSpan(const char *record, const char *name, const char **start)
+// The separator and the value of the field called name, up to its first
+// control character, as the format's %x copies them; its length.
+static int SeparatorSpan(const char *record, const char *name, const char **start)
 {
     const char *separator = FindSeparator(record, name);
     *start = separator;
@@ -247,7 +249,7 @@ int TagFieldFormat(char *out, int capacity, const char *format, ...)
         {
             const char *name = va_arg(args, const char *);
             const char *span = nullptr;
-            const int length = TagFieldSeparatorSpan(source, name, &span);
+            const int length = SeparatorSpan(source, name, &span);
             if (o > 0 && out[o - 1] == '=') o--;
             if (span != nullptr)
                 PutText(out, capacity, &o, span, length);

@@ -32,7 +32,3 @@ int TagFieldMerge(char *record, int capacity, const char *source);
 // separator and value of a field of it, %r copies a text unchanged. Returns
 // the characters written (no line feed after the last field).
 int TagFieldFormat(char *out, int capacity, const char *format, ...);
-
-// The span of the field that holds value: the separator and the value up to
-// its first control character. Used by the format's %x.
-int TagFieldSeparatorSpan(const char *record, const char *name, const char **start);
