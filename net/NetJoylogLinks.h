@@ -1,0 +1,15 @@
+// The network library's recording links routed to the joylog: every
+// main-thread read of outside data by the library (ticks, the calendar clock,
+// receives, socket states, lookups, ping answers) is recorded on the NETWORK
+// channel and played back from it, so a recorded run repeats with no socket
+// opened and no network thread started.
+#pragma once
+
+enum
+{
+    NET_JOYLOG_CHANNEL = 14,
+};
+
+// Installs the links; without a NETWORK row in the joylog's channel table the
+// neutral links stay (live values). Returns whether they were installed.
+bool InstallNetJoylogLinks();
