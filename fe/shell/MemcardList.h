@@ -54,8 +54,6 @@ class FEPkgMemcardList : public MenuScreen
     // screen; false when there is no row or no screen to take it.
     bool AcceptRow(const MemcardListRow *row);
 
-    MemcardListDatum *Current() const { return (MemcardListDatum *)List.CurrentEntry; }
-
     MemcardScrollList List;
 };
 
