@@ -82,6 +82,7 @@
 #include "race/world/DamageCell.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/RaceReplayLinks.h"
+#include "race/replay/TypedCharacters.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/world/SpaceNode.h"
 #include "render/particles/Particles.h"
@@ -140,6 +141,7 @@ static void PostScriptedCharacter(int character)
 static void InstallGameFlowLinks()
 {
     InputScriptSetCharacterSink(PostScriptedCharacter);
+    gTypedCharacterLinks.Deliver = DeliverFrontEndCharacter;
     gGameFlowLinks.BeginLoadingRegion = BeginLoadingRegionLink;
     gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
     gGameFlowLinks.BeginUnloadingFrontEnd = BeginUnloadingFrontEndLink;
