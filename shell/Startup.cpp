@@ -345,10 +345,13 @@ void InitGame(int argc, char **argv)
 
 void ResetProfileForStartUp()
 {
-    // The install's language was made current with the global data, its resources not loaded:
-    // the user's own language (the locale's, when the data has it) is loaded in its place.
+    // The install's language was made current with the global data, its resources not loaded.
+    // A language the settings name is the player's choice; otherwise the user's locale chooses
+    // (its language when the data has it). English stands in for a language that cannot load.
+    const int install = GetCurrentLanguage();
     SetCurrentLanguage(-1);
-    SetLanguageFromSystem();
+    const LanguageSwitchResult chosen = InstallSettingsNameLanguage() ? SetLanguage(install) : SetLanguageFromSystem();
+    if (chosen != LANGUAGE_SWITCH_DONE) SetLanguage(0);
     TheFEDatabase.SetDefaults();
     // The options record is built now that the language, which picks the units, is known.
     for (PlayerProfile &profile : TheFEDatabase.Profiles)
