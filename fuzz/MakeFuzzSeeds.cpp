@@ -1615,7 +1615,7 @@ static bool WriteFEPackageSeeds(const std::string &dir)
     int index = 0;
     const char *groups[][2] = {{"UI_Main.fng", "UI_PC_Help_Bar.fng"}, {"loading_boot.fng", "PC_Loading.fng"},
                                {"LS_Demo_Marketing.fng", "UI_VirtualKeyboard.fng"},
-                               {"UI_DemoOptions.fng", "UI_DemoScrollList.fng"}};
+                               {"UI_Options.fng", "UI_DemoScrollList.fng"}};
     for (const auto &group : groups)
     {
         ChunkWriter w;

@@ -65,6 +65,7 @@
 #include "feng/FEngRender.h"
 #include "feng/screens/FESounds.h"
 #include "feng/FEngine.h"
+#include "feng/text/LanguageSwitch.h"
 #include "feng/text/LocalisedText.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "fe/race/postrace/PostRaceLinks.h"
@@ -322,10 +323,12 @@ void InitGame(int argc, char **argv)
     gSndEngineTrace = engineTrace != nullptr && engineTrace[0] == '1' ? 1 : 0;
     const char *skidTrace = std::getenv("VX_SKID_TRACE");
     gSndSkidTrace = skidTrace != nullptr && skidTrace[0] == '1' ? 1 : 0;
+    // The run's levels lie over the profile's audio options from the first application on.
     const char *levels = std::getenv("VX_AUDIO_LEVELS");
-    if (levels != nullptr && !SetAudioOptionLevels(levels))
-        SysPrintAlert("vexorun: VX_AUDIO_LEVELS=%s is not a list of up to seven levels 0..1; the levels stay full\n", levels);
-    // A fresh profile (its names in the language, its jukebox playlist), before the music reads it.
+    if (levels != nullptr && !SetAudioOptionOverride(levels))
+        SysPrintAlert("vexorun: VX_AUDIO_LEVELS=%s is not a list of up to seven levels 0..1; the profile's levels stay\n", levels);
+    // A fresh profile (its names in the language, its jukebox playlist, its audio options),
+    // before the music reads it.
     ResetProfileForStartUp();
     InitAudioData();
     InitCarPartModelPool();
@@ -346,12 +349,19 @@ void InitGame(int argc, char **argv)
 
 void ResetProfileForStartUp()
 {
-    LoadLanguageResources(1, 0, 0, 1);
+    // The install's language was made current with the global data, its resources not loaded.
+    // A language the settings name is the player's choice; otherwise the user's locale chooses
+    // (its language when the data has it). English stands in for a language that cannot load.
+    const int install = GetCurrentLanguage();
+    SetCurrentLanguage(-1);
+    const LanguageSwitchResult chosen = InstallSettingsNameLanguage() ? SetLanguage(install) : SetLanguageFromSystem();
+    if (chosen != LANGUAGE_SWITCH_DONE) SetLanguage(0);
     TheFEDatabase.SetDefaults();
     // The options record is built now that the language, which picks the units, is known.
     for (PlayerProfile &profile : TheFEDatabase.Profiles)
         profile.Game.SetDefaults(GetCurrentLanguage());
     ApplyUnitsOption();
+    ApplyAudioOptionsRecord();
 }
 
 void ExitOnDisplayFailure()

@@ -922,7 +922,6 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_Main.fng"},
     {"FRONTEND\\FRONTB.LZC", "GarageMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},
-    {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OptionsMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Options.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Wheel_Options.fng"},

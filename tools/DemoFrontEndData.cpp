@@ -541,8 +541,6 @@ FEngPackageDesc Package(const char *name)
     else if (std::strncmp(name, "UI_PostRace", 11) == 0 || std::strncmp(name, "UI_Pause", 8) == 0 ||
              std::strcmp(name, "UI_ReplayControl.fng") == 0)
         AddRacePackageObjects(p, name);
-    else if (std::strcmp(name, "UI_DemoOptions.fng") == 0)
-        DemoOptionListObjects(p);
     else if (std::strcmp(name, "UI_OptionsMain.fng") == 0)
         AddIconMenuStrip(p, "Options", DEMO_OPTIONS_MAIN_ITEMS, nullptr);
     else if (std::strcmp(name, "UI_Options.fng") == 0 || std::strcmp(name, "UI_PC_Customize_Options.fng") == 0 ||
