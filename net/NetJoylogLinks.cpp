@@ -3,6 +3,8 @@
 #include "net/lib/NetRecordLinks.h"
 #include "race/replay/Joylog.h"
 
+static_assert((int)NET_JOYLOG_CHANNEL == (int)JOYLOG_CHANNEL_NETWORK, "the network library records on the joylog's NETWORK channel");
+
 static bool JoylogPlayback()
 {
     return JoylogIsPlaying();
@@ -30,7 +32,6 @@ static int JoylogNetBytes(int result, void *data, int capacity)
 
 bool InstallNetJoylogLinks()
 {
-    if ((int)JOYLOG_CHANNEL_COUNT <= (int)NET_JOYLOG_CHANNEL) return false;
     gNetRecordLinks.Playback = JoylogPlayback;
     gNetRecordLinks.Value = JoylogNetValue;
     gNetRecordLinks.Bytes = JoylogNetBytes;

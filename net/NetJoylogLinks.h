@@ -10,6 +10,6 @@ enum
     NET_JOYLOG_CHANNEL = 14,
 };
 
-// Installs the links; without a NETWORK row in the joylog's channel table the
-// neutral links stay (live values). Returns whether they were installed.
+// Installs the links (the joylog answers live values while it is off).
+// Returns whether they were installed.
 bool InstallNetJoylogLinks();

@@ -39,6 +39,7 @@
 #include "base/files/PackedDataDevice.h"
 #include "base/files/bFile.h"
 #include "medialib/movie/FrontEndPlayer.h"
+#include "net/NetJoylogLinks.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarPasses.h"
@@ -247,6 +248,7 @@ void InstallServiceLinks()
     InstallWorldGameLinks();
     InstallJoylogQueuedFileLinks();
     InstallRaceReplayLinks();
+    InstallNetJoylogLinks();
     InstallRaceScreenLinks();
     InstallLoopbackTransport();
     InstallRenderGameLinks();
