@@ -2,20 +2,26 @@
 // controller's race results, on a small database and a track of trigger zones made in code.
 #include "CareerProgressFixture.h"
 
+#include "cars/ride/DriverInfo.h"
+#include "fe/career/CareerControllerLinks.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerRaceLinks.h"
 #include "fe/career/CareerRaceResults.h"
 #include "race/RaceLinks.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/WorldMapMarker.h"
+#include "race/coordinator/Player.h"
+#include "race/coordinator/PlayerZoneLinks.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
+#include "race/world/Car.h"
 #include "runstate/GameFlowLinks.h"
 #include "tools/ZoneTrackRun.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/paths/TrackPathRecords.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -241,6 +247,56 @@ TEST_F(CareerMarkersTest, ATimedTaskFailsAtZeroAndARestartSendsExit13)
     TheRaceCoordinator = nullptr;
 }
 
+// The first player driving a car of its own at (x, y) with a heading.
+class PlayerCarFixture
+{
+  public:
+    PlayerCarFixture(float x, float y, int heading)
+        : Driver(0, RACE_DRIVER_HUMAN, nullptr, "P", 0, 0), ThePlayer(0, 0)
+    {
+        const bVector3 at(x, y, 0.0f);
+        PlayerCar.reset(new Car(&Driver, &at, heading, 0.0f));
+        ThePlayer.car = PlayerCar.get();
+        gPlayers[0] = &ThePlayer;
+        gPlayerCount = 1;
+    }
+    ~PlayerCarFixture()
+    {
+        gPlayers[0] = nullptr;
+        gPlayerCount = 0;
+    }
+    Car &GetCar() { return *PlayerCar; }
+
+  private:
+    DriverInfo Driver;
+    Player ThePlayer;
+    std::unique_ptr<Car> PlayerCar;
+};
+
+TEST_F(CareerMarkersTest, ARestartPutsThePlayerCarBackAtTheTaskZoneWithTheHeadingItBeganWith)
+{
+    CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
+    task.TimeLimit = 30;
+    task.ZoneNameOffset = Data.Pool.Add("TASK_ZONE");
+    Load();
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "ELSEWHERE", 0), Zone(ZONE_SHOP_TRIGGER, "TASK_ZONE", 100)});
+    PlayerCarFixture player(40.0f, 5.0f, 0x2000);
+    RaceCoordinator coordinator;
+    TheRaceCoordinator = &coordinator;
+    EngageContext &e = TheCareerSaveData.Engage;
+    e.EngageTask(&Data.Tasks[0]);
+    player.GetCar().Teleport(bVector3(300.0f, 40.0f, 0.0f), 0.0f, 0x9000, false);
+
+    e.RestartEngagedTask();
+    const Car &car = player.GetCar();
+    EXPECT_FLOAT_EQ(car.Body.position.x, 105.0f) << "the task zone's placement";
+    EXPECT_FLOAT_EQ(car.Body.position.y, 5.0f);
+    EXPECT_EQ((uint16_t)car.Body.heading, 0x2000) << "the heading stored when the task began";
+    EXPECT_EQ(e.State, ENGAGE_RESTARTING);
+    EXPECT_EQ(coordinator.LastScreenExit, 13);
+    TheRaceCoordinator = nullptr;
+}
+
 TEST_F(CareerMarkersTest, ARaceLostAfterItWasWonStaysWonAndNoEngagedEventChangesNothing)
 {
     Data.AddEvent("RACE_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT).CashReward = 500;
@@ -379,6 +435,29 @@ TEST_F(CareerMarkersTest, AQuitLeavesTheCareerRaceOnlyInCareerMode)
     EXPECT_EQ(s.FindEventEntry(bStringHash("RACE_Q"))->ProgressState, CAREER_PROGRESS_LOST) << "left unwon";
     TheFEDatabase.GameMode = gameMode;
     gRaceCareerLinks = saved;
+}
+
+TEST_F(CareerMarkersTest, DrivingIntoAZoneMessageZoneDeliversItsMessageAndCashOnceToTheFirstPlayer)
+{
+    Data.AddMessage("SMS_TIP", SMS_TRIGGER_ZONE, (int32_t)bStringHash("TIP_ZONE"), 250);
+    Load();
+    LoadTrack({Zone(ZONE_SMS_TRIGGER, "TIP_ZONE", 0)});
+    const TrackPathZone *zone = TheTrackPathManager.FindNextZone(nullptr, ZONE_SMS_TRIGGER, nullptr);
+    ASSERT_NE(zone, nullptr);
+    const PlayerZoneLinks saved = gPlayerZoneLinks;
+    const int32_t gameMode = TheFEDatabase.GameMode;
+    InstallCareerControllerLinks();
+    CareerSaveData &s = TheCareerSaveData;
+    s.Cash = 100;
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    gPlayerZoneLinks.SetPlaceZones(1, zone, nullptr);
+    EXPECT_EQ(s.Mailbox.Count, 0) << "the second player's zones are not the career's";
+    gPlayerZoneLinks.SetPlaceZones(0, zone, nullptr);
+    gPlayerZoneLinks.SetPlaceZones(0, zone, nullptr);
+    EXPECT_EQ(s.Mailbox.Count, 1);
+    EXPECT_EQ(s.Cash, 350) << "paid once while the car stays in the zone";
+    TheFEDatabase.GameMode = gameMode;
+    gPlayerZoneLinks = saved;
 }
 
 TEST_F(CareerMarkersTest, ADiscoveredShopGetsAMarkerOnceAndOnlyFromItsStage)
