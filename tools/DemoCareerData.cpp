@@ -100,11 +100,11 @@ struct DemoMessage
 };
 
 static const DemoMessage sDemoMessages[] = {
-    {"SMS_WELCOME", 4, nullptr},
-    {"SMS_CIRCUIT_WON", 1, "DEMO_CIRCUIT_1"},
-    {"SMS_PAINT_SHOP", 2, "DEMO_PAINT_SHOP"},
-    {"SMS_TASK_1", 14, "SMS_TASK_1"},
-    {"SMS_INSTRUCTION", 0, nullptr}, // delivered by the career's intro
+    {"SMS_WELCOME", 4, nullptr, 0},
+    {"SMS_CIRCUIT_WON", 1, "DEMO_CIRCUIT_1", 0},
+    {"SMS_PAINT_SHOP", 2, "DEMO_PAINT_SHOP", 0},
+    {"SMS_TASK_1", 14, "SMS_TASK_1", 0},
+    {"SMS_INSTRUCTION", 0, nullptr, 0}, // delivered by the career's intro
     {"SMS_TIP_ZONE", 15, kDemoMessageZone, 250},
 };
 

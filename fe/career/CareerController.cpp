@@ -7,9 +7,11 @@
 #include "fe/career/CareerEventNotices.h"
 #include "fe/career/CareerIntro.h"
 #include "fe/career/CareerMapLinks.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerRecords.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerStages.h"
+#include "fe/career/CareerStoryKeys.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/hud/minimap/Minimap.h"
 #include "feng/FEDatabase.h"
@@ -68,8 +70,6 @@ void CareerSaveData::EventWon(uint32_t key)
         }
         else
             AddCash(event->CashReward);
-        if (Cash < 0)
-            Cash = 0;
     }
     Showcase.OnEventWon(event);
     Mailbox.OnEventWon(event->Key);
@@ -118,8 +118,6 @@ void CareerSaveData::OnShopEntered(const CareerShopRecord *shop)
     TheNavigationTarget.Position[0] = TheNavigationTarget.Position[1] = TheNavigationTarget.Position[2] = 0.0f;
     if (StoryEvent != nullptr)
     {
-        static const uint32_t storyA = bStringHash("DDAY_EVENT_A");
-        static const uint32_t storyB = bStringHash("DDAY_EVENT_B");
         if (shop->Kind == CAREER_SHOP_GENERIC_PARTS)
             StoryShopEntered = 1;
         const CareerEventRecord *story = StoryEvent;
@@ -128,11 +126,11 @@ void CareerSaveData::OnShopEntered(const CareerShopRecord *shop)
             if (CareerStageProgress *p = StageOf(nullptr))
                 p->AddCompletedEvent(story);
             EventWon(story->Key);
-            if (story->Key == storyB)
+            if (story->Key == GetStoryEventBKey())
                 StoryEvent = nullptr;
         }
-        if (story->Key == storyA && StoryEvent == story)
-            BeginStoryEvent(FindCareerRecord(storyB));
+        if (story->Key == GetStoryEventAKey() && StoryEvent == story)
+            BeginStoryEvent(FindCareerRecord(GetStoryEventBKey()));
     }
     VisitedShop = shop;
     SavePosition();
@@ -195,6 +193,15 @@ bool CareerSaveData::EndCareerRace(char *sceneName)
     return scene;
 }
 
+void CareerSaveData::BackInFreeRoam()
+{
+    TargetDDayEventB();
+    CareerDatabase::CheckConsistency();
+    ClearSelectionCopy();
+    RefreshShowcaseRatings();
+    RebuildMarkers();
+}
+
 void CareerSaveData::AbortCareerRace()
 {
     FinishEngagedRace();
@@ -207,7 +214,7 @@ void CareerSaveData::AbortCareerRace()
 // The "NEIGHBOURHOOD_%s" hash of the first player's neighbourhood; 0 when none.
 static uint32_t PlayerNeighbourhood()
 {
-    const Player *player = gPlayers[0];
+    const Player *player = GetCareerPlayer();
     return player != nullptr ? NeighbourhoodHash(player->neighbourhoodZone) : 0;
 }
 
@@ -255,8 +262,6 @@ void CareerSaveData::ApplyStageBonus(bool add)
     else
     {
         AddCash(-bonus);
-        if (Cash < 0)
-            Cash = 0;
     }
     Mailbox.OnStageBonus(add);
     SendStageBonusTaskMessages(add);

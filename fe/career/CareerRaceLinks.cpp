@@ -32,6 +32,7 @@ void InstallCareerRaceLinks()
             // settling of the race counts.
             char scene[64];
             TheCareerSaveData.EndCareerRace(scene);
+            TheCareerSaveData.BackInFreeRoam();
         }
     };
     gRaceFrontEndLinks.TakeRaceResults = TakeFinishedRaceResults;

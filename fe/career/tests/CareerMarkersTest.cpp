@@ -10,6 +10,7 @@
 #include "race/RaceLinks.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/WorldMapMarker.h"
+#include "feng/FEStartPackage.h"
 #include "race/coordinator/Player.h"
 #include "race/coordinator/PlayerZoneLinks.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -21,6 +22,7 @@
 #include "world/paths/TrackPathRecords.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -410,6 +412,59 @@ TEST_F(CareerMarkersTest, TaskTextsFollowTheMessageKindAndTheUniquesStateVisitsT
     EXPECT_EQ(GetVisitedShop(), s.VisitedShop);
     s.Engage.State = ENGAGE_IN_UNIQUES;
     EXPECT_EQ(GetVisitedShop(), FindShopByKey(bStringHash("THE_UNIQUES_SHOP")));
+}
+
+TEST_F(CareerMarkersTest, TheVisitedShopsPackageIsItsOwnForPaintPartsAndAudioElseTheCarLot)
+{
+    struct Case
+    {
+        int Kind;
+        const char *Package;
+    } cases[] = {
+        {CAREER_SHOP_PAINT, "UI_ChoosePaintCategory.fng"},  {CAREER_SHOP_PARTS, "UI_GenericParts_Browser.fng"},
+        {CAREER_SHOP_AUDIO, "UI_ICEMAIN.fng"},              {CAREER_SHOP_GENERIC_PARTS, "UI_CareerCarLot.fng"},
+        {CAREER_SHOP_PERFORMANCE, "UI_CareerCarLot.fng"},   {CAREER_SHOP_CAR_DEALERSHIP, "UI_CareerCarLot.fng"},
+    };
+    for (const Case &c : cases)
+        Data.AddShop(("SHOP_KIND_" + std::to_string(c.Kind)).c_str(), 0).Kind = (uint8_t)c.Kind;
+    Load();
+    const std::string before = FEngGetStartPackage();
+    EXPECT_EQ(GetShopPackage(), nullptr) << "no shop visited";
+    EXPECT_EQ(before, FEngGetStartPackage());
+    for (const Case &c : cases)
+    {
+        TheCareerSaveData.VisitedShop = FindShopByKey(bStringHash(("SHOP_KIND_" + std::to_string(c.Kind)).c_str()));
+        EXPECT_STREQ(GetShopPackage(), c.Package) << c.Kind;
+        EXPECT_STREQ(FEngGetStartPackage(), c.Package) << c.Kind;
+    }
+    FEngSetStartPackage(before.c_str());
+}
+
+TEST_F(CareerMarkersTest, ShowcaseItemsOpenWhileTheReputationReachesTheirRatingAndTheNotifierKeepsTheHighestNeeded)
+{
+    // Without a career car the reputation is 0: only the items needing 0 are reached.
+    CareerShowcaseItem &reached = Data.AddItem("REACHED", 0, 2);
+    reached.SubjectKey = 0xABCu;
+    Data.AddItem("OUT_OF_REACH", 0, 4).Rating = 5.5f;
+    Data.AddItem("ALSO_OUT_OF_REACH", 0, 4).Rating = 3.2f;
+    Data.AddItem("NO_NUMBER", 0, 2).Rating = std::numeric_limits<float>::quiet_NaN();
+    Data.AddItem("MAGAZINE", 0, 1);
+    Data.AddItem("LATER_STAGE", 1, 2);
+    Data.AddMessage("SMS_RATING_0", SMS_TRIGGER_KEY, 0, 0);
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    TheCareerNotifier.ShowcaseEnabled = 1;
+    s.FindOrAddEventEntry(bStringHash("OUT_OF_REACH"))->OfferState = CAREER_OFFER_OPEN;
+    s.RefreshShowcaseRatings();
+    ASSERT_NE(s.FindEventEntry(bStringHash("REACHED")), nullptr);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("REACHED"))->OfferState, CAREER_OFFER_OPEN);
+    EXPECT_EQ(s.Mailbox.Count, 1) << "the key messages of rating 0";
+    EXPECT_TRUE(TheCareerNotifier.IsSubjectKnown(0xABCu));
+    EXPECT_EQ(s.FindEventEntry(bStringHash("OUT_OF_REACH"))->OfferState, CAREER_OFFER_NONE);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("ALSO_OUT_OF_REACH")), nullptr) << "an entry is made only once reached";
+    EXPECT_EQ(s.FindEventEntry(bStringHash("MAGAZINE")), nullptr);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("LATER_STAGE")), nullptr);
+    EXPECT_EQ(TheCareerNotifier.NeededRating, 5);
 }
 
 TEST_F(CareerMarkersTest, AQuitLeavesTheCareerRaceOnlyInCareerMode)
