@@ -1,7 +1,6 @@
 // The career controller: what happens to the career when an event is begun, won or lost, when a
 // career race ends, when the player enters a shop, and once a frame in free roam.
 #include "base/FEHashFormat.h"
-#include "base/StringHash.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerEventNotices.h"
@@ -21,9 +20,6 @@
 #include "race/rules/RaceParameters.h"
 #include "runstate/FrameClock.h"
 #include "runstate/GameFlowLinks.h"
-
-#include <cstdio>
-#include <cstring>
 
 static CareerStageProgress *StageOf(const CareerEventRecord *event)
 {
@@ -167,10 +163,7 @@ void CareerSaveData::FinishEngagedRace()
         if (slot.State != CAREER_SLOT_RECORDED)
             continue;
         slot.State = CAREER_SLOT_FINISHED;
-        RacerInfo copy[CAREER_SLOT_RESULTS];
-        const int n = slot.ResultCount < CAREER_SLOT_RESULTS ? slot.ResultCount : CAREER_SLOT_RESULTS;
-        memcpy(copy, slot.Results, sizeof(RacerInfo) * (n > 0 ? n : 0));
-        slot.SetResults(copy, n);
+        slot.SetResults(slot.Results, slot.ResultCount);
     }
     const bool won = Entrants.DidPlayerWin(true);
     if (won)
