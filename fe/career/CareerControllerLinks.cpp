@@ -1,12 +1,12 @@
 #include "fe/career/CareerControllerLinks.h"
 
+#include "base/WorldTime.h"
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerEventNotices.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/hud/owner/HudServices.h"
-#include "base/WorldTime.h"
 #include "feng/FEDatabase.h"
 #include "feng/FrontEndServiceLinks.h"
 #include "race/coordinator/PlayerZoneLinks.h"

@@ -5,7 +5,6 @@
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerRaceResults.h"
-#include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/Car.h"
 

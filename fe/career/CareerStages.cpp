@@ -1,6 +1,5 @@
 #include "fe/career/CareerStages.h"
 
-#include "base/StringHash.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
