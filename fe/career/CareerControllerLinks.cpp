@@ -1,5 +1,6 @@
 #include "fe/career/CareerControllerLinks.h"
 
+#include "base/WorldTime.h"
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerEventNotices.h"
@@ -7,9 +8,11 @@
 #include "fe/career/NavigationTarget.h"
 #include "fe/hud/owner/HudServices.h"
 #include "feng/FEDatabase.h"
+#include "feng/FrontEndServiceLinks.h"
 #include "race/coordinator/PlayerZoneLinks.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceRuleLinks.h"
+#include "runstate/FrameClock.h"
 
 static bool InCareer() { return TheFEDatabase.IsCareerMode(); }
 
@@ -23,9 +26,15 @@ static bool KnowsEventZone(const TrackPathZone *zone)
     return false;
 }
 
-static void SetPlaceZones(int playerIndex, const TrackPathZone *, const TrackPathZone *bank)
+// The first player's car stands in a zone-message zone and a bank zone (null: none): a message of
+// the zone arrives (once; its cash with it) and the bank's pickup is collected.
+static void SetPlaceZones(int playerIndex, const TrackPathZone *message, const TrackPathZone *bank)
 {
-    if (InCareer() && playerIndex == 0 && bank != nullptr)
+    if (!InCareer() || playerIndex != 0)
+        return;
+    if (message != nullptr)
+        TheCareerSaveData.OnZoneEntered(message);
+    if (bank != nullptr)
         TheCareerSaveData.CollectPickup(bank);
 }
 
@@ -80,6 +89,12 @@ void InstallCareerControllerLinks()
             TheCareerSaveData.Cash = cash < 0 ? 0 : cash;
     };
     custom.GetCurrentCareerEvent = GetCurrentCareerEvent;
+
+    // The career's clocks run once a frame from the front end's service step, in career mode only.
+    gFrontEndServiceLinks.AfterEngineUpdate = [] {
+        if (InCareer())
+            TheCareerSaveData.Update(gWorldTime.TimeStep, TheFrameClock.TimeStep);
+    };
 
     HudServiceLinks &hud = gHudServiceLinks;
     hud.ShowcaseSecondsLeft = [] {
