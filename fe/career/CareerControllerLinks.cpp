@@ -4,8 +4,10 @@
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerEventNotices.h"
+#include "fe/career/CareerMapLinks.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/NavigationTarget.h"
+#include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/HudServices.h"
 #include "feng/FEDatabase.h"
 #include "feng/FrontEndServiceLinks.h"
@@ -89,6 +91,12 @@ void InstallCareerControllerLinks()
             TheCareerSaveData.Cash = cash < 0 ? 0 : cash;
     };
     custom.GetCurrentCareerEvent = GetCurrentCareerEvent;
+
+    // The intro and the notifier's scheduled events reach the markers, the minimap and the
+    // navigation target through the map's links.
+    gCareerMapLinks.RebuildMarkers = [] { TheCareerSaveData.RebuildMarkers(); };
+    gCareerMapLinks.DestroyMinimap = [] { DestroyMinimap(); };
+    gCareerMapLinks.SetNavigationTarget = [](uint32_t key) { TheCareerSaveData.TargetStoryEvent(key); };
 
     // The career's clocks run once a frame from the front end's service step, in career mode only.
     gFrontEndServiceLinks.AfterEngineUpdate = [] {

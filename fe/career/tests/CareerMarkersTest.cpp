@@ -17,6 +17,7 @@
 #include "race/rules/RaceParameters.h"
 #include "race/world/Car.h"
 #include "runstate/GameFlowLinks.h"
+#include "fe/career/CareerMapLinks.h"
 #include "tools/ZoneTrackRun.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/paths/TrackPathRecords.h"
@@ -490,6 +491,30 @@ TEST_F(CareerMarkersTest, AQuitLeavesTheCareerRaceOnlyInCareerMode)
     EXPECT_EQ(s.FindEventEntry(bStringHash("RACE_Q"))->ProgressState, CAREER_PROGRESS_LOST) << "left unwon";
     TheFEDatabase.GameMode = gameMode;
     gRaceCareerLinks = saved;
+}
+
+TEST_F(CareerMarkersTest, TheInstalledMapLinksTargetTheStoryEventsObjectiveShopAndRebuildTheMarkers)
+{
+    CareerShopRecord &shop = Data.AddShop("STORY_SHOP", 0);
+    shop.Kind = CAREER_SHOP_PARTS;
+    shop.ZoneKey = bStringHash("STORY_ZONE");
+    CareerEventRecord &a = Data.AddEvent("DDAY_EVENT_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    a.ObjectiveKind = 4;
+    a.ObjectiveKey = bStringHash("STORY_SHOP");
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "STORY_ZONE", 40)});
+    Load();
+    const CareerMapLinks saved = gCareerMapLinks;
+    InstallCareerControllerLinks();
+    CareerSaveData &s = TheCareerSaveData;
+    s.BeginStoryEvent(Event("DDAY_EVENT_A"));
+    TheNavigationTarget.Clear();
+    gCareerMapLinks.SetNavigationTarget(bStringHash("DDAY_EVENT_A"));
+    EXPECT_EQ(TheNavigationTarget.Active, 1);
+    EXPECT_FLOAT_EQ(TheNavigationTarget.Position[0], 45.0f) << "the objective shop's marker zone";
+    for (WorldMapMarker &m : s.Markers) m = WorldMapMarker{};
+    gCareerMapLinks.RebuildMarkers();
+    EXPECT_GT(CountMarkers(), 0) << "the career's own rebuild, not the neutral link";
+    gCareerMapLinks = saved;
 }
 
 TEST_F(CareerMarkersTest, DrivingIntoAZoneMessageZoneDeliversItsMessageAndCashOnceToTheFirstPlayer)
