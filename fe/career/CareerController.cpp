@@ -237,8 +237,10 @@ void CareerSaveData::Update(float worldDt, float frameDt)
         Encounters.UpdateInvitation();
         if (racing && TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM)
             Showcase.Update(frameDt);
-        Engage.UpdateEngagedTask(frameDt);
     }
+    // An engaged task's clock runs while it is running (the task keeps that state itself), so a
+    // timed task fails when its time is up.
+    Engage.UpdateEngagedTask(frameDt);
 }
 
 void CareerSaveData::ApplyStageBonus(bool add)

@@ -135,6 +135,23 @@ TEST_F(CareerUpdateTest, TheIntroRunsOnTheRealClockAndHoldsThePlayTime)
     EXPECT_EQ(TheCareerNotifier.CurrentTime, 0);
 }
 
+TEST_F(CareerUpdateTest, AnEngagedTimedTaskRunsDownInTheFrameUpdateAndFailsWhenItsTimeIsUp)
+{
+    CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
+    task.TimeLimit = 2;
+    Load();
+    TheCareerSaveData.IntroState = CAREER_INTRO_DONE;
+    EngageContext &e = TheCareerSaveData.Engage;
+    e.EngageTask(&Data.Tasks[0]);
+    ASSERT_EQ(e.State, ENGAGE_RUNNING);
+    TheCareerSaveData.Update(1.5f, 1.5f);
+    EXPECT_EQ(e.State, ENGAGE_RUNNING);
+    EXPECT_FLOAT_EQ(e.TimeLeft, 0.5f);
+    TheCareerSaveData.Update(0.5f, 0.5f);
+    EXPECT_EQ(e.State, ENGAGE_FAILED);
+    EXPECT_TRUE(TheCareerSaveData.IsResultPending());
+}
+
 TEST_F(CareerUpdateTest, OutsideFreeRoamTheUpdateLeavesClocksIntroAndScheduleAlone)
 {
     Load();
