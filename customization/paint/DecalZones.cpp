@@ -6,12 +6,8 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarSlots.h"
 #include "customization/shops/CustomizationContext.h"
-#include "customization/CustomizationLinks.h"
-#include "customization/paint/DecalPartList.h"
-#include "customization/widgets/IconScroller.h"
-#include "customization/shops/ShopOptions.h"
-#include "customization/shops/ShopPartQuestions.h"
 #include "customization/shops/ShopSlotMaps.h"
+#include "customization/paint/DecalPartList.h"
 
 #include <new>
 
@@ -105,12 +101,6 @@ const CarPart *FindDecalLayout(int zone, int index)
     return nullptr;
 }
 
-static uint32_t CurrentValue(const ShopIconMenu *menu)
-{
-    const IconOption *option = GetCurrentMenuOption(menu);
-    return option != nullptr ? (uint32_t)option->Value : 0;
-}
-
 bool IsDecalLayoutChangedFor(uint32_t optionValue)
 {
     int zone, index;
@@ -119,11 +109,6 @@ bool IsDecalLayoutChangedFor(uint32_t optionValue)
     if (layout != nullptr)
         return NumDecals(layout) != GetZoneDecalCount(zone);
     return GetZoneDecalCount(zone) != 0;
-}
-
-bool IsDecalLayoutChanged(const ShopIconMenu *menu)
-{
-    return IsDecalLayoutChangedFor(CurrentValue(menu));
 }
 
 bool AnyDecalInZoneFor(uint32_t optionValue)
@@ -155,11 +140,6 @@ bool AnyDecalInZoneFor(uint32_t optionValue)
             return true;
     }
     return false;
-}
-
-bool AnyDecalInZone(const ShopIconMenu *menu)
-{
-    return AnyDecalInZoneFor(CurrentValue(menu));
 }
 
 bool DecalPartList::Append(const CarPart *part)
@@ -207,29 +187,4 @@ int BuildDecalPartList(int textureSlot, DecalPartList *list, bool sameName)
             added++;
     }
     return added;
-}
-
-IconOption *AddVinylLayerOption(ShopIconMenu *menu, int layer, uint32_t icon, uint32_t label)
-{
-    if (menu == nullptr || layer < CARSLOT_VINYL_LAYER0 || layer > CARSLOT_VINYL_LAYER3)
-        return nullptr;
-    ShopSession &context = TheShopSession;
-    if (context.CartHasFullVinyl() || (LayerHasFullVinyl(CARSLOT_MISC) && PreviewHasFullVinyl()))
-        icon = VINYL_LAYERS_BLOCKED_ICON;
-    else if (context.CartHasLayer(layer, true))
-    {
-        const CarPart *vinyl = context.CartGetLayerPart(layer);
-        if (vinyl != nullptr)
-            icon = GetVinylGroupIcon(vinyl->GetKitNumber());
-    }
-    else if (HasVinylInLayer(layer) && !LayerHasFullVinyl(layer))
-    {
-        const CarPart *vinyl = GetLayerPartForDisplay(layer);
-        if (vinyl != nullptr)
-            icon = GetVinylGroupIcon(vinyl->GetKitNumber());
-    }
-    ShopOption *option = new ("VinylLayerOption") ShopOption(SHOP_REACTION_VINYL_LAYER, layer, icon, label);
-    if (option == nullptr)
-        return nullptr;
-    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
 }

@@ -1,12 +1,10 @@
 // Vinyl layers and decals in the shops: cart editing of layers and colours, the decal counts of
-// zones and layouts on plain and wide bodies, the decal row, decal part lists and the vinyl layer
-// options.
+// zones and layouts on plain and wide bodies, the decal row and decal part lists.
 #include "customization/tests/ShopMenuTestData.h"
 
 #include "customization/paint/DecalPartList.h"
 #include "customization/paint/DecalRow.h"
 #include "customization/paint/DecalZones.h"
-#include "customization/shops/ShopOptions.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "feng/screens/FEngFunctions.h"
 
@@ -113,11 +111,6 @@ TEST_F(VinylsAndDecalsTest, LayoutChangeComparesTheChosenLayoutWithTheZone)
     EXPECT_FALSE(IsDecalLayoutChangedFor(0x20006));
     EXPECT_FALSE(IsDecalLayoutChangedFor(0x20005)) << "no zone: nothing to change";
 
-    // Through the decal menu's current option.
-    ShopOption *option = new ("ShopOption") ShopOption(0, 0x20007, 0, 0);
-    Menu->Scroller.AddOption(option, true);
-    Menu->Scroller.Current = Menu->Scroller.GetItem(1);
-    EXPECT_TRUE(IsDecalLayoutChanged(Menu));
     int zone, index;
     GetDecalLayoutChoice(0x2000B, &zone, &index);
     EXPECT_EQ(zone, CARSLOT_DECAL_HOOD);
@@ -198,20 +191,4 @@ TEST_F(VinylsAndDecalsTest, DecalPartListsSplitByName)
     EXPECT_EQ(BuildDecalPartList(96, &other, false), 0);
     EXPECT_EQ(BuildDecalPartList(153, &other, false), 0);
     EXPECT_EQ(other.Count(), 3);
-}
-
-TEST_F(VinylsAndDecalsTest, VinylLayerOptionsShowTheLayerGroupOrTheBlock)
-{
-    const CarPart *flames = Coupe(64, "COUPE_VINYL_FLAMES");
-    const CarPart *full = Coupe(64, "COUPE_VINYL_FULL_ART");
-    Context->ownedRide.SetPart(64, nullptr);
-    EXPECT_EQ(AddVinylLayerOption(Menu, 63, 1, 2), nullptr);
-    EXPECT_EQ(AddVinylLayerOption(Menu, 64, 7, 2)->IconHash, 7u) << "an empty layer keeps the given icon";
-    Context->ownedRide.SetPart(64, flames);
-    EXPECT_EQ(AddVinylLayerOption(Menu, 64, 7, 2)->IconHash, GetVinylGroupIcon(flames->GetKitNumber()));
-    Context->CartAppend(65, Coupe(65, "COUPE_VINYL_STRIPES"));
-    EXPECT_EQ(AddVinylLayerOption(Menu, 65, 7, 2)->IconHash, GetVinylGroupIcon(5));
-    Context->CartAppend(66, full);
-    EXPECT_EQ(AddVinylLayerOption(Menu, 64, 7, 2)->IconHash, (uint32_t)VINYL_LAYERS_BLOCKED_ICON);
-    EXPECT_EQ(Menu->Scroller.GetItem(1)->Option->Value, 64);
 }

@@ -5,15 +5,20 @@
 
 #include "audio/AudioNotification.h"
 #include "base/FEHashFormat.h"
+#include "base/SnapshotStream.h"
+#include "cars/parts/CarPartDatabase.h"
 #include "customization/shops/AssetMeter.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "customization/shops/ShopSession.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "feng/FEngine.h"
 #include "feng/RaceOptions.h"
+#include "feng/screens/FEDialogs.h"
 #include "feng/screens/MemcardOperation.h"
+#include "tools/LanguageWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 struct SessionRecord
@@ -237,13 +242,30 @@ TEST_F(ShopSessionTest, AFreeRoamCommitPaysMarksOwnedPartsAndPlaysItsSound)
     ASSERT_NE(paint, nullptr);
     Context->CartAppend(CARSLOT_HOOD, hood);
     Context->CartAppend(CARSLOT_BASE_PAINT, paint);
+    // The part paints of slots 68..71 and 73 are paid for but never owned.
+    const int partPaintSlots[] = {68, 69, 70, 71, 73};
+    const CarPart *partPaints[5] = {};
+    for (int i = 0; i < 5; i++)
+    {
+        partPaints[i] = Part("COUPE", partPaintSlots[i], "CALIPER_L1_COLOR01");
+        ASSERT_NE(partPaints[i], nullptr) << partPaintSlots[i];
+        Context->CartAppend(partPaintSlots[i], partPaints[i]);
+    }
     const int total = Context->CartTotal();
     ASSERT_GT(total, 0);
     const int spentBefore = career.Purchases.MoneySpent;
 
+    LanguageDesc language;
+    language.Strings = {{0xD1AC60BEu, "Not enough cash"}};
+    LanguageTableFixture table(language);
+    ASSERT_TRUE(table.Loaded());
+    FEResetDialogs();
     gShop.Cash = total - 1;
     EXPECT_FALSE(Context->CommitCart("UI_Somewhere.fng")) << "a cart dearer than the cash is refused";
-    EXPECT_EQ(Context->CartCount(), 2);
+    EXPECT_NE(gFECurrentDialog.Handle, 0);
+    EXPECT_STREQ(gFECurrentDialog.Text, "Not enough cash");
+    EXPECT_STREQ(gFECurrentDialog.ParentPackage, "UI_Somewhere.fng");
+    EXPECT_EQ(Context->CartCount(), 7);
     EXPECT_NE(Context->ownedRide.GetPart(CARSLOT_HOOD), hood);
     EXPECT_EQ(gShop.Cash, total - 1);
 
@@ -256,6 +278,11 @@ TEST_F(ShopSessionTest, AFreeRoamCommitPaysMarksOwnedPartsAndPlaysItsSound)
     EXPECT_EQ(Context->CartCount(), 0);
     EXPECT_TRUE(career.IsPartOwned(CARSLOT_HOOD, hood));
     EXPECT_FALSE(career.IsPartOwned(CARSLOT_BASE_PAINT, paint)) << "base paint keeps no owned bit";
+    for (int i = 0; i < 5; i++)
+    {
+        EXPECT_EQ(Context->ownedRide.GetPart(partPaintSlots[i]), partPaints[i]) << partPaintSlots[i];
+        EXPECT_FALSE(career.IsPartOwned(partPaintSlots[i], partPaints[i])) << partPaintSlots[i] << " got an owned bit";
+    }
     EXPECT_EQ(career.Purchases.MoneySpent, spentBefore + total);
     if (GetAudioNotification() != nullptr)
     {
@@ -346,6 +373,50 @@ TEST_F(ShopSessionTest, ACarbonHoodClearsTheHoodVinylsAndItsDecals)
     Context->ownedRide.SetPart(64, hoodVinyl);
     Context->Install(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED"));
     EXPECT_EQ(Context->ownedRide.GetPart(64), hoodVinyl);
+}
+
+// The ride refuses the hood decal texture slots through SetPart; a ride read back from a
+// snapshot takes them, so the owned car gets its hood decals that way.
+static void FillHoodDecals(RideInfo *ride, const CarPart *decal)
+{
+    SnapshotStream *stream = new SnapshotStream;
+    stream->Start(SNAPSHOT_WRITE);
+    ride->DoSnapshot(stream);
+    stream->Finish();
+    const int16_t index = (int16_t)TheCarPartDatabase.GetPartIndex(decal);
+    for (int slot = CARSLOT_DECAL_HOOD_TEX0; slot <= CARSLOT_DECAL_HOOD_TEX7; slot++)
+        memcpy(stream->Data + stream->Size - 2 * (CAR_SLOT_COUNT - slot), &index, sizeof(index));
+    stream->Start(SNAPSHOT_READ);
+    ride->DoSnapshot(stream);
+    delete stream;
+}
+
+TEST_F(ShopSessionTest, ANewHoodOrACartRemovalEmptiesTheHoodDecalSlots)
+{
+    EnterCareerCar(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    const CarPart *decal = Part("COUPE", 121, "DECAL_STAR");
+    ASSERT_NE(decal, nullptr);
+    const CarPart *vented = Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED");
+    for (const bool byHood : {false, true})
+    {
+        FillHoodDecals(&Context->ownedRide, decal);
+        for (int slot = CARSLOT_DECAL_HOOD_TEX0; slot <= CARSLOT_DECAL_HOOD_TEX7; slot++)
+            ASSERT_EQ(Context->ownedRide.GetPart(slot), decal) << slot;
+        if (byHood)
+            Context->Install(CARSLOT_HOOD, vented);
+        else
+        {
+            for (int slot = CARSLOT_DECAL_HOOD_TEX0; slot <= CARSLOT_DECAL_HOOD_TEX7; slot++)
+                ASSERT_NE(Context->CartAppend(slot, nullptr), nullptr);
+            EXPECT_TRUE(Context->CommitCart("UI_Somewhere.fng"));
+        }
+        for (int slot = CARSLOT_DECAL_HOOD_TEX0; slot <= CARSLOT_DECAL_HOOD_TEX7; slot++)
+        {
+            EXPECT_EQ(Context->ownedRide.GetPart(slot), nullptr) << "hood " << byHood << " slot " << slot;
+            EXPECT_EQ(Context->previewRide.GetPart(slot), nullptr) << "hood " << byHood << " slot " << slot;
+        }
+        ExpectStoredRideIsCommitted(byHood ? "new hood" : "cart removal");
+    }
 }
 
 TEST_F(ShopSessionTest, AWholeCarVinylPreviewShowsOnlyIt)

@@ -115,6 +115,21 @@ TEST_F(ChoosePaintScreenTest, BuyingFromTheCribFitsThePaintAndGoesBackWithoutLea
     EXPECT_STRNE(CustomizationScreenManager::Get()->GetCurrent(), kPaint) << "the screen did not go back";
 }
 
+TEST_F(ChoosePaintScreenTest, BackingOutOutsideAWorldShopGoesBackAndShowsTheCart)
+{
+    ChoosePaintScreen *screen = OpenPaint(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Initialised, 1);
+    const CarPart *owned = Context->ownedRide.GetPart(CARSLOT_BASE_PAINT);
+    const CarPart *tried = screen->GetCurrentPaint() != owned ? screen->GetCurrentPaint() : nullptr;
+    Context->previewRide.SetPart(CARSLOT_BASE_PAINT, tried);
+    Send(screen, FE_MESSAGE_PAD_BACK);
+    EXPECT_EQ(gShopScreens.Launches, 0) << "the crib's paint screen left for the city";
+    ASSERT_TRUE(CustomizationScreenManager::Exists());
+    EXPECT_STREQ(CustomizationScreenManager::Get()->GetCurrent(), "UI_ChoosePaintCategory.fng");
+    EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_BASE_PAINT), owned) << "the preview is not rebuilt";
+}
+
 TEST_F(ChoosePaintScreenTest, AWorldShopInFreeRoamPaysForThePaintAndLeavesForTheCity)
 {
     FreeRoam();
