@@ -24,7 +24,7 @@ bool BitReader::ReadBits(uint32_t *out, int bits)
         const int room = 8 - (BitPosition & 7);
         const int take = n < room ? n : room;
         const uint32_t chunk = ((uint32_t)Buffer[BitPosition >> 3] >> (room - take)) & ((1u << take) - 1u);
-        v = take == 32 ? chunk : (v << take) | chunk;
+        v = (v << take) | chunk;
         n -= take;
         BitPosition += take;
     }

@@ -3,16 +3,9 @@
 #include "net/lib/NetRecordLinks.h"
 #include "race/replay/Joylog.h"
 
-static_assert((int)NET_JOYLOG_CHANNEL == (int)JOYLOG_CHANNEL_NETWORK, "the network library records on the joylog's NETWORK channel");
-
-static bool JoylogPlayback()
-{
-    return JoylogIsPlaying();
-}
-
 static uint32_t JoylogNetValue(uint32_t live)
 {
-    return JoylogValue(live, 32, NET_JOYLOG_CHANNEL);
+    return JoylogValue(live, 32, JOYLOG_CHANNEL_NETWORK);
 }
 
 // A result, then its bytes when it carries some: recorded as they came,
@@ -20,20 +13,19 @@ static uint32_t JoylogNetValue(uint32_t live)
 static int JoylogNetBytes(int result, void *data, int capacity)
 {
     const bool playing = JoylogIsPlaying();
-    const int used = (int)JoylogValue((uint32_t)result, 32, NET_JOYLOG_CHANNEL);
+    const int used = (int)JoylogValue((uint32_t)result, 32, JOYLOG_CHANNEL_NETWORK);
     if (used <= 0) return used;
     const int count = used < capacity ? used : capacity;
     if (playing)
-        JoylogReadBytes(data, count, NET_JOYLOG_CHANNEL);
+        JoylogReadBytes(data, count, JOYLOG_CHANNEL_NETWORK);
     else
-        JoylogRecordBytes(data, count, NET_JOYLOG_CHANNEL);
+        JoylogRecordBytes(data, count, JOYLOG_CHANNEL_NETWORK);
     return used;
 }
 
-bool InstallNetJoylogLinks()
+void InstallNetJoylogLinks()
 {
-    gNetRecordLinks.Playback = JoylogPlayback;
+    gNetRecordLinks.Playback = JoylogIsPlaying;
     gNetRecordLinks.Value = JoylogNetValue;
     gNetRecordLinks.Bytes = JoylogNetBytes;
-    return true;
 }

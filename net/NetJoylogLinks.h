@@ -5,11 +5,5 @@
 // opened and no network thread started.
 #pragma once
 
-enum
-{
-    NET_JOYLOG_CHANNEL = 14,
-};
-
 // Installs the links (the joylog answers live values while it is off).
-// Returns whether they were installed.
-bool InstallNetJoylogLinks();
+void InstallNetJoylogLinks();

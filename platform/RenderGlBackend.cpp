@@ -508,10 +508,10 @@ RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDevi
         return RENDER_ERR_NOTAVAILABLE;
     }
     glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
-    if (GlIsSoftwareRenderer((const char *)glGetString(GL_RENDERER))) KeepFrameMemoryMapped();
+    const bool software = GlIsSoftwareRenderer((const char *)glGetString(GL_RENDERER));
+    if (software) KeepFrameMemoryMapped();
     AnisotropyLimit = 1;
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
-        !GlIsSoftwareRenderer((const char *)glGetString(GL_RENDERER)))
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && !software)
     {
         GLfloat limit = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &limit);

@@ -227,7 +227,8 @@ void CareerSaveData::Update(float worldDt, float frameDt)
                 if (PlayTime < 0.0f)
                     PlayTime = 0.0f;
                 PlayTime += worldDt;
-                TheCareerNotifier.Update(PlayTime, CurrentStage, PlayerNeighbourhood());
+                // The neighbourhood is announced only past the first stages: looked up only then.
+                TheCareerNotifier.Update(PlayTime, CurrentStage, CurrentStage > 1 ? PlayerNeighbourhood() : 0);
             }
         }
         Mailbox.OnPlayTime(PlayTime);

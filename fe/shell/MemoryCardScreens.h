@@ -69,6 +69,8 @@ enum
 
 // The operations a memory-card screen asks of the manager on a chosen profile; the device layer
 // carries them out.
+// STAND-IN: nothing reads the chosen operation yet, so a profile chosen in the save list is not
+// loaded or deleted; the memory-card operation (StartMemcardOperation) is to carry it out.
 enum
 {
     MEMCARD_MANAGER_NONE = 0,

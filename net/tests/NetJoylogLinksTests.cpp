@@ -23,7 +23,7 @@ class NetJoylogLinksTest : public ::testing::Test
         mPrevious = std::filesystem::current_path();
         std::filesystem::current_path(mFolder.Root);
         JoylogEnabled = 1;
-        ASSERT_TRUE(InstallNetJoylogLinks());
+        InstallNetJoylogLinks();
     }
     void TearDown() override
     {
