@@ -172,6 +172,8 @@ static void CloseConnection(LobbyConnection *c)
     {
         if (c->HandshakeDone) SSL_shutdown(c->Tls);
         SSL_free(c->Tls);
+        // The thread's error queue is read by every later SSL_get_error.
+        ERR_clear_error();
     }
     PlatformSocketClose(c->Socket);
     delete c;
@@ -251,6 +253,7 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
         if (c->Output.size() - c->Sent > kOutputBacklog) return;
         uint32_t wanted = 0;
         uint8_t *space = LobbyFrameSpace(&c->Input, &wanted);
+        ERR_clear_error();
         const int got = SSL_read(c->Tls, space, (int)wanted);
         if (got <= 0)
         {
@@ -281,6 +284,7 @@ static void WriteOutput(LobbyConnection *c)
     while (!c->Closed && c->Sent < c->Output.size())
     {
         const size_t remaining = c->Output.size() - c->Sent;
+        ERR_clear_error();
         const int wrote = SSL_write(c->Tls, c->Output.data() + c->Sent, (int)(remaining < 16384 ? remaining : 16384));
         if (wrote <= 0)
         {
@@ -298,10 +302,19 @@ static void WriteOutput(LobbyConnection *c)
     }
 }
 
+// Milliseconds from since to now; a tick taken after now (a read during this
+// round) counts as no time rather than as a wrapped-around eternity.
+static uint32_t Elapsed(uint32_t now, uint32_t since)
+{
+    const int32_t difference = int32_t(now - since);
+    return difference > 0 ? uint32_t(difference) : 0;
+}
+
 static void ServeConnection(LobbyServer *server, LobbyConnection *c, uint32_t now)
 {
     if (!c->HandshakeDone)
     {
+        ERR_clear_error();
         const int result = SSL_do_handshake(c->Tls);
         if (result == 1)
         {
@@ -312,18 +325,18 @@ static void ServeConnection(LobbyServer *server, LobbyConnection *c, uint32_t no
         {
             if (!OnlyWaits(c->Tls, result)) c->Closed = true;
             ERR_clear_error();
-            if (!c->Closed && now - c->StartTick > kLobbyHandshakeTimeout) c->Closed = true;
+            if (!c->Closed && Elapsed(now, c->StartTick) > kLobbyHandshakeTimeout) c->Closed = true;
             return;
         }
     }
     ReadMessages(server, c);
-    if (!c->Closed && now - c->LastPingTick >= kLobbyKeepAliveInterval)
+    if (!c->Closed && Elapsed(now, c->LastPingTick) >= kLobbyKeepAliveInterval)
     {
         LobbyAppendKeepAlive(&c->Output, NetClockSeconds());
         c->LastPingTick = now;
     }
     WriteOutput(c);
-    if (now - c->LastReceiveTick > kLobbyIdleTimeout) c->Closed = true;
+    if (Elapsed(now, c->LastReceiveTick) > kLobbyIdleTimeout) c->Closed = true;
 }
 
 int LobbyServerStep(LobbyServer *server, int timeoutMs)
