@@ -1554,6 +1554,37 @@ static bool WriteNetSeeds(const std::string &dir)
         b.WriteBytes(t.data(), t.size());
         ok &= WriteSeed(dir, "netaddr", index++, b);
     }
+    // Lobby server commands: a choice byte (command, connection), a two-byte length, the body.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } commands[] = {
+        {7, "NAME=Driver\nPASS=abcd1234\nMAIL=d@example.org\nBORN=19991231\nGEND=F\nSPAM=YN\n"},
+        {6, "NAME=Driver\nPASS=abcd1234\n"},
+        {10, "PERS=Second\n"},
+        {9, "PERS=Second\nMID=$0011\n"},
+        {14, "TEXT=\"C=0600Aabcdefghij R=fg==\"\n"},
+        {13, "PERS=Fuzzy\n"},
+        {12, "PERS=Second\n"},
+        {11, "PERS=Second\n"},
+        {32 + 9, "PERS=Fuzzy\n"},
+        {64 + 0, "VERS=x\n"},
+    };
+    ByteWriter lobbyCommands;
+    for (const auto &c : commands)
+    {
+        const size_t length = std::strlen(c.Body);
+        const uint8_t head[3] = {c.Choice, uint8_t(length >> 8), uint8_t(length)};
+        lobbyCommands.WriteBytes(head, 3);
+        lobbyCommands.WriteBytes(c.Body, length);
+    }
+    ok &= WriteSeed(dir, "lobbyserver", 0, lobbyCommands);
+    ByteWriter lobbyFrames;
+    const uint8_t frame[] = {'n', 'e', 'w', 's', 0, 0, 0, 0, 0, 0, 0, 19, 'N', 'A', 'M', 'E', '=', '7', 0,
+                             'a', 'u', 't', 'h', 0, 0, 0, 0, 0, 0, 0, 11};
+    lobbyFrames.WriteBytes(frame, sizeof(frame));
+    ok &= WriteSeed(dir, "lobbyserver", 1, lobbyFrames);
     uint8_t echo[16 + 8] = {0, 0, 0, 0, 0, 0, 0, 7, 's', 'P', 'S', 'g', 0x40, 0xE2, 0x01, 0, 'I', 'D', '=', '0', '\n', 0, 0, 0};
     uint8_t withHeader[20 + sizeof(echo)] = {0x45, 0, 0, 44, 0, 0, 0, 0, 64, 1, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
     std::memcpy(withHeader + 20, echo, sizeof(echo));
