@@ -4,6 +4,7 @@
 #include "net/lib/NetClock.h"
 #include "platform/Socket.h"
 #include "server/LobbyFrame.h"
+#include "server/LobbySocketAddress.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -62,14 +63,7 @@ LobbyProbeClient *LobbyProbeConnect(const char *caFile, uint32_t address, uint16
     std::snprintf(dotted, sizeof(dotted), "%u.%u.%u.%u", address >> 24, (address >> 16) & 255, (address >> 8) & 255,
                   address & 255);
     ok = ok && X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(client->Tls), dotted) == 1;
-    PlatformSocketAddress a;
-    std::memset(&a, 0, sizeof(a));
-    a.Family = 2;
-    a.Port = uint16_t((port >> 8) | (port << 8));
-    a.Address[0] = uint8_t(address >> 24);
-    a.Address[1] = uint8_t(address >> 16);
-    a.Address[2] = uint8_t(address >> 8);
-    a.Address[3] = uint8_t(address);
+    const PlatformSocketAddress a = LobbySocketAddressMake(address, port);
     const uint32_t deadline = NetTickCount() + (uint32_t)timeoutMs;
     if (ok && PlatformSocketConnect(client->Socket, &a, sizeof(a)) != 0)
         ok = PlatformSocketLastError() == PLATFORM_SOCKET_WOULD_BLOCK;

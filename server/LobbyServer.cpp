@@ -7,6 +7,7 @@
 #include "server/LobbyFrame.h"
 #include "server/LobbyHandlers.h"
 #include "server/LobbySession.h"
+#include "server/LobbySocketAddress.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -64,30 +65,6 @@ static void ServerLog(const LobbyServer *server, const char *format, uint32_t ad
     server->Log(line);
 }
 
-static PlatformSocketAddress MakeAddress(uint32_t address, uint16_t port)
-{
-    PlatformSocketAddress a;
-    std::memset(&a, 0, sizeof(a));
-    a.Family = 2;
-    a.Port = uint16_t((port >> 8) | (port << 8));
-    a.Address[0] = uint8_t(address >> 24);
-    a.Address[1] = uint8_t(address >> 16);
-    a.Address[2] = uint8_t(address >> 8);
-    a.Address[3] = uint8_t(address);
-    return a;
-}
-
-static uint32_t AddressOf(const PlatformSocketAddress &a)
-{
-    return (uint32_t(a.Address[0]) << 24) | (uint32_t(a.Address[1]) << 16) | (uint32_t(a.Address[2]) << 8) |
-           uint32_t(a.Address[3]);
-}
-
-static uint16_t PortOf(const PlatformSocketAddress &a)
-{
-    return uint16_t((a.Port >> 8) | (a.Port << 8));
-}
-
 static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *boundPort)
 {
     PlatformSocket s = PlatformSocketOpen(PLATFORM_SOCKET_STREAM);
@@ -95,7 +72,7 @@ static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *bo
     // A restarted server takes its port back while old connections linger.
     const int on = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    const PlatformSocketAddress a = MakeAddress(address, port);
+    const PlatformSocketAddress a = LobbySocketAddressMake(address, port);
     PlatformSocketAddress bound;
     int length = sizeof(bound);
     if (PlatformSocketBind(s, &a, sizeof(a)) != 0 || PlatformSocketListen(s, 64) != 0 ||
@@ -104,7 +81,7 @@ static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *bo
         PlatformSocketClose(s);
         return PLATFORM_SOCKET_NONE;
     }
-    *boundPort = PortOf(bound);
+    *boundPort = LobbySocketAddressPort(bound);
     return s;
 }
 
@@ -233,7 +210,7 @@ static void AcceptConnections(LobbyServer *server, int role)
         c->Socket = s;
         c->Tls = tls;
         c->StartTick = c->LastReceiveTick = c->LastPingTick = NetTickCount();
-        LobbySessionStart(&c->Session, role, AddressOf(peer), AddressOf(local));
+        LobbySessionStart(&c->Session, role, LobbySocketAddressHost(peer), LobbySocketAddressHost(local));
         LobbyFrameReset(&c->Input);
         server->Connections.push_back(c);
     }
