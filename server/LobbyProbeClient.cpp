@@ -162,13 +162,15 @@ bool LobbyProbeReceive(LobbyProbeClient *client, uint32_t *tag, uint32_t *code, 
     }
 }
 
-bool LobbyProbeSeesClose(LobbyProbeClient *client)
+bool LobbyProbeSeesClose(LobbyProbeClient *client, int *keepAlives)
 {
     const uint32_t deadline = NetTickCount() + (uint32_t)client->TimeoutMs;
+    if (keepAlives != nullptr) *keepAlives = 0;
     for (;;)
     {
         const int result = ReadMessage(client, deadline);
         if (result == -1) return true;
         if (result == 0) return false;
+        if (keepAlives != nullptr && LobbyFrameTag(&client->Input) == LobbyTag("~png")) ++*keepAlives;
     }
 }

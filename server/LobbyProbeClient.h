@@ -17,6 +17,7 @@ bool LobbyProbeSendRaw(LobbyProbeClient *client, const void *bytes, int count);
 // The next message other than a keep-alive, its body as text in body
 // (capacity bytes at most); false on time-out, close or a broken frame.
 bool LobbyProbeReceive(LobbyProbeClient *client, uint32_t *tag, uint32_t *code, char *body, int capacity);
-// Whether the server closes the connection within the time limit (messages
-// before the close are skipped).
-bool LobbyProbeSeesClose(LobbyProbeClient *client);
+// Whether the server closes the connection within the time limit; messages
+// before the close are skipped, and the keep-alives among them counted into
+// keepAlives (when not null).
+bool LobbyProbeSeesClose(LobbyProbeClient *client, int *keepAlives);

@@ -52,6 +52,9 @@ struct LobbyServer
     uint16_t Ports[2];
     uint32_t ListenAddress;
     void (*Log)(const char *line);
+    uint32_t HandshakeTimeoutMs;
+    uint32_t KeepAliveIntervalMs;
+    uint32_t IdleTimeoutMs;
     std::vector<LobbyConnection *> Connections;
     bool MoreBuffered; // a connection holds decrypted input: poll without waiting
 };
@@ -116,6 +119,9 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Listeners[0] = server->Listeners[1] = PLATFORM_SOCKET_NONE;
     server->ListenAddress = options.ListenAddress;
     server->Log = options.Log;
+    server->HandshakeTimeoutMs = options.HandshakeTimeoutMs != 0 ? options.HandshakeTimeoutMs : kLobbyHandshakeTimeout;
+    server->KeepAliveIntervalMs = options.KeepAliveIntervalMs != 0 ? options.KeepAliveIntervalMs : kLobbyKeepAliveInterval;
+    server->IdleTimeoutMs = options.IdleTimeoutMs != 0 ? options.IdleTimeoutMs : kLobbyIdleTimeout;
     char path[1024];
     std::snprintf(path, sizeof(path), "%s/%s", options.DataFolder, kLobbyDatabaseFile);
     server->Database = LobbyDatabaseOpen(path);
@@ -302,18 +308,18 @@ static void ServeConnection(LobbyServer *server, LobbyConnection *c, uint32_t no
         {
             if (!OnlyWaits(c->Tls, result)) c->Closed = true;
             ERR_clear_error();
-            if (!c->Closed && Elapsed(now, c->StartTick) > kLobbyHandshakeTimeout) c->Closed = true;
+            if (!c->Closed && Elapsed(now, c->StartTick) > server->HandshakeTimeoutMs) c->Closed = true;
             return;
         }
     }
     ReadMessages(server, c);
-    if (!c->Closed && Elapsed(now, c->LastPingTick) >= kLobbyKeepAliveInterval)
+    if (!c->Closed && Elapsed(now, c->LastPingTick) >= server->KeepAliveIntervalMs)
     {
         LobbyAppendKeepAlive(&c->Output, NetClockSeconds());
         c->LastPingTick = now;
     }
     WriteOutput(c);
-    if (Elapsed(now, c->LastReceiveTick) > kLobbyIdleTimeout) c->Closed = true;
+    if (Elapsed(now, c->LastReceiveTick) > server->IdleTimeoutMs) c->Closed = true;
 }
 
 int LobbyServerStep(LobbyServer *server, int timeoutMs)

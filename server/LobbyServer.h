@@ -17,6 +17,10 @@ struct LobbyServerOptions
     uint16_t LobbyPort;       // 0: any free port
     int PasswordCostLog2;     // scrypt cost of new accounts
     void (*Log)(const char *line); // or null
+    // Time limits in milliseconds; 0 takes the defaults below.
+    uint32_t HandshakeTimeoutMs;  // a TLS handshake not done by then closes the connection
+    uint32_t KeepAliveIntervalMs; // a "~png" to each client this often
+    uint32_t IdleTimeoutMs;       // a client silent this long is closed
 };
 
 enum
@@ -26,7 +30,7 @@ enum
     LOBBY_MAX_CONNECTIONS = 256,
 };
 
-// Time limits, in milliseconds.
+// The default time limits, in milliseconds.
 constexpr uint32_t kLobbyHandshakeTimeout = 10000;
 constexpr uint32_t kLobbyKeepAliveInterval = 20000;
 constexpr uint32_t kLobbyIdleTimeout = 90000;

@@ -31,7 +31,10 @@ struct RunningServer
         Folder = pattern;
         if (!LobbyCertificatesMake(Folder.c_str(), nullptr)) return;
         CaFile = Folder + "/" + kLobbyCaCertificateFile;
-        LobbyServerOptions options = {Folder.c_str(), kLoopback, 0, 0, kPasswordCostLog2, nullptr};
+        LobbyServerOptions options = {};
+        options.DataFolder = Folder.c_str();
+        options.ListenAddress = kLoopback;
+        options.PasswordCostLog2 = kPasswordCostLog2;
         Server = LobbyServerCreate(options);
         if (Server == nullptr) return;
         Thread = std::thread([this] { LobbyServerRun(Server, &Stop); });

@@ -150,7 +150,7 @@ TEST_F(ProgramFixture, AHostileFrameClosesThatClientAndNoOther)
         if (c.Length <= 32768) LobbyProbeClose(hostile);
         else
         {
-            EXPECT_TRUE(LobbyProbeSeesClose(hostile)) << c.Length;
+            EXPECT_TRUE(LobbyProbeSeesClose(hostile, nullptr)) << c.Length;
             LobbyProbeClose(hostile);
         }
         EXPECT_EQ(Ask(steady, "news", "NAME=7\n").Code, LobbyTag("new7")) << c.Length;
