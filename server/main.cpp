@@ -13,7 +13,9 @@
 #include "server/LobbyServer.h"
 #include "server/PasswordHash.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -64,6 +66,15 @@ static int Initialise(const char *folder, const char *listen)
     if (!LobbyCertificatesMake(folder, listen)) return 1;
     char path[1024];
     std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
+    // The accounts' hashes and addresses are for the server's owner alone;
+    // SQLite gives its journal the database file's permissions.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+    {
+        std::fprintf(stderr, "vexorun-lobby: cannot create %s\n", path);
+        return 1;
+    }
+    close(fd);
     LobbyDatabase *db = LobbyDatabaseOpen(path);
     if (db == nullptr) return 1;
     LobbyDatabaseClose(db);

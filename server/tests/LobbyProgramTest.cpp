@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -156,6 +158,19 @@ TEST_F(ProgramFixture, AHostileFrameClosesThatClientAndNoOther)
         EXPECT_EQ(Ask(steady, "news", "NAME=7\n").Code, LobbyTag("new7")) << c.Length;
     }
     LobbyProbeClose(steady);
+}
+
+TEST_F(ProgramFixture, KeysAndTheDatabaseAreForTheirOwnerAlone)
+{
+    const char *privateFiles[] = {kLobbyCaKeyFile, kLobbyServerKeyFile, kLobbyDatabaseFile};
+    for (const char *file : privateFiles)
+    {
+        struct stat info;
+        ASSERT_EQ(stat((Folder.Path + "/" + file).c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 077, 0u) << file;
+    }
+    EXPECT_TRUE(FileContains(CaFile, "BEGIN CERTIFICATE"));
+    EXPECT_FALSE(FileContains(CaFile, "PRIVATE KEY"));
 }
 
 TEST_F(ProgramFixture, InitialisingTwiceReplacesNothing)
