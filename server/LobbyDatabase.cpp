@@ -46,6 +46,12 @@ static sqlite3_stmt *Prepare(LobbyDatabase *db, const char *sql)
     return statement;
 }
 
+// A lookup's outcome from the step that looked: a row, none, or a failure.
+static LobbyDatabaseResult RowResult(int rc)
+{
+    return rc == SQLITE_ROW ? LOBBY_DB_OK : rc == SQLITE_DONE ? LOBBY_DB_NOT_FOUND : LOBBY_DB_ERROR;
+}
+
 static void CopyColumnText(sqlite3_stmt *statement, int column, char *out, int capacity)
 {
     const unsigned char *text = sqlite3_column_text(statement, column);
@@ -124,7 +130,7 @@ static LobbyDatabaseResult FindAccountBy(LobbyDatabase *db, const char *sql, con
     if (s == nullptr) return LOBBY_DB_ERROR;
     sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(s);
-    LobbyDatabaseResult result = rc == SQLITE_ROW ? LOBBY_DB_OK : rc == SQLITE_DONE ? LOBBY_DB_NOT_FOUND : LOBBY_DB_ERROR;
+    const LobbyDatabaseResult result = RowResult(rc);
     if (result == LOBBY_DB_OK)
     {
         out->Id = sqlite3_column_int64(s, 0);
@@ -225,7 +231,7 @@ LobbyDatabaseResult LobbyDatabaseFindPersona(LobbyDatabase *db, const char *name
     if (s == nullptr) return LOBBY_DB_ERROR;
     sqlite3_bind_text(s, 1, name, -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(s);
-    LobbyDatabaseResult result = rc == SQLITE_ROW ? LOBBY_DB_OK : rc == SQLITE_DONE ? LOBBY_DB_NOT_FOUND : LOBBY_DB_ERROR;
+    const LobbyDatabaseResult result = RowResult(rc);
     if (result == LOBBY_DB_OK)
     {
         out->Id = sqlite3_column_int64(s, 0);
@@ -243,7 +249,7 @@ LobbyDatabaseResult LobbyDatabaseGetStats(LobbyDatabase *db, int64_t persona, Lo
     if (s == nullptr) return LOBBY_DB_ERROR;
     sqlite3_bind_int64(s, 1, persona);
     const int rc = sqlite3_step(s);
-    LobbyDatabaseResult result = rc == SQLITE_ROW ? LOBBY_DB_OK : rc == SQLITE_DONE ? LOBBY_DB_NOT_FOUND : LOBBY_DB_ERROR;
+    const LobbyDatabaseResult result = RowResult(rc);
     if (result == LOBBY_DB_OK)
     {
         CopyColumnText(s, 0, out->Stat, sizeof(out->Stat));

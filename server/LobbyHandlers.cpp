@@ -12,10 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
-// Reply bodies: the largest is an auxiliary record inside a user record.
+// Reply bodies: the largest is an auxiliary record (511 characters, each
+// escaped to at most three) inside a user record.
 enum
 {
-    REPLY_TEXT = 2048,
+    REPLY_TEXT = 4096,
 };
 
 // The configuration record "news" answers with (code "new7"): the terms
