@@ -273,6 +273,16 @@ TEST_F(HandlerFixture, AuxiliaryRecordsAndStatisticsReachOtherPlayers)
     EXPECT_NE(TagFieldFind(user.Body.c_str(), "LMSTAT"), nullptr);
     EXPECT_EQ(TagFieldGetInt(TagFieldFind(user.Body.c_str(), "LGAME"), -1), 0);
     EXPECT_EQ(One("onln", "PERS=Nobody\n").Code, LobbyTag("iper"));
+
+    // The longest record, every character one that is sent escaped.
+    const std::string escaped(511, '=');
+    char longBody[2048] = "";
+    ASSERT_GT(TagFieldSetString(longBody, sizeof(longBody), "TEXT", escaped.c_str()), 0);
+    EXPECT_EQ(One("auxi", longBody).Code, 0u);
+    const LobbyReply full = One("onln", "PERS=Blue\n");
+    char x[1024] = "";
+    EXPECT_EQ(TagFieldGetString(TagFieldFind(full.Body.c_str(), "X"), x, sizeof(x), ""), 511);
+    EXPECT_EQ(std::string(x), escaped);
 }
 
 TEST_F(HandlerFixture, LostAccountRequestsAnswerAlikeWhetherOrNotTheAccountExists)
