@@ -339,7 +339,8 @@ static void ShowObject(FEObject *object, bool show)
 
 void CribWorldMapScreen::UpdateArrows()
 {
-    const int row = RegionList.EntryIndex(RegionList.CurrentEntry);
+    // The region rows are the regions 1 to RegionCount in order.
+    const int row = CurrentRegion - 1;
     ShowObject(LeftArrow, row > 0);
     ShowObject(RightArrow, row < RegionCount - 1);
     ShowObject(PrevArrow, Current > 0);
@@ -368,7 +369,7 @@ void CribWorldMapScreen::StepEntry(int direction)
 
 void CribWorldMapScreen::StepRegion(int direction)
 {
-    const int row = RegionList.EntryIndex(RegionList.CurrentEntry);
+    const int row = CurrentRegion - 1;
     if (direction < 0 ? row <= 0 : row >= RegionCount - 1)
         return;
     CurrentRegion = (uint8_t)(CurrentRegion + direction);

@@ -13,6 +13,7 @@
 #include "fe/race/launch/RaceLaunch.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
+#include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/input/FEPadMap.h"
@@ -163,6 +164,14 @@ bool ChangeGaragePlatform(const char *oldScene, const char *newScene)
     return loaded;
 }
 
+// Whether a package pushed now would show anything: it has a file, or a screen that needs none.
+// A package with neither would leave an empty entry on the stack.
+static bool CanShow(const char *package)
+{
+    const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper(package));
+    return FEPackageList::FindByName(package) != nullptr || (row != nullptr && row->Create != nullptr);
+}
+
 MenuScreen *CreateCareerCrib(const FEScreenCreateData *data)
 {
     return new uiCareerCrib(data);
@@ -174,10 +183,10 @@ uiCareerCrib::uiCareerCrib(const FEScreenCreateData *data) : IconScrollerMenu(da
     RideInfo ride;
     TheFEDatabase.GetPlayerRideInfo(0, &ride, 0);
     SetGarageCar(&ride, CRIB_GARAGE_CAREER_SOURCE, 0);
-    if (!FEngIsPackageActive(GARAGE_PACKAGE))
+    if (!FEngIsPackageActive(GARAGE_PACKAGE) && CanShow(GARAGE_PACKAGE))
         FEngPushPackageEx(0, GARAGE_PACKAGE, nullptr, 0, nullptr);
     const char *bar = GetHelpBarPackageName();
-    if (!FEngIsPackageActive(bar))
+    if (!FEngIsPackageActive(bar) && CanShow(bar))
         FEngPushPackage(bar, PackageName, 255, nullptr);
     gFEScreenLinks.SetNavigationBarShowing(true);
     gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
@@ -260,8 +269,8 @@ void uiCareerCrib::NotificationMessage(uint32_t message, FEObject *object, uint3
             ChangeGaragePlatform("CRIB01", "SHOWROOM");
         TheFEDatabase.FreeSaveSnapshot();
         gCribFromMenu = 0;
-        FEngSwitchPackage(PackageName, CRIB_MAIN_MENU_PACKAGE, nullptr);
         FEScreenSetValue(PackageName, 0);
+        FEngSwitchPackage(PackageName, CRIB_MAIN_MENU_PACKAGE, nullptr);
         break;
     case CRIB_MSG_TEST_DRIVE:
         TheFEDatabase.FreeSaveSnapshot();
