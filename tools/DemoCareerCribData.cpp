@@ -21,6 +21,15 @@ const int kCribItems = 8;
 const int kEventIcons = 62;
 const int kFirstRegionMap = 4500, kRegionMaps = 5;
 
+// A hidden object whose "Init" tells the screen that the package is up (INIT_COMPLETE).
+FEngObjectDesc InitSignal(uint32_t guid)
+{
+    FEngObjectDesc o = DemoPackageObject(1, guid, "INIT_SIGNAL", 0, 0, 0, 1, 1, 0x00000000, 0, 1.0f);
+    o.Scripts[0] = FEngInitScript(12);
+    o.Scripts[0].Events.push_back({0x35F8620Bu, -1, 12});
+    return o;
+}
+
 // An icon menu of more items than the main menu's five: templates "option_6" on are copies of
 // "option_5" with their own GUIDs and names.
 FEngPackageDesc IconMenu(const char *name, int items, const char *hint)
@@ -44,6 +53,7 @@ FEngPackageDesc IconMenu(const char *name, int items, const char *hint)
     p.Objects.push_back(DemoPackageObject(1, 310, "STRIP_FRAME", 0, 0, -10, 580, 180, 0xC0101A2A, 0, 60.0f));
     p.Objects.push_back(DemoPackageObject(1, 311, "STRIP_EDGE", 0, 0, 81, 580, 2, 0xFF30C0E0, 0, 55.0f));
     p.Objects.push_back(DemoPackageCaption(312, "HINT", 0, 0, 150, hint, kSmallFont));
+    p.Objects.push_back(InitSignal(313));
     return p;
 }
 
@@ -89,6 +99,7 @@ FEngPackageDesc WorldMap()
     veil.Scripts.push_back(DemoColourScript("DIM", 0x80000000));
     veil.Scripts.push_back(DemoColourScript("UNDIM", 0x00000000));
     p.Objects.push_back(veil);
+    p.Objects.push_back(InitSignal(guid++));
     const uint32_t padMessages[] = {0x9120409Eu, 0xB5971BF1u, 0x72619778u, 0x911C0A4Bu, 0x406415E3u, 0x911AB364u};
     for (uint32_t m : padMessages)
         p.PackageResponses.push_back({m, {{2, m}}});

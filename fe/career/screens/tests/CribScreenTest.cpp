@@ -170,7 +170,7 @@ TEST_F(CribScreenTest, TheSaveItemSavesWithItsResultMessagesAndAFailureIsToldBef
         uiCareerCrib *crib = OpenCrib();
         ASSERT_NE(crib, nullptr);
         Press(crib, CRIB_LABEL_SAVE);
-        Frames(3);
+        Frames(60); // the exit animation, then the save
         EXPECT_EQ(gMemcardLastOperation, (uint32_t)CRIB_MEMCARD_SAVE);
         EXPECT_NE(TheFEDatabase.Snapshot, nullptr) << "the crib snapshots the profile again";
         if (fails)

@@ -167,7 +167,6 @@ TEST_F(StartCareerTest, ALoadThatNamesTheProfileStartsItsCareerAndOneThatDoesNot
     Complete(DDAY_EVENT_B_KEY);
     ASSERT_EQ(SaveProfile(), PROFILE_SAVE_OK);
     TheFEDatabase.Profiles[0].Options[PROFILE_OPTION_NAMED] = 0;
-    TheCareerSaveData.Reset(false);
     menu->Scroller.SetCurrent(menu->Scroller.Last());
     ASSERT_EQ(menu->Scroller.GetCurrent()->LabelHash, START_CAREER_LABEL_LOAD);
     menu->HandleMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, FEngPortToMask(1), FEngFindPackage(START_CAREER_PACKAGE));
