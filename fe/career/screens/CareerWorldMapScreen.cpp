@@ -201,6 +201,29 @@ void PlayableRegion::ShowDetails(const char *package) const
     FEngSetStringLabel(package, WORLD_MAP_OBJ_LABEL_FIRST + 4, CommentLabel);
 }
 
+// The region row's label with its "%d" replaced by the region. The label is data: it is never
+// used as a format, so any other '%' in it is copied as it stands.
+static void FormatRegionRow(char *out, int size, const char *label, int region)
+{
+    char number[12];
+    std::snprintf(number, sizeof(number), "%d", region);
+    int n = 0;
+    bool placed = false;
+    for (const char *c = label; *c != 0 && n < size - 1; c++)
+    {
+        if (!placed && c[0] == '%' && c[1] == 'd')
+        {
+            for (const char *d = number; *d != 0 && n < size - 1; d++)
+                out[n++] = *d;
+            placed = true;
+            c++;
+            continue;
+        }
+        out[n++] = *c;
+    }
+    out[n] = 0;
+}
+
 namespace
 {
 
@@ -245,7 +268,7 @@ CribWorldMapScreen::CribWorldMapScreen(const FEScreenCreateData *data)
     for (int r = 1; r < WORLD_MAP_REGIONS && TheCareerSaveData.GetStageCompleteFlag(r); r++)
     {
         char text[FE_SCROLLER_TEXT];
-        std::snprintf(text, sizeof(text), TextOf(WORLD_MAP_LABEL_REGION_ROW), r);
+        FormatRegionRow(text, (int)sizeof(text), TextOf(WORLD_MAP_LABEL_REGION_ROW), r);
         RegionList.AddEntry(text, 0, (uint32_t)r);
         RegionCount++;
     }
@@ -419,9 +442,12 @@ void CribWorldMapScreen::Tick()
         const PlayableEvent *entry = CurrentEntry();
         if (rested >= WORLD_MAP_REST_SECONDS && entry != nullptr)
         {
+            // Regions without a map (an all-zero row) show none.
+            const bool hasMap = entry->MapView.GetMapNumber() != 0;
             if (Map.Image != nullptr)
-                FEngShowObject(Map.Image);
-            Map.Select(&entry->MapView);
+                hasMap ? FEngShowObject(Map.Image) : FEngHideObject(Map.Image);
+            if (hasMap)
+                Map.Select(&entry->MapView);
             SelectionTime = 0;
         }
     }

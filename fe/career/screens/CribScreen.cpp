@@ -130,15 +130,9 @@ class CCBackToMain : public CribItem
     }
 };
 
-struct BundleWait
+bool BundlesIdle(void *)
 {
-    const ResourceFile *File;
-};
-
-bool BundleDone(void *context)
-{
-    const ResourceFile *file = static_cast<BundleWait *>(context)->File;
-    return IsResourceLoadingIdle() || file == nullptr;
+    return IsResourceLoadingIdle();
 }
 
 } // namespace
@@ -155,8 +149,9 @@ bool ChangeGaragePlatform(const char *oldScene, const char *newScene)
     ResourceFile *old = FindResourceFile(oldFile);
     if (old != nullptr)
         UnloadResourceFile(old);
-    BundleWait wait = {LoadResourceFile(newFile, RESOURCE_CATEGORY_FRONTEND, RESOURCE_FLAG_OPTION, nullptr, nullptr)};
-    const bool loaded = wait.File != nullptr && bWaitForReads(BundleDone, &wait, READ_WAIT_BUNDLES, newFile);
+    const ResourceFile *file =
+        LoadResourceFile(newFile, RESOURCE_CATEGORY_FRONTEND, RESOURCE_FLAG_OPTION, nullptr, nullptr);
+    const bool loaded = file != nullptr && bWaitForReads(BundlesIdle, nullptr, READ_WAIT_BUNDLES, newFile);
     if (!loaded)
         SysTracePrint(SYS_TRACE_FE, "CRIB: platform %s could not be loaded\n", newFile);
     garage->SetScene(bStringHash(newScene));
