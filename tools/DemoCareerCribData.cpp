@@ -169,8 +169,6 @@ void AddDemoCareerCribStrings(LanguageDesc &language, bool german)
         {0x046E7D84u, "MAIN MENU", "HAUPTMEN\xdc"},
         {0x88579775u, "YES", "JA"},
         {0xBE503981u, "NO", "NEIN"},
-        {0xF770u, "DRIVE", "FAHREN"},
-        {0x61Cu, "STAY", "BLEIBEN"},
         {0xB10AE56Fu, "TAKE YOUR CAR FOR A TEST DRIVE?", "PROBEFAHRT MIT DEINEM AUTO?"},
         {0xCB5E3178u, "LEAVE THE CAREER FOR THE MAIN MENU?", "KARRIERE F\xdcR DAS HAUPTMEN\xdc VERLASSEN?"},
         {0x5E7E1192u, "CAREER", "KARRIERE"},
