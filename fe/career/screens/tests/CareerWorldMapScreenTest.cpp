@@ -8,6 +8,9 @@
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
+#include "feng/FEObject.h"
+#include "feng/tests/FEngTestObjects.h"
+#include "world/TrackInfo.h"
 #include "feng/input/FEPadMap.h"
 #include "race/rules/RaceParameters.h"
 #include "tools/CareerProgressData.h"
@@ -173,6 +176,46 @@ TEST_F(CareerWorldMapTest, AConfirmedEventUnloadsTheFrontEndWithTheRaceSetAndADe
     EXPECT_EQ(TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP], 1) << "no reward, score or end scene";
     EXPECT_EQ(TheCareerSaveData.IntroState, CAREER_INTRO_DONE);
     EXPECT_EQ(TheCareerSaveData.FindEventEntry(event->Key)->ProgressState, CAREER_PROGRESS_ENGAGED);
+}
+
+TEST_F(CareerWorldMapTest, TheRowsShowTheEntrysStateKindLengthBestAndComment)
+{
+    TrackInfo::GetTrackInfo(kListedTrack)->RouteLength = 2500;
+    Complete(bStringHash("R0_0"));
+    CribWorldMapScreen *map = OpenMap();
+    ASSERT_NE(map, nullptr);
+    auto label = [](uint32_t i) { return FEngFindString(WORLD_MAP_PACKAGE, WORLD_MAP_OBJ_LABEL_FIRST + i)->LabelHash; };
+    auto value = [](uint32_t i) { return FEngFindString(WORLD_MAP_PACKAGE, WORLD_MAP_OBJ_VALUE_FIRST + i); };
+    // The summary: empty rows but the region's comment.
+    EXPECT_EQ(label(4), FEHashUpper("UI_CRIB_REGION_1_COMMENT"));
+    EXPECT_EQ(FEngTestObjects::Text(value(2)), "");
+
+    const struct
+    {
+        int Steps;        // down from the summary (after a region step when right is set)
+        bool Right;
+        uint32_t Done;
+        uint32_t Kind;
+        uint32_t BestLabel;
+    } cases[] = {
+        {1, false, 0xB1EE4CA9u, 0x268D063Cu, 0x3B4A1ECBu},  // R0_0: a circuit, done
+        {41, false, 0xD11ECD79u, 0xBA613729u, 0xDB0C5EFDu}, // R1_0: a sprint
+        {1, true, 0xD11ECD79u, 0x40C91BA7u, 0xDB0C5EFDu},   // R2_0: a drag race
+    };
+    for (const auto &c : cases)
+    {
+        if (c.Right)
+            Send(WORLD_MAP_PACKAGE, FE_MESSAGE_PAD_RIGHT);
+        while (map->Current > 0)
+            map->StepEntry(-1);
+        for (int i = 0; i < c.Steps; i++)
+            map->StepEntry(1);
+        EXPECT_EQ(FEngFindString(WORLD_MAP_PACKAGE, WORLD_MAP_OBJ_VALUE_FIRST + 0)->LabelHash, c.Done) << c.Steps;
+        EXPECT_EQ(FEngFindString(WORLD_MAP_PACKAGE, WORLD_MAP_OBJ_VALUE_FIRST + 1)->LabelHash, c.Kind) << c.Steps;
+        EXPECT_EQ(label(3), c.BestLabel) << c.Steps;
+        EXPECT_EQ(label(4), FEHashUpper("LANGUAGE_QR_TRACK_4021_COMMENT")) << c.Steps;
+        EXPECT_EQ(FEngTestObjects::Text(value(2)).substr(0, 4), "1.55") << "2.5 km in miles";
+    }
 }
 
 } // namespace
