@@ -373,9 +373,10 @@ void CribWorldMapScreen::UpdateArrows()
     gFEScreenLinks.ShowNavigationButtons(PackageName, mask);
 }
 
-static void PlayEvent(int event)
+// The steps sound in the scroller's scheme; accept and Back in the screen's own.
+static void PlayEvent(int event, int scheme = WORLD_MAP_SOUND_SCHEME)
 {
-    FEPlaySoundId(FEngGetSoundId(event, WORLD_MAP_SOUND_SCHEME));
+    FEPlaySoundId(FEngGetSoundId(event, scheme));
 }
 
 void CribWorldMapScreen::StepEntry(int direction)
@@ -464,7 +465,7 @@ void CribWorldMapScreen::NotificationMessage(uint32_t message, FEObject *, uint3
     case FE_MESSAGE_PAD_ACCEPT: {
         if (InCreationFrame() || Current == 0)
             break;
-        PlayEvent(FE_SOUND_SELECT);
+        PlayEvent(FE_SOUND_SELECT, SoundScheme);
         ShowDialogTwoButtonLang(PackageName, "", WORLD_MAP_LABEL_YES, WORLD_MAP_LABEL_NO, WORLD_MAP_MSG_RACE,
                                 WORLD_MAP_MSG_DECLINED, WORLD_MAP_MSG_DECLINED, 0, WORLD_MAP_LABEL_ASK_RACE);
         const int port = FEngMaskToPort(MessageParameter);
@@ -489,7 +490,7 @@ void CribWorldMapScreen::NotificationMessage(uint32_t message, FEObject *, uint3
     case FE_MESSAGE_PAD_BACK:
         if (InCreationFrame())
             break;
-        PlayEvent(FE_SOUND_BACK);
+        PlayEvent(FE_SOUND_BACK, SoundScheme);
         LeaveRequested = 1;
         Icons.SetVisible(false);
         Icons.InputOn = 0;
