@@ -2,12 +2,17 @@
 // how declining gives the menu back, the way to the city (at once with an unchanged profile, after
 // the save with a changed one, and after a notice when that save fails), the save item, and the
 // remembered item that leaving for the main menu or the test drive resets.
+#include "base/files/ReadWait.h"
+#include "base/files/ResourceFile.h"
 #include "fe/career/screens/CribScreen.h"
+#include "fe/garage/GarageCarLoader.h"
+#include "fe/garage/GarageMainScreen.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/input/FEPadMap.h"
 #include "feng/widgets/IconOption.h"
 #include "race/rules/RaceParameters.h"
+#include "tools/DemoPlatformScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +219,44 @@ TEST_F(CribScreenTest, LeavingForTheMainMenuOrTheTestDriveResetsTheRememberedIte
     EXPECT_EQ(gCribFromMenu, 0);
     EXPECT_TRUE(FEngIsPackageActive(CRIB_MAIN_MENU_PACKAGE));
     EXPECT_FALSE(FEngIsPackageActive(CRIB_PACKAGE));
+}
+
+// The garage up over the showroom's platform: the crib loads its own platform in the showroom's
+// place, and leaving for the main menu gives the showroom back.
+TEST_F(CribScreenTest, TheCribStandsTheGarageOnItsOwnPlatformAndTheMainMenuGetsTheShowroomBack)
+{
+    for (const char *scene : {"SHOWROOM", "CRIB01"})
+    {
+        ChunkWriter w;
+        WriteDemoPlatformScene(w, scene);
+        const std::vector<uint8_t> bytes = w.Bytes().Bytes();
+        ASSERT_TRUE(Folder.Write(std::string("FRONTEND\\PLATFORMS\\") + scene + ".BIN", bytes.data(), bytes.size()));
+    }
+    gGarageCarLoaderOps.QueueAndStart = [](const RideInfo *) { return 1; };
+    gGarageCarLoaderOps.IsLoaded = [](int) { return false; };
+    gGarageCarLoaderOps.Release = [](int) {};
+    ChunkWriter garagePackage;
+    AddDemoFrontEndPackage(garagePackage, GARAGE_PACKAGE);
+    Files.Register(garagePackage);
+    RegisterGarageScreens();
+    ASSERT_NE(LoadResourceFile(CRIB_SHOWROOM_FILE, RESOURCE_CATEGORY_FRONTEND, 0, nullptr, nullptr), nullptr);
+    ASSERT_TRUE(bWaitForReads([](void *) { return IsResourceLoadingIdle(); }, nullptr, READ_WAIT_BUNDLES, "test"));
+    EnsureGarageLoaded();
+    ASSERT_NE(FindGarageScreen(0), nullptr);
+
+    TheCareerSaveData.CurrentStage = 2;
+    ASSERT_NE(OpenCrib(), nullptr);
+    EXPECT_NE(FindResourceFile(CRIB_PLATFORM_FILE), nullptr) << "the crib's platform";
+    EXPECT_EQ(FindResourceFile(CRIB_SHOWROOM_FILE), nullptr) << "in the showroom's place";
+    EXPECT_NE(FindGarageScreen(0)->Platform.Models[0], nullptr) << "the platform's models bound again";
+
+    Send(CRIB_PACKAGE, CRIB_MSG_BACK_TO_MAIN);
+    EXPECT_EQ(FindResourceFile(CRIB_PLATFORM_FILE), nullptr);
+    EXPECT_NE(FindResourceFile(CRIB_SHOWROOM_FILE), nullptr) << "the main menu stands on the showroom again";
+
+    PopGarage();
+    UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_FRONTEND);
+    ResetGarageCarLoaderOps();
 }
 
 } // namespace
