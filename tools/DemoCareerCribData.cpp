@@ -32,9 +32,13 @@ FEngObjectDesc InitSignal(uint32_t guid)
 
 // An icon menu of more items than the main menu's five: templates "option_6" on are copies of
 // "option_5" with their own GUIDs and names.
-FEngPackageDesc IconMenu(const char *name, int items, const char *hint)
+FEngPackageDesc IconMenu(const char *name, int items, const char *title, const char *hint)
 {
     FEngPackageDesc p = DemoIconMenuPackage(name, items);
+    // The menu's own title in the strip's heading.
+    for (FEngObjectDesc &o : p.Objects)
+        if (o.Name == "TITLE")
+            o = DemoPackageCaption(o.GUID, "TITLE", 0x42ADB44Cu, 0, -200, title, kTitleFont);
     for (size_t i = 0; items > 5 && i < p.Objects.size(); i++)
     {
         if (p.Objects[i].Name != "option_5")
@@ -66,8 +70,9 @@ FEngPackageDesc WorldMap()
     p.Objects.push_back(DemoPackageObject(1, guid++, "BACKGROUND", 0, 0, 0, 640, 480, 0xE00C1420, 0, 100.0f));
     p.Objects.push_back(DemoPackageCaption(guid++, "TITLE", 0x42ADB44Cu, 0, -210, "WORLD MAP", kTitleFont));
     // The map on the left, its frame behind it.
-    p.Objects.push_back(DemoPackageObject(1, guid++, "MAP_FRAME", 0, -140, -40, 264, 264, 0xFF30C0E0, 0, 60.0f));
-    p.Objects.push_back(DemoPackageObject(1, guid++, "Track2000_map", 0x90FE80F3u, -140, -40, 256, 256, 0xFFFFFFFF, 0,
+    p.Objects.push_back(DemoPackageObject(1, guid++, "MAP_FRAME", 0, -180, -40, 232, 232, 0xFF30C0E0, 0, 70.0f));
+    p.Objects.push_back(DemoPackageObject(1, guid++, "MAP_BACK", 0, -180, -40, 224, 224, 0xFF101C2C, 0, 60.0f));
+    p.Objects.push_back(DemoPackageObject(1, guid++, "Track2000_map", 0x90FE80F3u, -180, -40, 224, 224, 0xFFFFFFFF, 0,
                                           50.0f));
     // The region row between its arrows, the list's backing and bar.
     p.Objects.push_back(DemoPackageObject(1, guid++, "ScrollBar_Backing", 0, 150, -170, 220, 28, 0xFF1C2A3C, 0, 60.0f));
@@ -77,16 +82,17 @@ FEngPackageDesc WorldMap()
     // The five label and value rows.
     for (uint32_t i = 0; i < 5; i++)
     {
-        const float y = -120.0f + 30.0f * (float)i;
+        const float y = -120.0f + 30.0f * (float)i + (i == 4 ? 10.0f : 0.0f);
         char name[24];
         std::snprintf(name, sizeof(name), "LABEL_%u", i);
-        p.Objects.push_back(DemoPackageCaption(guid++, name, 0x4D2F5C61u + i, 90, y, "", kSmallFont));
+        p.Objects.push_back(DemoPackageCaption(guid++, name, 0x4D2F5C61u + i, i == 4 ? 140.0f : 90.0f, y, "", kSmallFont));
         std::snprintf(name, sizeof(name), "VALUE_%u", i);
         p.Objects.push_back(DemoPackageCaption(guid++, name, 0x23EAE8B9u + i, 220, y, "", kSmallFont));
     }
     // The event icons: the strip's centre "MINI_MASTER" (hidden template), the items and the entry
     // arrows above and below.
-    p.Objects.push_back(DemoPackageObject(1, guid++, "MINI_MASTER", 0x38E39AD7u, 150, 150, 40, 40, 0xFFFFFFFF, 0));
+    // The strip's centre, a box behind the current icon that a mouse press accepts.
+    p.Objects.push_back(DemoPackageObject(1, guid++, "MINI_MASTER", 0x38E39AD7u, 150, 150, 48, 48, 0xC0E0A020, 0, 20.0f));
     for (int i = 1; i <= kEventIcons; i++)
     {
         char name[24];
@@ -119,9 +125,9 @@ bool IsDemoCareerCribPackage(const char *name)
 FEngPackageDesc DemoCareerCribPackage(const char *name)
 {
     if (std::strcmp(name, kCrib) == 0)
-        return IconMenu(kCrib, kCribItems, "YOUR CRIB");
+        return IconMenu(kCrib, kCribItems, "THE CRIB", "HOME OF YOUR CREW AND YOUR CARS");
     if (std::strcmp(name, kStartCareer) == 0)
-        return IconMenu(kStartCareer, 3, "CAREER");
+        return IconMenu(kStartCareer, 3, "CAREER", "YOUR STORY ON THE STREETS");
     return WorldMap();
 }
 
@@ -192,12 +198,12 @@ void AddDemoCareerCribStrings(LanguageDesc &language, bool german)
         language.Strings.push_back({l.Label, german ? l.German : l.English});
     language.Strings.push_back({bStringHash("Untitled Race"), german ? "RENNEN" : "RACE"});
     const char *const regions[2][6] = {
-        {"THE HARBOUR: WHERE EVERY CREW STARTS.", "OLD TOWN: NARROW STREETS AND THE FIRST REAL RIVALS.",
-         "THE STRIP: WIDE BOULEVARDS, FAST MONEY.", "THE HILLS: TIGHT BENDS ABOVE THE CITY.",
-         "DOWNTOWN: THE TOWERS AND THE TOP CREWS.", "THE AIRPORT: THE LAST RUNWAY TO THE TITLE."},
-        {"DER HAFEN: HIER F\xc4NGT JEDE CREW AN.", "ALTSTADT: ENGE GASSEN UND DIE ERSTEN RIVALEN.",
-         "DER STRIP: BREITE BOULEVARDS, SCHNELLES GELD.", "DIE H\xdcGEL: ENGE KURVEN \xdc" "BER DER STADT.",
-         "INNENSTADT: DIE T\xdcRME UND DIE BESTEN CREWS.", "DER FLUGHAFEN: DIE LETZTE PISTE ZUM TITEL."}};
+        {"THE HARBOUR: EVERY CREW STARTS HERE.", "OLD TOWN: THE FIRST REAL RIVALS.",
+         "THE STRIP: WIDE ROADS, FAST MONEY.", "THE HILLS: TIGHT BENDS ON HIGH.",
+         "DOWNTOWN: THE TOP CREWS.", "THE AIRPORT: THE LAST RUNWAY."},
+        {"DER HAFEN: HIER STARTET JEDE CREW.", "ALTSTADT: DIE ERSTEN RIVALEN.",
+         "DER STRIP: BREITE STRASSEN.", "DIE H\xdcGEL: ENGE KURVEN.",
+         "INNENSTADT: DIE BESTEN CREWS.", "DER FLUGHAFEN: DIE LETZTE PISTE."}};
     for (int r = 0; r < 6; r++)
     {
         const std::string name = "UI_CRIB_REGION_" + std::to_string(r) + "_COMMENT";

@@ -334,7 +334,11 @@ void CribWorldMapScreen::BuildEntries()
         listed++;
     }
     for (int i = 0; i < EntryCount; i++)
-        Icons.AddOption(new ("WorldMapIcon") WorldMapIcon());
+    {
+        IconOption *icon = new ("WorldMapIcon") WorldMapIcon();
+        if (icon != nullptr && Icons.AddOption(icon) && icon->Icon != nullptr)
+            FEngSetTextureHash(icon->Icon, icon->IconHash);
+    }
     Icons.SetVisible(true);
     Icons.Update(0.0f);
     UpdateArrows();
@@ -443,12 +447,12 @@ void CribWorldMapScreen::Tick()
         const PlayableEvent *entry = CurrentEntry();
         if (rested >= WORLD_MAP_REST_SECONDS && entry != nullptr)
         {
-            // Regions without a map (an all-zero row) show none.
-            const bool hasMap = entry->MapView.GetMapNumber() != 0;
-            if (Map.Image != nullptr)
-                hasMap ? FEngShowObject(Map.Image) : FEngHideObject(Map.Image);
-            if (hasMap)
+            // The display shows the image once the map has loaded; regions without a map (an
+            // all-zero row) show none.
+            if (entry->MapView.GetMapNumber() != 0)
                 Map.Select(&entry->MapView);
+            else if (Map.Image != nullptr)
+                FEngHideObject(Map.Image);
             SelectionTime = 0;
         }
     }
