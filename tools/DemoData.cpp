@@ -37,6 +37,7 @@
 #include "tools/DemoRaceScript.h"
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
+#include "tools/DemoCareerCribData.h"
 
 #include <array>
 #include <cctype>
@@ -1161,6 +1162,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoCreditsFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));
+    AppendDemoRegionMapFiles(files);
     AppendDemoReplayFiles(files);
     AppendDemoRaceScript(files);
     AppendDemoFrontEndScript(files);

@@ -9,6 +9,7 @@
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
+#include "tools/DemoCareerCribData.h"
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
@@ -959,6 +960,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
     if (IsDemoShopMenuPackage(package)) return DemoShopMenuPackage(package);
     if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
+    if (IsDemoCareerCribPackage(package)) return DemoCareerCribPackage(package);
     return Package(package);
 }
 
@@ -1088,6 +1090,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     }
     AppendDemoQRModeTextures(textures);
     AppendDemoShopMenuTextures(textures);
+    AppendDemoCareerCribTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);

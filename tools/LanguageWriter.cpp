@@ -19,6 +19,7 @@
 #include "tools/DemoRaceScreenTexts.h"
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
+#include "tools/DemoCareerCribData.h"
 
 #include <algorithm>
 
@@ -88,6 +89,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellDialogStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
+    AddDemoCareerCribStrings(l, german);
     AddDemoShopScreenStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
