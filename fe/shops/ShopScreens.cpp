@@ -6,6 +6,13 @@
 #include "fe/shops/ChoosePaintScreen.h"
 #include "fe/shops/ChoosePaintShopCategory.h"
 #include "fe/shops/ChooseVinylLayerScreen.h"
+#include "fe/shops/CustomHudShop.h"
+#include "fe/shops/CustomizeNeonMenu.h"
+#include "fe/shops/IcePartsBrowser.h"
+#include "fe/shops/IceSelectionScreen.h"
+#include "fe/shops/NeonPartsBrowser.h"
+#include "fe/shops/RimScreens.h"
+#include "fe/shops/UniquesBrowser.h"
 #include "fe/shops/DebugCarCustomizeScreen.h"
 #include "fe/shops/PartSelectionScreen.h"
 #include "feng/screens/ScreenFactory.h"
@@ -20,6 +27,16 @@ static const FEScreenRow kShopScreens[] = {
     {"UI_DecalMain.fng", CreateChooseDecalCategory},
     {"UI_DecalsOverlay.fng", CreateChooseDecalScreen},
     {"UI_DecalsOverlayInvis.fng", CreateChooseDecalScreen},
+    {"UI_ChooseRimBrand.fng", CreateChooseRimBrand},
+    {"UI_Rims_Browser.fng", CreateRimsBrowser},
+    {"UI_ChooseSpinner.fng", CreateChooseSpinnerBrand},
+    {"UI_ChooseUniquePart.fng", CreateUniquesBrowser, 0x409},
+    {"UI_CustomNeonMain.fng", CreateCustomizeNeonMenu, 0x405},
+    {"UI_NeonPartsOverlay.fng", CreateNeonPartsBrowser, 0x409},
+    {"UI_ICEMAIN.fng", CreateIceSelectionScreen, 0x405},
+    {"UI_IcePartsOverlay.fng", CreateIcePartsBrowser, 0x409},
+    {"UI_CustomHUDOverlay.fng", CreateCustomHUD_Browser, 0x409},
+    {"UI_ChooseCustomHUD.fng", CreateHUD_Customizer, 0x405},
 };
 
 void RegisterShopScreens()
