@@ -9,6 +9,7 @@
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
@@ -959,6 +960,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
     if (IsDemoShopMenuPackage(package)) return DemoShopMenuPackage(package);
     if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
+    if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
     return Package(package);
 }
 
