@@ -29,6 +29,7 @@
 #include "runstate/FrameClock.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 int32_t gHudShopState = HUD_STATE_STYLE;
 
@@ -374,7 +375,7 @@ void HUD_Customizer::UpdateStageTitle()
 
 static FEObject *FindSwatch(const char *package, int number)
 {
-    char name[24];
+    char name[32];
     std::snprintf(name, sizeof(name), "PAINT_SWATCH_%d", number);
     return FEngFindObject(package, FEHashUpper(name));
 }

@@ -26,6 +26,8 @@
 #include "feng/screens/FEngFunctions.h"
 #include "runstate/FrameClock.h"
 
+#include <initializer_list>
+
 AccessoryFlags gAccessoryFlags;
 
 namespace

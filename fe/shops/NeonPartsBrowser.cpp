@@ -25,6 +25,8 @@
 #include "feng/widgets/IconScrollerMenu.h"
 #include "runstate/FrameClock.h"
 
+#include <initializer_list>
+
 namespace
 {
 

@@ -21,9 +21,12 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/screens/FEDialogs.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "runstate/FrameClock.h"
+
+#include <initializer_list>
 
 namespace
 {
