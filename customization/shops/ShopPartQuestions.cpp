@@ -271,8 +271,7 @@ bool IsDecalUnlocked(const CarPart *part)
     return gCustomizationLinks.IsUnlockedByCareer(mask, 23, part->GetUpgradeLevel());
 }
 
-// The last component slot a trunk-audio layout of a level provides on a car type.
-static int LastTrunkAudioSlot(int level, int carType)
+int GetTrunkAudioLastSlot(int level, int carType)
 {
     const bool big = carType >= 8 && carType <= 10;
     switch (level)
@@ -302,5 +301,5 @@ bool IsTrunkAudioSlotAllowed(const RideInfo &ride, int slot)
     const CarPart *layout = ride.GetPart(CARSLOT_TRUNK_AUDIO);
     if (layout == nullptr || layout->GetUpgradeLevel() == 0)
         return false;
-    return slot <= LastTrunkAudioSlot(layout->GetUpgradeLevel(), ride.GetCarType());
+    return slot <= GetTrunkAudioLastSlot(layout->GetUpgradeLevel(), ride.GetCarType());
 }
