@@ -21,6 +21,7 @@
 #include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoCareerData.h"
@@ -154,6 +155,11 @@ static bool WriteBundleSeeds(const std::string &dir)
         ok &= WriteSeed(dir, "chunks", mapIndex, seed);
         mapIndex++;
     }
+    // The custom HUD's texture bundle, as the HUD shop loads it.
+    ByteWriter hud;
+    const std::vector<uint8_t> hudBundle = BuildDemoHudTextureBundle();
+    hud.WriteBytes(hudBundle.data(), hudBundle.size());
+    ok &= WriteSeed(dir, "bundle", 300, hud);
     return ok;
 }
 

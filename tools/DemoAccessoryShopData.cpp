@@ -2,7 +2,10 @@
 
 #include "base/StringHash.h"
 #include "cars/parts/CarPart.h"
+#include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
+#include "tools/ChunkWriter.h"
+#include "tools/TexturePackWriter.h"
 #include "tools/DemoShopScreensData.h"
 
 #include <cstdio>
@@ -293,4 +296,43 @@ void AddDemoAccessoryShopStrings(LanguageDesc &language, bool german)
     };
     for (const auto &l : labels)
         language.Strings.push_back({l.Label, german ? l.German : l.English});
+}
+
+const char *const kDemoHudTextureFile = "GLOBAL\\HUD_CustomTextures_ALL.bin";
+
+std::vector<uint8_t> BuildDemoHudTextureBundle()
+{
+    static const char *const kFormats[] = {
+        "3RDPERSON_TURBOFILL_CUSTOM_%02d",  "3RDPERSON_TURBODIAL_CUSTOM_%02d", "3RDPERSON_TURBOLINES_CUSTOM_%02d",
+        "TACH_FILL_CUSTOM_%02d",            "3RDPERSON_RPMDIAL_CUSTOM_%02d",   "3RDPERSON_10500LINES_CUSTOM_%02d",
+        "3RDPERSON_9500LINES_CUSTOM_%02d",  "3RDPERSON_8500LINES_CUSTOM_%02d", "3RDPERSON_7500LINES_CUSTOM_%02d",
+    };
+    // Each style a tint of its own: the stock grey, a blue and a red.
+    static const uint32_t kStyleTints[3] = {0xFFB0B0B0u, 0xFF3070E0u, 0xFFE03030u};
+    static std::vector<std::string> names;
+    names.clear();
+    for (int style = 0; style < 3; style++)
+        for (const char *format : kFormats)
+        {
+            char name[48];
+            std::snprintf(name, sizeof(name), format, style);
+            names.push_back(name);
+        }
+    for (int rpm = 5500; rpm <= 9000; rpm += 500)
+        names.push_back("3RDPERSON_REDLINE_" + std::to_string(rpm));
+    std::vector<TextureDesc> textures;
+    const size_t perStyle = sizeof(kFormats) / sizeof(kFormats[0]);
+    for (size_t i = 0; i < names.size(); i++)
+    {
+        const uint32_t colour = i < 3 * perStyle ? kStyleTints[i / perStyle] : 0xFFE02020u;
+        TextureDesc t = SolidColourTexture(names[i].c_str(), 16, colour);
+        t.BlendMode = 1;
+        textures.push_back(t);
+    }
+    ChunkWriter w;
+    w.AlignNextChunk(16);
+    WriteTexturePackChunk(w, "HUD_CUSTOMTEXTURES", textures, 0x44554843u);
+    ByteWriter out;
+    WriteBundle(w.Bytes().Data(), w.Bytes().Size(), BUNDLE_PLAIN, &out);
+    return out.Bytes();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CarDataWriter;
 
@@ -17,6 +18,11 @@ void AddDemoRimShopParts(CarDataWriter &w);
 // The neon, trunk-audio, component and HUD colour parts of a car type.
 void AddDemoAccessoryShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carKey);
 void AddDemoAccessoryShopStrings(LanguageDesc &language, bool german);
+// The custom HUD's texture bundle "GLOBAL\HUD_CustomTextures_ALL.bin": for each demo style index
+// the turbo fill, dial and lines, the tachometer fill, the needle and the four dial faces, and the
+// redline markers, in a plain bundle.
+std::vector<uint8_t> BuildDemoHudTextureBundle();
+extern const char *const kDemoHudTextureFile;
 
 // What the rim table holds, for the tests: a rim's name, brand, rim-fit code and size.
 struct DemoShopRim

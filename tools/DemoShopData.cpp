@@ -273,4 +273,5 @@ void AppendDemoShopFiles(std::vector<DemoFile> &files)
         add(line.Start, line.Label);
     add(SUBTITLE_TABLE_END, 0);
     files.push_back({std::string("SUBTITLES\\") + kDemoIntroMovie, table});
+    files.push_back({kDemoHudTextureFile, BuildDemoHudTextureBundle()});
 }

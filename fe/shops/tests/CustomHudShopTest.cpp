@@ -5,10 +5,13 @@
 #include "fe/shops/tests/AccessoryShopTestData.h"
 
 #include "cars/parts/CarSlots.h"
+#include "customization/paint/HudColourPreview.h"
+#include "fe/garage/GarageMainScreen.h"
 #include "customization/shops/ShopServices.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -137,6 +140,38 @@ TEST_F(CustomHudShopTest, TheSwatchIndexStaysWithinTheColoursOffered)
     gHudShopState = HUD_STATE_STYLE;
     Send(Customizer, FE_MESSAGE_PAD_RIGHT);
     EXPECT_EQ(Customizer->SwatchIndex, 1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(CustomHudShopTest, ThePreviewWaitsForTheTexturesThenShowsTheHighlightedStyle)
+{
+    OpenShop(1);
+    const int style = (int)Browser->CurrentPart()->GetAttribute(HUD_ATTRIB_INDEX, 0);
+    ASSERT_NE(style, 0);
+    Send(Customizer, FE_MESSAGE_TICK);
+    EXPECT_EQ(Customizer->ShownStyle, -1) << "the texture bundle is not in yet";
+    Customizer->loaded = 1;
+    Send(Customizer, FE_MESSAGE_TICK);
+    ASSERT_EQ(Customizer->ShownStyle, style);
+    char name[64];
+    std::snprintf(name, sizeof(name), "3RDPERSON_TURBOFILL_CUSTOM_%02d", style);
+    EXPECT_EQ(FEngGetTextureHash(FEngFindObjectByName(HUD_CUSTOMIZER_PACKAGE, "3rdperson_Turbofill")), bStringHash(name));
+    const RideInfo *shown = GetGarageDisplayRide(0) != nullptr ? GetGarageDisplayRide(0) : &Context->ownedRide;
+    RideInfo ride = *shown;
+    const TuningRecord &tuning = ride.GetPerformance().GetTuning(true);
+    const HudDialFace face = ChooseHudDialFace(tuning.Engine.MaxRpm, tuning.Engine.RedlineRpm);
+    std::snprintf(name, sizeof(name), face.FaceFormat, style);
+    EXPECT_EQ(FEngGetTextureHash(FEngFindObjectByName(HUD_CUSTOMIZER_PACKAGE, "3rdPersonTachRPMNumbers")),
+              bStringHash(name));
+    EXPECT_EQ(FEngGetTextureHash(FEngFindObjectByName(HUD_CUSTOMIZER_PACKAGE, "Redline")), bStringHash(face.Marker));
+    // Another style highlighted: the preview follows on the next frame.
+    Send(Browser, FE_MESSAGE_PAD_UP);
+    Send(Customizer, FE_MESSAGE_TICK);
+    EXPECT_EQ(Customizer->ShownStyle, 0);
 }
 
 } // namespace
