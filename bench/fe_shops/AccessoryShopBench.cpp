@@ -1,7 +1,7 @@
 // Speed of the wheel and HUD shops' per-press work: building the rim brand row (every brand of the
 // car's row counted over all the demo's rims) and one colour step of the HUD preview (a swatch
 // moved, the marker placed and two preview objects coloured).
-#include "base/MemoryPool.h"
+#include "bench/customization/BenchDemoCars.h"
 #include "base/StringHash.h"
 #include "base/files/bChunk.h"
 #include "bench/feng/FEngBenchPackages.h"
@@ -22,25 +22,9 @@
 namespace
 {
 
-// The demo's car parts and preset rides, loaded once for the whole run (the block stays).
-void LoadDemoCars()
-{
-    static std::vector<uint8_t> bytes;
-    if (!bytes.empty())
-        return;
-    bytes = BuildDemoCarChunks();
-    uint8_t *block = (uint8_t *)bMalloc((int)bytes.size(), ALLOC_ALIGN(128));
-    memcpy(block, bytes.data(), bytes.size());
-    for (bChunk *c = (bChunk *)block; (uint8_t *)c < block + bytes.size(); c = c->GetNext())
-    {
-        if (c->GetID() != 0 && !LoadCarPartChunks(c))
-            LoadPresetRides(c);
-    }
-}
-
 void BM_RimBrandRowOverAllDemoRims(benchmark::State &state)
 {
-    LoadDemoCars();
+    LoadBenchDemoCars();
     TheShopSession.ownedRide.ApplyPresetRide(FEHashUpper("DEMO_PRESET_1"));
     FEngBenchPackages packages({DemoAccessoryShopPackage("UI_ChooseRimBrand.fng")}, CreateChooseRimBrand);
     ChooseRimBrand *screen = dynamic_cast<ChooseRimBrand *>(FEngFindMenuScreen("UI_ChooseRimBrand.fng"));
@@ -66,7 +50,7 @@ BENCHMARK(BM_RimBrandRowOverAllDemoRims);
 
 void BM_HudPreviewColourStep(benchmark::State &state)
 {
-    LoadDemoCars();
+    LoadBenchDemoCars();
     TheShopSession.ownedRide.ApplyPresetRide(FEHashUpper("DEMO_PRESET_1"));
     FEngBenchPackages packages({DemoAccessoryShopPackage(HUD_CUSTOMIZER_PACKAGE)}, CreateHUD_Customizer);
     HUD_Customizer *screen = dynamic_cast<HUD_Customizer *>(FEngFindMenuScreen(HUD_CUSTOMIZER_PACKAGE));

@@ -207,6 +207,8 @@ void CustomHUD_Browser::NotificationMessage(uint32_t message, FEObject *, uint32
         return;
     }
     HelpLabel = kBrowserHelp;
+    if (HandleBrowsing(message, FE_MESSAGE_PAD_ACCEPT))
+        return;
     switch (message)
     {
     case FE_MESSAGE_PAD_ACCEPT:
@@ -234,19 +236,6 @@ void CustomHUD_Browser::NotificationMessage(uint32_t message, FEObject *, uint32
     case OVERLAY_MESSAGE_OK:
         UndimAll();
         FEngSetPackageInputMasks(ICE_MENU_PACKAGE, 255);
-        break;
-    case FE_MESSAGE_PAD_UP:
-        Step(-1);
-        break;
-    case FE_MESSAGE_PAD_DOWN:
-        Step(1);
-        break;
-    case FE_MESSAGE_PAD_LEFT:
-    case FE_MESSAGE_PAD_RIGHT:
-        TheShopSession.DiscardPreview();
-        break;
-    case FE_MESSAGE_MOUSE_NEWS:
-        TakeMouse(FE_MESSAGE_PAD_ACCEPT);
         break;
     case OVERLAY_MESSAGE_CLOSE:
         if (IsExitRunning())

@@ -1,6 +1,5 @@
 #include "fe/shops/IcePartsBrowser.h"
 
-#include "audio/AudioManager.h"
 #include "base/MemoryPool.h"
 #include "cars/parts/CarSlots.h"
 #include "customization/CustomizationLinks.h"
@@ -9,6 +8,7 @@
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/shops/IceSelectionScreen.h"
 #include "fe/shops/ShopCategoryItems.h"
+#include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
@@ -35,15 +35,7 @@ IcePartsBrowser::~IcePartsBrowser()
 
 void IcePartsBrowser::SetPurging(bool on)
 {
-    if (on == (purging != 0))
-        return;
-    purging = on ? 1 : 0;
-    if (TheAudioManager == nullptr)
-        return;
-    if (on)
-        TheAudioManager->PlayShopPurge();
-    else
-        TheAudioManager->StopShopPurge();
+    SwitchShopPurge(&purging, on);
 }
 
 void IcePartsBrowser::BuildPartList()

@@ -1,6 +1,5 @@
 #include "fe/shops/IceSelectionScreen.h"
 
-#include "audio/AudioManager.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "cars/parts/CarSlots.h"
@@ -189,15 +188,7 @@ void IceSelectionScreen::ShowHoodObjects(bool show)
 
 void IceSelectionScreen::SetPurging(bool on)
 {
-    if (on == (purging != 0))
-        return;
-    purging = on ? 1 : 0;
-    if (TheAudioManager == nullptr)
-        return;
-    if (on)
-        TheAudioManager->PlayShopPurge();
-    else
-        TheAudioManager->StopShopPurge();
+    SwitchShopPurge(&purging, on);
 }
 
 void IceSelectionScreen::PreviewAccessory(const PackageCategoryItem *entry, bool on)

@@ -265,8 +265,32 @@ void NeonPartsBrowser::TakeMouse(uint32_t press)
         FEngQueuePackageMessage(press, PackageName, 0);
 }
 
+bool NeonPartsBrowser::HandleBrowsing(uint32_t message, uint32_t press)
+{
+    switch (message)
+    {
+    case FE_MESSAGE_PAD_UP:
+        Step(-1);
+        return true;
+    case FE_MESSAGE_PAD_DOWN:
+        Step(1);
+        return true;
+    case FE_MESSAGE_PAD_LEFT:
+    case FE_MESSAGE_PAD_RIGHT:
+        TheShopSession.DiscardPreview();
+        return true;
+    case FE_MESSAGE_MOUSE_NEWS:
+        TakeMouse(press);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void NeonPartsBrowser::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
 {
+    if (HandleBrowsing(message, FE_MESSAGE_BUTTON_PRESSED))
+        return;
     switch (message)
     {
     case OVERLAY_MESSAGE_BUY:
@@ -287,19 +311,6 @@ void NeonPartsBrowser::NotificationMessage(uint32_t message, FEObject *, uint32_
         break;
     case OVERLAY_MESSAGE_CANCEL:
         UndimAfterDialog();
-        break;
-    case FE_MESSAGE_PAD_UP:
-        Step(-1);
-        break;
-    case FE_MESSAGE_PAD_DOWN:
-        Step(1);
-        break;
-    case FE_MESSAGE_PAD_LEFT:
-    case FE_MESSAGE_PAD_RIGHT:
-        TheShopSession.DiscardPreview();
-        break;
-    case FE_MESSAGE_MOUSE_NEWS:
-        TakeMouse(FE_MESSAGE_BUTTON_PRESSED);
         break;
     case FE_MESSAGE_PAD_BACK:
         FEngQueuePackageMessage(FE_MESSAGE_PAD_BACK, MenuPackage, 0);

@@ -68,6 +68,9 @@ class NeonPartsBrowser : public MenuScreen
     void FollowEnds();
     // The scroll bar's and the wheel's steps; a press on "MINI_MASTER" sends `press`.
     void TakeMouse(uint32_t press);
+    // The list's own pad and mouse messages (steps, the owned car back on left and right, the
+    // mouse with `press` for a click on the list); false for any other message.
+    bool HandleBrowsing(uint32_t message, uint32_t press);
     // The part goes on the owned car (bought first when `buy`), with its sound.
     void FitCurrent(bool buy);
     bool IsExitRunning() const;

@@ -1,6 +1,7 @@
 #include "fe/shops/ShopScreenSupport.h"
 
 #include "base/StringHash.h"
+#include "audio/AudioManager.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/ShopOptions.h"
@@ -88,4 +89,17 @@ void UpdateCategoryMenuTexts(const char *package, const FEIconScroller &row)
     }
     else
         FEngSetStringLabel(package, title, entry->LabelHash);
+}
+
+void SwitchShopPurge(uint8_t *purging, bool on)
+{
+    if (on == (*purging != 0))
+        return;
+    *purging = on ? 1 : 0;
+    if (TheAudioManager == nullptr)
+        return;
+    if (on)
+        TheAudioManager->PlayShopPurge();
+    else
+        TheAudioManager->StopShopPurge();
 }

@@ -23,3 +23,6 @@ class FEIconScroller;
 // arrow animation runs and the arrows hide at the row's ends; "ICON_TITLE" takes the current
 // entry's label (component slots 35..46 print their 1-based place into the label's text).
 void UpdateCategoryMenuTexts(const char *package, const FEIconScroller &row);
+
+// Starts or stops the shop's nitrous purge sound as the screen's flag changes to `on`.
+void SwitchShopPurge(uint8_t *purging, bool on);

@@ -27,6 +27,10 @@ static const FEScreenRow kShopScreens[] = {
     {"UI_DecalMain.fng", CreateChooseDecalCategory},
     {"UI_DecalsOverlay.fng", CreateChooseDecalScreen},
     {"UI_DecalsOverlayInvis.fng", CreateChooseDecalScreen},
+};
+
+// The wheel, unique, neon, accessory and custom HUD shops.
+const FEScreenRow kAccessoryShopScreens[ACCESSORY_SHOP_SCREENS] = {
     {"UI_ChooseRimBrand.fng", CreateChooseRimBrand},
     {"UI_Rims_Browser.fng", CreateRimsBrowser},
     {"UI_ChooseSpinner.fng", CreateChooseSpinnerBrand},
@@ -44,5 +48,6 @@ void RegisterShopScreens()
     static bool registered = false;
     if (registered)
         return;
-    registered = FERegisterScreenRows(kShopScreens, (int)(sizeof(kShopScreens) / sizeof(kShopScreens[0])));
+    registered = FERegisterScreenRows(kShopScreens, (int)(sizeof(kShopScreens) / sizeof(kShopScreens[0]))) &&
+                 FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS);
 }

@@ -15,6 +15,7 @@
 #include "fe/shops/IceSelectionScreen.h"
 #include "fe/shops/NeonPartsBrowser.h"
 #include "fe/shops/RimScreens.h"
+#include "fe/shops/ShopScreens.h"
 #include "fe/shops/ShopCategoryItems.h"
 #include "fe/shops/UniquesBrowser.h"
 #include "tools/DemoAccessoryShopData.h"
@@ -30,17 +31,7 @@ class AccessoryShopTest : public ShopScreensTest
                                  "UI_ICEMAIN.fng", "UI_IcePartsOverlay.fng", "UI_CustomHUDOverlay.fng",
                                  "UI_ChooseCustomHUD.fng"})
             Files.Add(DemoAccessoryShopPackage(name));
-        const FEScreenRow rows[] = {{"UI_ChooseRimBrand.fng", CreateChooseRimBrand},
-                                    {"UI_Rims_Browser.fng", CreateRimsBrowser},
-                                    {"UI_ChooseSpinner.fng", CreateChooseSpinnerBrand},
-                                    {"UI_ChooseUniquePart.fng", CreateUniquesBrowser, 0x409},
-                                    {"UI_CustomNeonMain.fng", CreateCustomizeNeonMenu, 0x405},
-                                    {"UI_NeonPartsOverlay.fng", CreateNeonPartsBrowser, 0x409},
-                                    {"UI_ICEMAIN.fng", CreateIceSelectionScreen, 0x405},
-                                    {"UI_IcePartsOverlay.fng", CreateIcePartsBrowser, 0x409},
-                                    {"UI_CustomHUDOverlay.fng", CreateCustomHUD_Browser, 0x409},
-                                    {"UI_ChooseCustomHUD.fng", CreateHUD_Customizer, 0x405}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, (int)(sizeof(rows) / sizeof(rows[0]))));
+        ASSERT_TRUE(FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS));
         gCustomizationLinks.GetCash = [] { return (int)TheCareerSaveData.Cash; };
         SavedCash = TheCareerSaveData.Cash;
         SavedCareerCar = TheCareerSaveData.CareerCarSlot;
