@@ -7,6 +7,9 @@
 
 #include "cars/garage/GarageCar.h"
 #include "cars/parts/CarSlots.h"
+#include "cars/parts/CarTypeInfo.h"
+#include "fe/career/CareerDatabase.h"
+#include "fe/career/TaskPartList.h"
 
 namespace
 {
@@ -144,6 +147,32 @@ TEST_F(UniquesBrowserTest, APerformanceRewardIsTriedOnThePreviewUntilTaken)
     Send(screen, UNIQUE_MESSAGE_TAKE);
     EXPECT_EQ(Context->ownedRide.GetUpgrades().FixedFlags[5], 1);
     ExpectStoredRideIsCommitted("performance reward");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UniquesBrowserTest, TheDemoRimTaskOffersItsRimsThatFitTheCar)
+{
+    Enter(CUSTOMIZE_ORIGIN_SHOP);
+    EngageContext &engage = TheCareerSaveData.Engage;
+    engage.Task = FindTaskByZoneName(bStringHash("DEMO_TASK_1_ZONE"));
+    ASSERT_NE(engage.Task, nullptr);
+    engage.State = ENGAGE_IN_UNIQUES;
+    BuildTaskPartList(engage, &engage.Parts);
+    ASSERT_EQ(engage.Parts.Slot, CARSLOT_FRONT_WHEEL);
+    ASSERT_GT(engage.Parts.Count, 0);
+    UniquesBrowser *screen = Open<UniquesBrowser>(kUniques);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_GT(screen->Scroller.Count(), 0);
+    int fitting = 0;
+    const CarTypeInfo *type = GetCarTypeInfoByIndex(Context->ownedRide.GetCarType());
+    for (int i = 0; i < engage.Parts.Count; i++)
+        fitting += (int8_t)(uint8_t)engage.Parts.Parts[i]->GetWheelClass() == type->WheelClass ? 1 : 0;
+    EXPECT_EQ(screen->Scroller.Count(), fitting);
+    EXPECT_LT(fitting, engage.Parts.Count) << "the demo's muscle-car rims are offered to the task but not listed";
 }
 
 } // namespace
