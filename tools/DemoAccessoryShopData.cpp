@@ -6,6 +6,7 @@
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/TexturePackWriter.h"
+#include "tools/DemoIconTextures.h"
 #include "tools/DemoShopScreensData.h"
 
 #include <cstdio>
@@ -335,4 +336,47 @@ std::vector<uint8_t> BuildDemoHudTextureBundle()
     ByteWriter out;
     WriteBundle(w.Bytes().Data(), w.Bytes().Size(), BUNDLE_PLAIN, &out);
     return out.Bytes();
+}
+
+void AppendDemoAccessoryShopTextures(std::vector<TextureDesc> &textures)
+{
+    // The brands' logos: a wheel-like circuit on the brand's own hue, walking round the colour wheel.
+    static const char *const kBrands[] = {"ENKORA", "VELOCE",  "HOSHIRO", "AXIS_FORGE", "BONZAI", "CENTRA",
+                                          "DUBLINE", "FORTUNO", "GIOVANI", "IKON",       "KRONOS", "LUMINA",
+                                          "MONARCH", "NARDELLI", "OZMO",   "PRIMA",      "RAYZEN", "TENZO",
+                                          "WELDTEC", "ZENITH",  "SAKURA",  "SPINNER"};
+    static const uint32_t kHues[6] = {0xFFE04030u, 0xFFE0A020u, 0xFF60D060u, 0xFF40A0E0u, 0xFFB070E0u, 0xFFE05080u};
+    static std::vector<std::string> names;
+    names.clear();
+    for (const char *brand : kBrands)
+        names.push_back(std::string("DECAL_ICON_") + brand);
+    for (size_t i = 0; i < names.size(); i++)
+        textures.push_back(DemoIconTexture(names[i].c_str(), 0, kHues[i % 6], DEMO_ICON_CIRCUIT, DEMO_ICON_DARK_TILE));
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        uint32_t Colour;
+        DemoIconShape Shape;
+    } icons[] = {
+        {"RIM_ICON_STOCK", 0x0F3990B6u, 0xFFB0B0B0u, DEMO_ICON_CIRCUIT},
+        {"RIM_ICON_MODEL", 0x0294D2A3u, 0xFFE0E0E0u, DEMO_ICON_CIRCUIT},
+        {"RIM_ICON_SIZE", 0x73C4EC2Du, 0xFFE0A020u, DEMO_ICON_CIRCUIT},
+        {"NEON_ICON_UNDERBODY", 0x745EE753u, 0xFF3060FFu, DEMO_ICON_DRIFT},
+        {"NEON_ICON_ENGINE", 0x05D41FACu, 0xFF30E0A0u, DEMO_ICON_WRENCH},
+        {"NEON_ICON_TRUNK", 0x759C2BCAu, 0xFFE030E0u, DEMO_ICON_SPEAKER},
+        {"ICE_ICON_NEON", 0x02929058u, 0xFF3060FFu, DEMO_ICON_DRIFT},
+        {"ICE_ICON_TINT", 0x3F23165Cu, 0xFF404850u, DEMO_ICON_MONITOR},
+        {"ICE_ICON_BULBS", 0x599C870Fu, 0xFFE0E0FFu, DEMO_ICON_ROAD},
+        {"ICE_ICON_PURGE", 0xBDED289Au, 0xFF80C0FFu, DEMO_ICON_DRIFT},
+        {"ICE_ICON_HYDRAULICS", 0x0C9E0D00u, 0xFFE0A020u, DEMO_ICON_WRENCH},
+        {"ICE_ICON_TRUNK_AUDIO", 0xE803E1CDu, 0xFF60D060u, DEMO_ICON_SPEAKER},
+        {"ICE_ICON_SPINNERS", 0x0DC9C33Au, 0xFFE0E0E0u, DEMO_ICON_CIRCUIT},
+        {"ICE_ICON_HOOD", 0x5A309B10u, 0xFFE04030u, DEMO_ICON_WRENCH},
+        {"ICE_ICON_DOORS", 0xB2798BB4u, 0xFFB070E0u, DEMO_ICON_STEERING_WHEEL},
+        {"ICE_ICON_LAYOUT", 0xF7E5B04Au, 0xFF60D060u, DEMO_ICON_MUSIC_NOTE},
+        {"ICE_ICON_COMPONENTS", 0x76167B7Eu, 0xFF40A0E0u, DEMO_ICON_SPEAKER},
+    };
+    for (const auto &icon : icons)
+        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_ACCENT_TILE));
 }

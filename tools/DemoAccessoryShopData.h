@@ -4,6 +4,7 @@
 // every car type, and the texts of the shops' brands and titles.
 #include "tools/FEngPackageWriter.h"
 #include "tools/LanguageWriter.h"
+#include "tools/TexturePackWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,9 @@ void AddDemoRimShopParts(CarDataWriter &w);
 // The neon, trunk-audio, component and HUD colour parts of a car type.
 void AddDemoAccessoryShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carKey);
 void AddDemoAccessoryShopStrings(LanguageDesc &language, bool german);
+// The front end's textures of these shops: the wheel brands' logos ("DECAL_ICON_<brand>"), the
+// stock rims', the rim models' and sizes' icons and the neon and accessory entries' icons.
+void AppendDemoAccessoryShopTextures(std::vector<TextureDesc> &textures);
 // The custom HUD's texture bundle "GLOBAL\HUD_CustomTextures_ALL.bin": for each demo style index
 // the turbo fill, dial and lines, the tachometer fill, the needle and the four dial faces, and the
 // redline markers, in a plain bundle.

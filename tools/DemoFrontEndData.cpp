@@ -1090,6 +1090,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     }
     AppendDemoQRModeTextures(textures);
     AppendDemoShopMenuTextures(textures);
+    AppendDemoAccessoryShopTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);

@@ -9,6 +9,7 @@
 #include "customization/shops/ShopPartQuestions.h"
 
 #include <cstring>
+#include <string>
 
 TEST_F(CustomizationTest, RimsBelongToABrandWhenTheyFitTheCar)
 {
@@ -58,6 +59,7 @@ TEST_F(CustomizationTest, BrandRowsEndWithTheStockEntryAndNameTheirBrands)
         const char *name = BrandName(row[i].Brand);
         ASSERT_NE(name, nullptr) << i;
         EXPECT_EQ(row[i].Brand, bStringHash(name));
+        EXPECT_EQ(row[i].Icon, bStringHash((std::string("DECAL_ICON_") + name).c_str())) << "the brand's logo";
         for (int j = 0; j < i; j++)
             EXPECT_NE(row[j].Brand, row[i].Brand) << "brands appear once";
     }
