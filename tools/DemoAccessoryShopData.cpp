@@ -134,12 +134,10 @@ FEngPackageDesc HudCustomizer()
     return p;
 }
 
-// Rims of the shared wheels: three brands (the Hoshiro rims fit no demo car), their sizes, and the
-// spinners. The Enkora RS rims stand on both sides of the Mesh rim, so the RS makes two models.
-const char *const kRimModels[3] = {"RIM_SPORT_17_MODEL", "RIM_RACE_18_MODEL", "RIM_MUSCLE_19_MODEL"};
-
 } // namespace
 
+// Rims of the shared wheels: three brands (the Hoshiro rims fit no demo car), their sizes, and the
+// spinners. The Enkora RS rims stand on both sides of the Mesh rim, so the RS makes two models.
 const DemoShopRim kDemoShopRims[] = {
     {"ENKORA_RS", "ENKORA", 1, 16, 1},    {"ENKORA_RS", "ENKORA", 1, 17, 1},   {"ENKORA_MESH", "ENKORA", 1, 17, 2},
     {"ENKORA_RS", "ENKORA", 1, 18, 2},    {"VELOCE_FORGED", "VELOCE", 2, 18, 2}, {"VELOCE_FORGED", "VELOCE", 2, 19, 3},
@@ -195,8 +193,9 @@ void AddDemoRimShopParts(CarDataWriter &w)
                         {bStringHash("TEXTURE_NAME"), bStringHash(r.Name), ""}};
         d.HasModelNames = true;
         d.ModelNameMode = 1;
+        // Each name has its model (the demo data builds it at the name's first size).
         for (int lod = 0; lod < 3; lod++)
-            d.ModelTexts[0][lod] = kRimModels[(r.Size - 16) % 3];
+            d.ModelTexts[0][lod] = std::string(r.Name) + "_MODEL";
         w.AddPart(d);
     }
 }
