@@ -21,6 +21,7 @@
 #include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoCareerData.h"
@@ -69,6 +70,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +156,11 @@ static bool WriteBundleSeeds(const std::string &dir)
         ok &= WriteSeed(dir, "chunks", mapIndex, seed);
         mapIndex++;
     }
+    // The custom HUD's texture bundle, as the HUD shop loads it.
+    ByteWriter hud;
+    const std::vector<uint8_t> hudBundle = BuildDemoHudTextureBundle();
+    hud.WriteBytes(hudBundle.data(), hudBundle.size());
+    ok &= WriteSeed(dir, "bundle", 300, hud);
     return ok;
 }
 
@@ -648,8 +655,24 @@ static bool WriteCarTypeSeeds(const std::string &dir)
     std::memcpy(&counts[8 + CAR_CAMERA_TABLE_OFFSET + 4], &negative, 4);
     ByteWriter badCounts;
     badCounts.WriteBytes(counts.data(), counts.size());
+    // The table at its full length followed by the demo's part packs and slot search table: the
+    // rims, spinners, HUD styles and HUD colours the shops read.
+    std::vector<uint8_t> withParts(whole.Data(), whole.Data() + whole.Size());
+    withParts.resize(std::max(withParts.size(), 8 + (size_t)CAR_TYPE_COUNT * sizeof(CarTypeInfo)), 0);
+    for (size_t at = 0; at + 8 <= tree.size();)
+    {
+        uint32_t id = 0, size = 0;
+        std::memcpy(&id, &tree[at], 4);
+        std::memcpy(&size, &tree[at + 4], 4);
+        if (at + 8 + size > tree.size()) break;
+        if (id == CHUNK_CAR_PART_PACK || id == CHUNK_CAR_SLOT_SEARCH)
+            withParts.insert(withParts.end(), tree.begin() + (long)at, tree.begin() + (long)(at + 8 + size));
+        at += 8 + (size_t)size;
+    }
+    ByteWriter parts;
+    parts.WriteBytes(withParts.data(), withParts.size());
     return WriteSeed(dir, "cartypes", 0, whole) && WriteSeed(dir, "cartypes", 1, cut) &&
-           WriteSeed(dir, "cartypes", 2, badCounts);
+           WriteSeed(dir, "cartypes", 2, badCounts) && WriteSeed(dir, "cartypes", 3, parts);
 }
 
 // Memory-card buffer seeds: a save as the device keeps it (version 269, its size, the profile

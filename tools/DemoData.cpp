@@ -1,4 +1,5 @@
 #include "tools/DemoData.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/DemoTrailers.h"
 #include "tools/DemoPlatformScenes.h"
@@ -843,7 +844,18 @@ std::vector<DemoFile> BuildDemoCarFiles()
         files.push_back(BuildDemoTrafficGeometry(t.Name));
     // Wheels: one geometry pack per rim, and the rim textures in the wheel texture pack.
     std::vector<StreamingMemberDesc> wheelTextures;
-    for (const DemoRim &r : sDemoRims)
+    std::vector<DemoRim> rims(std::begin(sDemoRims), std::end(sDemoRims));
+    // The shops' branded rims and spinners: a model of each name, at the name's first size.
+    for (int i = 0; i < kDemoShopRimCount; i++)
+    {
+        const DemoShopRim &shop = kDemoShopRims[i];
+        bool known = false;
+        for (const DemoRim &r : rims)
+            known = known || std::strcmp(r.Name, shop.Name) == 0;
+        if (!known)
+            rims.push_back({shop.Name, shop.Level, shop.Fit, shop.Size});
+    }
+    for (const DemoRim &r : rims)
     {
         std::vector<StreamingMemberDesc> solids;
         for (int level = 0; level < DEMO_WHEEL_LEVELS; level++)

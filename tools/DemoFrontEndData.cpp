@@ -10,6 +10,7 @@
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
@@ -961,6 +962,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoShopMenuPackage(package)) return DemoShopMenuPackage(package);
     if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
     if (IsDemoCareerCribPackage(package)) return DemoCareerCribPackage(package);
+    if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
     return Package(package);
 }
 
@@ -1091,6 +1093,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     AppendDemoQRModeTextures(textures);
     AppendDemoShopMenuTextures(textures);
     AppendDemoCareerCribTextures(textures);
+    AppendDemoAccessoryShopTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);

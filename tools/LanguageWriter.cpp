@@ -3,6 +3,7 @@
 
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoShellScreens.h"
@@ -91,6 +92,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);
     AddDemoShopScreenStrings(l, german);
+    AddDemoAccessoryShopStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");

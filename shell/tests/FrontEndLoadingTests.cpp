@@ -54,6 +54,7 @@
 #include "shell/tests/LoadedGameData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/CarDataWriter.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoData.h"
 
 namespace
@@ -213,9 +214,9 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
     EXPECT_FALSE(IsGlobalMemoryFileHeld());
     EXPECT_EQ(FindMemoryFile("GLOBAL\\DYNTEX.BIN", nullptr), nullptr);
 
-    // The pack list: the car-part packs in order, then one pack per rim.
+    // The pack list: the car-part packs in order, then one pack per rim (the shops' rims too).
     const std::vector<std::string> packs = PackNames();
-    ASSERT_EQ(packs.size(), (size_t)NUM_CAR_PART_GEOMETRY_PACKS + 6);
+    ASSERT_EQ(packs.size(), (size_t)NUM_CAR_PART_GEOMETRY_PACKS + 6 + kDemoShopRimCount);
     EXPECT_EQ(packs[0], "CARS\\EXHAUST\\GEOMETRY.BIN");
     EXPECT_EQ(packs[10], "CARS\\AUDIO\\GEOMETRY.bin");
     EXPECT_EQ(packs[11], "CARS\\WHEELS\\GEOMETRY_RIM_STOCK_16.BIN");
