@@ -21,7 +21,7 @@
 #include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
-#include "tools/DemoAccessoryShopData.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoCareerData.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The demo's wheel, unique-reward, neon, accessory and custom HUD shops: their ten packages, the
-// rims of three wheel brands and the spinners, further neon, trunk-audio and HUD colour parts for
-// every car type, and the texts of the shops' brands and titles.
+// The demo's wheel, unique-reward, neon, accessory and custom HUD shops: their ten packages, their
+// icons and the texts of the shops' brands and titles (the parts they sell are in
+// DemoAccessoryShopParts).
 #include "tools/FEngPackageWriter.h"
 #include "tools/LanguageWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -10,32 +10,9 @@
 #include <string>
 #include <vector>
 
-class CarDataWriter;
-
 bool IsDemoAccessoryShopPackage(const char *name);
 FEngPackageDesc DemoAccessoryShopPackage(const char *name);
-// The rims and spinners of the shared "WHEELS" car type.
-void AddDemoRimShopParts(CarDataWriter &w);
-// The neon, trunk-audio, component and HUD colour parts of a car type.
-void AddDemoAccessoryShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carKey);
 void AddDemoAccessoryShopStrings(LanguageDesc &language, bool german);
 // The front end's textures of these shops: the wheel brands' logos ("DECAL_ICON_<brand>"), the
 // stock rims', the rim models' and sizes' icons and the neon and accessory entries' icons.
 void AppendDemoAccessoryShopTextures(std::vector<TextureDesc> &textures);
-// The custom HUD's texture bundle "GLOBAL\HUD_CustomTextures_ALL.bin": for each demo style index
-// the turbo fill, dial and lines, the tachometer fill, the needle and the four dial faces, and the
-// redline markers, in a plain bundle.
-std::vector<uint8_t> BuildDemoHudTextureBundle();
-extern const char *const kDemoHudTextureFile;
-
-// What the rim table holds, for the tests: a rim's name, brand, rim-fit code and size.
-struct DemoShopRim
-{
-    const char *Name;
-    const char *Brand;
-    int Fit;
-    int Size;
-    int Level;
-};
-extern const DemoShopRim kDemoShopRims[];
-extern const int kDemoShopRimCount;

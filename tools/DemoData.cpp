@@ -1,5 +1,5 @@
 #include "tools/DemoData.h"
-#include "tools/DemoAccessoryShopData.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/DemoTrailers.h"
 #include "tools/DemoPlatformScenes.h"

@@ -6,7 +6,7 @@
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerShopTables.h"
 #include "tools/CarDataWriter.h"
-#include "tools/DemoAccessoryShopData.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/ChunkWriter.h"
 
 #include <cstring>

@@ -54,7 +54,7 @@
 #include "shell/tests/LoadedGameData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/CarDataWriter.h"
-#include "tools/DemoAccessoryShopData.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoData.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "render/particles/LightFlares.h"
 #include "render/particles/Particles.h"
 #include "shell/loaders/ChunkLoaderTable.h"
-#include "tools/DemoAccessoryShopData.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoData.h"
 #include "tools/DemoEffectData.h"
 #include "tools/DemoMeshLookup.h"
