@@ -106,6 +106,7 @@
 #include "shell/RenderGameLinks.h"
 #include "shell/ShopLinks.h"
 #include "fe/shops/ShopScreens.h"
+#include "fe/career/screens/SponsorStatusScreens.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
 #include "input/InputDevices.h"
@@ -199,6 +200,7 @@ void InstallStartupRegistrations()
     RegisterShellScreens();
     RegisterGarageScreens();
     RegisterShopScreens();
+    RegisterCareerSponsorAndLotScreens();
     RegisterPostRaceScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();

@@ -1,0 +1,28 @@
+#include "fe/career/screens/SponsorStatusScreens.h"
+
+#include "fe/career/screens/CareerStatusScreens.h"
+#include "fe/career/screens/CribRewardScreens.h"
+#include "fe/career/screens/SponsorScreens.h"
+#include "fe/career/screens/UICareerCarLot.h"
+#include "feng/screens/ScreenFactory.h"
+
+static const FEScreenRow kCareerSponsorAndLotScreens[] = {
+    {CRIB_REWARD_OPTIONS_PACKAGE, CreateCribRewardOptionsMain},
+    {CRIB_REWARD_SPONSORS_PACKAGE, CreateCribRewardSponsors},
+    {SPONSOR_POPUP_PACKAGE, CreateSponsorPopup},
+    {SPONSOR_SCREEN_PACKAGE, CreateSponsorsMain},
+    {CAREER_STATUS_PACKAGE, CreateCareerStatusScreen},
+    {CAREER_STATUS_CAREER_PAGE, CreateCareerStatisticScreen},
+    {CAREER_STATUS_REGION_PAGE, CreateCareerRegionScreen},
+    {CAREER_STATUS_DVD_PAGE, CreateCareerDVDScreen},
+    {CAREER_CAR_LOT_PACKAGE, CreateCareerCarLot},
+};
+
+void RegisterCareerSponsorAndLotScreens()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = FERegisterScreenRows(kCareerSponsorAndLotScreens,
+                                      (int)(sizeof(kCareerSponsorAndLotScreens) / sizeof(kCareerSponsorAndLotScreens[0])));
+}
