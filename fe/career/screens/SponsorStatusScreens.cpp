@@ -4,6 +4,7 @@
 #include "fe/career/screens/CribRewardScreens.h"
 #include "fe/career/screens/SponsorScreens.h"
 #include "fe/career/screens/UICareerCarLot.h"
+#include "fe/career/screens/UICareerCribCarSelect.h"
 #include "feng/screens/ScreenFactory.h"
 
 static const FEScreenRow kCareerSponsorAndLotScreens[] = {
@@ -16,6 +17,7 @@ static const FEScreenRow kCareerSponsorAndLotScreens[] = {
     {CAREER_STATUS_REGION_PAGE, CreateCareerRegionScreen},
     {CAREER_STATUS_DVD_PAGE, CreateCareerDVDScreen},
     {CAREER_CAR_LOT_PACKAGE, CreateCareerCarLot},
+    {CAREER_CRIB_CAR_SELECT_PACKAGE, CreateCareerCribCarSelect},
 };
 
 void RegisterCareerSponsorAndLotScreens()
