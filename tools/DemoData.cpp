@@ -7,6 +7,7 @@
 #include "tools/DemoEngineFiles.h"
 #include "tools/DemoMixMaps.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoTipPictures.h"
 
 #include "base/StringHash.h"
@@ -1055,6 +1056,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
             if (strcmp(p.Bundle, bundle.Name) == 0)
                 AddDemoFrontEndPackage(w, p.Package);
         }
+        AddDemoCareerSponsorBundleData(w, bundle.Name);
         if (strcmp(bundle.Name, "FRONTEND\\FRONTB.LZC") == 0)
             AddDemoFrontEndExtras(w);
         static const char kPlatforms[] = "FRONTEND\\PLATFORMS\\";

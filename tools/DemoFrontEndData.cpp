@@ -10,6 +10,7 @@
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoShopScreensData.h"
+#include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
@@ -959,6 +960,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
     if (IsDemoShopMenuPackage(package)) return DemoShopMenuPackage(package);
     if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
+    if (IsDemoCareerSponsorPackage(package)) return DemoCareerSponsorPackage(package);
     return Package(package);
 }
 
@@ -1088,6 +1090,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     }
     AppendDemoQRModeTextures(textures);
     AppendDemoShopMenuTextures(textures);
+    AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);
