@@ -208,7 +208,7 @@ void UICareerCarLot::NotificationMessage(uint32_t message, FEObject *, uint32_t,
         if (!backAllowed || !ready)
             break;
         const GarageCarRecord *slot = TheFEDatabase.Profiles[0].Garage.FindCareerSlot(FEHashFormat("CAREER_SLOT_%d", 0));
-        if (slot != nullptr && slot->GetCarTypeIndex() >= 0)
+        if (slot != nullptr && slot->Ride.CarTypeKey != 0 && slot->GetCarTypeIndex() >= 0)
             ShowDialogTwoButtonLang(PackageName, "", kLabelYes, kLabelNo, CAR_LOT_MSG_TEST_TRACK, CAR_LOT_MSG_STAY,
                                     CAR_LOT_MSG_STAY, 1, CAR_LOT_LABEL_LEAVE);
         else
