@@ -359,21 +359,6 @@ FEngPackageDesc DemoCareerSponsorPackage(const char *name)
     return CarPicker(name, "YOUR CARS");
 }
 
-void AddDemoCareerSponsorBundleData(ChunkWriter &w, const char *bundle)
-{
-    const bool global = std::strcmp(bundle, "GLOBAL\\GLOBALB.LZC") == 0;
-    const bool frontEnd = std::strcmp(bundle, "FRONTEND\\FRONTB.LZC") == 0;
-    for (int i = 0; i < DEMO_CAREER_SPONSOR_PACKAGES; i++)
-    {
-        const char *name = kDemoCareerSponsorPackages[i];
-        // The status and the post-race sponsor screens come up in the world.
-        const bool inGame = std::strncmp(name, "UI_Status_", 10) == 0 || std::strcmp(name, "UI_SponsorPopup.fng") == 0 ||
-                            std::strcmp(name, "UI_Sponsorship_new.fng") == 0;
-        if (inGame ? global : frontEnd)
-            AddFEngPackageChunk(w, DemoCareerSponsorPackage(name), false);
-    }
-}
-
 void AppendDemoCareerSponsorTextures(std::vector<TextureDesc> &textures)
 {
     static const char *const kLogos[4] = {"DECAL_ICON_DEMO_SPONSOR_1", "DECAL_ICON_DEMO_SPONSOR_2",

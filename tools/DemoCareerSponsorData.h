@@ -20,9 +20,6 @@ extern const char *const kDemoCareerSponsorPackages[DEMO_CAREER_SPONSOR_PACKAGES
 
 bool IsDemoCareerSponsorPackage(const char *name);
 FEngPackageDesc DemoCareerSponsorPackage(const char *name);
-// The packages of a bundle: the in-game ones (status, post-race sponsors) in the global bundle,
-// the crib's in the front end's, with the sponsor logos and reward icons.
-void AddDemoCareerSponsorBundleData(ChunkWriter &w, const char *bundle);
 // The logos ("DECAL_ICON_<sponsor>"), the reward menu's icons and the showcase page's marks.
 void AppendDemoCareerSponsorTextures(std::vector<TextureDesc> &textures);
 void AddDemoCareerSponsorStrings(LanguageDesc &language, bool german);

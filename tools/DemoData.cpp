@@ -7,7 +7,6 @@
 #include "tools/DemoEngineFiles.h"
 #include "tools/DemoMixMaps.h"
 #include "tools/DemoFrontEndData.h"
-#include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoTipPictures.h"
 
 #include "base/StringHash.h"
@@ -912,6 +911,12 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_InGameDialog.fng"},
     {"GLOBAL\\GLOBALB.LZC", "IG_PlayMovie.fng"},
     {"GLOBAL\\GLOBALB.LZC", "DiscError.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_SponsorPopup.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Sponsorship_new.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Master.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Career.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Region.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_DVD.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Warning.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_ESRB.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_BlankMovie.fng"},
@@ -955,6 +960,10 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_DecalMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DecalsOverlay.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DecalsOverlayInvis.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CribRewardOptionsMain.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_RewardsSponsor.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerCarLot.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerCarSelect.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry
@@ -1056,7 +1065,6 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
             if (strcmp(p.Bundle, bundle.Name) == 0)
                 AddDemoFrontEndPackage(w, p.Package);
         }
-        AddDemoCareerSponsorBundleData(w, bundle.Name);
         if (strcmp(bundle.Name, "FRONTEND\\FRONTB.LZC") == 0)
             AddDemoFrontEndExtras(w);
         static const char kPlatforms[] = "FRONTEND\\PLATFORMS\\";
