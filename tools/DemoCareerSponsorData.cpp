@@ -88,30 +88,10 @@ void ScrollBar(FEngPackageDesc &p, const char *base, float x, float y, float len
     }
 }
 
-// An icon menu with `items` templates: the main menu's strip with more icons like its first.
+// An icon menu with `items` templates over its backdrop; the main image runs "SHOW".
 FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
 {
     FEngPackageDesc p = DemoIconMenuPackage(name, items);
-    const FEngObjectDesc *first = nullptr;
-    int templates = 0;
-    for (const FEngObjectDesc &o : p.Objects)
-        if (o.Name.compare(0, 7, "option_") == 0)
-        {
-            templates++;
-            if (o.Name == "option_1")
-                first = &o;
-        }
-    if (first != nullptr)
-    {
-        const FEngObjectDesc model = *first;
-        for (int i = templates + 1; i <= items; i++)
-        {
-            FEngObjectDesc o = model;
-            o.GUID = 1900 + (uint32_t)i;
-            o.Name = "option_" + std::to_string(i);
-            p.Objects.push_back(o);
-        }
-    }
     for (FEngObjectDesc &o : p.Objects)
     {
         if (o.Name == "BACKGROUND")

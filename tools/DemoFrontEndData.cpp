@@ -911,6 +911,13 @@ FEngPackageDesc DemoIconMenuPackage(const char *name, int items)
 {
     FEngPackageDesc p = Base(name);
     AddMainMenuStrip(p);
+    // A longer strip gets more templates like its first.
+    for (int i = DEMO_MAIN_MENU_CHOICES + 1; i <= items; i++)
+    {
+        FEngObjectDesc o = Image(1900 + (uint32_t)i, "", 0, -40, 96, 96, kDemoMainMenuIconColours[0], 0);
+        o.Name = "option_" + std::to_string(i);
+        p.Objects.push_back(o);
+    }
     for (size_t i = 0; i < p.Objects.size();)
     {
         FEngObjectDesc &o = p.Objects[i];

@@ -20,11 +20,18 @@ static const FEScreenRow kCareerSponsorAndLotScreens[] = {
     {CAREER_CRIB_CAR_SELECT_PACKAGE, CreateCareerCribCarSelect},
 };
 
+int GetCareerSponsorAndLotScreenRows(const FEScreenRow **rows)
+{
+    *rows = kCareerSponsorAndLotScreens;
+    return (int)(sizeof(kCareerSponsorAndLotScreens) / sizeof(kCareerSponsorAndLotScreens[0]));
+}
+
 void RegisterCareerSponsorAndLotScreens()
 {
     static bool registered = false;
     if (registered)
         return;
-    registered = FERegisterScreenRows(kCareerSponsorAndLotScreens,
-                                      (int)(sizeof(kCareerSponsorAndLotScreens) / sizeof(kCareerSponsorAndLotScreens[0])));
+    const FEScreenRow *rows = nullptr;
+    const int count = GetCareerSponsorAndLotScreenRows(&rows);
+    registered = FERegisterScreenRows(rows, count);
 }

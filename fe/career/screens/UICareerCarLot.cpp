@@ -1,5 +1,7 @@
 #include "fe/career/screens/UICareerCarLot.h"
 
+#include "fe/career/screens/CarPickerIntro.h"
+
 #include "base/FEHashFormat.h"
 #include "base/MemoryPool.h"
 #include "cars/garage/GarageCar.h"
@@ -25,9 +27,6 @@
 namespace
 {
 
-const char kLargeDialog[] = "GenericDialog_LARGE.fng";
-const uint32_t kIntroButton = 0xDE02CF84u;
-const uint32_t kArrowRight = 0x26F1F64Cu, kArrowPulse = 0xDF422345u;
 const uint32_t kLabelYes = 0xF770u, kLabelNo = 0x061Cu;
 const int CAREER_NOTIFY_CAR_LOT = 4;
 
@@ -110,16 +109,10 @@ void UICareerCarLot::Step(uint32_t padMessage)
         return;
     FEngPlaySoundEvent(padMessage == FE_PAD_LEFT ? FE_SOUND_LEFT : FE_SOUND_RIGHT, FE_SOUND_CARLOT);
     SetGarageTurnDirection(0, padMessage);
-    SelectableCar *car = List.Current;
-    if (IsCarSelectFixedClass(car->CarType))
+    // A car type of a fixed class is not handed to the garage.
+    if (!IsCarSelectFixedClass(List.Current->CarType))
     {
-        RideInfo ride;
-        BuildCarSelectStockRide(car->GetRide().GetCarType(), &ride);
-        ShowCarSelectRide(ride);
-    }
-    else
-    {
-        SetGarageSecondaryLogo(car->GetRide().GetCarType());
+        SetGarageSecondaryLogo(List.Current->GetRide().GetCarType());
         List.RecordStep();
     }
     Refresh();
@@ -147,18 +140,12 @@ void UICareerCarLot::NotificationMessage(uint32_t message, FEObject *, uint32_t,
     {
     case FE_MESSAGE_INIT_COMPLETE:
         ready = 1;
-        FEngSetScript(PackageName, FE_OBJECT_MENU_FORWARD, "DIM", true);
-        ShowDialogOneButtonNoBackLang(PackageName, kLargeDialog, kIntroButton, CAR_LOT_MSG_INTRO_CLOSED,
-                                      CAR_LOT_LABEL_INTRO);
+        ShowCarPickerIntro(PackageName);
         TheCareerNotifier.HandleEvent(CAREER_NOTIFY_CAR_LOT);
         TheFEDatabase.TakeSaveSnapshot(true);
         break;
-    case CAR_LOT_MSG_INTRO_CLOSED:
-        FEngShow(PackageName, kArrowRight);
-        FEngSetScript(PackageName, kArrowRight, "Static", true);
-        FEngShow(PackageName, kArrowPulse);
-        FEngSetScript(PackageName, kArrowPulse, "Animate", true);
-        FEngSetScript(PackageName, FE_OBJECT_MENU_FORWARD, "UNDIM", true);
+    case CAR_PICKER_MSG_INTRO_CLOSED:
+        OnCarPickerIntroClosed(PackageName);
         break;
     case FE_MESSAGE_PAD_ACCEPT:
     case FE_MESSAGE_BUTTON_PRESSED:

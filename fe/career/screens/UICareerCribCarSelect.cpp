@@ -1,5 +1,7 @@
 #include "fe/career/screens/UICareerCribCarSelect.h"
 
+#include "fe/career/screens/CarPickerIntro.h"
+
 #include "base/MemoryPool.h"
 #include "cars/garage/GarageCar.h"
 #include "cars/garage/PlayerGarage.h"
@@ -27,7 +29,6 @@ namespace
 
 const char kLargeDialog[] = "GenericDialog_LARGE.fng";
 const char kCribPackage[] = "UI_CareerCrib.fng";
-const uint32_t kIntroButton = 0xDE02CF84u, kIntroClosed = 0x2101DCC5u, kIntroLabel = 0x4477BAF9u;
 const uint32_t kMsgNo = 0x34DC1BCFu, kMsgOk = 0x34DC1BECu;
 const uint32_t kLabelYes = 0xF770u, kLabelNo = 0x061Cu;
 const uint32_t kSlotTitle = 0x93475966u;
@@ -229,15 +230,10 @@ void UICareerCribCarSelect::NotificationMessage(uint32_t message, FEObject *, ui
     {
     case FE_MESSAGE_INIT_COMPLETE:
         ready = 1;
-        FEngSetScript(PackageName, FE_OBJECT_MENU_FORWARD, "DIM", true);
-        ShowDialogOneButtonNoBackLang(PackageName, kLargeDialog, kIntroButton, kIntroClosed, kIntroLabel);
+        ShowCarPickerIntro(PackageName);
         break;
-    case kIntroClosed:
-        FEngShow(PackageName, kArrowRight);
-        FEngSetScript(PackageName, kArrowRight, "Static", true);
-        FEngShow(PackageName, kArrowPulse);
-        FEngSetScript(PackageName, kArrowPulse, "Animate", true);
-        FEngSetScript(PackageName, FE_OBJECT_MENU_FORWARD, "UNDIM", true);
+    case CAR_PICKER_MSG_INTRO_CLOSED:
+        OnCarPickerIntroClosed(PackageName);
         break;
     case kMsgNo:
     case kMsgOk:

@@ -11,6 +11,7 @@
 #include "fe/career/screens/CareerStatusScreens.h"
 #include "fe/career/screens/CribRewardScreens.h"
 #include "fe/career/screens/SponsorScreens.h"
+#include "fe/career/screens/SponsorStatusScreens.h"
 #include "fe/career/screens/UICareerCarLot.h"
 #include "fe/career/screens/UICareerCribCarSelect.h"
 #include "feng/FEDatabase.h"
@@ -52,17 +53,9 @@ class CareerScreensTest : public ::testing::Test
             Files.Add(DemoFrontEndPackageDesc(kDemoCareerSponsorPackages[i]));
         for (const char *dialog : kDemoDialogPackages)
             Files.Add(DemoDialogPackage(dialog));
-        const FEScreenRow rows[] = {
-            {CRIB_REWARD_OPTIONS_PACKAGE, CreateCribRewardOptionsMain},
-            {CRIB_REWARD_SPONSORS_PACKAGE, CreateCribRewardSponsors},
-            {SPONSOR_POPUP_PACKAGE, CreateSponsorPopup},
-            {SPONSOR_SCREEN_PACKAGE, CreateSponsorsMain},
-            {CAREER_STATUS_PACKAGE, CreateCareerStatusScreen},
-            {CAREER_STATUS_CAREER_PAGE, CreateCareerStatisticScreen},
-            {CAREER_STATUS_REGION_PAGE, CreateCareerRegionScreen},
-            {CAREER_STATUS_DVD_PAGE, CreateCareerDVDScreen},
-        };
-        ASSERT_TRUE(FERegisterScreenRows(rows, (int)(sizeof(rows) / sizeof(rows[0]))));
+        const FEScreenRow *rows = nullptr;
+        const int count = GetCareerSponsorAndLotScreenRows(&rows);
+        ASSERT_TRUE(FERegisterScreenRows(rows, count));
         for (int i = 0; i < 4; i++)
         {
             SponsorRecord &s = Data.AddSponsor(kDemoSponsorNames[i]);
