@@ -107,6 +107,7 @@
 #include "shell/ShopLinks.h"
 #include "fe/shops/ShopScreens.h"
 #include "fe/career/screens/CareerScreens.h"
+#include "fe/career/screens/SponsorStatusScreens.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
 #include "input/InputDevices.h"
@@ -201,6 +202,7 @@ void InstallStartupRegistrations()
     RegisterGarageScreens();
     RegisterShopScreens();
     RegisterCareerScreens();
+    RegisterCareerSponsorAndLotScreens();
     RegisterPostRaceScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();

@@ -924,6 +924,12 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_InGameDialog.fng"},
     {"GLOBAL\\GLOBALB.LZC", "IG_PlayMovie.fng"},
     {"GLOBAL\\GLOBALB.LZC", "DiscError.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_SponsorPopup.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Sponsorship_new.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Master.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Career.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Region.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_DVD.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Warning.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_ESRB.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_BlankMovie.fng"},
@@ -967,6 +973,10 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_DecalMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DecalsOverlay.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DecalsOverlayInvis.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CribRewardOptionsMain.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_RewardsSponsor.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerCarLot.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerCarSelect.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

@@ -12,6 +12,7 @@
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoShopScreensData.h"
+#include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
@@ -912,6 +913,13 @@ FEngPackageDesc DemoIconMenuPackage(const char *name, int items)
 {
     FEngPackageDesc p = Base(name);
     AddMainMenuStrip(p);
+    // A longer strip gets more templates like its first.
+    for (int i = DEMO_MAIN_MENU_CHOICES + 1; i <= items; i++)
+    {
+        FEngObjectDesc o = Image(1900 + (uint32_t)i, "", 0, -40, 96, 96, kDemoMainMenuIconColours[0], 0);
+        o.Name = "option_" + std::to_string(i);
+        p.Objects.push_back(o);
+    }
     for (size_t i = 0; i < p.Objects.size();)
     {
         FEngObjectDesc &o = p.Objects[i];
@@ -963,6 +971,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
     if (IsDemoCareerCribPackage(package)) return DemoCareerCribPackage(package);
     if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
+    if (IsDemoCareerSponsorPackage(package)) return DemoCareerSponsorPackage(package);
     return Package(package);
 }
 
@@ -1094,6 +1103,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     AppendDemoShopMenuTextures(textures);
     AppendDemoCareerCribTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
+    AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);

@@ -5,6 +5,7 @@
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoShopScreensData.h"
+#include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoShellScreens.h"
 
@@ -93,6 +94,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoCareerCribStrings(l, german);
     AddDemoShopScreenStrings(l, german);
     AddDemoAccessoryShopStrings(l, german);
+    AddDemoCareerSponsorStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
