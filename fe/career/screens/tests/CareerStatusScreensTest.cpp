@@ -4,7 +4,7 @@
 // stage without items and at most its four cells for a stage with more; the statistics list
 // scrolls one row a step and stops silently at both ends; closing pops the frame and sends
 // screen exit 1. The statistics rows print the score stages while the stages are complete.
-#include "CareerScreensFixture.h"
+#include "SponsorScreensFixture.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // requirement is at most the previous stage's average (0.0 at stage 0); signing pays the bonus,
 // is final for the stage and advances the post-race walk; with a sponsor signed an offer gives the
 // menu back at once; a description longer than the text box's buffer is cut to fit it.
-#include "CareerScreensFixture.h"
+#include "SponsorScreensFixture.h"
 
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "feng/widgets/IconOption.h"
