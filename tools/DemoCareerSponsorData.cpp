@@ -393,8 +393,6 @@ void AddDemoCareerSponsorStrings(LanguageDesc &language, bool german)
         {0xC7993F9Au, "MAGAZINES", "MAGAZINE"},
         {0x7647B08Cu, "DVDS", "DVDS"},
         {0xE0004602u, "SPONSORS", "SPONSOREN"},
-        {0x88579775u, "SIGN", "UNTERSCHREIBEN"},
-        {0xBE503981u, "NOT NOW", "NICHT JETZT"},
         {0x39DF9562u, "SIGN WITH %s? YOU CAN SIGN ONE SPONSOR A STAGE.", "BEI %s UNTERSCHREIBEN?"},
         {0xA3532050u, "CAREER", "KARRIERE"},
         {0xD56AFE23u, "PROLOGUE", "PROLOG"},
