@@ -1,0 +1,51 @@
+#pragma once
+// The far end of the network tests: a listener on 127.0.0.1 that takes one
+// link at a time, plain or TLS (OpenSSL's server side), stepped from the
+// test's own loop so nothing runs on another thread; and the certificates
+// the TLS tests need, made in the test with OpenSSL.
+#include "platform/Socket.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstdint>
+#include <string>
+
+struct LoopbackPeer
+{
+    PlatformSocket Listener = PLATFORM_SOCKET_NONE;
+    PlatformSocket Link = PLATFORM_SOCKET_NONE;
+    uint16_t Port = 0;
+    SSL_CTX *Context = nullptr;   // null: plain
+    SSL *Session = nullptr;
+    bool Ready = false;           // accepted, and the handshake done when TLS
+    bool Failed = false;          // the handshake failed
+    int Accepted = 0;             // links taken so far
+};
+
+// Listens on 127.0.0.1 at a free port; the peer keeps a reference to the context.
+bool PeerListen(LoopbackPeer *peer, SSL_CTX *context);
+// Accepts a waiting link and advances its handshake.
+void PeerStep(LoopbackPeer *peer);
+// Bytes read, 0 when none wait, -1 once the link is closed.
+int PeerRead(LoopbackPeer *peer, void *buffer, int size);
+// Writes everything (waiting briefly when the socket is full); false on failure.
+bool PeerWrite(LoopbackPeer *peer, const void *data, int length);
+// Closes the current link; the listener stays.
+void PeerDrop(LoopbackPeer *peer);
+void PeerClose(LoopbackPeer *peer);
+
+// An EC P-256 key.
+EVP_PKEY *TestKey();
+// A certificate for key: a CA of its own when issuer is null (signed with
+// key), else a server certificate with the subject alternative names
+// ("DNS:localhost,IP:127.0.0.1") signed by issuerKey. Validity in seconds
+// from now.
+X509 *TestCertificate(EVP_PKEY *key, const char *commonName, const char *altNames, X509 *issuer, EVP_PKEY *issuerKey,
+                      long notBefore, long notAfter);
+bool WritePem(const std::string &path, X509 *certificate);
+// A server context with the key and certificate, speaking the versions given
+// (TLS1_2_VERSION, TLS1_1_VERSION ...; 0 for OpenSSL's own bound).
+SSL_CTX *TestServerContext(EVP_PKEY *key, X509 *certificate, int minVersion, int maxVersion);
+// A fresh folder under the test temporary directory.
+std::string TestFolder();
