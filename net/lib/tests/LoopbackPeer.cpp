@@ -203,3 +203,26 @@ std::string TestFolder()
     if (mkdtemp(pattern.data()) == nullptr) return testing::TempDir();
     return pattern;
 }
+
+const TlsKit &TestTlsKit()
+{
+    static TlsKit kit = [] {
+        TlsKit k;
+        k.AuthorityKey = TestKey();
+        k.Authority = TestCertificate(k.AuthorityKey, "Test Lobby CA", nullptr, nullptr, nullptr, -3600, 86400);
+        k.ServerKey = TestKey();
+        const char *names = "DNS:localhost,IP:127.0.0.1";
+        k.Good = TestCertificate(k.ServerKey, "localhost", names, k.Authority, k.AuthorityKey, -3600, 86400);
+        k.OtherHost = TestCertificate(k.ServerKey, "elsewhere", "DNS:elsewhere.example,IP:10.1.2.3", k.Authority,
+                                      k.AuthorityKey, -3600, 86400);
+        k.Expired = TestCertificate(k.ServerKey, "localhost", names, k.Authority, k.AuthorityKey, -172800, -86400);
+        EVP_PKEY *otherKey = TestKey();
+        k.OtherAuthority = TestCertificate(otherKey, "Test Lobby CA", nullptr, nullptr, nullptr, -3600, 86400);
+        k.FromOtherAuthority = TestCertificate(k.ServerKey, "localhost", names, k.OtherAuthority, otherKey, -3600, 86400);
+        k.AuthorityFile = TestFolder() + "/LobbyCA.pem";
+        WritePem(k.AuthorityFile, k.Authority);
+        return k;
+    }();
+    return kit;
+}
+

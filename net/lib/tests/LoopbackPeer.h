@@ -49,3 +49,19 @@ bool WritePem(const std::string &path, X509 *certificate);
 SSL_CTX *TestServerContext(EVP_PKEY *key, X509 *certificate, int minVersion, int maxVersion);
 // A fresh folder under the test temporary directory.
 std::string TestFolder();
+
+// One test authority with a good server certificate (localhost, 127.0.0.1),
+// and the certificates a client must refuse; made once per test program.
+struct TlsKit
+{
+    EVP_PKEY *AuthorityKey;
+    X509 *Authority;
+    EVP_PKEY *ServerKey;
+    X509 *Good;
+    X509 *OtherHost;
+    X509 *Expired;
+    X509 *OtherAuthority;
+    X509 *FromOtherAuthority;
+    std::string AuthorityFile;   // the authority's certificate as PEM
+};
+const TlsKit &TestTlsKit();

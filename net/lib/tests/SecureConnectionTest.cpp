@@ -11,43 +11,6 @@
 #include <cstring>
 #include <string>
 
-// One test authority with a good server certificate, and the certificates a
-// client must refuse.
-struct TlsKit
-{
-    EVP_PKEY *AuthorityKey;
-    X509 *Authority;
-    EVP_PKEY *ServerKey;
-    X509 *Good;
-    X509 *OtherHost;
-    X509 *Expired;
-    X509 *OtherAuthority;
-    X509 *FromOtherAuthority;
-    std::string AuthorityFile;
-};
-
-static const TlsKit &Kit()
-{
-    static TlsKit kit = [] {
-        TlsKit k;
-        k.AuthorityKey = TestKey();
-        k.Authority = TestCertificate(k.AuthorityKey, "Test Lobby CA", nullptr, nullptr, nullptr, -3600, 86400);
-        k.ServerKey = TestKey();
-        const char *names = "DNS:localhost,IP:127.0.0.1";
-        k.Good = TestCertificate(k.ServerKey, "localhost", names, k.Authority, k.AuthorityKey, -3600, 86400);
-        k.OtherHost = TestCertificate(k.ServerKey, "elsewhere", "DNS:elsewhere.example,IP:10.1.2.3", k.Authority,
-                                      k.AuthorityKey, -3600, 86400);
-        k.Expired = TestCertificate(k.ServerKey, "localhost", names, k.Authority, k.AuthorityKey, -172800, -86400);
-        EVP_PKEY *otherKey = TestKey();
-        k.OtherAuthority = TestCertificate(otherKey, "Test Lobby CA", nullptr, nullptr, nullptr, -3600, 86400);
-        k.FromOtherAuthority = TestCertificate(k.ServerKey, "localhost", names, k.OtherAuthority, otherKey, -3600, 86400);
-        k.AuthorityFile = TestFolder() + "/LobbyCA.pem";
-        WritePem(k.AuthorityFile, k.Authority);
-        return k;
-    }();
-    return kit;
-}
-
 struct Outcome
 {
     int State;
@@ -85,12 +48,12 @@ static Outcome RunHandshake(SecureConnection *connection, LoopbackPeer *peer)
 
 TEST(SecureConnection, AServerOfTheAuthorityIsReachedByNameAndByAddressAndCarriesBytes)
 {
-    ASSERT_EQ(SecureSetAuthorityFile(Kit().AuthorityFile.c_str()), 0);
+    ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);
     for (const char *host : {"localhost", "127.0.0.1"})
     {
         SCOPED_TRACE(host);
         LoopbackPeer peer;
-        ASSERT_TRUE(PeerListen(&peer, TestServerContext(Kit().ServerKey, Kit().Good, TLS1_2_VERSION, 0)));
+        ASSERT_TRUE(PeerListen(&peer, TestServerContext(TestTlsKit().ServerKey, TestTlsKit().Good, TLS1_2_VERSION, 0)));
         SSL_CTX_free(peer.Context);   // the peer holds its own reference
         SecureConnection *connection = SecureConnectionCreate();
         ASSERT_NE(connection, nullptr);
@@ -141,7 +104,7 @@ TEST(SecureConnection, AServerOfTheAuthorityIsReachedByNameAndByAddressAndCarrie
 
 TEST(SecureConnection, ServersTheClientMustNotTrustAreRefusedAndStatNeverTurnsPositive)
 {
-    ASSERT_EQ(SecureSetAuthorityFile(Kit().AuthorityFile.c_str()), 0);
+    ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);
     struct Case
     {
         const char *Name;
@@ -150,16 +113,16 @@ TEST(SecureConnection, ServersTheClientMustNotTrustAreRefusedAndStatNeverTurnsPo
         int State;
     };
     const Case cases[] = {
-        {"another host", Kit().OtherHost, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
-        {"expired", Kit().Expired, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
-        {"another authority", Kit().FromOtherAuthority, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
-        {"TLS 1.1 only", Kit().Good, TLS1_1_VERSION, TLS1_1_VERSION, SECURE_HANDSHAKE_FAILED},
+        {"another host", TestTlsKit().OtherHost, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
+        {"expired", TestTlsKit().Expired, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
+        {"another authority", TestTlsKit().FromOtherAuthority, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
+        {"TLS 1.1 only", TestTlsKit().Good, TLS1_1_VERSION, TLS1_1_VERSION, SECURE_HANDSHAKE_FAILED},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.Name);
         LoopbackPeer peer;
-        ASSERT_TRUE(PeerListen(&peer, TestServerContext(Kit().ServerKey, c.Certificate, c.MinVersion, c.MaxVersion)));
+        ASSERT_TRUE(PeerListen(&peer, TestServerContext(TestTlsKit().ServerKey, c.Certificate, c.MinVersion, c.MaxVersion)));
         SSL_CTX_free(peer.Context);
         SecureConnection *connection = SecureConnectionCreate();
         ASSERT_EQ(SecureConnectionOpen(connection, 1, "127.0.0.1", 0, peer.Port), 0);
@@ -177,7 +140,7 @@ TEST(SecureConnection, WithoutAnAuthorityFileNothingIsTrusted)
 {
     ASSERT_EQ(SecureSetAuthorityFile(nullptr), 0);
     LoopbackPeer peer;
-    ASSERT_TRUE(PeerListen(&peer, TestServerContext(Kit().ServerKey, Kit().Good, TLS1_2_VERSION, 0)));
+    ASSERT_TRUE(PeerListen(&peer, TestServerContext(TestTlsKit().ServerKey, TestTlsKit().Good, TLS1_2_VERSION, 0)));
     SSL_CTX_free(peer.Context);
     SecureConnection *connection = SecureConnectionCreate();
     ASSERT_EQ(SecureConnectionOpen(connection, 1, "127.0.0.1", 0, peer.Port), 0);
@@ -204,7 +167,7 @@ TEST(SecureConnection, TheOpenTextChoosesHostPortAndWhetherToLookUp)
         {"10.0.0.7", 0, 0, 8080, SECURE_ADDRESS_KNOWN, 8080},
         {"lobby.example", 0, 0x0A000009u, 0, SECURE_ADDRESS_KNOWN, 80},
     };
-    ASSERT_EQ(SecureSetAuthorityFile(Kit().AuthorityFile.c_str()), 0);
+    ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.Text);
