@@ -45,11 +45,22 @@ static void NoEvents(int, int *completed, int *events)
     if (events != nullptr) *events = 0;
 }
 
-LobbyGameLinks gLobbyGameLinks = {NoRegion, NoCode,      NoCode, NoCode,   NoTerritory, FirstLanguage,
-                                  FirstVersion, NoSetting, NoName, KeepName, NoEvents};
+static void PackNothing(BitWriter *, const RideInfo *) {}
+
+static bool ReadNothing(BitReader *, RideInfo *, int)
+{
+    return false;
+}
+
+static LobbyGameLinks Neutral()
+{
+    return {NoRegion, NoCode,   NoCode,   NoCode,      NoTerritory, FirstLanguage, FirstVersion,
+            NoSetting, NoName, KeepName, NoEvents, PackNothing, ReadNothing};
+}
+
+LobbyGameLinks gLobbyGameLinks = Neutral();
 
 void ResetLobbyGameLinks()
 {
-    gLobbyGameLinks = {NoRegion, NoCode, NoCode, NoCode, NoTerritory, FirstLanguage, FirstVersion, NoSetting, NoName,
-                       KeepName, NoEvents};
+    gLobbyGameLinks = Neutral();
 }

@@ -3,6 +3,10 @@
 // text, the settings store, the profile's player name and the career's event
 // counts. The program installs them at start-up; until then they answer with
 // neutral values (no codes, version "1.0", no stored settings, no events).
+struct BitReader;
+struct BitWriter;
+struct RideInfo;
+
 struct LobbyGameLinks
 {
     const char *(*RegionCode)();      // two letters of the territory ("NA", "EU" ...)
@@ -18,6 +22,9 @@ struct LobbyGameLinks
     void (*SetPlayerName)(const char *name);
     // Events of a career category (0..6) and how many are completed.
     void (*CountEvents)(int category, int *completed, int *events);
+    // The online race manager's car packer (full form) and reader.
+    void (*PackCar)(BitWriter *writer, const RideInfo *car);
+    bool (*ReadCar)(BitReader *reader, RideInfo *car, int flag);
 };
 
 extern LobbyGameLinks gLobbyGameLinks;
