@@ -104,6 +104,7 @@
 #include "shell/OptionDescriptors.h"
 #include "shell/RaceScreenLinks.h"
 #include "shell/RenderGameLinks.h"
+#include "shell/LobbyLinks.h"
 #include "shell/ShopLinks.h"
 #include "fe/shops/ShopScreens.h"
 #include "shell/WindowsLayer.h"
@@ -242,6 +243,7 @@ void InstallServiceLinks()
     InstallAIRaceLinks();
     InstallPhysicsGameLinks();
     InstallShopLinks();
+    InstallLobbyLinks();
     InstallTimerGameLinks();
     InstallRenderEngineGameLinks();
     InstallInputGameLinks();

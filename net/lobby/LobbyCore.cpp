@@ -8,7 +8,9 @@
 #include "net/lib/SecureConnection.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "net/lobby/LobbyAccount.h"
 #include "net/lobby/LobbyGameLinks.h"
+#include "net/lobby/LobbyPersona.h"
 #include "net/lobby/LobbyProduct.h"
 
 #include <cstdlib>
@@ -510,5 +512,8 @@ int LobbyCore::SelectPersona(const char *name, LobbyUserCallback callback, void 
 
 int LobbyStart()
 {
-    return LobbyCore::Get().Init() < 0 ? -1 : 0;
+    if (LobbyCore::Get().Init() < 0) return -1;
+    LobbyPersona::Get();
+    LobbyAccount::Get();
+    return 0;
 }

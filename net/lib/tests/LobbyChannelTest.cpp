@@ -2,12 +2,15 @@
 
 #include "net/lib/LobbyChannel.h"
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/NetRecordLinks.h"
 #include "net/lib/NetSocket.h"
 
 #include "platform/Thread.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,4 +229,92 @@ TEST(LobbyChannel, MessagesQueuedWhileConnectingLeaveInOrderAndOversizedOnesAreR
     EXPECT_EQ(LobbyMessageHeaderLength(second), 12u);
     LobbyChannelDestroy(channel);
     PeerClose(&peer);
+}
+
+// A recording: every value and read result the links see, in order.
+struct Tape
+{
+    std::vector<int64_t> Values;
+    std::vector<std::vector<uint8_t>> Bytes;
+    size_t NextValue = 0, NextBytes = 0;
+};
+static Tape gTape;
+
+static bool TapeRecording()
+{
+    return false;
+}
+static uint32_t TapeRecordValue(uint32_t live)
+{
+    gTape.Values.push_back(live);
+    return live;
+}
+static int TapeRecordBytes(int result, void *data, int)
+{
+    gTape.Values.push_back(result);
+    gTape.Bytes.emplace_back((const uint8_t *)data, (const uint8_t *)data + (result > 0 ? result : 0));
+    return result;
+}
+static bool TapePlaying()
+{
+    return true;
+}
+static uint32_t TapePlayValue(uint32_t)
+{
+    return gTape.NextValue < gTape.Values.size() ? (uint32_t)gTape.Values[gTape.NextValue++] : 0;
+}
+static int TapePlayBytes(int, void *data, int capacity)
+{
+    if (gTape.NextValue >= gTape.Values.size() || gTape.NextBytes >= gTape.Bytes.size()) return 0;
+    const int result = (int)gTape.Values[gTape.NextValue++];
+    const std::vector<uint8_t> &bytes = gTape.Bytes[gTape.NextBytes++];
+    if (result > 0) std::memcpy(data, bytes.data(), std::min(bytes.size(), (size_t)capacity));
+    return result;
+}
+
+// Messages as "tag/code/body" texts.
+static std::string Describe(uint32_t tag, uint32_t code, const std::string &body)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%08x/%08x/", tag, code);
+    return text + body;
+}
+
+TEST(LobbyChannel, ARecordedSessionPlaysBackWithoutANetwork)
+{
+    gTape = Tape();
+    std::vector<std::string> live;
+    {
+        gNetRecordLinks = {TapeRecording, TapeRecordValue, TapeRecordBytes};
+        ChannelLink link;
+        ASSERT_TRUE(link.Open());
+        live.push_back(Describe(kLobbyPseudoTag, kLobbyConnected, ""));
+        ASSERT_TRUE(PeerWrite(&link.Peer, Frame(LobbyTag("news"), 7, 16, "abcd").data(), 16));
+        uint32_t tag = 0, code = 0;
+        std::string body;
+        ASSERT_EQ(link.Next(&tag, &code, &body), 4);
+        live.push_back(Describe(tag, code, body));
+        PeerDrop(&link.Peer);
+        ASSERT_EQ(link.Next(&tag, &code, &body), 0);
+        live.push_back(Describe(tag, code, body));
+        NetResetRecordLinks();
+    }
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_EQ(live[2], Describe(kLobbyPseudoTag, kLobbyLost, ""));
+
+    gNetRecordLinks = {TapePlaying, TapePlayValue, TapePlayBytes};
+    LobbyChannel *channel = LobbyChannelCreate();
+    ASSERT_EQ(LobbyChannelConnect(channel, nullptr, kLoopback, 1), 0);
+    std::vector<std::string> played;
+    for (int i = 0; i < 1000 && played.size() < live.size(); i++)
+    {
+        uint32_t tag = 0, code = 0;
+        char buffer[64];
+        const int length = LobbyChannelRead(channel, &tag, &code, buffer, sizeof(buffer));
+        if (length >= 0) played.push_back(Describe(tag, code, std::string(buffer, (size_t)length)));
+    }
+    NetResetRecordLinks();
+    EXPECT_EQ(played, live);
+    EXPECT_EQ(channel->Connection, nullptr);   // nothing was opened
+    LobbyChannelDestroy(channel);
 }
