@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (length > (int)(kLobbyMessageMaxLength - kLobbyMessageHeaderSize) || body == nullptr || body[length] != 0)
             std::abort();
         if (tag == kLobbyPseudoTag && length != 0) std::abort();
-        LobbyChannelRead(channel, nullptr, nullptr, nullptr, 0);
+        // A keep-alive answer carries the body back while the message is still held.
         if (step % 7 == 0) LobbyChannelSend(channel, LobbyTag("~png"), 0, body, length);
+        LobbyChannelRead(channel, nullptr, nullptr, nullptr, 0);
     }
     LobbyChannelDestroy(channel);
     return 0;

@@ -253,7 +253,11 @@ static void ReceiveMessage(LobbyChannel *channel)
         }
         channel->Received += got;
     }
-    if (channel->Received >= channel->Expected) channel->Message[channel->Expected] = 0;
+    if (channel->Received < channel->Expected) return;
+    channel->Message[channel->Expected] = 0;
+    // The pseudo-messages' tag belongs to the channel: a peer sending it could
+    // fake a connect or a loss, so such a message is dropped.
+    if (LobbyMessageHeaderTag(*(const LobbyMessageHeader *)channel->Message) == kLobbyPseudoTag) DropInput(channel);
 }
 
 void LobbyChannelUpdate(LobbyChannel *channel)
@@ -320,7 +324,12 @@ static int Reserve(LobbyChannel *channel, int need, int slack)
 int LobbyChannelSend(LobbyChannel *channel, uint32_t tag, uint32_t code, const void *data, int length)
 {
     if (channel == nullptr) return -1;
-    LobbyChannelUpdate(channel);
+    // A reply may carry back the body of the message being read (the
+    // keep-alive does); an update could replace that message, so it waits.
+    const uint8_t *bytes = (const uint8_t *)data;
+    const bool fromInput = channel->Message != nullptr && bytes >= channel->Message &&
+                           bytes <= channel->Message + channel->Expected;
+    if (!fromInput) LobbyChannelUpdate(channel);
     if (length < 0) length = data != nullptr ? (int)std::strlen((const char *)data) + 1 : 0;
     if (data == nullptr && length > 0) return -1;
     // The far side takes no message above 32768 bytes; one that big would only cost the link.

@@ -318,3 +318,43 @@ TEST(LobbyChannel, ARecordedSessionPlaysBackWithoutANetwork)
     EXPECT_EQ(channel->Connection, nullptr);   // nothing was opened
     LobbyChannelDestroy(channel);
 }
+
+TEST(LobbyChannel, AnAnswerCarryingTheHeldBodyBackSurvivesALostLink)
+{
+    ChannelLink link;
+    ASSERT_TRUE(link.Open());
+    ASSERT_TRUE(PeerWrite(&link.Peer, Frame(LobbyTag("~png"), 0, 19, "REF=12").data(), 18));
+    ASSERT_TRUE(PeerWrite(&link.Peer, "\0", 1));
+    const char *body = nullptr;
+    int length = -1;
+    for (int i = 0; i < 500 && length < 0; i++)
+    {
+        PeerStep(&link.Peer);
+        length = LobbyChannelPeek(link.Channel, nullptr, nullptr, &body);
+        if (length < 0) PlatformSleep(2);
+    }
+    ASSERT_EQ(length, 7);
+    link.Channel->Lost = 1;   // the link failed while the message was held
+    ASSERT_EQ(LobbyChannelSend(link.Channel, LobbyTag("~png"), 0, body, length), 0);
+    uint32_t tag = 0, code = 0;
+    std::string got;
+    ASSERT_EQ(link.Next(&tag, &code, &got), 0);
+    EXPECT_EQ(tag, kLobbyPseudoTag);   // lost, or already connected again
+    PeerDrop(&link.Peer);
+    const std::vector<uint8_t> wire = link.PeerTake(19);   // on the next link
+    ASSERT_EQ(wire.size(), 19u);
+    EXPECT_STREQ((const char *)wire.data() + 12, "REF=12");
+}
+
+TEST(LobbyChannel, APeerCannotSendTheChannelsOwnNotices)
+{
+    ChannelLink link;
+    ASSERT_TRUE(link.Open());
+    ASSERT_TRUE(PeerWrite(&link.Peer, Frame(kLobbyPseudoTag, kLobbyLost, 12, "").data(), 12));
+    ASSERT_TRUE(PeerWrite(&link.Peer, Frame(LobbyTag("news"), 0, 12, "").data(), 12));
+    uint32_t tag = 0, code = 0;
+    std::string got;
+    ASSERT_EQ(link.Next(&tag, &code, &got), 0);
+    EXPECT_EQ(tag, LobbyTag("news"));
+    EXPECT_EQ(LobbyChannelControl(link.Channel, NET_TAG('s', 't', 'a', 't')), 3u);
+}
