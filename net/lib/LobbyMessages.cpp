@@ -218,6 +218,18 @@ static void SettingsEntry(LobbyClient *client, const char *body)
     LobbyClientNotify(client, LOBBY_EVENT_NOTICE, LobbyTag("uset"), 0, body, 0);
 }
 
+// A room change when the body names a room other than the current one, by
+// the fields that carry its id, user count, name and flags.
+static void ChangeRoomIfOther(LobbyClient *client, const char *body, const char *idField, const char *countField,
+                              const char *nameField, const char *flagsField)
+{
+    const int32_t id = Int(body, idField);
+    if (id == client->Room.Id) return;
+    char name[36];
+    Text(body, nameField, name, sizeof(name));
+    LobbyClientChangeRoom(client, Int(body, countField), id, name, TagFieldGetFlags(TagFieldFind(body, flagsField), 0));
+}
+
 // Everything the lobby server sends after the redirector.
 static bool ServerMessage(LobbyClient *client, uint32_t tag, uint32_t code, const char *body)
 {
@@ -308,13 +320,7 @@ static bool ServerMessage(LobbyClient *client, uint32_t tag, uint32_t code, cons
         const char *numbers = TagFieldFind(body, "C");
         if (numbers != nullptr) TagFieldUnpack(numbers, client->Room.Numbers, sizeof(client->Room.Numbers), "l*");
         LobbyClientNotify(client, LOBBY_EVENT_NOTICE, LobbyTag("user"), code, body, 0);
-        const int32_t room = Int(body, "RI");
-        if (room != client->Room.Id)
-        {
-            char name[36];
-            Text(body, "RM", name, sizeof(name));
-            LobbyClientChangeRoom(client, Int(body, "RT"), room, name, TagFieldGetFlags(TagFieldFind(body, "RF"), 0));
-        }
+        ChangeRoomIfOther(client, body, "RI", "RT", "RM", "RF");
         break;
     }
     case LobbyTag("+rom"):
@@ -387,13 +393,7 @@ static bool ServerMessage(LobbyClient *client, uint32_t tag, uint32_t code, cons
         if (code != 0) break;
         const int32_t listed = Int(body, "LIDENT", -1);
         if (listed >= 0) LobbyClientSetRoomCount(client, listed, Int(body, "LCOUNT"));
-        const int32_t id = Int(body, "IDENT");
-        if (id != client->Room.Id)
-        {
-            char name[36];
-            Text(body, "NAME", name, sizeof(name));
-            LobbyClientChangeRoom(client, Int(body, "COUNT"), id, name, TagFieldGetFlags(TagFieldFind(body, "FLAGS"), 0));
-        }
+        ChangeRoomIfOther(client, body, "IDENT", "COUNT", "NAME", "FLAGS");
         break;
     }
     case LobbyTag("+bud"): LobbyClientNotify(client, LOBBY_EVENT_NOTICE, LobbyTag("budd"), code, body, 0); break;

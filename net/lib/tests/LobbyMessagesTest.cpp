@@ -1,3 +1,4 @@
+#include "net/lib/LobbyChannel.h"
 #include "net/lib/LobbyClient.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/LobbyRecords.h"
@@ -164,5 +165,81 @@ TEST(LobbyMessages, ReplyStepsMoveTheSessionAlong)
     Handle(client, "sele", "MORE=3\nSLOTS=4\nSTATS=5000");
     EXPECT_EQ(client->More, 3);
     EXPECT_EQ(client->ServerStats.Enabled, 1);
+    LobbyClientDestroy(client);
+}
+
+static std::vector<LobbyEvent> gNotices;
+static std::vector<std::string> gNoticeBodies;
+
+static void RecordNotice(LobbyClient *, const LobbyEvent *event, void *)
+{
+    gNotices.push_back(*event);
+    gNoticeBodies.push_back(event->Body != nullptr ? (const char *)event->Body : "");
+}
+
+TEST(LobbyMessages, MovesChangeTheRoomAndEmptyItsUsersAndGames)
+{
+    LobbyClient *client = IdleClient();
+    LobbyClientOpenList(client, LOBBY_SLOT_ROOMS, nullptr, nullptr);
+    NetSortedList *users = LobbyClientOpenList(client, LOBBY_SLOT_USERS, nullptr, nullptr);
+    LobbyClientAddListener(client, LOBBY_EVENT_NOTICE, RecordNotice, nullptr);
+    gNotices.clear();
+    gNoticeBodies.clear();
+    Handle(client, "+rom", "I=3\nN=Docks\nT=1");
+    Handle(client, "+usr", "I=4\nN=Ann\nT=1");
+    ASSERT_EQ(NetListCount(users), 1);
+    Handle(client, "move", "IDENT=3\nCOUNT=9\nNAME=Docks");
+    EXPECT_EQ(client->Room.Id, 3);
+    EXPECT_STREQ(client->Room.Name, "Docks");
+    EXPECT_EQ(((const LobbyRoomRecord *)LobbyClientFindInList(client, LOBBY_SLOT_ROOMS, 3))->Users, 9);
+    EXPECT_EQ(NetListCount(users), 0);
+    ASSERT_EQ(gNotices.size(), 1u);
+    EXPECT_EQ(gNotices[0].Code, LobbyTag("move"));
+    EXPECT_EQ(gNoticeBodies[0], "Docks");
+    Handle(client, "move", "IDENT=3\nCOUNT=2\nNAME=Docks");   // the same room: no change
+    EXPECT_EQ(gNotices.size(), 1u);
+    Handle(client, "+who", "N=Ann\nRI=5\nRT=4\nRM=Hills");
+    EXPECT_EQ(client->Room.Id, 5);
+    EXPECT_STREQ(client->Room.Name, "Hills");
+    LobbyClientDestroy(client);
+}
+
+TEST(LobbyMessages, TheRedirectorWithoutAServerReportsDownAndStaysPut)
+{
+    LobbyClient *client = IdleClient();
+    client->State = LobbyTag("rdir");
+    LobbyClientAddListener(client, LOBBY_EVENT_CONNECTION, RecordNotice, nullptr);
+    gNotices.clear();
+    gNoticeBodies.clear();
+    Handle(client, "@dir", "DOWN=\"back soon\"");
+    EXPECT_EQ(client->State, LobbyTag("rdir"));
+    ASSERT_EQ(gNotices.size(), 1u);
+    EXPECT_EQ(gNotices[0].Code, LobbyTag("disc"));
+    EXPECT_EQ(gNotices[0].Status, LobbyTag("down"));
+    EXPECT_EQ(gNoticeBodies[0], "back soon");
+    Handle(client, "@dir", "ADDR=127.0.0.1\nPORT=20992\nSESS=44");
+    EXPECT_EQ(client->State, LobbyTag("conn"));
+    EXPECT_EQ(client->LobbyAddress, 0x7F000001u);
+    EXPECT_EQ(client->LobbyPort, 20992);
+    EXPECT_EQ(client->Session, 44);
+    LobbyClientDestroy(client);
+}
+
+TEST(LobbyMessages, KeepAlivesAreAnsweredAndRaiseNoEvent)
+{
+    LobbyClient *client = IdleClient();
+    LobbyClientAddListener(client, LOBBY_EVENT_MESSAGE, RecordNotice, nullptr);
+    gNotices.clear();
+    LobbyClientSend(client, LobbyTag("user"), "PERS=a", nullptr, nullptr);
+    const uint32_t queuedBefore = client->Channel->OutputUsed;
+    Handle(client, "~png", "REF=1000000");
+    EXPECT_TRUE(gNotices.empty());
+    EXPECT_NE(client->Requests, nullptr);   // matched nothing
+    EXPECT_EQ(client->ServerSeconds, 1000000u);
+    EXPECT_EQ(client->Channel->OutputUsed - queuedBefore, 12u + 11u);   // the body as it came, at its length
+    client->ServerRoundTrip = 80;
+    Handle(client, "~png", "REF=1000000");
+    const std::string queued((const char *)client->Channel->Output, (size_t)client->Channel->OutputUsed);
+    EXPECT_NE(queued.find("REF=1000000\nTIME=80"), std::string::npos);
     LobbyClientDestroy(client);
 }
