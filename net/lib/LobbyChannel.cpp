@@ -56,8 +56,11 @@ static void Fail(LobbyChannel *channel)
     channel->Lost = 1;
 }
 
+// Sent or dropped output is cleared before the block goes back: a login's
+// password stays in no free memory.
 static void FreeOutput(LobbyChannel *channel)
 {
+    NetWipeMemory(channel->Output, channel->OutputCapacity);
     FreeMemoryThunk(channel->Output);
     channel->Output = nullptr;
     channel->OutputCapacity = channel->OutputUsed = channel->OutputSent = 0;
@@ -314,6 +317,7 @@ static int Reserve(LobbyChannel *channel, int need, int slack)
         uint8_t *grown = (uint8_t *)NetAlloc(capacity);
         if (grown == nullptr) return 0;
         std::memcpy(grown, channel->Output, (size_t)channel->OutputUsed);
+        NetWipeMemory(channel->Output, channel->OutputCapacity);
         FreeMemoryThunk(channel->Output);
         channel->Output = grown;
         channel->OutputCapacity = capacity;

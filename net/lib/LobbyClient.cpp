@@ -59,7 +59,6 @@ void LobbyClientNotify(LobbyClient *client, int kind, uint32_t code, uint32_t st
             listener.OneShot = 0;
         }
         callback(client, &event, argument);
-        if (client->State == LobbyTag("term") && kind != LOBBY_EVENT_CONNECTION) return;
     }
 }
 
@@ -310,6 +309,8 @@ int LobbyClientSend(LobbyClient *client, uint32_t code, const char *body, LobbyE
         }
     }
     LobbyChannelSend(client->Channel, code, 0, text, -1);
+    // The record may hold a password: it leaves only through the link.
+    if (text == record) NetWipeMemory(record, sizeof(record));
     return request->Id;
 }
 

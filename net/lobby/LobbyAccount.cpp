@@ -1,6 +1,7 @@
 #include "net/lobby/LobbyAccount.h"
 
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/NetMemory.h"
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyGameLinks.h"
 
@@ -29,12 +30,6 @@ static void AddOrigin(char *body, int capacity)
     if (language != nullptr) TagFieldSetString(body, capacity, "LANG", language);
 }
 
-static void Wipe(char *buffer, size_t size)
-{
-    volatile char *at = buffer;
-    for (size_t i = 0; i < size; i++) at[i] = 0;
-}
-
 int LobbyAccount::CreateAccount(const LobbyAccountForm &form, LobbyUserCallback callback, void *userValue)
 {
     if (!Core->IsConnected()) return -1;
@@ -56,7 +51,7 @@ int LobbyAccount::CreateAccount(const LobbyAccountForm &form, LobbyUserCallback 
     if (parent) TagFieldSetString(body, sizeof(body), "PMAIL", form.ParentMail);
     TagFieldSetInt(body, sizeof(body), "TOS", 1);
     const int id = Core->SendCommand(LobbyTag("acct"), body, LobbyCore::ForwardReply, Core, callback, userValue, false);
-    Wipe(body, sizeof(body));
+    NetWipeMemory(body, sizeof(body));
     return id;
 }
 

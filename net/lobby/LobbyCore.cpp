@@ -55,6 +55,8 @@ LobbyCore::~LobbyCore()
 static void FreeCommand(LobbyCommand *command)
 {
     if (command == nullptr) return;
+    // A login or account body holds a password.
+    if (command->Body != nullptr) NetWipeMemory(command->Body, (int)std::strlen(command->Body));
     FreeMemoryThunk(command->Body);
     FreeMemoryThunk(command);
 }
@@ -421,8 +423,7 @@ int LobbyCore::Login(const char *account, const char *password, LobbyUserCallbac
     if (language != nullptr) TagFieldSetString(body, sizeof(body), "LANG", language);
     const int id = SendCommand(LobbyTag("auth"), body, OnAuthReply, this, callback, userValue, false);
     // The record held the password; it does not stay on the stack.
-    volatile char *wipe = body;
-    for (size_t i = 0; i < sizeof(body); i++) wipe[i] = 0;
+    NetWipeMemory(body, sizeof(body));
     return id;
 }
 
