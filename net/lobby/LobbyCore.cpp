@@ -12,6 +12,7 @@
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyPersona.h"
 #include "net/lobby/LobbyProduct.h"
+#include "platform/Files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -331,7 +332,9 @@ static void ApplyAuthorityFile()
     char path[512];
     if (!gLobbyGameLinks.ReadSetting("LobbyCA", path, sizeof(path)) || path[0] == 0)
         std::strcpy(path, kLobbyDefaultAuthority);
-    SecureSetAuthorityFile(path);
+    // Data paths are written with '\\' and any case; the file system wants its own.
+    char resolved[512];
+    SecureSetAuthorityFile(PlatformResolvePath(path, resolved, sizeof(resolved)) ? resolved : path);
 }
 
 int LobbyCore::Init()

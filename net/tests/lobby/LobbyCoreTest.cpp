@@ -3,10 +3,13 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lobby/LobbyCore.h"
+#include "net/lib/SecureConnection.h"
 #include "net/lobby/LobbyGameLinks.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,5 +152,28 @@ TEST(LobbyCore, ADisconnectWhileConnectingCallsTheLostHandlerAndNotTheConnectCal
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(core.InFlight(), nullptr);
     EXPECT_FALSE(core.IsConnected());
+    EndTestSession();
+}
+
+static bool AuthoritySetting(const char *name, char *out, int size)
+{
+    if (std::strcmp(name, "LobbyCA") != 0) return false;
+    std::snprintf(out, (size_t)size, "%s", "Keys\\Lobby.pem");
+    return true;
+}
+
+TEST(LobbyCore, TheAuthorityFileComesFromTheSettingsOrTheDefault)
+{
+    LobbyCore &core = LobbyCore::Get();
+    core.Disconnect();
+    ResetLobbyGameLinks();
+    ASSERT_EQ(core.Init(), 0);
+    std::string path = SecureAuthorityFile();   // matched to the folders present, whatever their case
+    for (char &c : path) c = (char)std::tolower((unsigned char)c);
+    EXPECT_EQ(path, "net/lobbyca.pem");
+    core.Disconnect();
+    gLobbyGameLinks.ReadSetting = AuthoritySetting;
+    ASSERT_EQ(core.Init(), 0);
+    EXPECT_STREQ(SecureAuthorityFile(), "Keys/Lobby.pem");
     EndTestSession();
 }
