@@ -17,39 +17,6 @@
 #include <string>
 #include <vector>
 
-// A fake lobby peer on loopback speaking the framing.
-struct FramePeer
-{
-    LoopbackPeer Peer;
-    std::vector<uint8_t> In;
-
-    bool Take(uint32_t *tag, uint32_t *code, std::string *body)
-    {
-        uint8_t buffer[4096];
-        int n;
-        while ((n = PeerRead(&Peer, buffer, sizeof(buffer))) > 0) In.insert(In.end(), buffer, buffer + n);
-        if (In.size() < 12) return false;
-        const LobbyMessageHeader &header = *(const LobbyMessageHeader *)In.data();
-        const uint32_t length = LobbyMessageHeaderLength(header);
-        if (In.size() < length) return false;
-        *tag = LobbyMessageHeaderTag(header);
-        *code = LobbyMessageHeaderCode(header);
-        body->assign((const char *)In.data() + 12, length - 12);
-        if (!body->empty() && body->back() == 0) body->pop_back();
-        In.erase(In.begin(), In.begin() + length);
-        return true;
-    }
-    void Send(const char (&tag)[5], uint32_t code, const std::string &text)
-    {
-        std::vector<uint8_t> frame(12);
-        LobbyMessageHeaderWrite((LobbyMessageHeader *)frame.data(), LobbyTag(tag), code, (uint32_t)(12 + text.size() + 1));
-        frame.insert(frame.end(), text.begin(), text.end());
-        frame.push_back(0);
-        ASSERT_TRUE(PeerWrite(&Peer, frame.data(), (int)frame.size()));
-    }
-    ~FramePeer() { PeerClose(&Peer); }
-};
-
 struct Seen
 {
     std::vector<LobbyEvent> Events;
@@ -94,16 +61,16 @@ TEST(LobbyClient, AStarredHostReachesTheRedirectorByTlsOnPortPlusOneAndTheLoginC
         std::string body;
         while (redirector.Take(&tag, &code, &body))
             if (tag == LobbyTag("@dir"))
-                redirector.Send("@dir", 0, "ADDR=127.0.0.1\nPORT=" + std::to_string(lobby.Peer.Port) + "\nSESS=7");
+                redirector.Send(LobbyTag("@dir"), 0, "ADDR=127.0.0.1\nPORT=" + std::to_string(lobby.Peer.Port) + "\nSESS=7");
         while (lobby.Take(&tag, &code, &body))
         {
             lobbyTags.push_back(Tag(tag));
-            if (tag == LobbyTag("addr") || tag == LobbyTag("skey")) lobby.Send(tag == LobbyTag("addr") ? "addr" : "skey", 0, "");
-            if (tag == LobbyTag("news")) lobby.Send("news", LobbyTag("new7"), "TOSURL=http://localhost/tos");
+            if (tag == LobbyTag("addr") || tag == LobbyTag("skey")) lobby.Send(tag, 0, "");
+            if (tag == LobbyTag("news")) lobby.Send(LobbyTag("news"), LobbyTag("new7"), "TOSURL=http://localhost/tos");
             if (tag == LobbyTag("auth"))
             {
                 loginBody = body;
-                lobby.Send("auth", 0, "NAME=racer\nADDR=127.0.0.1\nPERSONAS=Ann,Bob");
+                lobby.Send(LobbyTag("auth"), 0, "NAME=racer\nADDR=127.0.0.1\nPERSONAS=Ann,Bob");
             }
         }
         if (authId < 0 && !connection.Events.empty() && connection.Events[0].Code == LobbyTag("conn"))

@@ -1,5 +1,6 @@
 #include "LoopbackPeer.h"
 
+#include "net/lib/LobbyMessageHeader.h"
 #include "platform/Thread.h"
 
 #include <openssl/err.h>
@@ -226,3 +227,29 @@ const TlsKit &TestTlsKit()
     return kit;
 }
 
+
+bool FramePeer::Take(uint32_t *tag, uint32_t *code, std::string *body)
+{
+    uint8_t buffer[4096];
+    int n;
+    while ((n = PeerRead(&Peer, buffer, sizeof(buffer))) > 0) In.insert(In.end(), buffer, buffer + n);
+    if (In.size() < 12) return false;
+    const LobbyMessageHeader &header = *(const LobbyMessageHeader *)In.data();
+    const uint32_t length = LobbyMessageHeaderLength(header);
+    if (length < 12 || In.size() < length) return false;
+    *tag = LobbyMessageHeaderTag(header);
+    *code = LobbyMessageHeaderCode(header);
+    body->assign((const char *)In.data() + 12, length - 12);
+    if (!body->empty() && body->back() == 0) body->pop_back();
+    In.erase(In.begin(), In.begin() + length);
+    return true;
+}
+
+void FramePeer::Send(uint32_t tag, uint32_t code, const std::string &text)
+{
+    std::vector<uint8_t> frame(12);
+    LobbyMessageHeaderWrite((LobbyMessageHeader *)frame.data(), tag, code, (uint32_t)(12 + text.size() + 1));
+    frame.insert(frame.end(), text.begin(), text.end());
+    frame.push_back(0);
+    EXPECT_TRUE(PeerWrite(&Peer, frame.data(), (int)frame.size()));
+}

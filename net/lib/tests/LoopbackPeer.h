@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct LoopbackPeer
 {
@@ -65,3 +66,15 @@ struct TlsKit
     std::string AuthorityFile;   // the authority's certificate as PEM
 };
 const TlsKit &TestTlsKit();
+
+// A fake lobby peer on loopback speaking the framing.
+struct FramePeer
+{
+    LoopbackPeer Peer;
+    std::vector<uint8_t> In;
+
+    // The next whole message (its body without the terminating zero), or false.
+    bool Take(uint32_t *tag, uint32_t *code, std::string *body);
+    void Send(uint32_t tag, uint32_t code, const std::string &text);
+    ~FramePeer() { PeerClose(&Peer); }
+};
