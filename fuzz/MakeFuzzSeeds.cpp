@@ -1628,6 +1628,37 @@ static bool WriteNetSeeds(const std::string &dir)
         b.WriteBytes(d.Bytes, d.Size);
         ok &= WriteSeed(dir, "icmp", index++, b);
     }
+    // Lobby frames in feed pieces (a length byte, then the bytes): a whole "news" reply, a
+    // header-only "~png" cut in two, and a header declaring 11 bytes.
+    const uint8_t frames[][40] = {
+        {12, 'n', 'e', 'w', 's', 'n', 'e', 'w', '7', 0, 0, 0, 19, 7, 'N', 'A', 'M', 'E', '=', '7', 0},
+        {5, '~', 'p', 'n', 'g', 0, 7, 0, 0, 0, 0, 0, 0, 12},
+        {12, 'a', 'u', 't', 'h', 0, 0, 0, 0, 0, 0, 0, 11},
+    };
+    const size_t frameSizes[] = {21, 14, 13};
+    index = 0;
+    for (size_t i = 0; i < 3; i++)
+    {
+        ByteWriter b;
+        b.WriteBytes(frames[i], frameSizes[i]);
+        ok &= WriteSeed(dir, "lobbyframe", index++, b);
+    }
+    // Lobby messages: state byte, snapshot byte, then (tag byte, code byte, body, 0) each.
+    const auto message = [](int tag, int code, const char *body) {
+        return std::string(1, (char)tag) + (char)code + body + '\0';
+    };
+    const std::string messages[] = {
+        std::string("\x03\x00", 2) + message(12, 0, "I=3\nN=Docks\nP=0") + message(13, 0, "Z=3:12,5:0"),
+        std::string("\x00\x00", 2) + message(0, 0, "ADDR=127.0.0.1\nPORT=20992"),
+        std::string("\x03\x01", 2) + message(21, 0, "IDENT=9\nNAME=r\nCOUNT=2\nOPPO0=a\nOPPO1=b") + message(2, 250, ""),
+    };
+    index = 0;
+    for (const std::string &m : messages)
+    {
+        ByteWriter b;
+        b.WriteBytes(m.data(), m.size());
+        ok &= WriteSeed(dir, "lobbymessages", index++, b);
+    }
     return ok;
 }
 

@@ -104,6 +104,7 @@
 #include "shell/OptionDescriptors.h"
 #include "shell/RaceScreenLinks.h"
 #include "shell/RenderGameLinks.h"
+#include "shell/LobbyLinks.h"
 #include "shell/ShopLinks.h"
 #include "fe/shops/ShopScreens.h"
 #include "fe/career/screens/CareerScreens.h"
@@ -246,6 +247,7 @@ void InstallServiceLinks()
     InstallAIRaceLinks();
     InstallPhysicsGameLinks();
     InstallShopLinks();
+    InstallLobbyLinks();
     InstallTimerGameLinks();
     InstallRenderEngineGameLinks();
     InstallInputGameLinks();
