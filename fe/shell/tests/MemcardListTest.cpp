@@ -9,6 +9,7 @@
 #include "cars/garage/ProfileDatabase.h"
 #include "fe/shell/MemoryCardScreens.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
 #include "feng/FEPackageFiles.h"
@@ -240,9 +241,9 @@ struct SaveListOnDisk : SaveList
     std::string ProfileName() const { return TheFEDatabase.Profiles[0].Name; }
     void Choose(uint32_t kind)
     {
-        gMemcardRequest.Operation = kind | MEMCARD_FINISH_STAY;
         gMemcardLastOperation = 0;
         ASSERT_NE(Open(kind), nullptr);
+        gMemcardRequest.Operation = kind | MEMCARD_FINISH_STAY;
         Press(FE_PAD_DOWN);
         Press(FE_PAD_ACCEPT);
     }
