@@ -12,6 +12,7 @@
 #include "gfxlib/device/RenderPackets.h"
 #include "platform/RenderEffect.h"
 #include "fuzz/FuzzCarParts.h"
+#include "tools/DemoFrontEndScript.h"
 #include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
@@ -1955,6 +1956,26 @@ static bool WriteSceneSpeechSeeds(const std::string &dir)
     return ok;
 }
 
+// Input scripts: the demo front end's whole script (devices, timed lines, waits), a few of its
+// lines with bad fields and a wait for a name never signalled, and a line longer than the reader's
+// buffer.
+static bool WriteInputScriptSeeds(const std::string &dir)
+{
+    const std::string whole = BuildDemoFrontEndInputScript(DemoFrontEndRaceDrive());
+    const std::string broken = "device gamepad\ndevice keyboard 1a2b\n10 0 button 0 1\n12 0 axis 99 5\n"
+                               "wait never\n5 0 key 28 1 extra\nwait go\n3 1 char 81 1\n4 7 button 1 1\n";
+    const std::string longLine = "device keyboard\n" + std::string(300, '9') + " 0 key 1 1\nwait\n1 0 hat 0 9000\n";
+    bool ok = true;
+    int index = 0;
+    for (const std::string *text : {&whole, &broken, &longLine})
+    {
+        ByteWriter b;
+        b.WriteBytes(text->data(), text->size());
+        ok &= WriteSeed(dir, "inputscript", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -2063,5 +2084,6 @@ int main(int argc, char **argv)
     ok &= WriteSceneSpeechSeeds(dir);
     ok &= WriteCarTypeSeeds(dir);
     ok &= WriteNetSeeds(dir);
+    ok &= WriteInputScriptSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -72,6 +72,7 @@
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
+#include "fe/shell/CareerMovieLinks.h"
 #include "fe/shell/LoadingTips.h"
 #include "fe/shell/QRTrackSelectLinks.h"
 #include "fe/shell/ShellScreens.h"
@@ -238,6 +239,7 @@ void InstallServiceLinks()
     InstallCareerGarageLinks();
     InstallCareerRaceOptionRowLinks();
     InstallCareerQRTrackSelectLinks();
+    InstallCareerMovieLinks();
     InstallCareerEncounterLinks();
     InstallCareerNotifierLinks();
     InstallMagazineSceneLinks();

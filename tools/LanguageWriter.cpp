@@ -1,3 +1,4 @@
+#include "tools/DemoCareerData.h"
 #include "tools/LanguageWriter.h"
 #include "tools/DemoMagazineData.h"
 
@@ -97,6 +98,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoCareerSponsorStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
+    AddDemoEngageStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.
