@@ -913,6 +913,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Help_Bar.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceResults.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceStats.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceReward.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace_TournResults.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace_TournStandings.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace.fng"},
@@ -977,6 +978,19 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_RewardsSponsor.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_CareerCarLot.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_CareerCarSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_StartCareer.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerCrib.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerWorldMap.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseRimBrand.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_Rims_Browser.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseSpinner.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseUniquePart.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CustomNeonMain.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_NeonPartsOverlay.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ICEMAIN.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_IcePartsOverlay.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CustomHUDOverlay.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseCustomHUD.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

@@ -395,6 +395,14 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         }
         PassPadMessages(p);
     }
+    else if (std::strcmp(name, "UI_PostRaceReward.fng") == 0)
+    {
+        // The career race's rewards: the driver's name over the two values the race earned.
+        p.Objects.push_back(Text(2, "PLAYER_NAME", 0, -120, "", 3));
+        p.Objects.push_back(Text(3, "REWARD_VALUE_1", 0, -30, "", 2));
+        p.Objects.push_back(Text(4, "REWARD_VALUE_2", 0, 30, "", 2));
+        PassPadMessages(p);
+    }
     else if (std::strcmp(name, "UI_PostRace.fng") == 0)
     {
         RaceMenuStrip(p, 5);

@@ -54,6 +54,8 @@
 #include "shell/tests/LoadedGameData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/CarDataWriter.h"
+#include "fe/shell/OptionsMainScreen.h"
+#include "feng/screens/ScreenFactory.h"
 #include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoData.h"
 
@@ -300,6 +302,29 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
 
 // The start-up's fresh profile takes its players' names from the language it brings in, and its
 // jukebox from the track table; it is in use, named and not saving by itself.
+// A screen the program registers whose package the data lacks can never open: the menus that
+// lead to it refuse ("not available") or show nothing. Every registered screen's package is in
+// the demo data's bundles.
+TEST_F(FrontEndLoadingTest, EveryRegisteredScreensPackageIsInTheDemoData)
+{
+    WriteData();
+    LoadGlobalA();
+    LoadGlobalB();
+    ASSERT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
+    ResetFirstFrontEndStart();
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    ASSERT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND));
+    const std::vector<const char *> packages = FEScreenCreatedPackages();
+    EXPECT_GT(packages.size(), 50u);
+    for (const char *name : packages)
+    {
+        // The debug screen is opened by no menu of the game, only by a developer's build.
+        if (std::strcmp(name, DEBUG_TEST_PACKAGE) == 0)
+            continue;
+        EXPECT_NE(FEPackageList::FindByName(name), nullptr) << name;
+    }
+}
+
 TEST_F(FrontEndLoadingTest, TheStartUpProfileIsNamedInTheLoadedLanguage)
 {
     WriteData();
