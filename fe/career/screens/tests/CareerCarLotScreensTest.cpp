@@ -204,8 +204,8 @@ TEST_F(CareerCarLotTest, BackWithoutACarInTheFirstCareerSlotIsRefused)
     EXPECT_EQ(gFECurrentDialog.Message[0], CAR_LOT_MSG_TEST_TRACK);
 }
 
-// The showroom behind the car select, its cars loaded as soon as they are asked for.
-static GarageMainScreen *OpenShowroom()
+// The showroom the car select opens behind it, its cars loaded as soon as they are asked for.
+static void LoadShowroomCarsAtOnce()
 {
     RegisterGarageScreens();
     gGarageCarLoaderOps.QueueAndStart = [](const RideInfo *) {
@@ -214,8 +214,7 @@ static GarageMainScreen *OpenShowroom()
     };
     gGarageCarLoaderOps.IsLoaded = [](int) { return true; };
     gGarageCarLoaderOps.Release = [](int) {};
-    EnsureGarageLoaded();
-    return FindGarageScreen(0);
+    GarageCarLoader::ResetDeferred();
 }
 
 static void RunShowroom(GarageMainScreen *garage, float seconds)
@@ -226,10 +225,11 @@ static void RunShowroom(GarageMainScreen *garage, float seconds)
 
 TEST_F(CareerCarLotTest, TheCribShowsLockedSlotsAndConfirmingTheCurrentCarOnlyTellsSo)
 {
-    GarageMainScreen *garage = OpenShowroom();
-    ASSERT_NE(garage, nullptr);
+    LoadShowroomCarsAtOnce();
     UICareerCribCarSelect *select = Open<UICareerCribCarSelect>(CAREER_CRIB_CAR_SELECT_PACKAGE);
     ASSERT_NE(select, nullptr);
+    GarageMainScreen *garage = FindGarageScreen(0);
+    ASSERT_NE(garage, nullptr) << "the car select brings the showroom up";
     RunShowroom(garage, 1.0f);
     ASSERT_EQ(garage->CarLoader->GetShown().GetCarType(), Types[0]) << "the career car on its disc";
     EXPECT_EQ(garage->LockShown, 0);

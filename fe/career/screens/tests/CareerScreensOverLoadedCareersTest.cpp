@@ -217,7 +217,8 @@ TEST_F(CareerScreensOverLoadedCareersTest, SponsorStatusAndCarScreensKeepTheirBo
         uiCribRewardOptionsMain *menu = Open<uiCribRewardOptionsMain>(CRIB_REWARD_OPTIONS_PACKAGE);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->Scroller.Count(), 3);
-        EXPECT_EQ(menu->Scroller.ItemAt(3)->Locked, signedCount == 0 ? 1 : 0);
+        // The item opens for a sponsor signed in any stage; the gallery shows those up to the current one.
+        EXPECT_EQ(menu->Scroller.ItemAt(3)->Locked, TheCareerSaveData.CountSignedStages() == 0 ? 1 : 0);
         Pad(CRIB_REWARD_OPTIONS_PACKAGE, {FE_MESSAGE_PAD_RIGHT}, 4);
         Pad(CRIB_REWARD_OPTIONS_PACKAGE, {FE_MESSAGE_PAD_LEFT}, 4);
         Frames(2);
@@ -281,10 +282,13 @@ TEST_F(CareerScreensOverLoadedCareersTest, SponsorStatusAndCarScreensKeepTheirBo
             EXPECT_GE(dvd->CellsShown, 0);
             EXPECT_LE(dvd->CellsShown, (int)CAREER_STATISTICS_SHOWCASE_CELLS);
         }
+        TheFrameClock.RealFrameCounter++; // past the frame's creation frame
         Send(CAREER_STATUS_PACKAGE, FE_MESSAGE_PAD_BACK);
         Frames(2);
         EXPECT_FALSE(FEngIsPackageActive(CAREER_STATUS_PACKAGE)) << "closed";
         EXPECT_FALSE(FEngIsPackageActive(kCareerStatusPages[tabs - 1]));
+        EXPECT_EQ(coordinator.LastScreenExit, 1);
+        coordinator.LastScreenExit = 0;
 
         UICareerCarLot *lot = OpenReady<UICareerCarLot>(CAREER_CAR_LOT_PACKAGE);
         ASSERT_NE(lot, nullptr);
