@@ -1,14 +1,17 @@
 // The career's car dealership and the crib's car select over the demo cars: a car type held back
 // by an uncompleted unlocking event is not listed; answering no keeps the same car; confirming
 // selects the car and launches free roam on track 4000; back without a car in the first career
-// slot is refused. The crib's car select shows locked second and third slots as locked discs,
-// and confirming the slot of the current car only shows a message.
+// slot is refused. The crib's car select shows locked second and third slots as locked discs (the
+// showroom turns to a disc with the LOCK model and no car), and confirming the slot of the current
+// car only shows a message.
+#include "carrender/ShowroomCars.h"
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/screens/UICareerCarLot.h"
 #include "fe/career/screens/UICareerCribCarSelect.h"
+#include "fe/garage/GarageCarLoader.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 #include "feng/FEMessages.h"
@@ -96,6 +99,9 @@ class CareerCarLotTest : public launchtest::LaunchTest
     }
     void TearDown() override
     {
+        PopGarage();
+        ResetGarageCarLoaderOps();
+        GarageCarLoader::ResetDeferred();
         FEngPopPackageWithJoy(nullptr);
         Files.Clear();
         FEScreenClearRegistrations();
@@ -198,10 +204,36 @@ TEST_F(CareerCarLotTest, BackWithoutACarInTheFirstCareerSlotIsRefused)
     EXPECT_EQ(gFECurrentDialog.Message[0], CAR_LOT_MSG_TEST_TRACK);
 }
 
+// The showroom the car select opens behind it, its cars loaded as soon as they are asked for.
+static void LoadShowroomCarsAtOnce()
+{
+    RegisterGarageScreens();
+    gGarageCarLoaderOps.QueueAndStart = [](const RideInfo *) {
+        static int handle = 0;
+        return ++handle;
+    };
+    gGarageCarLoaderOps.IsLoaded = [](int) { return true; };
+    gGarageCarLoaderOps.Release = [](int) {};
+    GarageCarLoader::ResetDeferred();
+}
+
+static void RunShowroom(GarageMainScreen *garage, float seconds)
+{
+    for (int i = 0; i < (int)(seconds * 60.0f); i++)
+        garage->Update(1.0f / 60.0f);
+}
+
 TEST_F(CareerCarLotTest, TheCribShowsLockedSlotsAndConfirmingTheCurrentCarOnlyTellsSo)
 {
+    LoadShowroomCarsAtOnce();
     UICareerCribCarSelect *select = Open<UICareerCribCarSelect>(CAREER_CRIB_CAR_SELECT_PACKAGE);
     ASSERT_NE(select, nullptr);
+    GarageMainScreen *garage = FindGarageScreen(0);
+    ASSERT_NE(garage, nullptr) << "the car select brings the showroom up";
+    RunShowroom(garage, 1.0f);
+    ASSERT_EQ(garage->CarLoader->GetShown().GetCarType(), Types[0]) << "the career car on its disc";
+    EXPECT_EQ(garage->LockShown, 0);
+    EXPECT_TRUE(garage->Renderers[garage->ActiveRenderer].Car->Visible);
     ASSERT_EQ(select->Count, 5);
     EXPECT_EQ(select->Slots[0].slotEmpty, 0) << "the first slot has the career car";
     for (int i = 1; i < 3; i++)
@@ -219,6 +251,14 @@ TEST_F(CareerCarLotTest, TheCribShowsLockedSlotsAndConfirmingTheCurrentCarOnlyTe
         TheFrameClock.RealTime4000 += CAR_SELECT_HANDOVER_TICKS;
         select->NotificationMessage(FE_MESSAGE_TICK, nullptr, 1, nullptr);
         EXPECT_EQ(select->StepPending, 0) << "the garage got the locked disc";
+        RunShowroom(garage, 1.0f);
+        EXPECT_EQ(garage->CarouselState, GARAGE_CAROUSEL_WAITING) << "slot " << step;
+        EXPECT_EQ(garage->LockShown, 1) << "slot " << step;
+        EXPECT_FALSE(garage->Renderers[garage->ActiveRenderer].Car->Visible) << "no car on a locked disc";
+        const GarageLockMarker &lock = garage->LockMarkers[garage->ActiveLockMarker];
+        EXPECT_TRUE(lock.Shown) << "the LOCK model stands on the front disc";
+        EXPECT_EQ(lock.Disc, garage->CurrentDisc);
+        EXPECT_FALSE(garage->LockMarkers[garage->ActiveLockMarker ^ 1].Shown) << "the turned-away lock goes";
         FEResetDialogs();
         select->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
         EXPECT_EQ(gFECurrentDialog.ButtonCount, 1) << "a locked slot is not chosen";

@@ -1,11 +1,12 @@
 // The crib's world map over a career database built here: the regions of the completed stages,
 // the entries of a region (its summary, then its events in table order: region 1 takes region 0's
 // too, never a D-day event or a track without information, at most 61), accept and Back in the
-// creation frame, accept on the summary, the map that loads only where the selection rests for
+// creation frame, accept on the summary (silent), the map that loads only where the selection rests for
 // 0.3 s, and a confirmed event that sets the race up and unloads the front end.
 #include "fe/career/screens/CareerWorldMapScreen.h"
 #include "fe/career/screens/CribScreen.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
+#include "audio/AudioNotification.h"
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -113,9 +114,11 @@ TEST_F(CareerWorldMapTest, AcceptAndBackInTheCreationFrameAndAcceptOnTheSummaryD
     TheFrameClock.RealTime4000 += 1;
     map->StepEntry(-1);
     ASSERT_EQ(map->Current, 0);
+    const int sounds = GetFrontEndSoundCount();
     map->HandleMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, FEngPortToMask(1), FEngFindPackage(WORLD_MAP_PACKAGE));
     EXPECT_EQ(gFECurrentDialog.Handle, 0) << "the region summary is not an event";
     EXPECT_EQ(CribWorldMapScreen::LaunchRequested, 0);
+    EXPECT_EQ(GetFrontEndSoundCount(), sounds) << "silently";
 
     map->HandleMessage(FE_MESSAGE_PAD_BACK, nullptr, 0, FEngFindPackage(WORLD_MAP_PACKAGE));
     EXPECT_EQ(CribWorldMapScreen::LeaveRequested, 1);
