@@ -126,7 +126,6 @@ struct LobbyClient
     uint32_t LobbyAddress;
     int32_t RedirectorPort;
     int32_t Session;                // SESS
-    char Mask[64];
     uint32_t OwnAddress;
     uint32_t OwnLocalAddress;
     int32_t More, ServerSlots;

@@ -83,7 +83,6 @@ static bool RedirectorMessage(LobbyClient *client, uint32_t tag, uint32_t code, 
         client->LobbyPort = Int(body, "PORT");
     }
     client->Session = Int(body, "SESS");
-    Text(body, "MASK", client->Mask, sizeof(client->Mask));
     const bool secure = LobbyChannelControl(client->Channel, LobbyTag("secu")) != 0;
     LobbyChannelDisconnect(client->Channel);
     if (client->LobbyAddress != 0 && client->LobbyPort > 0 && client->LobbyPort < 65536)

@@ -89,14 +89,16 @@ static bool IsDotted(const char *host)
 }
 
 // The TLS side of one connection: TLS 1.2 at least, the system's random
-// source, trust in the one authority file, and the host checked by name (or
-// by address for a dotted host) with SNI for names.
+// source, trust in the one authority file, keys of 112-bit strength or more
+// (RSA of 2048 bits and up), and the host checked by name (or by address for
+// a dotted host) with SNI for names.
 static bool StartTls(SecureConnection *connection)
 {
     SSL_CTX *context = SSL_CTX_new(TLS_client_method());
     if (context == nullptr) return false;
     connection->Context = context;
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_security_level(context, 2);
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     if (gAuthorityFile[0] != 0) SSL_CTX_load_verify_locations(context, gAuthorityFile, nullptr);
     ERR_clear_error();

@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509v3.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,11 @@ EVP_PKEY *TestKey()
     return EVP_EC_gen("P-256");
 }
 
+EVP_PKEY *TestRsaKey(unsigned bits)
+{
+    return EVP_RSA_gen(bits);
+}
+
 static void AddExtension(X509 *certificate, X509 *issuer, int nid, const char *value)
 {
     X509V3_CTX context;
@@ -189,8 +195,10 @@ bool WritePem(const std::string &path, X509 *certificate)
 SSL_CTX *TestServerContext(EVP_PKEY *key, X509 *certificate, int minVersion, int maxVersion)
 {
     SSL_CTX *context = SSL_CTX_new(TLS_server_method());
-    // Old protocol versions are only offered at security level 0.
-    if (minVersion != 0 && minVersion < TLS1_2_VERSION) SSL_CTX_set_security_level(context, 0);
+    // The peer offers whatever it is given (old versions, weak keys): only
+    // at security level 0 does OpenSSL load and offer those. The client's
+    // limits are what the tests examine.
+    SSL_CTX_set_security_level(context, 0);
     SSL_CTX_set_min_proto_version(context, minVersion);
     SSL_CTX_set_max_proto_version(context, maxVersion);
     SSL_CTX_use_certificate(context, certificate);
@@ -220,6 +228,8 @@ const TlsKit &TestTlsKit()
         EVP_PKEY *otherKey = TestKey();
         k.OtherAuthority = TestCertificate(otherKey, "Test Lobby CA", nullptr, nullptr, nullptr, -3600, 86400);
         k.FromOtherAuthority = TestCertificate(k.ServerKey, "localhost", names, k.OtherAuthority, otherKey, -3600, 86400);
+        k.WeakKey = TestRsaKey(1024);
+        k.WeakRsa = TestCertificate(k.WeakKey, "localhost", names, k.Authority, k.AuthorityKey, -3600, 86400);
         k.AuthorityFile = TestFolder() + "/LobbyCA.pem";
         WritePem(k.AuthorityFile, k.Authority);
         return k;

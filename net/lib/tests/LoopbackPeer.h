@@ -38,6 +38,8 @@ void PeerClose(LoopbackPeer *peer);
 
 // An EC P-256 key.
 EVP_PKEY *TestKey();
+// An RSA key of the size given.
+EVP_PKEY *TestRsaKey(unsigned bits);
 // A certificate for key: a CA of its own when issuer is null (signed with
 // key), else a server certificate with the subject alternative names
 // ("DNS:localhost,IP:127.0.0.1") signed by issuerKey. Validity in seconds
@@ -63,6 +65,8 @@ struct TlsKit
     X509 *Expired;
     X509 *OtherAuthority;
     X509 *FromOtherAuthority;
+    EVP_PKEY *WeakKey;   // RSA-1024
+    X509 *WeakRsa;       // a good certificate of the authority for WeakKey
     std::string AuthorityFile;   // the authority's certificate as PEM
 };
 const TlsKit &TestTlsKit();

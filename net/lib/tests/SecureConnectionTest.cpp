@@ -108,21 +108,24 @@ TEST(SecureConnection, ServersTheClientMustNotTrustAreRefusedAndStatNeverTurnsPo
     struct Case
     {
         const char *Name;
+        EVP_PKEY *Key;
         X509 *Certificate;
         int MinVersion, MaxVersion;
         int State;
     };
+    const TlsKit &kit = TestTlsKit();
     const Case cases[] = {
-        {"another host", TestTlsKit().OtherHost, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
-        {"expired", TestTlsKit().Expired, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
-        {"another authority", TestTlsKit().FromOtherAuthority, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
-        {"TLS 1.1 only", TestTlsKit().Good, TLS1_1_VERSION, TLS1_1_VERSION, SECURE_HANDSHAKE_FAILED},
+        {"another host", kit.ServerKey, kit.OtherHost, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
+        {"expired", kit.ServerKey, kit.Expired, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
+        {"another authority", kit.ServerKey, kit.FromOtherAuthority, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
+        {"TLS 1.1 only", kit.ServerKey, kit.Good, TLS1_1_VERSION, TLS1_1_VERSION, SECURE_HANDSHAKE_FAILED},
+        {"RSA-1024 key", kit.WeakKey, kit.WeakRsa, TLS1_2_VERSION, 0, SECURE_CERTIFICATE_REJECTED},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.Name);
         LoopbackPeer peer;
-        ASSERT_TRUE(PeerListen(&peer, TestServerContext(TestTlsKit().ServerKey, c.Certificate, c.MinVersion, c.MaxVersion)));
+        ASSERT_TRUE(PeerListen(&peer, TestServerContext(c.Key, c.Certificate, c.MinVersion, c.MaxVersion)));
         SSL_CTX_free(peer.Context);
         SecureConnection *connection = SecureConnectionCreate();
         ASSERT_EQ(SecureConnectionOpen(connection, 1, "127.0.0.1", 0, peer.Port), 0);
