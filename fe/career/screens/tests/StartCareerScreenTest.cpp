@@ -56,11 +56,12 @@ class StartCareerTest : public CareerScreensTest
         return labels;
     }
 
-    // Accepts the first item with the controller of port 1; the exit animation runs out.
+    // Accepts the first item with the controller of port 1, as the package passes the pad's accept
+    // on (its icons are no buttons); the exit animation runs out.
     static void AcceptFirst(UIStartCareer *menu)
     {
         menu->Scroller.SetCurrent(menu->Scroller.ItemAt(1));
-        menu->HandleMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, FEngPortToMask(1),
+        menu->HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, FEngPortToMask(1),
                             FEngFindPackage(START_CAREER_PACKAGE));
         Frames(60);
     }
