@@ -90,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint8_t *buffer = (uint8_t *)std::aligned_alloc(16, (BCHUNK_HEADER_SIZE + size + 15) & ~(size_t)15);
     bChunk *chunk = (bChunk *)buffer;
     chunk->SetID(CHUNK_CAR_TYPE_INFOS);
-    chunk->SetSize((uint32_t)size);
     const size_t tableBytes = 8 + (size_t)CAR_TYPE_COUNT * sizeof(CarTypeInfo);
     const size_t table = size < tableBytes ? size : tableBytes;
     chunk->SetSize((uint32_t)table);

@@ -19,15 +19,11 @@
 #include <string>
 #include <vector>
 
-static const char *const kTags[] = {"@dir", "@tic", "addr", "skey", "news", "sele", "auth", "acct",
-                                    "lost", "pers", "cper", "dper", "user", "onln", "auxi", "~png", "what"};
+static const uint32_t kTags[] = {
+    LobbyTag("@dir"), LobbyTag("@tic"), LobbyTag("addr"), LobbyTag("skey"), LobbyTag("news"), LobbyTag("sele"),
+    LobbyTag("auth"), LobbyTag("acct"), LobbyTag("lost"), LobbyTag("pers"), LobbyTag("cper"), LobbyTag("dper"),
+    LobbyTag("user"), LobbyTag("onln"), LobbyTag("auxi"), LobbyTag("~png"), LobbyTag("what")};
 static const int kTagCount = int(sizeof(kTags) / sizeof(kTags[0]));
-
-static uint32_t TagOf(const char *text)
-{
-    return (uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) | (uint32_t(uint8_t(text[2])) << 8) |
-           uint32_t(uint8_t(text[3]));
-}
 
 // Counts the whole messages of a reply stream; aborts on a broken one.
 static int CountReplies(const std::vector<uint8_t> &out)
@@ -71,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LobbySessionStart(&sessions[1], LOBBY_ROLE_SERVER, 0x0A000002, 0x7F000001);
     LobbySessionStart(&sessions[2], LOBBY_ROLE_REDIRECTOR, 0x0A000003, 0x7F000001);
     std::vector<uint8_t> out;
-    Handle(settings, &sessions[0], TagOf("acct"),
+    Handle(settings, &sessions[0], LobbyTag("acct"),
            "NAME=Fuzzer\nPASS=FuzzPass1\nMAIL=fuzz@example.org\nBORN=20000101\nGEND=M\nSPAM=NN\n", &out);
-    Handle(settings, &sessions[0], TagOf("auth"), "NAME=Fuzzer\nPASS=FuzzPass1\n", &out);
-    Handle(settings, &sessions[0], TagOf("cper"), "PERS=Fuzzy\n", &out);
-    Handle(settings, &sessions[0], TagOf("pers"), "PERS=Fuzzy\n", &out);
+    Handle(settings, &sessions[0], LobbyTag("auth"), "NAME=Fuzzer\nPASS=FuzzPass1\n", &out);
+    Handle(settings, &sessions[0], LobbyTag("cper"), "PERS=Fuzzy\n", &out);
+    Handle(settings, &sessions[0], LobbyTag("pers"), "PERS=Fuzzy\n", &out);
     if (sessions[0].Persona == 0) std::abort();
 
     size_t at = 0;
@@ -89,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         body.assign((const char *)data + at, take);
         at += take;
         LobbySession *session = &sessions[((choice >> 5) & 3) % 3];
-        Handle(settings, session, TagOf(kTags[(choice & 31) % kTagCount]), body.c_str(), &out);
+        Handle(settings, session, kTags[(choice & 31) % kTagCount], body.c_str(), &out);
     }
 
     // The same bytes as a framed stream from a fresh connection.

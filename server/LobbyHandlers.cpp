@@ -157,6 +157,15 @@ static void HandleLogin(const LobbyServerSettings &settings, LobbySession *sessi
     bool passed = false;
     if (nameRead == 1 && passwordRead == 1 && LobbyDatabaseFindAccount(settings.Database, name, &account) == LOBBY_DB_OK)
         passed = PasswordHashVerify(password, account.Password);
+    else if (passwordRead == 1)
+    {
+        // An unknown name costs the same hash as a known one, so the answer's time does not
+        // tell which names have accounts.
+        static PasswordHash sUnknownName;
+        static const bool sMade = PasswordHashMake("", settings.PasswordCostLog2, &sUnknownName);
+        if (sMade)
+            PasswordHashVerify(password, sUnknownName);
+    }
     OPENSSL_cleanse(password, sizeof(password));
     if (!passed)
     {

@@ -103,8 +103,7 @@ std::vector<uint8_t> BuildDemoHudTextureBundle()
     };
     // Each style a tint of its own: the stock grey, a blue and a red.
     static const uint32_t kStyleTints[3] = {0xFFB0B0B0u, 0xFF3070E0u, 0xFFE03030u};
-    static std::vector<std::string> names;
-    names.clear();
+    std::vector<std::string> names;
     for (int style = 0; style < 3; style++)
         for (const char *format : kFormats)
         {

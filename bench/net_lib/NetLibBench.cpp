@@ -140,7 +140,8 @@ bool EchoSome(PlatformSocket link)
     for (int sent = 0; sent < got;)
     {
         const int n = PlatformSocketSend(link, buffer + sent, got - sent, nullptr, 0);
-        if (n > 0) sent += n;
+        if (n < 0) return false;
+        sent += n;
     }
     return true;
 }

@@ -22,7 +22,7 @@ SMSColourKind GetNewestSenderIcon(const SMSMailbox &mailbox)
     for (int i = count - 1; i >= 0; i--)
     {
         const SMSMailboxEntry &e = mailbox.Entries[i];
-        if (e.Message != nullptr && e.Read != 1 && e.Deleted != 1)
+        if (e.Message != nullptr && e.IsUnread())
             return GetSMSColourKind(e.Message->ColourKind);
     }
     return GetSMSColourKind(0);

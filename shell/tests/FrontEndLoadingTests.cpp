@@ -300,8 +300,6 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
     }
 }
 
-// The start-up's fresh profile takes its players' names from the language it brings in, and its
-// jukebox from the track table; it is in use, named and not saving by itself.
 // A screen the program registers whose package the data lacks can never open: the menus that
 // lead to it refuse ("not available") or show nothing. Every registered screen's package is in
 // the demo data's bundles.
@@ -325,6 +323,8 @@ TEST_F(FrontEndLoadingTest, EveryRegisteredScreensPackageIsInTheDemoData)
     }
 }
 
+// The start-up's fresh profile takes its players' names from the language it brings in, and its
+// jukebox from the track table; it is in use, named and not saving by itself.
 TEST_F(FrontEndLoadingTest, TheStartUpProfileIsNamedInTheLoadedLanguage)
 {
     WriteData();

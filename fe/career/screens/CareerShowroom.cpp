@@ -5,11 +5,11 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "feng/PausePort.h"
+#include "feng/input/FEPadMap.h"
 
 enum
 {
     SHOWROOM_SOURCE_CAREER = 2,
-    PAD_PORTS = 8,
 };
 
 void ShowCareerCarInShowroom()
@@ -23,6 +23,6 @@ void ShowCareerCarInShowroom()
 
 uint32_t CareerFirstPlayerPortMask()
 {
-    const int port = GetPortOfPlayer(0);
-    return 1u << (port >= 0 && port < PAD_PORTS ? port : 0);
+    const uint32_t mask = FEngPortToMask(GetPortOfPlayer(0));
+    return mask != 0 ? mask : 1u;
 }

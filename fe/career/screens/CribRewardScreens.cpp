@@ -49,16 +49,10 @@ class CRWSponsorOption : public IconOption
 {
   public:
     explicit CRWSponsorOption(const SponsorRecord *sponsor)
-        : IconOption(bStringHash(SponsorLogoName(sponsor)), 0, 0), Sponsor(sponsor)
+        : IconOption(FEHashUpperFormat("DECAL_ICON_%s", GetSponsorName(sponsor)), 0, 0), Sponsor(sponsor)
     {
     }
     void Act(const char *, uint32_t, FEObject *, uint32_t, uint32_t) override {}
-    static const char *SponsorLogoName(const SponsorRecord *sponsor)
-    {
-        static char name[96];
-        std::snprintf(name, sizeof(name), "DECAL_ICON_%s", GetSponsorName(sponsor));
-        return name;
-    }
     const SponsorRecord *Sponsor;
 };
 
