@@ -118,7 +118,7 @@ void SetAlpha(FEObject *object, int alpha)
 
 CareerStatusScreen::CareerStatusScreen(const FEScreenCreateData *data)
     : MenuScreen(data), Tabs(PackageName, "Scroll_Area", "ScrollBar", false, false, false, false),
-      CreationTime(TheFrameClock.RealTime4000), CreationFrame(TheFrameClock.RealFrameCounter)
+      CreationFrame(TheFrameClock.RealFrameCounter)
 {
     const char *bar = GetHelpBarPackageName();
     if (bar != nullptr && !FEngIsPackageActive(bar))
@@ -205,6 +205,7 @@ bool CareerStatusScreen::SwitchPage(int direction)
     CurrentPage = (uint8_t)next;
     FEngSwitchPackage(old, kCareerStatusPages[CurrentPage], nullptr);
     Tabs.Refresh(true);
+    UpdateArrows();
     return true;
 }
 
@@ -243,7 +244,7 @@ void CareerStatusScreen::NotificationMessage(uint32_t message, FEObject *, uint3
             SwitchPage(1);
         break;
     case FE_MESSAGE_TICK:
-        Tabs.Refresh(true);
+        // The tabs and arrows change only when a page is switched.
         if (CloseRequested)
         {
             CloseRequested = 0;
@@ -252,7 +253,6 @@ void CareerStatusScreen::NotificationMessage(uint32_t message, FEObject *, uint3
             FEngPopPackage(PackageName); // the screen goes with its package: nothing after this
             return;
         }
-        UpdateArrows();
         break;
     default:
         break;

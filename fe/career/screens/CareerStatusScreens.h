@@ -53,7 +53,6 @@ class CareerStatusScreen : public MenuScreen
     FEScrollList Tabs;
     FEObject *LeftArrow = nullptr;
     FEObject *RightArrow = nullptr;
-    int32_t CreationTime;
     int32_t CreationFrame;
     uint8_t CurrentPage = 0;
 

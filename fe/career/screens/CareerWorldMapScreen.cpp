@@ -18,6 +18,7 @@
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FESounds.h"
+#include "feng/screens/FEFormat.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
 #include "feng/widgets/IconOption.h"
@@ -201,29 +202,6 @@ void PlayableRegion::ShowDetails(const char *package) const
     FEngSetStringLabel(package, WORLD_MAP_OBJ_LABEL_FIRST + 4, CommentLabel);
 }
 
-// The region row's label with its "%d" replaced by the region. The label is data: it is never
-// used as a format, so any other '%' in it is copied as it stands.
-static void FormatRegionRow(char *out, int size, const char *label, int region)
-{
-    char number[12];
-    std::snprintf(number, sizeof(number), "%d", region);
-    int n = 0;
-    bool placed = false;
-    for (const char *c = label; *c != 0 && n < size - 1; c++)
-    {
-        if (!placed && c[0] == '%' && c[1] == 'd')
-        {
-            for (const char *d = number; *d != 0 && n < size - 1; d++)
-                out[n++] = *d;
-            placed = true;
-            c++;
-            continue;
-        }
-        out[n++] = *c;
-    }
-    out[n] = 0;
-}
-
 namespace
 {
 
@@ -267,8 +245,10 @@ CribWorldMapScreen::CribWorldMapScreen(const FEScreenCreateData *data)
     RegionList.AddItem(row);
     for (int r = 1; r < WORLD_MAP_REGIONS && TheCareerSaveData.GetStageCompleteFlag(r); r++)
     {
+        // The label is data: only the region is given to its conversions.
         char text[FE_SCROLLER_TEXT];
-        FormatRegionRow(text, (int)sizeof(text), TextOf(WORLD_MAP_LABEL_REGION_ROW), r);
+        const FEFormatArg region(r);
+        FEFormatArgs(text, (int)sizeof(text), TextOf(WORLD_MAP_LABEL_REGION_ROW), &region, 1);
         RegionList.AddEntry(text, 0, (uint32_t)r);
         RegionCount++;
     }
@@ -383,11 +363,12 @@ static void PlayEvent(int event, int scheme = WORLD_MAP_SOUND_SCHEME)
     FEPlaySoundId(FEngGetSoundId(event, scheme));
 }
 
-void CribWorldMapScreen::StepEntry(int direction)
+void CribWorldMapScreen::StepEntry(int direction, int steps)
 {
     if (direction < 0 ? Current <= 0 : Current >= EntryCount - 1)
         return;
-    Current += direction;
+    const int last = EntryCount - 1;
+    Current = direction < 0 ? (Current > steps ? Current - steps : 0) : (last - Current > steps ? Current + steps : last);
     PlayEvent(direction < 0 ? FE_SOUND_UP : FE_SOUND_DOWN);
     ShowCurrent();
     SelectionTime = TheFrameClock.RealTime4000;
@@ -458,7 +439,6 @@ void CribWorldMapScreen::Tick()
     }
     else
         Map.Update();
-    UpdateArrows();
 }
 
 void CribWorldMapScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *package)
@@ -487,9 +467,12 @@ void CribWorldMapScreen::NotificationMessage(uint32_t message, FEObject *, uint3
         Icons.SetVisible(true);
         Icons.InputOn = 1;
         FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, WORLD_MAP_SCRIPT_UNDIM, true);
+        // The dialog had the help bar: the map's buttons come back.
+        UpdateArrows();
         break;
     case FE_MESSAGE_INIT_COMPLETE:
         Icons.InputOn = 1;
+        UpdateArrows();
         break;
     case FE_MESSAGE_PAD_BACK:
         if (InCreationFrame())
@@ -526,14 +509,8 @@ void CribWorldMapScreen::NotificationMessage(uint32_t message, FEObject *, uint3
             {
             case FE_SCROLL_FORWARD: StepEntry(1); break;
             case FE_SCROLL_BACK: StepEntry(-1); break;
-            case FE_SCROLL_PAGE_FORWARD:
-                for (int i = 0; i < WORLD_MAP_SCROLL_PAGE; i++)
-                    StepEntry(1);
-                break;
-            case FE_SCROLL_PAGE_BACK:
-                for (int i = 0; i < WORLD_MAP_SCROLL_PAGE; i++)
-                    StepEntry(-1);
-                break;
+            case FE_SCROLL_PAGE_FORWARD: StepEntry(1, WORLD_MAP_SCROLL_PAGE); break;
+            case FE_SCROLL_PAGE_BACK: StepEntry(-1, WORLD_MAP_SCROLL_PAGE); break;
             default: break;
             }
         if (AcceptSpot != nullptr && FEngIsMouseClickOver(AcceptSpot))

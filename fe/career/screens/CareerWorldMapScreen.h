@@ -99,7 +99,8 @@ class CribWorldMapScreen : public MenuScreen
 
     // The entries of the current region built anew.
     void BuildEntries();
-    void StepEntry(int direction);
+    // Moves up to `steps` entries (a page of the scroll bar is several), stopping at either end.
+    void StepEntry(int direction, int steps = 1);
     void StepRegion(int direction);
     void Tick();
     const PlayableEvent *CurrentEntry() const;

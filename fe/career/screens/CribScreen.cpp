@@ -4,16 +4,15 @@
 #include "base/core/SysTrace.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
-#include "cars/ride/RideInfo.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/shops/ShopSession.h"
 #include "customization/tuning/TuningContext.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/screens/CareerShowroom.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
-#include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/input/FEPadMap.h"
@@ -159,14 +158,6 @@ bool ChangeGaragePlatform(const char *oldScene, const char *newScene)
     return loaded;
 }
 
-// Whether a package pushed now would show anything: it has a file, or a screen that needs none.
-// A package with neither would leave an empty entry on the stack.
-static bool CanShow(const char *package)
-{
-    const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper(package));
-    return FEPackageList::FindByName(package) != nullptr || (row != nullptr && row->Create != nullptr);
-}
-
 MenuScreen *CreateCareerCrib(const FEScreenCreateData *data)
 {
     return new uiCareerCrib(data);
@@ -175,13 +166,9 @@ MenuScreen *CreateCareerCrib(const FEScreenCreateData *data)
 uiCareerCrib::uiCareerCrib(const FEScreenCreateData *data) : IconScrollerMenu(data)
 {
     Setup();
-    RideInfo ride;
-    TheFEDatabase.GetPlayerRideInfo(0, &ride, 0);
-    SetGarageCar(&ride, CRIB_GARAGE_CAREER_SOURCE, 0);
-    if (!FEngIsPackageActive(GARAGE_PACKAGE) && CanShow(GARAGE_PACKAGE))
-        FEngPushPackageEx(0, GARAGE_PACKAGE, nullptr, 0, nullptr);
+    ShowCareerCarInShowroom();
     const char *bar = GetHelpBarPackageName();
-    if (!FEngIsPackageActive(bar) && CanShow(bar))
+    if (!FEngIsPackageActive(bar) && CanShowPackage(bar))
         FEngPushPackage(bar, PackageName, 255, nullptr);
     gFEScreenLinks.SetNavigationBarShowing(true);
     gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);

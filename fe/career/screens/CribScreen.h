@@ -66,8 +66,6 @@ enum : uint32_t
 
     // The career notification posted when the crib is up.
     CRIB_NOTIFY_KIND = 17,
-    // The garage's display mode of the career car.
-    CRIB_GARAGE_CAREER_SOURCE = 2,
 };
 
 enum

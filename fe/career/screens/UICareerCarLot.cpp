@@ -30,25 +30,32 @@ namespace
 const uint32_t kLabelYes = 0xF770u, kLabelNo = 0x061Cu;
 const int CAREER_NOTIFY_CAR_LOT = 4;
 
-bool LotFilter(const GarageCar &car, void *)
+// A dealership car type among the unlocked ones.
+bool IsLotTypeAmong(int carTypeIndex, const CarTypeIndexList &unlocked)
 {
-    return IsCareerCarLotType(car.GetCarTypeIndex());
+    const CarTypeInfo *info =
+        carTypeIndex >= 0 && carTypeIndex < CAR_TYPE_COUNT ? GetCarTypeInfoByIndex(carTypeIndex) : nullptr;
+    if (info == nullptr || info->Name[0] == '\0' || (info->FrontEndFlags & 2) == 0)
+        return false;
+    for (int i = 0; i < unlocked.Count && i < CAREER_CAR_TYPES; i++)
+        if (unlocked.Types[i] == carTypeIndex)
+            return true;
+    return false;
+}
+
+// The list's filter; its context is the unlocked list, built once for the whole list.
+bool LotFilter(const GarageCar &car, void *unlocked)
+{
+    return IsLotTypeAmong(car.GetCarTypeIndex(), *static_cast<const CarTypeIndexList *>(unlocked));
 }
 
 } // namespace
 
 bool IsCareerCarLotType(int carTypeIndex)
 {
-    const CarTypeInfo *info =
-        carTypeIndex >= 0 && carTypeIndex < CAR_TYPE_COUNT ? GetCarTypeInfoByIndex(carTypeIndex) : nullptr;
-    if (info == nullptr || info->Name[0] == '\0' || (info->FrontEndFlags & 2) == 0)
-        return false;
     CarTypeIndexList unlocked = {};
     BuildUnlockedCarTypeList(&unlocked);
-    for (int i = 0; i < unlocked.Count && i < CAREER_CAR_TYPES; i++)
-        if (unlocked.Types[i] == carTypeIndex)
-            return true;
-    return false;
+    return IsLotTypeAmong(carTypeIndex, unlocked);
 }
 
 UICareerCarLot::UICareerCarLot(const FEScreenCreateData *data) : MenuScreen(data)
@@ -91,7 +98,9 @@ int UICareerCarLot::NextMode(int mode)
 
 void UICareerCarLot::BuildList(uint32_t mask)
 {
-    List.Build(player, mask, LotFilter, nullptr, false);
+    CarTypeIndexList unlocked = {};
+    BuildUnlockedCarTypeList(&unlocked);
+    List.Build(player, mask, LotFilter, &unlocked, false);
     if (List.Current != nullptr)
         ShowCarSelectRide(List.Current->GetRide());
 }

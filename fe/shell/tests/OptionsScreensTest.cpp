@@ -204,6 +204,21 @@ TEST_F(OptionsScreensTest, AGroupStoresItsPageAndOpensItsListOnceTheExitHasRun)
     EXPECT_EQ(FEScreenGetValue(OPTIONS_MAIN_PACKAGE), 3) << "the menu comes back on the group chosen";
 }
 
+// The package's icons are no buttons: it passes the pad's accept on, and the menu takes it as a
+// press of the chosen group.
+TEST_F(OptionsScreensTest, ThePadsAcceptOpensTheChosenGroupAsItsPressDoes)
+{
+    UIOptionsMain *menu = Open<UIOptionsMain>(OPTIONS_MAIN_PACKAGE, OPTIONS_PAGE_CREDITS);
+    ASSERT_NE(menu, nullptr);
+    Send(OPTIONS_MAIN_PACKAGE, FE_MESSAGE_PAD_RIGHT);
+    Send(OPTIONS_MAIN_PACKAGE, FE_MESSAGE_PAD_ACCEPT);
+    Frames(100);
+    EXPECT_EQ(GetOptionsPage(), OPTIONS_PAGE_DISPLAY);
+    EXPECT_FALSE(FEngIsPackageActive(OPTIONS_MAIN_PACKAGE));
+    EXPECT_NE(FEngFindMenuScreen(OPTIONS_LIST_PACKAGE), nullptr) << "the group's list opens";
+    EXPECT_EQ(FEScreenGetValue(OPTIONS_MAIN_PACKAGE), 2);
+}
+
 TEST_F(OptionsScreensTest, TheLobbysAudioPageHasNoAudioModeRow)
 {
     for (int mode : {16, (int)GAME_MODE_ONLINE_LOBBY, (int)GAME_MODE_ONLINE})

@@ -48,14 +48,15 @@ class CribScreenTest : public CareerScreensTest
         return labels;
     }
 
-    // Presses the item with that label with the controller of port 1.
+    // Presses the item with that label with the controller of port 1: the pad's accept, which the
+    // package passes on (its icons are no buttons).
     static void Press(uiCareerCrib *crib, uint32_t label)
     {
         for (int i = 1; i <= crib->Scroller.Count(); i++)
             if (crib->Scroller.ItemAt(i)->LabelHash == label)
                 crib->Scroller.SetCurrent(crib->Scroller.ItemAt(i));
         ASSERT_EQ(crib->Scroller.GetCurrent()->LabelHash, label);
-        crib->HandleMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, FEngPortToMask(1), FEngFindPackage(CRIB_PACKAGE));
+        crib->HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, FEngPortToMask(1), FEngFindPackage(CRIB_PACKAGE));
         gFEngine->DispatchMessages();
     }
 

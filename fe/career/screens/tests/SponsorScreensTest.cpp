@@ -43,7 +43,8 @@ TEST_F(CareerSponsorScreensTest, ASignedSponsorOpensTheGalleryOfTheSponsorsSigne
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->Scroller.ItemAt(3)->Locked, 0);
     menu->Scroller.SetCurrent(menu->Scroller.ItemAt(3));
-    Send(menu, FE_MESSAGE_BUTTON_PRESSED);
+    // The package passes the pad's accept on: its icons are no buttons.
+    Send(menu, FE_MESSAGE_PAD_ACCEPT);
     Frames(40);
     ASSERT_TRUE(FEngIsPackageActive(CRIB_REWARD_SPONSORS_PACKAGE)) << "the exit's end opens the gallery";
 
@@ -119,7 +120,8 @@ TEST_F(CareerSponsorScreensTest, SigningPaysTheBonusIsFinalAndAdvancesThePostRac
 
     uiSponsorsMain *screen = Open<uiSponsorsMain>(SPONSOR_SCREEN_PACKAGE);
     ASSERT_NE(screen, nullptr);
-    Send(screen, FE_MESSAGE_BUTTON_PRESSED);
+    // The package's icons are no buttons: it passes the pad's accept on as the press.
+    Send(screen, FE_MESSAGE_PAD_ACCEPT);
     ASSERT_NE(gFECurrentDialog.Handle, 0) << "the stage has no sponsor yet: the question";
     EXPECT_EQ(gFECurrentDialog.Message[0], SPONSOR_MSG_SIGN);
     screen->NotificationMessage(SPONSOR_MSG_SIGN, nullptr, 1, nullptr);

@@ -1,6 +1,6 @@
 // The pause options on the demo data's packages during a paused race: start from the menu only
-// with the pausing player's pad plugged in, the player page's rows in a dyno run and a drag race,
-// back from the menu to the pause menu or the dyno screen, a transmission change reaching the car
+// with the pausing player's pad plugged in, the pad's accept opening the chosen group's page, the
+// player page's rows in a dyno run and a drag race, back from the menu to the pause menu or the dyno screen, a transmission change reaching the car
 // and the replay before the race resumes, and the display settings written only by back.
 #include <gtest/gtest.h>
 
@@ -180,6 +180,21 @@ TEST_F(PauseOptionsTest, TheRaceDecidesThePlayerPagesRowsAndWhereBackFromTheMenu
         FEngPopPackageWithJoy(nullptr);
         Frames(1);
     }
+}
+
+// The menu's icons are no buttons of its package, which passes the pad's accept on: the menu takes
+// it as a press of the chosen group, whose page takes the menu's place.
+TEST_F(PauseOptionsTest, ThePadsAcceptOpensTheChosenGroupsPage)
+{
+    ASSERT_NE(Open<UIPauseOptionsMain>(PAUSE_OPTIONS_PACKAGE, OPTIONS_PAGE_AUDIO), nullptr);
+    for (int i = 0; i < 3; i++)
+        Send(PAUSE_OPTIONS_PACKAGE, FE_MESSAGE_PAD_RIGHT);
+    Send(PAUSE_OPTIONS_PACKAGE, FE_MESSAGE_PAD_ACCEPT);
+    Frames(100);
+    EXPECT_FALSE(FEngIsPackageActive(PAUSE_OPTIONS_PACKAGE));
+    EXPECT_TRUE(FEngIsPackageActive(PAUSE_OPTIONS_PAGE_PACKAGE)) << "the player page";
+    EXPECT_EQ(GetOptionsPage(), OPTIONS_PAGE_PLAYER);
+    EXPECT_TRUE(Messages().empty()) << "the race stays paused";
 }
 
 TEST_F(PauseOptionsTest, ATransmissionChangeReachesTheCarBeforeTheRaceResumesAndIsRecordedAsKind1)
