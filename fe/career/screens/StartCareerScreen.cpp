@@ -43,6 +43,7 @@ void MakeDDayEventCurrent()
         return;
     }
     TheCareerSaveData.BeginStoryEvent(event);
+    SysTracePrint(SYS_TRACE_CAREER, "CAREER: D-day event 0x%08X current\n", key);
 }
 
 // The prologue: the movie queue holds "scene01" with end action 6, and the movie package takes
@@ -81,7 +82,10 @@ void StartOrResumeCareer(uint32_t controlMask)
 void InstallStartCareerMovieLinks()
 {
     gMovieScreenLinks.MakeDDayEventCurrent = MakeDDayEventCurrent;
-    gMovieScreenLinks.SetDDayFlag = [] { gCareerPrologueSeen = 1; };
+    gMovieScreenLinks.SetDDayFlag = [] {
+        gCareerPrologueSeen = 1;
+        SysTracePrint(SYS_TRACE_CAREER, "CAREER: prologue seen\n");
+    };
 }
 
 namespace
