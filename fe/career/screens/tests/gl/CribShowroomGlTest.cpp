@@ -296,7 +296,7 @@ TEST_F(CribShowroomGlTest, TheCribStandsTheCareerCarLitOnItsOwnPlatform)
     ASSERT_NE(car->Visible, 0);
     const ImageData withCar = DrawWorld();
     ExpectMatchesReferenceIn(VX_CAREER_SCREENS_TEST_DATA, withCar, "crib-showroom");
-    const uint8_t visible = car->Visible;
+    const int32_t visible = car->Visible;
     car->Visible = 0;
     const ImageData without = DrawWorld();
     car->Visible = visible;
