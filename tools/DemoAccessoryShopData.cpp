@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoLabels.h"
 #include "tools/TexturePackWriter.h"
 #include "tools/DemoShopScreensData.h"
 
@@ -177,12 +178,7 @@ void AddDemoAccessoryShopStrings(LanguageDesc &language, bool german)
         std::snprintf(label, sizeof(label), "BRAND_%s", b[0]);
         language.Strings.push_back({FEHashUpper(label), b[1]});
     }
-    const struct
-    {
-        uint32_t Label;
-        const char *English;
-        const char *German;
-    } labels[] = {
+    const DemoLabel labels[] = {
         {0x310BF423u, "STOCK RIMS", "SERIENFELGEN"},
         {0x5D336F96u, "PUT THE STOCK RIMS BACK ON?", "DIE SERIENFELGEN WIEDER MONTIEREN?"},
         {0x9986A6E3u, "CHOOSE YOUR REWARD", "W\xc4HLE DEINE BELOHNUNG"},
@@ -209,8 +205,7 @@ void AddDemoAccessoryShopStrings(LanguageDesc &language, bool german)
         {0x8569A25Fu, "KM/H", "KM/H"},
         {0x8569AB44u, "MPH", "MPH"},
     };
-    for (const auto &l : labels)
-        language.Strings.push_back({l.Label, german ? l.German : l.English});
+    AddDemoLabels(language, german, labels);
 }
 
 void AppendDemoAccessoryShopTextures(std::vector<TextureDesc> &textures)
@@ -227,13 +222,7 @@ void AppendDemoAccessoryShopTextures(std::vector<TextureDesc> &textures)
         names.push_back(std::string("DECAL_ICON_") + brand);
     for (size_t i = 0; i < names.size(); i++)
         textures.push_back(DemoIconTexture(names[i].c_str(), 0, kHues[i % 6], DEMO_ICON_CIRCUIT, DEMO_ICON_DARK_TILE));
-    const struct
-    {
-        const char *Name;
-        uint32_t Hash;
-        uint32_t Colour;
-        DemoIconShape Shape;
-    } icons[] = {
+    const DemoIconRow icons[] = {
         {"RIM_ICON_STOCK", 0x0F3990B6u, 0xFFB0B0B0u, DEMO_ICON_CIRCUIT},
         {"RIM_ICON_MODEL", 0x0294D2A3u, 0xFFE0E0E0u, DEMO_ICON_CIRCUIT},
         {"RIM_ICON_SIZE", 0x73C4EC2Du, 0xFFE0A020u, DEMO_ICON_CIRCUIT},
@@ -252,6 +241,5 @@ void AppendDemoAccessoryShopTextures(std::vector<TextureDesc> &textures)
         {"ICE_ICON_LAYOUT", 0xF7E5B04Au, 0xFF60D060u, DEMO_ICON_MUSIC_NOTE},
         {"ICE_ICON_COMPONENTS", 0x76167B7Eu, 0xFF40A0E0u, DEMO_ICON_SPEAKER},
     };
-    for (const auto &icon : icons)
-        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_ACCENT_TILE));
+    AppendDemoIconTextures(textures, icons, DEMO_ICON_ACCENT_TILE);
 }

@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoLabels.h"
 #include "tools/DemoPackageObjects.h"
 #include "tools/DemoTrackMap.h"
 
@@ -30,33 +31,15 @@ FEngObjectDesc InitSignal(uint32_t guid)
     return o;
 }
 
-// An icon menu of more items than the main menu's five: templates "option_6" on are copies of
-// "option_5" with their own GUIDs and names.
+// An icon menu of `items` templates (the demo icon menu makes those beyond the main menu's five)
+// with its own title, the strip's frame and hint and the init signal.
 FEngPackageDesc IconMenu(const char *name, int items, const char *title, const char *hint)
 {
     FEngPackageDesc p = DemoIconMenuPackage(name, items);
-    // The menu's own title in the strip's heading.
     for (FEngObjectDesc &o : p.Objects)
         if (o.Name == "TITLE")
             o = DemoPackageCaption(o.GUID, "TITLE", 0x42ADB44Cu, 0, -200, title, kTitleFont);
-    for (size_t i = 0; items > 5 && i < p.Objects.size(); i++)
-    {
-        if (p.Objects[i].Name != "option_5")
-            continue;
-        for (int n = 6; n <= items; n++)
-        {
-            FEngObjectDesc extra = p.Objects[i];
-            extra.GUID = 320 + (uint32_t)n;
-            extra.Name = "option_" + std::to_string(n);
-            if (extra.NameHash == FEHashUpper("option_5"))
-                extra.NameHash = FEHashUpper(extra.Name.c_str());
-            p.Objects.insert(p.Objects.begin() + (long)i + (n - 5), extra);
-        }
-        break;
-    }
-    p.Objects.push_back(DemoPackageObject(1, 310, "STRIP_FRAME", 0, 0, -10, 580, 180, 0xC0101A2A, 0, 60.0f));
-    p.Objects.push_back(DemoPackageObject(1, 311, "STRIP_EDGE", 0, 0, 81, 580, 2, 0xFF30C0E0, 0, 55.0f));
-    p.Objects.push_back(DemoPackageCaption(312, "HINT", 0, 0, 150, hint, kSmallFont));
+    AddDemoMenuStripFrame(p, 580, 0xC0101A2A, 0xFF30C0E0, hint);
     p.Objects.push_back(InitSignal(313));
     return p;
 }
@@ -133,13 +116,7 @@ FEngPackageDesc DemoCareerCribPackage(const char *name)
 
 void AppendDemoCareerCribTextures(std::vector<TextureDesc> &textures)
 {
-    const struct
-    {
-        const char *Name;
-        uint32_t Hash;
-        uint32_t Colour;
-        DemoIconShape Shape;
-    } icons[] = {
+    const DemoIconRow icons[] = {
         {"CRIB_ICON_CITY", 0xA230CD88u, 0xFF40C0E0, DEMO_ICON_ROAD},
         {"CRIB_ICON_WORLD_MAP", 0x22F2CEABu, 0xFF60D060, DEMO_ICON_GLOBE},
         {"CRIB_ICON_CAR_SELECT", 0xA964095Bu, 0xFFE0A020, DEMO_ICON_STEERING_WHEEL},
@@ -151,20 +128,14 @@ void AppendDemoCareerCribTextures(std::vector<TextureDesc> &textures)
         {"CAREER_ICON_NEW", 0x3CB92E26u, 0xFF60D060, DEMO_ICON_CHECKERED_FLAG},
         {"CAREER_ICON_LOAD", 0x72C87F3Cu, 0xFF3080E0, DEMO_ICON_MUSIC_NOTE},
     };
-    for (const auto &icon : icons)
-        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_ACCENT_TILE));
+    AppendDemoIconTextures(textures, icons, DEMO_ICON_ACCENT_TILE);
     textures.push_back(DemoIconTexture("H2_MINI_ICON", FEHashUpper("H2_MINI_ICON"), 0xFFE0A020, DEMO_ICON_CHECKERED_FLAG,
                                        DEMO_ICON_ONE_HUE));
 }
 
 void AddDemoCareerCribStrings(LanguageDesc &language, bool german)
 {
-    const struct
-    {
-        uint32_t Label;
-        const char *English;
-        const char *German;
-    } labels[] = {
+    const DemoLabel labels[] = {
         {0x194EFA7Au, "HIT THE STREETS", "AUF DIE STRASSE"},
         {0x9C07CA52u, "WORLD MAP", "WELTKARTE"},
         {0x451879E2u, "MY CARS", "MEINE AUTOS"},
@@ -194,8 +165,7 @@ void AddDemoCareerCribStrings(LanguageDesc &language, bool german)
         {0x59ECB2C2u, "DRIFT", "DRIFT"},
         {0xEC9488BBu, "RACE THIS EVENT NOW?", "DIESES RENNEN JETZT FAHREN?"},
     };
-    for (const auto &l : labels)
-        language.Strings.push_back({l.Label, german ? l.German : l.English});
+    AddDemoLabels(language, german, labels);
     language.Strings.push_back({bStringHash("Untitled Race"), german ? "RENNEN" : "RACE"});
     const char *const regions[2][6] = {
         {"THE HARBOUR: EVERY CREW STARTS HERE.", "OLD TOWN: THE FIRST REAL RIVALS.",

@@ -7,6 +7,7 @@
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoGarageData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoLabels.h"
 
 #include <cstdio>
 #include <cstring>
@@ -347,19 +348,12 @@ void AppendDemoCareerSponsorTextures(std::vector<TextureDesc> &textures)
     static const DemoIconShape kShapes[4] = {DEMO_ICON_WRENCH, DEMO_ICON_SPEAKER, DEMO_ICON_CIRCUIT, DEMO_ICON_DRIFT};
     for (int i = 0; i < 4; i++)
         textures.push_back(DemoIconTexture(kLogos[i], FEHashUpper(kLogos[i]), kColours[i], kShapes[i], DEMO_ICON_ACCENT_TILE));
-    const struct
-    {
-        const char *Name;
-        uint32_t Hash;
-        uint32_t Colour;
-        DemoIconShape Shape;
-    } icons[] = {
+    const DemoIconRow icons[] = {
         {"REWARD_ICON_MAGAZINES", 0xFF293517u, 0xFFE05080u, DEMO_ICON_MONITOR},
         {"REWARD_ICON_DVDS", 0x597DF2A7u, 0xFF60A0E0u, DEMO_ICON_MUSIC_NOTE},
         {"REWARD_ICON_SPONSORS", 0x0878FFDFu, 0xFFE0C040u, DEMO_ICON_TROPHY},
     };
-    for (const auto &icon : icons)
-        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_DARK_TILE));
+    AppendDemoIconTextures(textures, icons, DEMO_ICON_DARK_TILE);
     textures.push_back(SolidColourTexture("SHOWCASE_DONE", 16, 0xFF40C060u));
     textures.back().Hash = 0x62BC0DFCu;
     textures.push_back(SolidColourTexture("SHOWCASE_OPEN", 16, 0xFF505860u));
@@ -384,12 +378,7 @@ void AddDemoCareerSponsorStrings(LanguageDesc &language, bool german)
         add(FEHashFormat("SPONSOR_INFO_%s", name), kInfo[i][german ? 1 : 0]);
         add(FEHashFormat("SPONSOR_DETAILS_%s", name), DemoSponsorDetailsText(i));
     }
-    const struct
-    {
-        uint32_t Label;
-        const char *English;
-        const char *German;
-    } labels[] = {
+    const DemoLabel labels[] = {
         {0xC7993F9Au, "MAGAZINES", "MAGAZINE"},
         {0x7647B08Cu, "DVDS", "DVDS"},
         {0xE0004602u, "SPONSORS", "SPONSOREN"},
@@ -444,8 +433,7 @@ void AddDemoCareerSponsorStrings(LanguageDesc &language, bool german)
         {0x7EE84E4Eu, "THE %s IS ALREADY YOUR CAR.", "DER %s IST SCHON DEIN AUTO."},
         {0x1231C38Fu, "DRIVE THE %s INSTEAD OF THE %s?", "DEN %s STATT DEM %s FAHREN?"},
     };
-    for (const auto &l : labels)
-        add(l.Label, german ? l.German : l.English);
+    AddDemoLabels(language, german, labels);
     for (int k = 1; k <= 7; k++)
     {
         static const char *const kRegions[7] = {"DOWNTOWN", "THE PORT", "HILLSIDE", "AIRPORT",

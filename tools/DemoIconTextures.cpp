@@ -279,3 +279,10 @@ TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, De
     DrawShape(c, p, shape);
     return t;
 }
+
+void AppendDemoIconTextures(std::vector<TextureDesc> &textures, const DemoIconRow *rows, size_t count,
+                            DemoIconStyle style)
+{
+    for (size_t i = 0; i < count; i++)
+        textures.push_back(DemoIconTexture(rows[i].Name, rows[i].Hash, rows[i].Colour, rows[i].Shape, style));
+}

@@ -2,7 +2,9 @@
 // The front end's menu icons: a pictogram in light strokes on a rounded tile.
 #include "tools/TexturePackWriter.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum DemoIconShape
 {
@@ -31,3 +33,22 @@ enum DemoIconStyle
 
 // A 64 x 64 icon known by the given hash (0 for its name's).
 TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, DemoIconStyle style);
+
+// A row of an icon table: the texture's name and hash, its accent and its pictogram.
+struct DemoIconRow
+{
+    const char *Name;
+    uint32_t Hash;
+    uint32_t Colour;
+    DemoIconShape Shape;
+};
+
+// Appends an icon of each row in the style.
+void AppendDemoIconTextures(std::vector<TextureDesc> &textures, const DemoIconRow *rows, size_t count,
+                            DemoIconStyle style);
+
+template <size_t N>
+void AppendDemoIconTextures(std::vector<TextureDesc> &textures, const DemoIconRow (&rows)[N], DemoIconStyle style)
+{
+    AppendDemoIconTextures(textures, rows, N, style);
+}

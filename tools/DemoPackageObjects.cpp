@@ -33,3 +33,11 @@ FEngScriptDesc DemoColourScript(const char *name, uint32_t argb)
     s.Tracks.push_back(FEngColourTrack(0, {{0, {b, g, r, a}}}));
     return s;
 }
+
+void AddDemoMenuStripFrame(FEngPackageDesc &p, float width, uint32_t fill, uint32_t edge, const char *hint)
+{
+    const uint32_t smallFont = 4;
+    p.Objects.push_back(DemoPackageObject(1, 310, "STRIP_FRAME", 0, 0, -10, width, 180, fill, 0, 60.0f));
+    p.Objects.push_back(DemoPackageObject(1, 311, "STRIP_EDGE", 0, 0, 81, width, 2, edge, 0, 55.0f));
+    p.Objects.push_back(DemoPackageCaption(312, "HINT", 0, 0, 150, hint, smallFont));
+}

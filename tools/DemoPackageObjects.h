@@ -1,7 +1,7 @@
 #pragma once
 // Small builders of the demo packages' objects: an Image (type 1) or a String (type 2) at its
-// centre with its "Init" script, a caption centred across its position, and a script that sets
-// an object's colour at once.
+// centre with its "Init" script, a caption centred across its position, a script that sets an
+// object's colour at once, and the frame of an icon menu's strip.
 #include "tools/FEngPackageWriter.h"
 
 #include <cstdint>
@@ -11,3 +11,8 @@ FEngObjectDesc DemoPackageObject(uint32_t type, uint32_t guid, const char *name,
 FEngObjectDesc DemoPackageCaption(uint32_t guid, const char *name, uint32_t nameHash, float x, float y,
                                   const char *text, uint32_t font, float z = 5.0f);
 FEngScriptDesc DemoColourScript(const char *name, uint32_t argb);
+
+// The frame behind an icon menu's strip (a panel of the given width and fill with an edge line of
+// the edge colour under it) and the hint line under the strip in the small font (objects 310 to
+// 312).
+void AddDemoMenuStripFrame(FEngPackageDesc &p, float width, uint32_t fill, uint32_t edge, const char *hint);

@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoLabels.h"
 #include "tools/DemoPackageObjects.h"
 
 #include <cstring>
@@ -112,26 +113,14 @@ FEngPackageDesc DemoQRModePackage(const char *name)
 
 void AppendDemoQRModeTextures(std::vector<TextureDesc> &textures)
 {
-    const struct
-    {
-        const char *Name;
-        uint32_t Hash;
-        uint32_t Colour;
-        DemoIconShape Shape;
-    } icons[2] = {{"QR_ICON_CIRCUIT", 0xE9638D3Eu, 0xFF30A0E0, DEMO_ICON_CIRCUIT},
+    const DemoIconRow icons[2] = {{"QR_ICON_CIRCUIT", 0xE9638D3Eu, 0xFF30A0E0, DEMO_ICON_CIRCUIT},
                   {"QR_ICON_DRIFT", 0x00119144u, 0xFFE05030, DEMO_ICON_DRIFT}};
-    for (const auto &icon : icons)
-        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_ACCENT_TILE));
+    AppendDemoIconTextures(textures, icons, DEMO_ICON_ACCENT_TILE);
 }
 
 void AddDemoQRModeStrings(LanguageDesc &language, bool german)
 {
-    const struct
-    {
-        uint32_t Label;
-        const char *English;
-        const char *German;
-    } labels[] = {
+    const DemoLabel labels[] = {
         {0x05416105u, "QUICK RACE", "SCHNELLES RENNEN"},
         {0xEF9F780Du, "TWO-PLAYER RACE", "ZWEI SPIELER"},
         {0xB6068C57u, "ONLINE RACE", "ONLINE-RENNEN"},
@@ -159,6 +148,5 @@ void AddDemoQRModeStrings(LanguageDesc &language, bool german)
         {0x53B157FCu, "NONE", "KEINES"},
         {0x542110C3u, "MIN", "MIN"},
     };
-    for (const auto &l : labels)
-        language.Strings.push_back({l.Label, german ? l.German : l.English});
+    AddDemoLabels(language, german, labels);
 }

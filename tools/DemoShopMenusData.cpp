@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoLabels.h"
 #include "tools/DemoPackageObjects.h"
 
 #include <cstring>
@@ -32,25 +33,12 @@ void AddCashPanel(FEngPackageDesc &p)
     p.Objects.push_back(DemoPackageCaption(304, "Player_cash", FEHashUpper("Player_cash"), 260, -136, "", kSmallFont));
 }
 
+// An icon menu of `items` templates (the demo icon menu makes those beyond the main menu's five)
+// with the strip's frame and hint and the cash panel.
 FEngPackageDesc CategoryMenu(const char *name, int items, const char *hint)
 {
     FEngPackageDesc p = DemoIconMenuPackage(name, items);
-    // The top screen offers up to six items: a sixth template beside the strip's five.
-    for (size_t i = 0; items > DEMO_MAIN_MENU_CHOICES && i < p.Objects.size(); i++)
-    {
-        if (p.Objects[i].Name != "option_5")
-            continue;
-        FEngObjectDesc sixth = p.Objects[i];
-        sixth.GUID = 320;
-        sixth.Name = "option_6";
-        if (sixth.NameHash == FEHashUpper("option_5"))
-            sixth.NameHash = FEHashUpper("option_6");
-        p.Objects.insert(p.Objects.begin() + (long)i + 1, sixth);
-        break;
-    }
-    p.Objects.push_back(DemoPackageObject(1, 310, "STRIP_FRAME", 0, 0, -10, 560, 180, 0xFF0C1424, 0, 60.0f));
-    p.Objects.push_back(DemoPackageObject(1, 311, "STRIP_EDGE", 0, 0, 81, 560, 2, 0xFFE0A020, 0, 55.0f));
-    p.Objects.push_back(DemoPackageCaption(312, "HINT", 0, 0, 150, hint, kSmallFont));
+    AddDemoMenuStripFrame(p, 560, 0xFF0C1424, 0xFFE0A020, hint);
     AddCashPanel(p);
     return p;
 }
@@ -130,13 +118,7 @@ FEngPackageDesc DemoShopMenuPackage(const char *name)
 
 void AppendDemoShopMenuTextures(std::vector<TextureDesc> &textures)
 {
-    const struct
-    {
-        const char *Name;
-        uint32_t Hash;
-        uint32_t Colour;
-        DemoIconShape Shape;
-    } icons[] = {
+    const DemoIconRow icons[] = {
         {"SHOP_ICON_PARTS", 0xA92B4AE8u, 0xFFE0A020, DEMO_ICON_WRENCH},
         {"SHOP_ICON_PERFORMANCE", 0xECA6B0CCu, 0xFFE04030, DEMO_ICON_STEERING_WHEEL},
         {"SHOP_ICON_PAINT", 0xC6089CA7u, 0xFF40A0E0, DEMO_ICON_DRIFT},
@@ -145,18 +127,12 @@ void AppendDemoShopMenuTextures(std::vector<TextureDesc> &textures)
         {"SHOP_ICON_TUNE", 0x8513F2C0u, 0xFFE0E0E0, DEMO_ICON_GAMEPAD},
         {"SHOP_ICON_BODY_PAINT", 0x6A4C46A6u, 0xFFE05080, DEMO_ICON_CIRCUIT},
     };
-    for (const auto &icon : icons)
-        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_ACCENT_TILE));
+    AppendDemoIconTextures(textures, icons, DEMO_ICON_ACCENT_TILE);
 }
 
 void AddDemoShopMenuStrings(LanguageDesc &language, bool german)
 {
-    const struct
-    {
-        uint32_t Label;
-        const char *English;
-        const char *German;
-    } labels[] = {
+    const DemoLabel labels[] = {
         {0xB802F10Eu, "PARTS", "TEILE"},
         {0xC56D3032u, "PERFORMANCE", "LEISTUNG"},
         {0xDC99AAFEu, "PAINT", "LACK"},
@@ -171,6 +147,5 @@ void AddDemoShopMenuStrings(LanguageDesc &language, bool german)
         {0xD76E0B5Au, "LEAVE THE PAINT SHOP?", "LACKIEREREI VERLASSEN?"},
         {0xD1AC60BEu, "NOT ENOUGH CASH.", "NICHT GENUG GELD."},
     };
-    for (const auto &l : labels)
-        language.Strings.push_back({l.Label, german ? l.German : l.English});
+    AddDemoLabels(language, german, labels);
 }

@@ -1,6 +1,7 @@
 #include "tools/DemoShopScreensData.h"
 
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoLabels.h"
 
 #include <cstdio>
 #include <cstring>
@@ -275,12 +276,7 @@ FEngPackageDesc DemoShopScreenPackage(const char *name)
 
 void AddDemoShopScreenStrings(LanguageDesc &language, bool german)
 {
-    const struct
-    {
-        uint32_t Label;
-        const char *English;
-        const char *German;
-    } labels[] = {
+    const DemoLabel labels[] = {
         // The parts browser.
         {0x5E7309D1u, "AS OWNED", "WIE IM BESITZ"},
         {0x2E01A0BAu, "STREET KIT", "STRASSEN-KIT"},
@@ -334,8 +330,7 @@ void AddDemoShopScreenStrings(LanguageDesc &language, bool german)
         {0x74E34714u, "REMOVE THE DECAL?", "AUFKLEBER ENTFERNEN?"},
         {0x30F7037Fu, "REMOVE EVERY DECAL HERE?", "ALLE AUFKLEBER HIER ENTFERNEN?"},
     };
-    for (const auto &l : labels)
-        language.Strings.push_back({l.Label, german ? l.German : l.English});
+    AddDemoLabels(language, german, labels);
 }
 
 FEngPackageDesc DemoShopIconMenu(const char *name, int items, uint32_t backdrop)

@@ -222,3 +222,37 @@ TEST_F(CareerWorldMapTest, TheRowsShowTheEntrysStateKindLengthBestAndComment)
 }
 
 } // namespace
+
+namespace
+{
+
+// A page of the side scroll bar moves three entries in one step, the icon row with it; it stops at
+// either end, and a step from an end goes nowhere.
+TEST_F(CareerWorldMapTest, APageMovesThreeEntriesInOneStepAndStopsAtEitherEnd)
+{
+    CribWorldMapScreen *map = OpenMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->EntryCount, 62) << "the summary and 61 events";
+    map->SelectionTime = 0;
+    map->StepEntry(1, WORLD_MAP_SCROLL_PAGE);
+    EXPECT_EQ(map->Current, 3);
+    EXPECT_EQ(map->Icons.GetCurrentIndex(), 4) << "the icon row follows";
+    EXPECT_NE(map->SelectionTime, 0) << "the map waits for the selection to rest";
+
+    map->StepEntry(1, 57);
+    ASSERT_EQ(map->Current, 60);
+    map->StepEntry(1, WORLD_MAP_SCROLL_PAGE);
+    EXPECT_EQ(map->Current, 61) << "stopped at the last entry";
+    map->SelectionTime = 0;
+    map->StepEntry(1, WORLD_MAP_SCROLL_PAGE);
+    EXPECT_EQ(map->Current, 61);
+    EXPECT_EQ(map->SelectionTime, 0) << "nothing past the end";
+
+    map->StepEntry(-1, WORLD_MAP_SCROLL_PAGE);
+    EXPECT_EQ(map->Current, 58);
+    map->StepEntry(-1, 100);
+    EXPECT_EQ(map->Current, 0) << "stopped at the summary";
+    EXPECT_EQ(map->Icons.GetCurrentIndex(), 1);
+}
+
+} // namespace
