@@ -13,12 +13,12 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "performance/TuningRecord.h"
 #include "render/packs/PlatformSolid.h"
-#include "render/packs/StreamingPack.h"
-#include "render/packs/StreamingPackLoads.h"
+#include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/tests/RenderDeviceFixture.h"
 #include "render/views/eEffect.h"
 #include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/DemoCarStreaming.h"
 #include "tools/DemoData.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/LoadedDemoCars.h"
@@ -82,30 +82,13 @@ class DemoCarWheelsTest : public RenderDeviceFixture, public TestCarData
         InitQueuedFiles();
         InitResourceFiles();
         ResetSkinCompositor();
-        TheCarLoader.Init();
-        ASSERT_TRUE(TheCarLoader.InitMemory(1024 * 1024));
-        TheCarLoader.SetMode(0, 0);
-        ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\TEXTURES.BIN", nullptr, nullptr, 0));
-        ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
-        ASSERT_TRUE(eWaitForStreamingTexturePack(nullptr));
-        // The wheel geometry packs, open from the front end on (one per rim).
-        for (const DemoFile &file : BuildDemoCarFiles())
-            if (file.Name.rfind("CARS\\WHEELS\\GEOMETRY_", 0) == 0)
-            {
-                ASSERT_TRUE(eLoadStreamingSolidPack(file.Name.c_str(), nullptr, nullptr, 0));
-                ASSERT_TRUE(eWaitForStreamingSolidPack(file.Name.c_str()));
-            }
+        ASSERT_TRUE(StartDemoCarStreaming(0, 1024 * 1024));
     }
     void TearDown() override
     {
         if (Handle != 0) TheCarLoader.ReleaseCar(Handle);
-        TheCarLoader.Shutdown();
         // Every pack the test or the loader opened, with the device objects of its members.
-        for (const DemoFile &file : BuildDemoCarFiles())
-        {
-            if (eIsStreamingSolidPackOpen(file.Name.c_str())) eUnloadStreamingSolidPack(file.Name.c_str());
-            if (eIsStreamingTexturePackOpen(file.Name.c_str())) eUnloadStreamingTexturePack(file.Name.c_str());
-        }
+        StopDemoCarStreaming();
         ClearResourceFiles();
         ClearQueuedFiles();
         EXPECT_TRUE(Cars.Unload());

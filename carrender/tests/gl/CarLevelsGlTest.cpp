@@ -41,8 +41,6 @@
 #include "race/RaceLinks.h"
 #include "race/tests/RaceTestSupport.h"
 #include "render/engine/eMatrices.h"
-#include "render/packs/StreamingPack.h"
-#include "render/packs/StreamingPackLoads.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/PostProcess.h"
 #include "render/passes/RenderFrame.h"
@@ -50,6 +48,7 @@
 #include "render/views/eView.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoCarBodies.h"
+#include "tools/DemoCarStreaming.h"
 #include "tools/DemoData.h"
 #include "tools/DemoLighting.h"
 #include "tools/DemoSceneMeshes.h"
@@ -323,20 +322,8 @@ public:
         eInitModelPool();
         InitCarPartModelPool();
         InitCarEmitterPositions();
-        TheCarLoader.Init();
-        ASSERT_TRUE(TheCarLoader.InitMemory(4 * 1024 * 1024));
-        TheCarLoader.SetMode(1, 0);
-        ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\TEXTURES.BIN", nullptr, nullptr, 0));
-        ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
-        ASSERT_TRUE(eWaitForStreamingTexturePack(nullptr));
-        Loaded = true;
-        // The wheel geometry packs, open from the front end on (one per rim).
-        for (const DemoFile &file : BuildDemoCarFiles())
-            if (file.Name.rfind("CARS\\WHEELS\\GEOMETRY_", 0) == 0)
-            {
-                ASSERT_TRUE(eLoadStreamingSolidPack(file.Name.c_str(), nullptr, nullptr, 0));
-                ASSERT_TRUE(eWaitForStreamingSolidPack(file.Name.c_str()));
-            }
+        Loaded = true; // closed at the end whatever opened
+        ASSERT_TRUE(StartDemoCarStreaming(1, 4 * 1024 * 1024));
 
         // The dark disc drawn inside a wheel seen from its inner side, the soft outline of the
         // projected shadow and the windows' glass, as the game's global pack has them.
@@ -398,11 +385,7 @@ public:
         if (Handle != 0) TheCarLoader.ReleaseCar(Handle);
         if (Loaded)
         {
-            TheCarLoader.Shutdown();
-            eUnloadStreamingTexturePack("CARS\\TEXTURES.BIN");
-            eUnloadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN");
-            for (const DemoFile &file : BuildDemoCarFiles())
-                if (eIsStreamingSolidPackOpen(file.Name.c_str())) eUnloadStreamingSolidPack(file.Name.c_str());
+            StopDemoCarStreaming();
             ClearResourceFiles();
             ClearQueuedFiles();
         }

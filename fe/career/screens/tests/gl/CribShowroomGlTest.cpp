@@ -37,8 +37,7 @@
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
 #include "render/engine/eDisplay.h"
-#include "render/packs/StreamingPack.h"
-#include "render/packs/StreamingPackLoads.h"
+#include "render/packs/Solids.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
@@ -46,6 +45,7 @@
 #include "runstate/FrameClock.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoCarStreaming.h"
 #include "tools/DemoData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoPlatformScenes.h"
@@ -141,19 +141,8 @@ class CribShowroomGlTest : public MeshFixture
         eInitModelPool();
         InitCarPartModelPool();
         InitCarEmitterPositions();
-        TheCarLoader.Init();
-        ASSERT_TRUE(TheCarLoader.InitMemory(4 * 1024 * 1024));
-        TheCarLoader.SetMode(0, 0);
-        ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\TEXTURES.BIN", nullptr, nullptr, 0));
-        ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
-        ASSERT_TRUE(eWaitForStreamingTexturePack(nullptr));
-        for (const DemoFile &file : BuildDemoCarFiles())
-            if (file.Name.rfind("CARS\\WHEELS\\GEOMETRY_", 0) == 0)
-            {
-                ASSERT_TRUE(eLoadStreamingSolidPack(file.Name.c_str(), nullptr, nullptr, 0));
-                ASSERT_TRUE(eWaitForStreamingSolidPack(file.Name.c_str()));
-            }
-        Loaded = true;
+        Loaded = true; // closed at the end whatever opened
+        ASSERT_TRUE(StartDemoCarStreaming(0, 4 * 1024 * 1024));
         // The windows' glass and the dark disc inside a wheel, as the game's global pack has them.
         for (const TextureDesc &d : BuildDemoRendererTextures())
             if (std::string(d.Name) == "TIREMASK" || std::string(d.Name) == "WINDOW")
@@ -213,11 +202,7 @@ class CribShowroomGlTest : public MeshFixture
         TheCareerSaveData = CareerSaveData();
         if (Loaded)
         {
-            TheCarLoader.Shutdown();
-            eUnloadStreamingTexturePack("CARS\\TEXTURES.BIN");
-            eUnloadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN");
-            for (const DemoFile &file : BuildDemoCarFiles())
-                if (eIsStreamingSolidPackOpen(file.Name.c_str())) eUnloadStreamingSolidPack(file.Name.c_str());
+            StopDemoCarStreaming();
             UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_FRONTEND);
             ClearResourceFiles();
             ClearQueuedFiles();
