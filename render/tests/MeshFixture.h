@@ -10,7 +10,9 @@
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoSceneMeshes.h"
 #include "tools/SolidPlatformWriter.h"
+#include "tools/TexturePackWriter.h"
 
 #include <cstring>
 #include <vector>
@@ -21,6 +23,7 @@ protected:
     std::vector<TextureInfo *> Textures;
     std::vector<void *> Blocks;
     std::vector<ePlatformSolid *> Solids;
+    std::vector<uint32_t> RuntimeTextures; // registered by RegisterDemoRendererTextures
 
     // A copy in pool memory on a 128-byte boundary, as bundles load.
     void *PoolCopy(const void *data, size_t size)
@@ -51,6 +54,25 @@ protected:
         eCreatePlatformTexture(t);
         Textures.push_back(t);
         return t;
+    }
+
+    // The demo renderer's textures (BuildDemoRendererTextures) that the pick takes, made and
+    // registered by their hashes as the game's global pack has them; they are unregistered when
+    // the fixture closes. The number registered.
+    template <typename Pick> int RegisterDemoRendererTextures(Pick pick)
+    {
+        int registered = 0;
+        for (const TextureDesc &d : BuildDemoRendererTextures())
+        {
+            if (!pick(d)) continue;
+            TextureInfo *t = MakePatternTexture(d.Name, d.Width, d.Height, d.Texels.data(), 0, 0, d.BlendMode);
+            t->AlphaTest = d.AlphaTest;
+            t->NameHash = TextureDescHash(d);
+            if (!eRegisterRuntimeTexture(t->NameHash, t)) continue;
+            RuntimeTextures.push_back(t->NameHash);
+            registered++;
+        }
+        return registered;
     }
 
     // A 4 x 4 texture filled with one colour (0xAARRGGBB).
@@ -123,6 +145,8 @@ protected:
 
     void Close()
     {
+        for (uint32_t hash : RuntimeTextures) eUnregisterRuntimeTexture(hash);
+        RuntimeTextures.clear();
         eFlushBuckets();
         for (ePlatformSolid *s : Solids) eReleaseSolidPlatformData(s);
         eReleaseAllPlatformSolids(); // the vertex buffers queued for release

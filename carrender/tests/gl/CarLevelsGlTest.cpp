@@ -275,7 +275,6 @@ public:
     Car *TheTestCar = nullptr;
     bool Loaded = false;
     bChunk *Lighting = nullptr;
-    std::vector<uint32_t> Registered; // the run-time textures the test registered
     int LightingSize = 0;
 
     void SetUp() override
@@ -327,16 +326,11 @@ public:
 
         // The dark disc drawn inside a wheel seen from its inner side, the soft outline of the
         // projected shadow and the windows' glass, as the game's global pack has them.
-        for (const TextureDesc &d : BuildDemoRendererTextures())
-            if (std::string(d.Name) == "TIREMASK" || std::string(d.Name) == "WINDOW" || TextureDescHash(d) == kOutlineShadowHash)
-            {
-                TextureInfo *t = MakePatternTexture(d.Name, d.Width, d.Height, d.Texels.data(), 0, 0, d.BlendMode);
-                t->AlphaTest = d.AlphaTest;
-                t->NameHash = TextureDescHash(d);
-                ASSERT_TRUE(eRegisterRuntimeTexture(t->NameHash, t));
-                Registered.push_back(t->NameHash);
-            }
-        ASSERT_EQ(Registered.size(), 3u);
+        ASSERT_EQ(RegisterDemoRendererTextures([](const TextureDesc &d) {
+                      return std::string(d.Name) == "TIREMASK" || std::string(d.Name) == "WINDOW" ||
+                             TextureDescHash(d) == kOutlineShadowHash;
+                  }),
+                  3);
 
         racetest::RegisterTestControllers();
         InitWorldEventPools();
@@ -390,7 +384,6 @@ public:
             ClearQueuedFiles();
         }
         Track.Unload();
-        for (uint32_t hash : Registered) eUnregisterRuntimeTexture(hash);
         TheRaceParameters.SetDefaults();
         ResetRaceLinks();
         EXPECT_TRUE(Cars.Unload());

@@ -49,8 +49,6 @@
 #include "tools/DemoData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoPlatformScenes.h"
-#include "tools/DemoSceneMeshes.h"
-#include "tools/TexturePackWriter.h"
 #include "tools/LoadedDemoCars.h"
 
 #include <gtest/gtest.h>
@@ -144,16 +142,10 @@ class CribShowroomGlTest : public MeshFixture
         Loaded = true; // closed at the end whatever opened
         ASSERT_TRUE(StartDemoCarStreaming(0, 4 * 1024 * 1024));
         // The windows' glass and the dark disc inside a wheel, as the game's global pack has them.
-        for (const TextureDesc &d : BuildDemoRendererTextures())
-            if (std::string(d.Name) == "TIREMASK" || std::string(d.Name) == "WINDOW")
-            {
-                TextureInfo *t = MakePatternTexture(d.Name, d.Width, d.Height, d.Texels.data(), 0, 0, d.BlendMode);
-                t->AlphaTest = d.AlphaTest;
-                t->NameHash = TextureDescHash(d);
-                ASSERT_TRUE(eRegisterRuntimeTexture(t->NameHash, t));
-                Registered.push_back(t->NameHash);
-            }
-        ASSERT_EQ(Registered.size(), 2u);
+        ASSERT_EQ(RegisterDemoRendererTextures([](const TextureDesc &d) {
+                      return std::string(d.Name) == "TIREMASK" || std::string(d.Name) == "WINDOW";
+                  }),
+                  2);
 
         // The front end: the garage's and the crib's packages, their screens and the garage's
         // and the showroom cars' entries of the frame render.
@@ -207,7 +199,6 @@ class CribShowroomGlTest : public MeshFixture
             ClearResourceFiles();
             ClearQueuedFiles();
         }
-        for (uint32_t hash : Registered) eUnregisterRuntimeTexture(hash);
         ResetPerformanceLinks();
         EXPECT_TRUE(Cars.Unload());
         ResetCarPartDatabase();
@@ -248,7 +239,6 @@ class CribShowroomGlTest : public MeshFixture
     FEngTestFiles Files;
     bool Loaded = false;
     int CarType = -1;
-    std::vector<uint32_t> Registered; // the run-time textures the test registered
 };
 
 TEST_F(CribShowroomGlTest, TheCribStandsTheCareerCarLitOnItsOwnPlatform)
