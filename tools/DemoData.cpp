@@ -910,6 +910,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "Chyron_IG.fng"},
     {"GLOBAL\\GLOBALB.LZC", "Chyron_FE.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_InGame_WorldMap.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_SMS_Mailbox.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_EngageMessageDialog.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Help_Bar.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceResults.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceStats.fng"},
