@@ -40,7 +40,6 @@ const Text kPhoneTexts[] = {
     {0xF8CB19A3u, "CREW", "CREW"},
     {0x06F8E5BFu, "RACES", "RENNEN"},
     {0xE2442059u, "SHOPS", "L\xc4" "DEN"},
-    {0xEA33E5B6u, "SPONSORS", "SPONSOREN"},
     {0x4B5DE3E9u, "%s", "%s"},
     {0x9F29D70Du, "FROM: %s", "VON: %s"},
     {0xF0A6E6B5u, "DELETE THIS MESSAGE?", "DIESE NACHRICHT ENTFERNEN?"},
