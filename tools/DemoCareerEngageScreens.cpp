@@ -45,6 +45,34 @@ const Text kPhoneTexts[] = {
     {0xF0A6E6B5u, "DELETE THIS MESSAGE?", "DIESE NACHRICHT ENTFERNEN?"},
 };
 
+// The engage dialogs: race titles by kind and class, the shops' texts and buttons, the failed
+// task and the shop pictures' titles.
+const Text kEngageTexts[] = {
+    {0x17EA64F8u, "%s", "%s"},
+    {0x9B39C122u, "CIRCUIT RACE", "RUNDSTRECKENRENNEN"},
+    {0x9EC5F82Fu, "SPRINT RACE", "SPRINTRENNEN"},
+    {0x57F833ADu, "STREET X RACE", "STREET-X-RENNEN"},
+    {0xE45A7387u, "DRAG RACE", "DRAGRENNEN"},
+    {0x3A10A7C2u, "DRIFT CONTEST", "DRIFTWETTBEWERB"},
+    {0x80B8267Cu, "ZEZ CHALLENGE", "ZEZ-HERAUSFORDERUNG"},
+    {0x0F037A7Bu, "SPONSOR CIRCUIT", "SPONSOR-RUNDKURS"},
+    {0x07216A68u, "SPONSOR SPRINT", "SPONSOR-SPRINT"},
+    {0xC5F7902Cu, "SPONSOR STREET X", "SPONSOR-STREET-X"},
+    {0x3D6A70E6u, "SPONSOR DRAG", "SPONSOR-DRAG"},
+    {0xB5205101u, "SPONSOR DRIFT", "SPONSOR-DRIFT"},
+    {0x78D5F70Fu, "ENTER", "BETRETEN"},
+    {0x6E3CDA8Eu, "CAR AUDIO: LOUDER IS BETTER.", "CAR-HIFI: LAUTER IST BESSER."},
+    {0x054B17DCu, "LISTEN", "ANSPIELEN"},
+    {0xB80E6A27u, "MORE POWER FOR YOUR CAR.", "MEHR LEISTUNG F\xdcR DEIN AUTO."},
+    {0x62AE717Du, "A NEW COAT OF PAINT.", "EINE NEUE LACKIERUNG."},
+    {0xB285FD2Bu, "BODY KITS, SPOILERS AND RIMS.", "BODYKITS, SPOILER UND FELGEN."},
+    {0xC4DF3B44u, "TIME IS UP. TRY AGAIN?", "DIE ZEIT IST UM. NOCH EINMAL?"},
+    {0x039DF715u, "RETRY", "NOCHMAL"},
+    {0x34C1D90Fu, "PERFORMANCE SHOP", "LEISTUNGSWERKSTATT"},
+    {0x6EB0ECCBu, "BODY SHOP", "KAROSSERIEWERKSTATT"},
+    {0xF83505E5u, "PAINT SHOP", "LACKIERWERKSTATT"},
+};
+
 const uint32_t kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
                kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kPadButton1 = 0xC519BFC0u,
                kPadLTrigger = 0x5073EF13u, kPadRTrigger = 0xD9FEEC59u;
@@ -122,21 +150,93 @@ FEngPackageDesc MessagePackage(const char *name)
     return p;
 }
 
+// A dialog's button: a String known by its name, a button of the package.
+FEngObjectDesc Button(uint32_t guid, const char *name, float x, float y, uint32_t label)
+{
+    FEngObjectDesc o = Label(guid, name, 0, x, y, label, "", kBodyFont, kCentreAcross);
+    o.Flags |= 0x10000000; // a button
+    RowLooks(o, 0xFFFFFFFFu);
+    o.Scripts.push_back(Script("FadeIn", 0));
+    return o;
+}
+
+// The engage dialogs: a panel with a title, a body, a sender line and accept, cancel and a third
+// button; the race's adds its kind, length and map, the shop's its name and body.
+FEngPackageDesc EngagePackage(const char *name)
+{
+    FEngPackageDesc p = ShellBase(name);
+    uint32_t guid = 1;
+    p.Objects.push_back(Backdrop(0x80000000u));
+    p.Objects.back().GUID = guid++;
+    p.Objects.push_back(Placed(1, guid++, "Panel", 0, 0, 20, 460, 300, 0xE0182838u, 1));
+    p.Objects.push_back(Label(guid++, "Title", 0x2C167533u, 0, -110, 0, "", kTitleFont, kCentreAcross));
+    p.Objects.push_back(Label(guid++, "Sender", 0xFECED617u, 0, -85, 0, "", kSmallFont, kCentreAcross));
+    p.Objects.push_back(Label(guid++, "Body", 0xDE075B62u, 0, -40, 0, "", kBodyFont, kCentreAcross));
+    p.Objects.push_back(Button(guid++, "Accept_Button", -100, 140, 0xF770u));
+    p.Objects.push_back(Button(guid++, "Cancel_Button", 100, 140, 0x61Cu));
+    p.Objects.push_back(Button(guid++, "Button3", 0, 140, 0xDE02CF84u));
+    p.Objects.push_back(Placed(1, guid++, "dialog_highlight_03", 0xB1000CC8u, 0, 140, 140, 26, 0x60FFFFFFu, 1));
+    p.Objects.back().Scripts.push_back(Script("FadeIn", 0));
+    if (std::strcmp(name, "UI_EngageEventDialog.fng") == 0)
+    {
+        // The task's artwork, hidden for a showcase item; the third button waits for one.
+        p.Objects.push_back(Placed(1, guid++, "TaskArt1", 0x949F4947u, -180, 20, 60, 60, 0xFF406080u, 1));
+        p.Objects.push_back(Placed(1, guid++, "TaskArt2", 0x949F4948u, 180, 20, 60, 60, 0xFF406080u, 1));
+    }
+    if (std::strcmp(name, "UI_EngageRaceDialog.fng") == 0)
+    {
+        p.Objects.push_back(Label(guid++, "RaceKind", 0x15E1351Bu, -120, 0, 0, "", kBodyFont, kCentreAcross));
+        p.Objects.push_back(Label(guid++, "distance", 0x080C9DAAu, -120, 30, 0, "", kBodyFont, kCentreAcross));
+        p.Objects.push_back(Placed(1, guid++, "TrackMap", 0x0F365871u, 120, 20, 120, 120, 0xFFFFFFFFu, 0));
+        p.Objects.push_back(Placed(1, guid++, "BestTimeMark", 0x038283AEu, -120, 60, 16, 16, 0xFFFFFFFFu, 1));
+        p.Objects.push_back(Label(guid++, "BestTime", 0xB54B81A7u, -120, 80, 0, "", kSmallFont, kCentreAcross));
+    }
+    if (std::strcmp(name, "UI_EngageShopDialog.fng") == 0)
+    {
+        p.Objects.push_back(Label(guid++, "ShopName", 0x02EDBDE5u, 0, -20, 0, "", kTitleFont, kCentreAcross));
+        p.Objects.push_back(Label(guid++, "ShopBody", 0x04A04E7Cu, 0, 20, 0, "", kBodyFont, kCentreAcross));
+    }
+    PassToScreen(p, {kPadLeft, kPadRight, kPadAccept, kPadBack});
+    FEngCountButtons(p);
+    return p;
+}
+
+// The picture of a shop that cannot be entered, with its title.
+FEngPackageDesc ShopPreviewPackage(const char *name)
+{
+    FEngPackageDesc p = ShellBase(name);
+    uint32_t guid = 1;
+    p.Objects.push_back(Backdrop(0xC0000000u));
+    p.Objects.back().GUID = guid++;
+    p.Objects.push_back(Placed(1, guid++, "ShopPicture", 0x7F23EA83u, 0, 0, 400, 260, 0xFFFFFFFFu, 0));
+    p.Objects.push_back(Label(guid++, "ShopTitle", 0xC5FBC710u, 0, -160, 0, "", kTitleFont, kCentreAcross));
+    PassToScreen(p, {kPadAccept});
+    return p;
+}
+
+const char *const kEngagePackages[] = {"UI_EngageEventDialog.fng", "UI_EngageShopDialog.fng", "UI_EngageRaceDialog.fng"};
+
 } // namespace
 
 bool IsDemoCareerEngagePackage(const char *name)
 {
-    return std::strcmp(name, "UI_SMS_Mailbox.fng") == 0 || std::strcmp(name, "UI_EngageMessageDialog.fng") == 0;
+    for (const char *p : kEngagePackages)
+        if (std::strcmp(name, p) == 0) return true;
+    return std::strcmp(name, "UI_SMS_Mailbox.fng") == 0 || std::strcmp(name, "UI_EngageMessageDialog.fng") == 0 ||
+           std::strcmp(name, "DEMO_ShopPreview.fng") == 0;
 }
 
 FEngPackageDesc DemoCareerEngagePackage(const char *name)
 {
     if (std::strcmp(name, "UI_SMS_Mailbox.fng") == 0) return MailboxPackage(name);
-    return MessagePackage(name);
+    if (std::strcmp(name, "UI_EngageMessageDialog.fng") == 0) return MessagePackage(name);
+    if (std::strcmp(name, "DEMO_ShopPreview.fng") == 0) return ShopPreviewPackage(name);
+    return EngagePackage(name);
 }
 
 void AddDemoCareerEngageStrings(LanguageDesc &language, bool german)
 {
     for (const Text &t : kWorldMapTexts) language.Strings.push_back({t.Label, german ? t.German : t.English});
     for (const Text &t : kPhoneTexts) language.Strings.push_back({t.Label, german ? t.German : t.English});
+    for (const Text &t : kEngageTexts) language.Strings.push_back({t.Label, german ? t.German : t.English});
 }
