@@ -7,6 +7,7 @@
 #include "fe/career/MagazineMode.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/screens/CareerShowroom.h"
+#include "fe/career/screens/LabelFormat.h"
 #include "fe/race/launch/RaceSetup.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "feng/FEMessages.h"
@@ -54,15 +55,6 @@ void FocusSide(const char *package, bool left, bool soundAlways)
     if (moved || soundAlways) FEngPlaySoundEvent(left ? 4 : 5, 0);
 }
 
-void PrintFormatted(const char *package, uint32_t object, uint32_t formatLabel, const char *text)
-{
-    const char *format = formatLabel != 0 ? GetLanguageString(formatLabel) : nullptr;
-    const FEFormatArg args[] = {FEFormatArg(text), FEFormatArg()};
-    char line[640];
-    FEFormatArgs(line, (int)sizeof(line), format != nullptr ? format : "%s", args, 1);
-    FEngPrintfObject(FEngFindObject(package, object), "%s", line);
-}
-
 void NotifyShown()
 {
     const CareerSelection &s = Engaged();
@@ -106,11 +98,11 @@ EventEngageDialog::EventEngageDialog(const FEScreenCreateData *data) : MenuScree
         GetEngagedTaskBody(body, (int)sizeof(body));
         GetEngagedTaskSubject(title, (int)sizeof(title));
     }
-    PrintFormatted(PackageName, ENGAGE_BODY, 0, body);
-    PrintFormatted(PackageName, ENGAGE_TITLE, 0, title);
+    PrintLabelFormat(PackageName, ENGAGE_BODY, 0, body);
+    PrintLabelFormat(PackageName, ENGAGE_TITLE, 0, title);
     const char *name = nullptr;
     PickRandomDriverNames(&name, 1);
-    PrintFormatted(PackageName, ENGAGE_SENDER, kSenderFormat, name != nullptr ? name : "");
+    PrintLabelFormat(PackageName, ENGAGE_SENDER, kSenderFormat, name != nullptr ? name : "");
 }
 
 int EventEngageDialog::GetSoundEvent(uint32_t, FEObject *, uint32_t, FEPackage *, int suggested)

@@ -7,6 +7,7 @@
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/screens/CareerShowroom.h"
+#include "fe/career/screens/LabelFormat.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
@@ -39,15 +40,6 @@ const char *Text(uint32_t label)
 {
     const char *t = GetLanguageString(label);
     return t != nullptr ? t : "";
-}
-
-void PrintFormatted(const char *package, uint32_t object, uint32_t formatLabel, const char *text)
-{
-    const FEFormatArg args[] = {FEFormatArg(text), FEFormatArg()};
-    char line[256];
-    const char *format = GetLanguageString(formatLabel);
-    FEFormatArgs(line, (int)sizeof(line), format != nullptr ? format : "%s", args, 1);
-    FEngPrintfObject(FEngFindObject(package, object), "%s", line);
 }
 
 } // namespace
@@ -96,11 +88,11 @@ RaceEngageDialog::RaceEngageDialog(const FEScreenCreateData *data) : MenuScreen(
     uint32_t kindName = 0, title = 0;
     GetEngageRaceLabels(event->EventClass, event->IsSUV, event->RaceKind, &kindName, &title);
     FEngHide(PackageName, ENGAGE_MAP_IMAGE);
-    PrintFormatted(PackageName, ENGAGE_TITLE, kTitleFormat, Text(title));
+    PrintLabelFormat(PackageName, ENGAGE_TITLE, kTitleFormat, Text(title));
     FEngSetStringLabel(PackageName, ENGAGE_RACE_KIND, kindName);
     char eventTitle[64];
     GetEventTitle(event, eventTitle, (int)sizeof(eventTitle));
-    PrintFormatted(PackageName, ENGAGE_SENDER, kSenderFormat, eventTitle);
+    PrintLabelFormat(PackageName, ENGAGE_SENDER, kSenderFormat, eventTitle);
 }
 
 int RaceEngageDialog::GetSoundEvent(uint32_t, FEObject *, uint32_t, FEPackage *, int suggested)

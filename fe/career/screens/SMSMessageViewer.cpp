@@ -4,6 +4,7 @@
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/screens/CareerShowroom.h"
+#include "fe/career/screens/LabelFormat.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackageFiles.h"
@@ -21,16 +22,6 @@ namespace
 
 const uint32_t kTitle = 0x2C167533, kSender = 0xFECED617;
 const uint32_t kSubjectFormat = 0x4B5DE3E9, kSenderFormat = 0x9F29D70D;
-
-// A label used as a format with one text, printed into an object.
-void PrintWithFormat(const char *package, uint32_t object, uint32_t formatLabel, const char *text)
-{
-    const char *format = GetLanguageString(formatLabel);
-    const FEFormatArg args[] = {FEFormatArg(text), FEFormatArg()};
-    char line[256];
-    FEFormatArgs(line, (int)sizeof(line), format != nullptr ? format : "%s", args, 1);
-    FEngPrintfObject(FEngFindObject(package, object), "%s", line);
-}
 
 } // namespace
 
@@ -50,9 +41,9 @@ SMSMessageViewer::SMSMessageViewer(const FEScreenCreateData *data)
     TheCareerSaveData.Mailbox.MarkRead(Entry);
     char subject[128];
     Entry->GetSubject(subject, (int)sizeof(subject));
-    PrintWithFormat(PackageName, kTitle, kSubjectFormat, subject);
+    PrintLabelFormat(PackageName, kTitle, kSubjectFormat, subject);
     const char *sender = GetLanguageString(Entry->GetSenderLabel());
-    PrintWithFormat(PackageName, kSender, kSenderFormat, sender != nullptr ? sender : "");
+    PrintLabelFormat(PackageName, kSender, kSenderFormat, sender != nullptr ? sender : "");
     // At most 1535 characters: with the terminator they fill the 3072-byte text buffer.
     char body[SMS_BODY_CHARACTERS + 1];
     Entry->GetBody(body, (int)sizeof(body));

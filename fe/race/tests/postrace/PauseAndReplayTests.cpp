@@ -229,10 +229,7 @@ TEST_F(PauseMenuScreenTest, QuittingACareerGoesToTheCribOtherModesResetToTheFron
         PauseMenu menu(&Data);
         menu.NotificationMessage(PR_MSG_QUIT_REQUEST, nullptr, 1, nullptr);
         EXPECT_EQ(Messages(Rc), (std::vector<Sent>{{RCMSG_MENU_RESULT, 6}})) << c.GameMode;
-        if (c.ToCrib)
-            EXPECT_STREQ(FEngGetStartPackage(), "UI_CareerCrib.fng");
-        else
-            EXPECT_STREQ(FEngGetStartPackage(), TheFEDatabase.GetReturnPackageName(false));
+        EXPECT_STREQ(FEngGetStartPackage(), c.ToCrib ? "UI_CareerCrib.fng" : TheFEDatabase.GetReturnPackageName(false));
         EXPECT_EQ(sQuits, c.ToCrib ? 1 : 0) << c.GameMode;
         EXPECT_EQ(sResets, c.ToCrib ? 0 : 1) << "the career is reset only off the career world";
         quits += sQuits;
