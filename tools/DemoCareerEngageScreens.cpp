@@ -3,6 +3,7 @@
 #include "tools/DemoPackageParts.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 
 using namespace DemoPackageParts;
@@ -83,22 +84,42 @@ char *Numbered(char (&name)[40], const char *format, int n)
     return name;
 }
 
+// A text object a screen fills, known by its hash, centred across its position.
+struct TextSpot
+{
+    const char *Name;
+    uint32_t Hash;
+    float X, Y;
+    uint32_t Font;
+};
+void AddTexts(FEngPackageDesc &p, uint32_t &guid, std::initializer_list<TextSpot> texts)
+{
+    for (const TextSpot &t : texts)
+        p.Objects.push_back(Label(guid++, t.Name, t.Hash, t.X, t.Y, 0, "", t.Font, kCentreAcross));
+}
+
+// A package of the shell's resources over a backdrop of the colour.
+FEngPackageDesc OverBackdrop(const char *name, uint32_t argb, uint32_t &guid)
+{
+    FEngPackageDesc p = ShellBase(name);
+    p.Objects.push_back(Backdrop(argb));
+    p.Objects.back().GUID = guid++;
+    return p;
+}
+
 // The phone's frame: a dark handset with its title and sender lines.
 void PhoneFrame(FEngPackageDesc &p, uint32_t &guid)
 {
-    p.Objects.push_back(Backdrop(0xE0101820u));
-    p.Objects.back().GUID = guid++;
     p.Objects.push_back(Placed(1, guid++, "PhoneBody", 0, 0, 0, 420, 400, 0xF0203040u, 1));
-    p.Objects.push_back(Label(guid++, "Title", 0x2C167533u, 0, -170, 0, "", kTitleFont, kCentreAcross));
-    p.Objects.push_back(Label(guid++, "Sender", 0xFECED617u, 0, -140, 0, "", kSmallFont, kCentreAcross));
+    AddTexts(p, guid, {{"Title", 0x2C167533u, 0, -170, kTitleFont}, {"Sender", 0xFECED617u, 0, -140, kSmallFont}});
     PassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadButton1, kPadLTrigger,
                      kPadRTrigger});
 }
 
 FEngPackageDesc MailboxPackage(const char *name)
 {
-    FEngPackageDesc p = ShellBase(name);
     uint32_t guid = 1;
+    FEngPackageDesc p = OverBackdrop(name, 0xE0101820u, guid);
     PhoneFrame(p, guid);
     char n[40];
     // The category row with its arrows, the list's ten rows with their icons and highlights,
@@ -137,8 +158,8 @@ FEngPackageDesc MailboxPackage(const char *name)
 
 FEngPackageDesc MessagePackage(const char *name)
 {
-    FEngPackageDesc p = ShellBase(name);
     uint32_t guid = 1;
+    FEngPackageDesc p = OverBackdrop(name, 0xE0101820u, guid);
     PhoneFrame(p, guid);
     char n[40];
     for (int i = 1; i <= 10; i++)
@@ -164,14 +185,11 @@ FEngObjectDesc Button(uint32_t guid, const char *name, float x, float y, uint32_
 // button; the race's adds its kind, length and map, the shop's its name and body.
 FEngPackageDesc EngagePackage(const char *name)
 {
-    FEngPackageDesc p = ShellBase(name);
     uint32_t guid = 1;
-    p.Objects.push_back(Backdrop(0x80000000u));
-    p.Objects.back().GUID = guid++;
+    FEngPackageDesc p = OverBackdrop(name, 0x80000000u, guid);
     p.Objects.push_back(Placed(1, guid++, "Panel", 0, 0, 20, 460, 300, 0xE0182838u, 1));
-    p.Objects.push_back(Label(guid++, "Title", 0x2C167533u, 0, -110, 0, "", kTitleFont, kCentreAcross));
-    p.Objects.push_back(Label(guid++, "Sender", 0xFECED617u, 0, -85, 0, "", kSmallFont, kCentreAcross));
-    p.Objects.push_back(Label(guid++, "Body", 0xDE075B62u, 0, -40, 0, "", kBodyFont, kCentreAcross));
+    AddTexts(p, guid, {{"Title", 0x2C167533u, 0, -110, kTitleFont}, {"Sender", 0xFECED617u, 0, -85, kSmallFont},
+                       {"Body", 0xDE075B62u, 0, -40, kBodyFont}});
     p.Objects.push_back(Button(guid++, "Accept_Button", -100, 140, 0xF770u));
     p.Objects.push_back(Button(guid++, "Cancel_Button", 100, 140, 0x61Cu));
     p.Objects.push_back(Button(guid++, "Button3", 0, 140, 0xDE02CF84u));
@@ -185,17 +203,13 @@ FEngPackageDesc EngagePackage(const char *name)
     }
     if (std::strcmp(name, "UI_EngageRaceDialog.fng") == 0)
     {
-        p.Objects.push_back(Label(guid++, "RaceKind", 0x15E1351Bu, -120, 0, 0, "", kBodyFont, kCentreAcross));
-        p.Objects.push_back(Label(guid++, "distance", 0x080C9DAAu, -120, 30, 0, "", kBodyFont, kCentreAcross));
+        AddTexts(p, guid, {{"RaceKind", 0x15E1351Bu, -120, 0, kBodyFont}, {"distance", 0x080C9DAAu, -120, 30, kBodyFont},
+                           {"BestTime", 0xB54B81A7u, -120, 80, kSmallFont}});
         p.Objects.push_back(Placed(1, guid++, "TrackMap", 0x0F365871u, 120, 20, 120, 120, 0xFFFFFFFFu, 0));
         p.Objects.push_back(Placed(1, guid++, "BestTimeMark", 0x038283AEu, -120, 60, 16, 16, 0xFFFFFFFFu, 1));
-        p.Objects.push_back(Label(guid++, "BestTime", 0xB54B81A7u, -120, 80, 0, "", kSmallFont, kCentreAcross));
     }
     if (std::strcmp(name, "UI_EngageShopDialog.fng") == 0)
-    {
-        p.Objects.push_back(Label(guid++, "ShopName", 0x02EDBDE5u, 0, -20, 0, "", kTitleFont, kCentreAcross));
-        p.Objects.push_back(Label(guid++, "ShopBody", 0x04A04E7Cu, 0, 20, 0, "", kBodyFont, kCentreAcross));
-    }
+        AddTexts(p, guid, {{"ShopName", 0x02EDBDE5u, 0, -20, kTitleFont}, {"ShopBody", 0x04A04E7Cu, 0, 20, kBodyFont}});
     PassToScreen(p, {kPadLeft, kPadRight, kPadAccept, kPadBack});
     FEngCountButtons(p);
     return p;
@@ -204,12 +218,10 @@ FEngPackageDesc EngagePackage(const char *name)
 // The picture of a shop that cannot be entered, with its title.
 FEngPackageDesc ShopPreviewPackage(const char *name)
 {
-    FEngPackageDesc p = ShellBase(name);
     uint32_t guid = 1;
-    p.Objects.push_back(Backdrop(0xC0000000u));
-    p.Objects.back().GUID = guid++;
+    FEngPackageDesc p = OverBackdrop(name, 0xC0000000u, guid);
     p.Objects.push_back(Placed(1, guid++, "ShopPicture", 0x7F23EA83u, 0, 0, 400, 260, 0xFFFFFFFFu, 0));
-    p.Objects.push_back(Label(guid++, "ShopTitle", 0xC5FBC710u, 0, -160, 0, "", kTitleFont, kCentreAcross));
+    AddTexts(p, guid, {{"ShopTitle", 0xC5FBC710u, 0, -160, kTitleFont}});
     PassToScreen(p, {kPadAccept});
     return p;
 }
