@@ -4,6 +4,9 @@
 // follow-up movie and the race kind labels.
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/screens/EngageDialogs.h"
+#include "fe/career/screens/InGameCareerScreens.h"
+#include "fe/career/screens/SMSPhone.h"
+#include "race/RaceLinks.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "fe/shell/InGamePlayMovie.h"
 #include "base/StringHash.h"
@@ -237,6 +240,31 @@ TEST_F(EngageDialogsTest, Scene20InAnyCaseIsFollowedByTheDriftTutorial)
         FEngPopPackageWithJoy(ENGAGE_RACE_PACKAGE);
         Frames(2);
     }
+}
+
+// The race's in-game screens 13 (the inbox) and 17 (the engage) open and close the phone and the
+// engage dialog once the career's links are installed.
+TEST_F(EngageDialogsTest, TheRaceOpensAndClosesThePhoneAndTheEngageDialog)
+{
+    ChunkWriter w;
+    AddDemoFrontEndPackage(w, kSMSMailboxPackage);
+    Files.Register(w);
+    RegisterPhoneScreens();
+    InstallInGameCareerLinks();
+    gRaceCareerLinks.OpenMessageBox(0);
+    Frames(2);
+    EXPECT_TRUE(FEngIsPackageActive(kSMSMailboxPackage)) << "no unread message: the mailbox";
+    gRaceCareerLinks.CloseMessageBox();
+    Frames(2);
+    EXPECT_FALSE(FEngIsPackageActive(kSMSMailboxPackage));
+    TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, &Event, nullptr, nullptr, nullptr};
+    gRaceCareerLinks.OpenStatus(0);
+    Frames(2);
+    EXPECT_NE(FEngFindMenuScreen(ENGAGE_RACE_PACKAGE), nullptr);
+    gRaceCareerLinks.CloseStatus();
+    Frames(2);
+    EXPECT_FALSE(FEngIsPackageActive(ENGAGE_RACE_PACKAGE));
+    ResetRaceLinks();
 }
 
 TEST_F(EngageDialogsTest, RaceKindLabelsFollowClassSUVAndKind)
