@@ -6,6 +6,7 @@
 #include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerControllerLinks.h"
 #include "fe/career/CareerRaceLinks.h"
+#include "fe/career/screens/InGameCareerScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "fe/hud/HudRaceLinks.h"
@@ -72,6 +73,7 @@ void InstallRaceScreenLinks()
     gNISDirectorLinks.PushLoadingScreen = [] { PushLoadingScreen(); };
     InstallAudioRaceLinks();
     InstallCareerRaceLinks();
+    InstallInGameCareerLinks();
     InstallCareerControllerLinks();
     gCareerHudLinks.ShowInvitationPopup = HUDShowPopup9;
 }

@@ -109,6 +109,7 @@
 #include "shell/ShopLinks.h"
 #include "fe/shops/ShopScreens.h"
 #include "fe/career/screens/CareerScreens.h"
+#include "fe/career/screens/InGameCareerScreens.h"
 #include "fe/career/screens/SponsorStatusScreens.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
@@ -208,6 +209,7 @@ void InstallStartupRegistrations()
     RegisterPostRaceScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();
+    RegisterInGameCareerScreens();
     RegisterWidgetScreens();
     InstallGameFlowLinks();
     // The music plays the jukebox tracks as player 1's profile lists them.

@@ -1,4 +1,5 @@
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoCareerEngageScreens.h"
 #include "tools/DemoFrontEndScript.h"
 
 #include "base/StringHash.h"
@@ -980,6 +981,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoCareerCribPackage(package)) return DemoCareerCribPackage(package);
     if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
     if (IsDemoCareerSponsorPackage(package)) return DemoCareerSponsorPackage(package);
+    if (IsDemoCareerEngagePackage(package)) return DemoCareerEngagePackage(package);
     return Package(package);
 }
 

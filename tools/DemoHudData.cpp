@@ -450,16 +450,17 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
         o.GUID = guid++;
         p.Objects.push_back(o);
     };
-    // The map and its two region toggles (known by hash).
-    add(Image(0, "WorldMap", 60, 0, 400, 400, 0xFF303840));
-    FEngObjectDesc east = Image(0, "RegionToggle3", 60, -210, 120, 20, 0xC0000000);
-    east.NameHash = 0xCF6F0439;
-    add(east);
-    FEngObjectDesc west = Image(0, "RegionToggle2", 200, -210, 120, 20, 0xC0000000);
-    west.NameHash = 0xABA93D3F;
-    add(west);
-    // The legend: rows 1 to 14 of four texts and a selectable backing each, and the first icon of
-    // each of the fifteen marker groups.
+    auto hashed = [](FEngObjectDesc o, uint32_t hash) {
+        o.NameHash = hash;
+        return o;
+    };
+    // The city map (known by hash), the view's name under it and the two zoom buttons.
+    add(AtDepth(hashed(Image(0, "Track2000_map", 60, 0, 400, 400, 0xFF303840), 0x90FE80F3u), 7.0f));
+    add(hashed(String(0, "ViewLabel", 60, 215, ""), 0x42FAAD5Au));
+    add(hashed(Image(0, "ZoomOut", 0, -210, 100, 20, 0xC0000000), 0xCF6F0439u));
+    add(hashed(Image(0, "ZoomIn", 120, -210, 100, 20, 0xC0000000), 0xABA93D3Fu));
+    // The legend: rows 1 to 14 of a check, an icon, a name and a sponsor mark each, over a
+    // selectable backing.
     static char rows[14][5][20];
     const char *const formats[5] = {"DATA_A_%d", "DATA_B_%d", "DATA_C_%d", "DATA_D_%d", "ICON_BACKING_%d"};
     for (int r = 0; r < 14; r++)
@@ -467,17 +468,36 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
         const float y = -200.0f + 28.0f * (float)r;
         for (int k = 0; k < 5; k++) std::snprintf(rows[r][k], sizeof(rows[r][k]), formats[k], r + 1);
         add(AtDepth(Image(0, rows[r][4], -240, y, 150, 24, 0xA0000000), 6.0f));
-        add(String(0, rows[r][0], -280, y, ""));
-        add(String(0, rows[r][1], -240, y, ""));
-        add(String(0, rows[r][2], -200, y, ""));
-        add(String(0, rows[r][3], -170, y, ""));
+        add(Image(0, rows[r][0], -300, y, 12, 12, 0xFFFFFFFF));
+        add(Image(0, rows[r][1], -282, y, 12, 12, 0xFFFFFFFF));
+        add(String(0, rows[r][2], -220, y, "", {"Button_Highlight", "Button_UnHighlight", "Button_Disable"}));
+        add(Image(0, rows[r][3], -180, y, 12, 12, 0xFFFFFFFF));
     }
-    static const char *const groups[15] = {
-        "CIRCUITEVENTINDICATOR_1", "DRAGEVENTINDICATOR_1", "STREETEVENTINDICATOR_1", "DRIFTEVENTINDICATOR_1",
-        "SPRINTEVENTINDICATOR_1", "HRLEVENTINDICATOR_1", "SUVEVENTINDICATOR_1", "PAINTSHOPINDICATOR_1",
-        "PARTSSHOPINDICATOR_1", "PERFORMANCESHOPINDICATOR_1", "CARLOTINDICATOR_1", "ICESHOPINDICATOR_1",
-        "CRIBINDICATOR_1", "SHOWCASEINDICATOR_1", "AIRACERINDICATOR_1"};
-    for (int g = 0; g < 15; g++) add(Image(0, groups[g], -300, -200.0f + 28.0f * (float)g, 12, 12, 0xFFFFD000));
+    // The indicators: eight of each marker category (coloured by category) and of the opponents,
+    // parked off the map until placed; the player's arrow; the ticked and unticked colours and
+    // the selection's pulse.
+    static const struct
+    {
+        const char *Prefix;
+        uint32_t Argb;
+    } groups[15] = {{"CIRCUITEVENTINDICATOR_", 0xFFFFD000}, {"DRAGEVENTINDICATOR_", 0xFFFF8000},
+                    {"STREETEVENTINDICATOR_", 0xFFFF4040}, {"DRIFTEVENTINDICATOR_", 0xFFC040FF},
+                    {"SPRINTEVENTINDICATOR_", 0xFF40C0FF}, {"HRLEVENTINDICATOR_", 0xFF80FF80},
+                    {"SUVEVENTINDICATOR_", 0xFFA08060},    {"PAINTSHOPINDICATOR_", 0xFFFF60C0},
+                    {"PARTSSHOPINDICATOR_", 0xFF60A0FF},   {"PERFORMANCESHOPINDICATOR_", 0xFFFF3030},
+                    {"CARLOTINDICATOR_", 0xFF30FF30},      {"ICESHOPINDICATOR_", 0xFF30FFFF},
+                    {"CRIBINDICATOR_", 0xFFFFFFFF},        {"SHOWCASEINDICATOR_", 0xFFFFA0FF},
+                    {"AIRACERINDICATOR_", 0xFFFF2020}};
+    static char indicators[15][8][32];
+    for (int g = 0; g < 15; g++)
+        for (int i = 0; i < 8; i++)
+        {
+            std::snprintf(indicators[g][i], sizeof(indicators[g][i]), "%s%d", groups[g].Prefix, i + 1);
+            add(Image(0, indicators[g][i], 600, 0, 11, 11, groups[g].Argb));
+        }
+    add(hashed(Image(0, "PlayerIndicator", 600, 0, 11, 11, 0xFF40FF40), 0xDD9EF5FFu));
+    add(hashed(Image(0, "UntickedColour", 600, 0, 1, 1, 0xFF808080), 0xC11804C2u));
+    add(hashed(Image(0, "SelectionPulse", 600, 0, 22, 22, 0x80FFFFFF, {"Pulse"}), 0xE2848973u));
     return p;
 }
 

@@ -18,8 +18,8 @@ FEngPackageDesc DemoHudPackage(const char *name);
 // hash) with the show and hide scripts of each text length, and the track's title, artist and
 // album texts (known by hash).
 FEngPackageDesc DemoChyronPackage(const char *name);
-// The in-game world map ("UI_InGame_WorldMap.fng"): the map, its two region toggles, the legend's
-// rows 1 to 14 and the first icon of each marker group.
+// The in-game world map ("UI_InGame_WorldMap.fng"): the city map, its view name and zoom buttons,
+// the legend's rows 1 to 14, eight indicators of every category, the player's and the pulse.
 FEngPackageDesc DemoInGameWorldMapPackage(const char *name);
 
 // The garage showroom's package ("GarageMain.fng"): the player's and car's names and the style

@@ -23,6 +23,7 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoCareerEngageScreens.h"
 
 #include <algorithm>
 
@@ -99,6 +100,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
     AddDemoEngageStrings(l, german);
+    AddDemoCareerEngageStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.

@@ -81,7 +81,7 @@ static_assert(offsetof(CareerOpponentEntry, Flag) == 11, "stored layout");
 struct CareerEventRecord
 {
     uint16_t NameOffset;
-    uint8_t Unused2[2];
+    uint16_t EngageSceneOffset; // scene played before the race; 0 or an empty string for none
     uint16_t SceneOffset;   // scene played after the event; empty string for none
     uint8_t Unused6[2];
     uint32_t Key;

@@ -5,8 +5,10 @@
 // race (its result recorded), a finished race left for the world settles the engaged event (won
 // or lost) and an idle timeout resets the career; outside it they are only counted. The race's
 // results, once final, go through the profile's post-race step (ProfileRaceEnd.h).
-// STAND-IN: the mailbox, the status screens and the tutorial replace the rest of this record; it
-// keeps what it is asked, and the tutorial answers as a test sets it.
+// The phone and the engage dialogs take over the message box and status entries at start-up
+// (the career's in-game screens); until then they are only counted.
+// STAND-IN: the tutorial replaces the rest of this record; it keeps what it is asked, and the
+// tutorial answers as a test sets it.
 #include <cstdint>
 
 struct CareerRaceRecord

@@ -1,10 +1,9 @@
 #pragma once
-// STAND-IN: the world-map screens of the career replace this record: the map mode, the legend
-// rows the in-game world map screen reads (copied from the career's markers at every rebuild) and
-// the world-map widgets (the map, its region toggles and its legend filters).
+// STAND-IN: the world-map screens of the career replace this record: the map mode and the legend
+// rows (copied from the career's markers at every rebuild) that the launch reads for the engaged
+// shop's scene.
 #include <cstdint>
 
-#include "base/bList.h"
 
 struct FEObject;
 
@@ -49,24 +48,3 @@ void CopyMarkersToWorldMap();
 // The scene number of the shop that the engaged marker names, when that marker is active and
 // names a shop; false otherwise.
 bool GetEngagedShopScene(uint32_t *scene);
-
-// One legend filter: the markers of one group, shown on its legend row.
-struct FilterToggler : bNode
-{
-    int32_t Group;
-    int32_t Row;            // 1-based
-    int32_t MarkerCount = 0;
-
-    FilterToggler(int group, int row) : Group(group), Row(row) {}
-};
-
-// The map object: the screen's package, its toggle list and the filter whose markers it shows.
-struct WorldMap
-{
-    const char *Package;
-    bList *Toggles;
-    FilterToggler *Shown = nullptr;
-
-    WorldMap(const char *package, bList *toggles) : Package(package), Toggles(toggles) {}
-    void ShowFilter(FilterToggler *filter) { Shown = filter; }
-};

@@ -112,6 +112,16 @@ void QuitToFrontEnd(const char *package)
     PostRaceScreenExit(kExitQuit);
 }
 
+void QuitPausedGame(const char *package)
+{
+    // A career's progress lives in its save data: quitting goes back to the crib, where it is
+    // saved, instead of resetting it.
+    if (TheFEDatabase.GameMode == FE_MODE_CAREER_WORLD)
+        QuitToCareerCrib(false);
+    else
+        QuitToFrontEnd(package);
+}
+
 void QuitToCareerCrib(bool popHelpBar)
 {
     gRaceCareerLinks.RaceQuit();
@@ -180,7 +190,7 @@ void PauseMenu::Complete(uint32_t pending)
     Pending = 0;
     switch (pending)
     {
-    case PR_MSG_QUIT_REQUEST: QuitToFrontEnd(PackageName); break;
+    case PR_MSG_QUIT_REQUEST: QuitPausedGame(PackageName); break;
     case PM_MSG_END_RACE: PostRaceScreenExit(kExitEndRace); break;
     case PM_MSG_TO_CAREER_CRIB_POPPING: QuitToCareerCrib(true); break;
     case FE_MESSAGE_PAD_BACK:
@@ -211,7 +221,7 @@ void PauseMenu::NotificationMessage(uint32_t message, FEObject *object, uint32_t
         FEngSendMessageToPackage(FE_MESSAGE_ICON_STOP_DIM, PackageName);
         PostRacePushHelpBar();
         return;
-    case PR_MSG_QUIT_REQUEST: QuitToFrontEnd(PackageName); return;
+    case PR_MSG_QUIT_REQUEST: QuitPausedGame(PackageName); return;
     case PR_MSG_TO_CAREER_CRIB: QuitToCareerCrib(false); return;
     case PM_MSG_TO_CAREER_CRIB_POPPING: QuitToCareerCrib(true); return;
     case PR_MSG_EXPLORE_ACCEPTED:

@@ -53,6 +53,9 @@ uint32_t PauseQuitDialogText(int gameMode, bool host, bool ranked);
 // The quit routines of the in-race screens.
 void QuitToFrontEnd(const char *package);
 void QuitToCareerCrib(bool popHelpBar);
+// The pause menu's quit: a career (game mode 1) goes back to its crib, any other game to the
+// front end with the career reset.
+void QuitPausedGame(const char *package);
 
 class PauseMenu : public IconScrollerMenu
 {

@@ -4,24 +4,24 @@
 
 #include "base/StringHash.h"
 #include "base/bPrintf.h"
-#include "fe/career/CareerWorldMap.h"
+#include "fe/career/NavigationTarget.h"
+#include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
+#include "feng/input/FEPadMessages.h"
+#include "feng/screens/FEDialogs.h"
+#include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/PCNavigationBar.h"
+#include "fe/career/CareerWorldMap.h"
+#include "race/coordinator/RaceCoordinator.h"
 
 namespace
 {
 
 const char *const kPackage = "UI_InGame_WorldMap.fng";
-const uint32_t kHelpButtons = 0x20000000u, kHelpButtonsMapMode = 0x10000000u;
-
-const char *const kPrefixes[WORLD_MAP_LEGEND_GROUPS] = {
-    "CIRCUITEVENTINDICATOR_", "DRAGEVENTINDICATOR_", "STREETEVENTINDICATOR_", "DRIFTEVENTINDICATOR_",
-    "SPRINTEVENTINDICATOR_",  "HRLEVENTINDICATOR_",  "SUVEVENTINDICATOR_",    "PAINTSHOPINDICATOR_",
-    "PARTSSHOPINDICATOR_",    "PERFORMANCESHOPINDICATOR_", "CARLOTINDICATOR_", "ICESHOPINDICATOR_",
-    "CRIBINDICATOR_",         "SHOWCASEINDICATOR_",  "AIRACERINDICATOR_"};
+const uint32_t kHelpButtons = 0x20000000u, kHelpButtonsNoTarget = 0x10000000u;
 
 FEObject *FindRowObject(const char *package, const char *format, int row)
 {
@@ -30,25 +30,23 @@ FEObject *FindRowObject(const char *package, const char *format, int row)
     return FEngFindObject(package, FEHashUpper(name));
 }
 
+bool HasTarget() { return TheNavigationTarget.GetStatus() != NAV_STATUS_INACTIVE; }
+
+void SetHelpMask(uint32_t mask, const char *package)
+{
+    if (PCNavigationBar *bar = GetNavigationBar()) bar->SetButtonMask(mask, package);
+}
+
 } // namespace
-
-int WorldMapLegendGroup(int iconType)
-{
-    static const int kGroups[16] = {0, 1, 2, 3, 4, 5, 13, 6, 13, 7, 8, 11, 9, 10, 12, 13};
-    return iconType >= 0 && iconType < 16 ? kGroups[iconType] : -1;
-}
-
-const char *WorldMapGroupPrefix(int group)
-{
-    return group >= 0 && group < WORLD_MAP_LEGEND_GROUPS ? kPrefixes[group] : nullptr;
-}
 
 InGameWorldMapScreen::InGameWorldMapScreen(const FEScreenCreateData *data) : MenuScreen(data)
 {
     const char *package = PackageName;
-    Map = new WorldMap(package, &Toggles);
-    AddToggle(WORLD_MAP_TOGGLE_REGION, FEngFindObject(package, WORLD_MAP_REGION_3_TOGGLE), 3, nullptr);
-    AddToggle(WORLD_MAP_TOGGLE_REGION, FEngFindObject(package, WORLD_MAP_REGION_2_TOGGLE), 2, nullptr);
+    Map = new WorldMap(package, &HotSpots);
+    WorldMapAddHotSpot(&HotSpots, WORLD_MAP_HOT_SPOT_ZOOM, FEngFindObject(package, WORLD_MAP_ZOOM_OUT_BUTTON),
+                       WORLD_MAP_ZOOM_OUT, nullptr);
+    WorldMapAddHotSpot(&HotSpots, WORLD_MAP_HOT_SPOT_ZOOM, FEngFindObject(package, WORLD_MAP_ZOOM_IN_BUTTON),
+                       WORLD_MAP_ZOOM_IN, nullptr);
     // Every legend row starts hidden; its button is disabled.
     for (int row = 1; row <= WORLD_MAP_LEGEND_ROWS; row++)
     {
@@ -58,98 +56,252 @@ InGameWorldMapScreen::InGameWorldMapScreen(const FEScreenCreateData *data) : Men
         bSPrintf(name, "DATA_C_%d", row);
         FEngSetButtonEnabled(package, FEHashUpper(name), 0);
     }
-    // A row and a filter for each group of the markers the map shows, in the markers' order.
-    const CareerWorldMapState &career = TheCareerWorldMap;
-    const int count = career.MarkerCount < CAREER_MAP_MARKERS ? career.MarkerCount : CAREER_MAP_MARKERS;
-    for (int i = 0; i < count; i++)
+    // A row for each category of the markers the map shows, in the markers' order.
+    for (bNode *n = Map->Markers.GetHead(); n != Map->Markers.EndOfList(); n = n->GetNext())
     {
-        const WorldMapLegendMarker &marker = career.Markers[i];
-        if (!WorldMapMarkerIsShown(marker) && !career.EngageActive) continue;
-        const int group = WorldMapLegendGroup(marker.IconType);
-        if (group < 0) continue;
-        FilterToggler *filter = FilterOfGroup(group);
-        if (filter == nullptr)
-        {
-            const int row = FilterCount() + 1;
-            if (row > WORLD_MAP_LEGEND_ROWS) continue;
-            filter = new FilterToggler(group, row);
-            Filters.AddTail(filter);
-            AddToggle(WORLD_MAP_TOGGLE_TRIGGER_TYPE, FindRowObject(package, "ICON_BACKING_%d", row), 0, filter);
-            char icon[40];
-            bSPrintf(icon, "%s%d", kPrefixes[group], 1);
-            FEngShowObject(FEngFindObject(package, FEHashUpper(icon)));
-        }
-        filter->MarkerCount++;
-        // The row: the group's marker count and the marker's name; a sponsor race also shows
-        // its in-progress text.
-        char name[16];
-        bSPrintf(name, "DATA_A_%d", filter->Row);
-        FEngPrintfByName(package, name, "%d", filter->MarkerCount);
-        FEngShowObject(FindRowObject(package, "DATA_A_%d", filter->Row));
-        FEObject *b = FindRowObject(package, "DATA_B_%d", filter->Row);
-        if (marker.NameLabel != 0) FEngSetLanguageHash(b, marker.NameLabel);
-        FEngShowObject(b);
-        if (marker.SponsorRace)
-        {
-            FEObject *d = FindRowObject(package, "DATA_D_%d", filter->Row);
-            FEngSetLanguageHash(d, WORLD_MAP_IN_PROGRESS);
-            FEngShowObject(d);
-        }
+        const WorldMapMarkerNode *node = static_cast<const WorldMapMarkerNode *>(n);
+        const int category = node->Element->Category;
+        if (RowOfCategory(category) != nullptr) continue;
+        const int row = RowCount() + 1;
+        if (row > WORLD_MAP_LEGEND_ROWS) continue;
+        FilterToggler *t = new FilterToggler(package, row, category);
+        Rows.AddHead(t);
+        WorldMapAddHotSpot(&HotSpots, WORLD_MAP_HOT_SPOT_ROW, FindRowObject(package, "ICON_BACKING_%d", row), 0, t);
+        t->ShowForMarker(node->Marker);
     }
-    // The first filter's markers show on the map.
-    CurrentFilter = Filters.IsEmpty() ? nullptr : static_cast<FilterToggler *>(Filters.GetHead());
-    Map->ShowFilter(CurrentFilter);
     // The help bar, with the map's buttons.
     const char *help = GetHelpBarPackageName();
     if (help != nullptr && !FEngIsPackageActive(help)) FEngPushPackage(help, nullptr, 0, nullptr);
-    const int mode = career.MapMode;
-    const uint32_t buttons = mode != 0 && mode != 1 && mode != 2 && mode != 3 ? kHelpButtonsMapMode : kHelpButtons;
-    if (PCNavigationBar *bar = GetNavigationBar()) bar->SetButtonMask(buttons, PackageName);
+    const int mode = TheCareerWorldMap.MapMode;
+    SetHelpMask(mode != 0 && mode != 1 && mode != 2 && mode != 3 ? kHelpButtonsNoTarget : kHelpButtons, package);
+    if (FilterToggler *first = FindRow(1)) SelectRow(first);
 }
 
 InGameWorldMapScreen::~InGameWorldMapScreen()
 {
     delete Map;
-    while (!Toggles.IsEmpty()) delete static_cast<WorldMapToggle *>(Toggles.RemoveHead());
-    while (!Filters.IsEmpty()) delete static_cast<FilterToggler *>(Filters.RemoveHead());
+    while (!HotSpots.IsEmpty()) delete static_cast<WorldMapHotSpot *>(HotSpots.RemoveHead());
+    while (!Rows.IsEmpty()) delete static_cast<FilterToggler *>(Rows.RemoveHead());
 }
 
-void InGameWorldMapScreen::AddToggle(int kind, FEObject *object, int region, FilterToggler *filter)
+FilterToggler *InGameWorldMapScreen::RowOfCategory(int category) const
 {
-    WorldMapToggle *t = new WorldMapToggle;
-    t->Kind = kind;
-    t->Object = object;
-    t->Region = region;
-    t->Filter = filter;
-    Toggles.AddTail(t);
-}
-
-FilterToggler *InGameWorldMapScreen::FilterOfGroup(int group) const
-{
-    for (const bNode *n = Filters.GetHead(); n != Filters.EndOfList(); n = n->GetNext())
-        if (static_cast<const FilterToggler *>(n)->Group == group) return (FilterToggler *)n;
+    for (const bNode *n = Rows.GetHead(); n != Rows.EndOfList(); n = n->GetNext())
+        if (static_cast<const FilterToggler *>(n)->Category == category) return (FilterToggler *)n;
     return nullptr;
 }
 
-int InGameWorldMapScreen::FilterCount() const
+FilterToggler *InGameWorldMapScreen::FindRow(int row) const
 {
-    int n = 0;
-    for (const bNode *p = Filters.GetHead(); p != Filters.EndOfList(); p = p->GetNext()) n++;
-    return n;
+    for (const bNode *n = Rows.GetHead(); n != Rows.EndOfList(); n = n->GetNext())
+        if (static_cast<const FilterToggler *>(n)->Row == row) return (FilterToggler *)n;
+    return nullptr;
 }
 
-// STAND-IN: the career world map's message handler (choosing a legend row, a region, leaving)
-// takes over once the career hub is built; until then a legend row's backing selects its filter.
-void InGameWorldMapScreen::NotificationMessage(uint32_t, FEObject *object, uint32_t, FEPackage *)
+int InGameWorldMapScreen::RowCount() const
 {
-    if (object == nullptr) return;
-    for (bNode *n = Toggles.GetHead(); n != Toggles.EndOfList(); n = n->GetNext())
+    int count = 0;
+    for (const bNode *n = Rows.GetHead(); n != Rows.EndOfList(); n = n->GetNext()) count++;
+    return count;
+}
+
+void InGameWorldMapScreen::SelectRow(FilterToggler *row)
+{
+    if (CurrentRow != nullptr) CurrentRow->Unhighlight();
+    CurrentRow = row;
+    if (row == nullptr) return;
+    row->Highlight();
+    if (!HasTarget() && WorldMapCategoryShown(row->Category)) Map->SelectFirstOfCategory(row->Category);
+}
+
+// The current row's category is hidden or shown; a selection of a hidden category is dropped.
+void InGameWorldMapScreen::ToggleCurrentRow()
+{
+    FilterToggler *row = CurrentRow;
+    if (row == nullptr) return;
+    row->SetHidden(!row->Hidden);
+    WorldMapSetCategoryShown(row->Category, !row->Hidden);
+    if (!row->Hidden)
     {
-        WorldMapToggle *t = static_cast<WorldMapToggle *>(n);
-        if (t->Object != object || t->Kind != WORLD_MAP_TOGGLE_TRIGGER_TYPE) continue;
-        CurrentFilter = t->Filter;
-        Map->ShowFilter(CurrentFilter);
+        if (!HasTarget())
+            Map->SelectFirstOfCategory(row->Category);
+        else if (WorldMapMarkerNode *n = Map->FindNode(TheNavigationTarget.Key))
+            Map->SelectNode(n);
+    }
+    Map->Update();
+    if (Map->Selected != nullptr && !WorldMapCategoryShown(Map->Selected->Element->Category)) Map->SelectNode(nullptr);
+}
+
+void InGameWorldMapScreen::StepMarker(bool left, int category)
+{
+    WorldMapMarkerNode *old = Map->Selected;
+    if (category >= 0 && !WorldMapCategoryShown(category))
+    {
+        Map->SelectNode(nullptr);
         return;
+    }
+    bList &list = Map->Markers;
+    auto qualifies = [&](const WorldMapMarkerNode *n) {
+        return (category < 0 || n->Element->Category == category) && Map->IsInsideImage(n->Element);
+    };
+    WorldMapMarkerNode *found = nullptr;
+    if (old == nullptr)
+    {
+        for (bNode *n = list.GetHead(); n != list.EndOfList() && found == nullptr; n = n->GetNext())
+            if (qualifies(static_cast<WorldMapMarkerNode *>(n))) found = static_cast<WorldMapMarkerNode *>(n);
+    }
+    else
+    {
+        bNode *n = old;
+        for (;;)
+        {
+            n = left ? n->GetNext() : n->GetPrev();
+            if (n == list.EndOfList()) n = left ? list.GetHead() : list.GetTail();
+            if (n == old) break;
+            if (qualifies(static_cast<WorldMapMarkerNode *>(n)))
+            {
+                found = static_cast<WorldMapMarkerNode *>(n);
+                break;
+            }
+        }
+        if (found == nullptr) found = old;
+    }
+    if (found != old) FEngPlaySoundEvent(left ? 4 : 5, 0);
+    Map->SelectNode(found);
+}
+
+// The set-destination key: a two-button question without a target, else the one-button note
+// whose button clears the target.
+void InGameWorldMapScreen::AskDestination()
+{
+    if (!HasTarget())
+    {
+        if (Map->Selected == nullptr) return;
+        ShowDialogTwoButtonLang(PackageName, "", 0xF770u, 0x61Cu, WORLD_MAP_DESTINATION_SET, WORLD_MAP_DIALOG_CLOSED,
+                                WORLD_MAP_DIALOG_CLOSED, 0, 0x63477036u);
+    }
+    else
+        ShowDialogOneButtonNoBackLang(PackageName, "", 0x639u, WORLD_MAP_TARGET_CLEARED, 0x12C23B2Cu);
+    DialogOpen = 1;
+    FEngPlaySoundEvent(8, SoundScheme);
+}
+
+void InGameWorldMapScreen::HandleMouse()
+{
+    float mx = 0.0f, my = 0.0f;
+    FEngGetMousePos(&mx, &my);
+    bool over = false;
+    for (bNode *n = HotSpots.GetHead(); n != HotSpots.EndOfList(); n = n->GetNext())
+    {
+        WorldMapHotSpot *h = static_cast<WorldMapHotSpot *>(n);
+        if (h->Object == nullptr) continue;
+        WorldMapMarkerNode *marker = h->Kind == WORLD_MAP_HOT_SPOT_MARKER ? static_cast<WorldMapMarkerNode *>(h->Target) : nullptr;
+        if (FEngIsMouseClickOver(h->Object))
+        {
+            if (h->Kind == WORLD_MAP_HOT_SPOT_ROW)
+            {
+                SelectRow(static_cast<FilterToggler *>(h->Target));
+                ToggleCurrentRow();
+            }
+            else if (h->Kind == WORLD_MAP_HOT_SPOT_ZOOM)
+                Map->Zoom(h->Value);
+            else if (marker != nullptr && WorldMapCategoryShown(marker->Element->Category))
+            {
+                Map->SelectNode(marker);
+                AskDestination();
+            }
+        }
+        if (!FEngIsPointInObject(mx, my, h->Object)) continue;
+        over = true;
+        if (h == Hovered) continue;
+        Hovered = h;
+        if (h->Kind == WORLD_MAP_HOT_SPOT_ROW)
+            SelectRow(static_cast<FilterToggler *>(h->Target));
+        else if (marker != nullptr && !HasTarget() && WorldMapCategoryShown(marker->Element->Category) &&
+                 Map->IsInsideImage(marker->Element))
+            Map->SelectNode(marker);
+    }
+    if (!over)
+    {
+        if (CurrentRow != nullptr) CurrentRow->Unhighlight();
+        CurrentRow = nullptr;
+        Hovered = nullptr;
+    }
+}
+
+void InGameWorldMapScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
+{
+    switch (message)
+    {
+    case FE_MESSAGE_BUTTON_PRESSED:
+        ToggleCurrentRow();
+        FEngPlaySoundEvent(8, SoundScheme);
+        break;
+    case WORLD_MAP_SET_DESTINATION:
+        AskDestination();
+        break;
+    case WORLD_MAP_DESTINATION_SET:
+        if (Map->Selected != nullptr) TheNavigationTarget.SetTo(Map->Selected->Marker);
+        ExitRequested = 1;
+        DialogOpen = 0;
+        break;
+    case WORLD_MAP_TARGET_CLEARED:
+        TheNavigationTarget.Clear();
+        SetHelpMask(kHelpButtonsNoTarget, PackageName);
+        [[fallthrough]];
+    case WORLD_MAP_DIALOG_CLOSED:
+        SetHelpMask(HasTarget() ? kHelpButtons : kHelpButtonsNoTarget, PackageName);
+        DialogOpen = 0;
+        break;
+    case FE_PAD_LTRIGGER:
+        Map->Zoom(WORLD_MAP_ZOOM_OUT);
+        break;
+    case FE_PAD_RTRIGGER:
+        Map->Zoom(WORLD_MAP_ZOOM_IN);
+        break;
+    case FE_PAD_UP:
+    case FE_PAD_DOWN:
+    {
+        const int count = RowCount();
+        if (count == 0) break;
+        if (CurrentRow == nullptr)
+        {
+            SelectRow(FindRow(count));
+            break;
+        }
+        const bool up = message == FE_PAD_UP;
+        int row = CurrentRow->Row + (up ? -1 : 1);
+        if (row < 1) row = count;
+        if (row > count) row = 1;
+        SelectRow(FindRow(row));
+        FEPlaySoundId(up ? 2 : 3);
+        break;
+    }
+    case FE_PAD_LEFT:
+    case FE_PAD_RIGHT:
+        if (!HasTarget()) StepMarker(message == FE_PAD_LEFT, CurrentRow != nullptr ? CurrentRow->Category : -1);
+        break;
+    case FE_MESSAGE_MOUSE_NEWS:
+        if (!DialogOpen) HandleMouse();
+        break;
+    case FE_PAD_BACK:
+        FEngPlaySoundEvent(10, SoundScheme);
+        ExitRequested = 1;
+        break;
+    case FE_MESSAGE_TICK:
+        if (ExitRequested)
+        {
+            ExitRequested = 0;
+            FEngPopPackage(PackageName);
+            const char *help = GetHelpBarPackageName();
+            if (help != nullptr && FEngIsPackageActive(help)) FEngPopPackage(help);
+            if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueScreenExit(1);
+        }
+        else
+            Map->Update();
+        break;
+    default:
+        break;
     }
 }
 

@@ -138,6 +138,8 @@ TEST(PauseMenuTest, TheQuitQuestionFitsTheGame)
         EXPECT_EQ(PauseQuitDialogText(c.Mode, c.Host, c.Ranked), c.Text) << c.Mode << c.Host << c.Ranked;
 }
 
+int sQuits = 0, sResets = 0;
+
 class PauseMenuScreenTest : public ::testing::Test
 {
   protected:
@@ -203,6 +205,39 @@ TEST_F(PauseMenuScreenTest, AnsweredQuestionsBecomeScreenExits)
         EXPECT_EQ(std::strcmp(FEngGetStartPackage(), kNoStart) != 0, c.QuitsToFrontEnd) << std::hex << c.Answer;
         if (c.QuitsToFrontEnd) EXPECT_STREQ(FEngGetStartPackage(), TheFEDatabase.GetReturnPackageName(false));
     }
+}
+
+// The quit answer by game mode: the career world goes back to its crib (its progress kept for the
+// crib's save), every other mode to the front end's return package with the career reset.
+TEST_F(PauseMenuScreenTest, QuittingACareerGoesToTheCribOtherModesResetToTheFrontEnd)
+{
+    const struct
+    {
+        int GameMode;
+        bool ToCrib;
+    } cases[] = {{FE_MODE_CAREER_WORLD, true}, {FE_MODE_CAREER_MENUS, false}, {FE_MODE_QUICK_RACE, false},
+                 {FE_MODE_ONLINE, false}};
+    int quits = 0, resets = 0;
+    gRaceCareerLinks.RaceQuit = [] { sQuits++; };
+    gRaceCareerLinks.ResetAfterIdle = [] { sResets++; };
+    for (const auto &c : cases)
+    {
+        sQuits = sResets = 0;
+        while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
+        TheFEDatabase.GameMode = c.GameMode;
+        FEngSetStartPackage(kNoStart);
+        PauseMenu menu(&Data);
+        menu.NotificationMessage(PR_MSG_QUIT_REQUEST, nullptr, 1, nullptr);
+        EXPECT_EQ(Messages(Rc), (std::vector<Sent>{{RCMSG_MENU_RESULT, 6}})) << c.GameMode;
+        EXPECT_STREQ(FEngGetStartPackage(), c.ToCrib ? "UI_CareerCrib.fng" : TheFEDatabase.GetReturnPackageName(false));
+        EXPECT_EQ(sQuits, c.ToCrib ? 1 : 0) << c.GameMode;
+        EXPECT_EQ(sResets, c.ToCrib ? 0 : 1) << "the career is reset only off the career world";
+        quits += sQuits;
+        resets += sResets;
+    }
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(resets, 3);
+    ResetRaceLinks();
 }
 
 std::vector<ReplaySnapshotEntry> Entries(std::initializer_list<std::pair<const char *, float>> list)

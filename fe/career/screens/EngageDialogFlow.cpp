@@ -1,0 +1,131 @@
+#include "fe/career/screens/EngageDialogs.h"
+
+#include <strings.h>
+
+#include "fe/career/CareerDatabaseRecords.h"
+#include "fe/career/CareerEngageTexts.h"
+#include "fe/career/CareerSaveData.h"
+#include "fe/shell/InGamePlayMovie.h"
+#include "feng/FEngine.h"
+#include "feng/screens/ScreenFactory.h"
+#include "medialib/FrontEndMovie.h"
+#include "race/coordinator/RaceCoordinator.h"
+
+EngageShopState TheEngageShop;
+
+namespace
+{
+
+const int kRaceCoordinatorInFreeRoam = 6;
+
+bool HasEngagedSelection()
+{
+    const CareerSelection &s = TheCareerSaveData.PreviousSelection;
+    return s.Zone != nullptr || s.Event != nullptr || s.Shop != nullptr || s.Item != nullptr || s.Task != nullptr;
+}
+
+bool TaskFailed()
+{
+    return TheCareerSaveData.Engage.Task != nullptr && TheCareerSaveData.Engage.Result != 0;
+}
+
+template <typename T> MenuScreen *Create(const FEScreenCreateData *data) { return new T(data); }
+
+} // namespace
+
+const char *EngageDialogPackage()
+{
+    if (TaskFailed()) return ENGAGE_SHOP_PACKAGE;
+    if (!HasEngagedSelection()) return nullptr;
+    const CareerSelection &s = TheCareerSaveData.PreviousSelection;
+    if (s.Event != nullptr) return ENGAGE_RACE_PACKAGE;
+    if (s.Shop != nullptr) return ENGAGE_SHOP_PACKAGE;
+    if (s.Item != nullptr || s.Task != nullptr) return ENGAGE_EVENT_PACKAGE;
+    return nullptr;
+}
+
+void PushEngageDialog()
+{
+    if (const char *package = EngageDialogPackage()) FEngPushPackageWithJoy(package, nullptr);
+}
+
+// The showcase screens close themselves: an item without an event or a shop pops nothing.
+void PopEngageDialog()
+{
+    const CareerSelection &s = TheCareerSaveData.PreviousSelection;
+    if (!TaskFailed() && s.Item != nullptr && s.Event == nullptr && s.Shop == nullptr) return;
+    const char *package = EngageDialogPackage();
+    FEngPopPackageWithJoy(package != nullptr ? package : SHOP_PREVIEW_PACKAGE);
+}
+
+bool IsVisitingShop() { return TheEngageShop.Visiting != 0; }
+
+// The shop's scene is not played: the scene director has no shop scenes, so entering goes on to
+// the shop's screens at once.
+bool EnterEngagedShop(bool visiting)
+{
+    TheEngageShop.Visiting = visiting ? 1 : 0;
+    const CareerShopRecord *shop = HasEngagedSelection() ? TheCareerSaveData.PreviousSelection.Shop : nullptr;
+    TheCareerSaveData.VisitedShop = shop;
+    TheCareerSaveData.OnShopEntered(shop);
+    TheEngageShop.ShopScene = 0;
+    return false;
+}
+
+void ExitEngagedShop()
+{
+    if (!TheEngageShop.Visiting)
+    {
+        GoToShopScreens();
+        return;
+    }
+    RaceCoordinator *rc = TheRaceCoordinator;
+    if (TheEngageShop.ShopScene != 0 && rc != nullptr) rc->QueueCarChange(0);
+    // The shop's movie is named as the shop.
+    const CareerShopRecord *shop = TheCareerSaveData.VisitedShop;
+    if (shop != nullptr)
+        PlayInGameMovie(FEngIsPackageActive(ENGAGE_SHOP_PACKAGE) ? ENGAGE_SHOP_PACKAGE : nullptr, shop->Name);
+}
+
+void GoToShopScreens()
+{
+    GetShopPackage();
+    RaceCoordinator *rc = TheRaceCoordinator;
+    if (rc != nullptr)
+    {
+        if (rc->State == kRaceCoordinatorInFreeRoam)
+            rc->QueueScreenExit(4);
+        else
+            rc->QueueMessage(RCMSG_QUIT, 0);
+    }
+    TheEngageShop.Visiting = 0;
+}
+
+void BeginEngagedRace()
+{
+    TheCareerSaveData.BeginEvent(TheCareerSaveData.PreviousSelection.Event);
+    if (TheRaceCoordinator != nullptr)
+    {
+        TheRaceCoordinator->QueueScreenExit(1);
+        TheRaceCoordinator->QueueMessage(RCMSG_ENGAGE_EXIT, 0);
+    }
+}
+
+void PlayEngageSceneMovie(const char *package, const char *scene)
+{
+    MovieSceneList &list = TheMovieSceneList;
+    list.Clear();
+    list.Mode = MOVIE_MODE_TUTORIAL;
+    list.Add(scene);
+    if (strcasecmp(scene, "Scene20") == 0) list.Add("DriftTut");
+    FEngSwitchPackage(package, IG_PLAY_MOVIE_PACKAGE, nullptr);
+}
+
+void RegisterEngageDialogs()
+{
+    static const FEScreenRow kRows[] = {{ENGAGE_EVENT_PACKAGE, Create<EventEngageDialog>},
+                                        {ENGAGE_SHOP_PACKAGE, Create<EngageShopDialog>},
+                                        {ENGAGE_RACE_PACKAGE, Create<RaceEngageDialog>},
+                                        {SHOP_PREVIEW_PACKAGE, Create<DEMO_ShopPreview>}};
+    FERegisterScreenRows(kRows, 4);
+}

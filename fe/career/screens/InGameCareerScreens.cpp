@@ -1,0 +1,19 @@
+#include "fe/career/screens/InGameCareerScreens.h"
+
+#include "fe/career/screens/EngageDialogs.h"
+#include "fe/career/screens/SMSPhone.h"
+#include "race/RaceLinks.h"
+
+void RegisterInGameCareerScreens()
+{
+    RegisterPhoneScreens();
+    RegisterEngageDialogs();
+}
+
+void InstallInGameCareerLinks()
+{
+    gRaceCareerLinks.OpenMessageBox = [](int) { OpenPhone(); };
+    gRaceCareerLinks.CloseMessageBox = ExitPhone;
+    gRaceCareerLinks.OpenStatus = [](int) { PushEngageDialog(); };
+    gRaceCareerLinks.CloseStatus = PopEngageDialog;
+}

@@ -1,0 +1,289 @@
+// The engage dialogs: which dialog the engaged selection opens, the closed shops' picture whose
+// accept clears the selection and resumes free roam, the race dialog's single answer and its
+// length units, the showcase message that only its third button accepts, the engage scene's
+// follow-up movie and the race kind labels.
+#include "fe/career/CareerDatabaseRecords.h"
+#include "fe/career/screens/EngageDialogs.h"
+#include "fe/career/screens/InGameCareerScreens.h"
+#include "fe/career/screens/SMSPhone.h"
+#include "race/RaceLinks.h"
+#include "fe/career/screens/tests/CareerScreensFixture.h"
+#include "fe/shell/InGamePlayMovie.h"
+#include "base/StringHash.h"
+#include "base/bPrintf.h"
+#include "feng/FEObject.h"
+#include "feng/text/FETextLayout.h"
+#include "feng/text/LocalisedText.h"
+#include "feng/input/FEPadMessages.h"
+#include "medialib/FrontEndMovie.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "world/TrackInfo.h"
+#include "world/paths/TrackPathRecords.h"
+
+#include <string>
+
+namespace
+{
+
+using careerscreens::CareerScreensTest;
+
+class EngageDialogsTest : public CareerScreensTest
+{
+  protected:
+    RaceCoordinator Rc;
+    RaceCoordinator *SavedRc = nullptr;
+    CareerEventRecord Event{};
+    CareerShopRecord Shop{};
+    CareerShowcaseItem Item{};
+    TrackPathZone Zone{};
+
+    void SetUp() override
+    {
+        CareerScreensTest::SetUp();
+        ChunkWriter w;
+        for (const char *p : {ENGAGE_EVENT_PACKAGE, ENGAGE_SHOP_PACKAGE, ENGAGE_RACE_PACKAGE, SHOP_PREVIEW_PACKAGE})
+            AddDemoFrontEndPackage(w, p);
+        for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        Files.Register(w);
+        RegisterEngageDialogs();
+        SavedRc = TheRaceCoordinator;
+        TheRaceCoordinator = &Rc;
+        TheCareerSaveData.PreviousSelection = CareerSelection{};
+        Event.Key = 0xE0E0E0E0u;
+        Shop.Key = 0x5A5A5A5Au;
+        Item.Key = 0x17171717u;
+    }
+    void TearDown() override
+    {
+        TheRaceCoordinator = SavedRc;
+        TheCareerSaveData.PreviousSelection = CareerSelection{};
+        CareerScreensTest::TearDown();
+    }
+    std::vector<std::pair<int, int>> Sent() const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const RCQueuedMessage *m = Rc.Queue.GetHead(); m != &Rc.Queue.HeadNode; m = m->GetNext())
+            out.push_back({m->Kind, m->Value});
+        return out;
+    }
+    template <typename T> T *Engage(const char *package)
+    {
+        PushEngageDialog();
+        Frames(2);
+        return static_cast<T *>(FEngFindMenuScreen(package));
+    }
+    static FEObject *Object(const char *package, uint32_t hash) { return FEngFindObject(package, hash); }
+    static void Press(MenuScreen *screen, const char *package, uint32_t button)
+    {
+        screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, Object(package, button), 1, nullptr);
+    }
+};
+
+TEST_F(EngageDialogsTest, TheEngagedSelectionPicksItsDialog)
+{
+    CareerTaskRecord task{};
+    const struct
+    {
+        const CareerEventRecord *Event;
+        const CareerShopRecord *Shop;
+        const CareerShowcaseItem *Item;
+        const CareerTaskRecord *Task;
+        const char *Package;
+    } cases[] = {{&Event, &Shop, nullptr, nullptr, ENGAGE_RACE_PACKAGE},
+                 {nullptr, &Shop, &Item, nullptr, ENGAGE_SHOP_PACKAGE},
+                 {nullptr, nullptr, &Item, nullptr, ENGAGE_EVENT_PACKAGE},
+                 {nullptr, nullptr, nullptr, &task, ENGAGE_EVENT_PACKAGE},
+                 {nullptr, nullptr, nullptr, nullptr, nullptr}};
+    for (const auto &c : cases)
+    {
+        TheCareerSaveData.PreviousSelection = CareerSelection{c.Event != nullptr ? &Zone : nullptr, c.Event, c.Shop, c.Item, c.Task};
+        const char *package = EngageDialogPackage();
+        EXPECT_STREQ(package != nullptr ? package : "", c.Package != nullptr ? c.Package : "");
+    }
+    // A failed task shows its result in the shop dialog whatever is selected.
+    TheCareerSaveData.Engage.Task = &task;
+    TheCareerSaveData.Engage.Result = 1;
+    TheCareerSaveData.PreviousSelection = CareerSelection{};
+    EXPECT_STREQ(EngageDialogPackage(), ENGAGE_SHOP_PACKAGE);
+    TheCareerSaveData.Engage.Task = nullptr;
+    TheCareerSaveData.Engage.Result = 0;
+}
+
+TEST_F(EngageDialogsTest, ClosedShopsShowTheirPictureWhoseAcceptResumesFreeRoam)
+{
+    const struct
+    {
+        int Kind;
+        uint32_t Picture;
+    } cases[] = {{CAREER_SHOP_PAINT, FEHashUpper("DEMO_PAINT_SHOP")},
+                 {CAREER_SHOP_PARTS, FEHashUpper("DEMO_BODY_SHOP")},
+                 {CAREER_SHOP_PERFORMANCE, FEHashUpper("DEMO_PERFORMANCE_SHOP")}};
+    for (const auto &c : cases)
+    {
+        while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
+        Shop.Kind = (uint8_t)c.Kind;
+        TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, nullptr, &Shop, nullptr, nullptr};
+        EngageShopDialog *dialog = Engage<EngageShopDialog>(ENGAGE_SHOP_PACKAGE);
+        ASSERT_NE(dialog, nullptr) << c.Kind;
+        Press(dialog, ENGAGE_SHOP_PACKAGE, ENGAGE_ACCEPT_BUTTON);
+        Frames(2);
+        EXPECT_FALSE(FEngIsPackageActive(ENGAGE_SHOP_PACKAGE)) << c.Kind;
+        DEMO_ShopPreview *preview = static_cast<DEMO_ShopPreview *>(FEngFindMenuScreen(SHOP_PREVIEW_PACKAGE));
+        ASSERT_NE(preview, nullptr) << c.Kind;
+        EXPECT_EQ(preview->Picture, c.Picture);
+        EXPECT_EQ(FEngGetTextureHash(Object(SHOP_PREVIEW_PACKAGE, SHOP_PREVIEW_PICTURE)), c.Picture);
+        EXPECT_TRUE(Sent().empty()) << "the shop is not entered";
+        preview->NotificationMessage(FE_PAD_ACCEPT, nullptr, 1, nullptr);
+        EXPECT_EQ(TheCareerSaveData.PreviousSelection.Shop, nullptr);
+        EXPECT_EQ(TheCareerSaveData.PreviousSelection.Zone, nullptr);
+        Frames(2);
+        EXPECT_FALSE(FEngIsPackageActive(SHOP_PREVIEW_PACKAGE));
+        EXPECT_EQ(Sent().size(), 1u) << "one screen exit: free roam resumes";
+    }
+}
+
+TEST_F(EngageDialogsTest, TheRaceDialogTakesOneAnswerAndADeclineMarksTheEventSeen)
+{
+    const uint32_t answers[][2] = {{ENGAGE_CANCEL_BUTTON, ENGAGE_ACCEPT_BUTTON},
+                                   {ENGAGE_CANCEL_BUTTON, ENGAGE_CANCEL_BUTTON}};
+    for (const auto &a : answers)
+    {
+        while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
+        TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, &Event, nullptr, nullptr, nullptr};
+        RaceEngageDialog *dialog = Engage<RaceEngageDialog>(ENGAGE_RACE_PACKAGE);
+        ASSERT_NE(dialog, nullptr);
+        Press(dialog, ENGAGE_RACE_PACKAGE, a[0]);
+        const size_t after = Sent().size();
+        EXPECT_EQ(after, 1u);
+        Press(dialog, ENGAGE_RACE_PACKAGE, a[1]);
+        dialog->NotificationMessage(FE_PAD_BACK, nullptr, 1, nullptr);
+        EXPECT_EQ(Sent().size(), after) << "a second answer does nothing";
+        const CareerEventEntry *entry = TheCareerSaveData.FindEventEntry(Event.Key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->ProgressState, CAREER_PROGRESS_SEEN);
+        FEngPopPackageWithJoy(ENGAGE_RACE_PACKAGE);
+        Frames(2);
+    }
+}
+
+TEST_F(EngageDialogsTest, TheRaceLengthIsInKilometresWhenMetricElseMiles)
+{
+    ASSERT_FALSE(Tracks.empty());
+    Tracks[0].RouteLength = 3200;
+    const TrackInfo *track = &Tracks[0];
+    Event.Races[0].TrackNumber = track->TrackNumber;
+    const struct
+    {
+        uint8_t Metric;
+        float Factor;
+    } cases[] = {{1, 0.001f}, {0, 0.000625f}};
+    for (const auto &c : cases)
+    {
+        TheFEDatabase.Profiles[0].Game.SpeedoUnits = c.Metric;
+        TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, &Event, nullptr, nullptr, nullptr};
+        RaceEngageDialog *dialog = Engage<RaceEngageDialog>(ENGAGE_RACE_PACKAGE);
+        ASSERT_NE(dialog, nullptr);
+        char expected[64];
+        bSPrintf(expected, "%$f", (float)track->RouteLength * c.Factor);
+        const FEObject *distance = Object(ENGAGE_RACE_PACKAGE, ENGAGE_DISTANCE);
+        ASSERT_NE(distance, nullptr);
+        wchar16 buffer[FE_TEXT_BUFFER];
+        char shown[64];
+        ConvertFEToChars(shown, (int)sizeof(shown), FEngStringText(distance, buffer));
+        EXPECT_EQ(std::string(shown).rfind(expected, 0), 0u) << shown << " vs " << expected;
+        FEngPopPackageWithJoy(ENGAGE_RACE_PACKAGE);
+        Frames(2);
+    }
+    TheFEDatabase.Profiles[0].Game.SpeedoUnits = 0;
+}
+
+TEST_F(EngageDialogsTest, AShowcaseMessageAcceptsOnlyThroughItsThirdButton)
+{
+    Item.Kind = 2;
+    TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, nullptr, nullptr, &Item, nullptr};
+    EventEngageDialog *dialog = Engage<EventEngageDialog>(ENGAGE_EVENT_PACKAGE);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(FEngIsObjectVisible(Object(ENGAGE_EVENT_PACKAGE, ENGAGE_ACCEPT_BUTTON)));
+    EXPECT_FALSE(FEngIsObjectVisible(Object(ENGAGE_EVENT_PACKAGE, ENGAGE_CANCEL_BUTTON)));
+    EXPECT_TRUE(FEngIsObjectVisible(Object(ENGAGE_EVENT_PACKAGE, ENGAGE_THIRD_BUTTON)));
+    const FEObject *focus = FEngGetCurrentButton(ENGAGE_EVENT_PACKAGE);
+    for (uint32_t m : {(uint32_t)FE_PAD_LEFT, (uint32_t)FE_PAD_RIGHT, (uint32_t)FE_PAD_BACK})
+        dialog->NotificationMessage(m, nullptr, 1, nullptr);
+    Press(dialog, ENGAGE_EVENT_PACKAGE, ENGAGE_ACCEPT_BUTTON);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(FEngGetCurrentButton(ENGAGE_EVENT_PACKAGE), focus);
+    EXPECT_TRUE(FEngIsPackageActive(ENGAGE_EVENT_PACKAGE));
+    // The third button goes on to the shoot.
+    Press(dialog, ENGAGE_EVENT_PACKAGE, ENGAGE_THIRD_BUTTON);
+    Frames(2);
+    EXPECT_FALSE(FEngIsPackageActive(ENGAGE_EVENT_PACKAGE));
+}
+
+TEST_F(EngageDialogsTest, Scene20InAnyCaseIsFollowedByTheDriftTutorial)
+{
+    const struct
+    {
+        const char *Scene;
+        std::vector<std::string> Movies;
+    } cases[] = {{"Scene20", {"Scene20", "DriftTut"}}, {"SCENE20", {"SCENE20", "DriftTut"}},
+                 {"scene20", {"scene20", "DriftTut"}}, {"Scene21", {"Scene21"}}};
+    for (const auto &c : cases)
+    {
+        TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, &Event, nullptr, nullptr, nullptr};
+        ASSERT_NE(Engage<RaceEngageDialog>(ENGAGE_RACE_PACKAGE), nullptr);
+        PlayEngageSceneMovie(ENGAGE_RACE_PACKAGE, c.Scene);
+        std::vector<std::string> movies;
+        for (int i = 0; i < TheMovieSceneList.Count; i++) movies.push_back(TheMovieSceneList.Names[i]);
+        EXPECT_EQ(movies, c.Movies) << c.Scene;
+        EXPECT_EQ(TheMovieSceneList.Mode, MOVIE_MODE_TUTORIAL) << "the movie's end begins the race";
+        FEngPopPackageWithJoy(IG_PLAY_MOVIE_PACKAGE);
+        FEngPopPackageWithJoy(ENGAGE_RACE_PACKAGE);
+        Frames(2);
+    }
+}
+
+// The race's in-game screens 13 (the inbox) and 17 (the engage) open and close the phone and the
+// engage dialog once the career's links are installed.
+TEST_F(EngageDialogsTest, TheRaceOpensAndClosesThePhoneAndTheEngageDialog)
+{
+    ChunkWriter w;
+    AddDemoFrontEndPackage(w, kSMSMailboxPackage);
+    Files.Register(w);
+    RegisterPhoneScreens();
+    InstallInGameCareerLinks();
+    gRaceCareerLinks.OpenMessageBox(0);
+    Frames(2);
+    EXPECT_TRUE(FEngIsPackageActive(kSMSMailboxPackage)) << "no unread message: the mailbox";
+    gRaceCareerLinks.CloseMessageBox();
+    Frames(2);
+    EXPECT_FALSE(FEngIsPackageActive(kSMSMailboxPackage));
+    TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, &Event, nullptr, nullptr, nullptr};
+    gRaceCareerLinks.OpenStatus(0);
+    Frames(2);
+    EXPECT_NE(FEngFindMenuScreen(ENGAGE_RACE_PACKAGE), nullptr);
+    gRaceCareerLinks.CloseStatus();
+    Frames(2);
+    EXPECT_FALSE(FEngIsPackageActive(ENGAGE_RACE_PACKAGE));
+    ResetRaceLinks();
+}
+
+TEST_F(EngageDialogsTest, RaceKindLabelsFollowClassSUVAndKind)
+{
+    const struct
+    {
+        int Class, SUV, Kind;
+        uint32_t Name, Title;
+    } cases[] = {{CAREER_EVENT_REGULAR, 0, 1, 0xBA613729, 0x9EC5F82F}, {CAREER_EVENT_REGULAR, 0, 3, 0x268D063C, 0x9B39C122},
+                 {CAREER_EVENT_SPONSOR, 1, 4, 0x40C91BA7, 0xE45A7387}, {CAREER_EVENT_ZEZ, 0, 5, 0xB46377BC, 0x80B8267C},
+                 {CAREER_EVENT_SPONSOR, 0, 5, 0x59ECB2C2, 0xB5205101}, {CAREER_EVENT_SPONSOR, 0, 3, 0x268D063C, 0x9B39C122},
+                 {0, 0, 2, 0x268D063C, 0x9B39C122}};
+    for (const auto &c : cases)
+    {
+        uint32_t name = 0, title = 0;
+        GetEngageRaceLabels(c.Class, c.SUV, c.Kind, &name, &title);
+        EXPECT_EQ(name, c.Name) << c.Class << " " << c.SUV << " " << c.Kind;
+        EXPECT_EQ(title, c.Title) << c.Class << " " << c.SUV << " " << c.Kind;
+    }
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The phone: opening on the single unread message and backing into its category with it
+// selected, read messages kept in the new category until the phone closes, presses in the
+// mailbox's first frame ignored, the arrows of a one-message list, deleting the last message
+// closing the phone, and the colours of the message kinds.
+#include "fe/career/CareerDatabaseRecords.h"
+#include "fe/career/screens/SMSPhone.h"
+#include "fe/career/screens/tests/CareerScreensFixture.h"
+#include "feng/FEObject.h"
+#include "feng/input/FEPadMessages.h"
+
+namespace
+{
+
+using careerscreens::CareerScreensTest;
+
+class SMSPhoneTest : public CareerScreensTest
+{
+  protected:
+    CareerSMSRecord Records[4]{};
+
+    void SetUp() override
+    {
+        CareerScreensTest::SetUp();
+        ChunkWriter w;
+        AddDemoFrontEndPackage(w, kSMSMailboxPackage);
+        AddDemoFrontEndPackage(w, kSMSMessagePackage);
+        for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        Files.Register(w);
+        RegisterPhoneScreens();
+        TheCareerSaveData.Mailbox = SMSMailbox{};
+        ThePhone = PhoneState{PHONE_CLOSED, nullptr, 1, nullptr};
+        TheFrameClock.RealFrameCounter = 1;
+    }
+    void TearDown() override
+    {
+        ThePhone = PhoneState{PHONE_CLOSED, nullptr, 1, nullptr};
+        CareerScreensTest::TearDown();
+    }
+    // Messages of the given categories, oldest first, unread.
+    void Messages(std::initializer_list<int> categories)
+    {
+        int i = 0;
+        for (int c : categories)
+        {
+            Records[i].Category = (uint8_t)c;
+            Records[i].ColourKind = (uint8_t)(i + 1);
+            ASSERT_NE(TheCareerSaveData.Mailbox.Add(&Records[i]), nullptr);
+            i++;
+        }
+    }
+    static SMSMailboxViewer *Mailbox() { return static_cast<SMSMailboxViewer *>(FEngFindMenuScreen(kSMSMailboxPackage)); }
+    static SMSMessageViewer *Viewer() { return static_cast<SMSMessageViewer *>(FEngFindMenuScreen(kSMSMessagePackage)); }
+    // A later frame: presses count again.
+    static void NextFrame()
+    {
+        TheFrameClock.RealFrameCounter++;
+        Frames(2);
+    }
+};
+
+TEST_F(SMSPhoneTest, OneUnreadMessageOpensItAndBackShowsItsCategoryWithItSelected)
+{
+    Messages({3});
+    OpenPhone();
+    Frames(2);
+    EXPECT_EQ(ThePhone.Mode, PHONE_SINGLE_MESSAGE);
+    SMSMessageViewer *viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    SMSMailboxEntry *entry = TheCareerSaveData.Mailbox.GetEntry(0);
+    EXPECT_EQ(viewer->Entry, entry);
+    EXPECT_EQ(entry->Read, 1) << "opened is read";
+    viewer->NotificationMessage(FE_PAD_BACK, nullptr, 1, nullptr);
+    NextFrame();
+    EXPECT_FALSE(FEngIsPackageActive(kSMSMessagePackage));
+    SMSMailboxViewer *mailbox = Mailbox();
+    ASSERT_NE(mailbox, nullptr);
+    EXPECT_EQ(mailbox->Category, 3);
+    EXPECT_EQ(mailbox->RowCount, 1);
+    EXPECT_EQ(mailbox->CurrentEntry(), entry);
+}
+
+TEST_F(SMSPhoneTest, ReadMessagesStayNewUntilThePhoneCloses)
+{
+    Messages({2, 2, 4});
+    OpenPhone();
+    Frames(2);
+    EXPECT_EQ(ThePhone.Mode, PHONE_MAILBOX);
+    SMSMailboxViewer *mailbox = Mailbox();
+    ASSERT_NE(mailbox, nullptr);
+    ASSERT_EQ(mailbox->RowCount, 3);
+    EXPECT_EQ(mailbox->Rows[0], TheCareerSaveData.Mailbox.GetEntry(2)) << "newest first";
+    NextFrame();
+    mailbox->NotificationMessage(FE_PAD_ACCEPT, nullptr, 1, nullptr);
+    Frames(2);
+    SMSMessageViewer *viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Entry, TheCareerSaveData.Mailbox.GetEntry(2));
+    viewer->NotificationMessage(FE_PAD_BACK, nullptr, 1, nullptr);
+    NextFrame();
+    mailbox = Mailbox();
+    ASSERT_NE(mailbox, nullptr);
+    EXPECT_EQ(mailbox->Category, 1);
+    EXPECT_EQ(mailbox->RowCount, 3) << "the read message is still new";
+    EXPECT_EQ(mailbox->CurrentEntry(), TheCareerSaveData.Mailbox.GetEntry(2)) << "the remembered message";
+    NextFrame();
+    mailbox->NotificationMessage(FE_PAD_BACK, nullptr, 1, nullptr);
+    NextFrame();
+    EXPECT_EQ(ThePhone.Mode, PHONE_CLOSED);
+    EXPECT_FALSE(FEngIsPackageActive(kSMSMailboxPackage));
+    EXPECT_EQ(TheCareerSaveData.Mailbox.GetEntry(2)->Archived, 1);
+    EXPECT_EQ(TheCareerSaveData.Mailbox.GetEntry(0)->Archived, 0);
+    // Opened again: two new messages, and the read one in its own category.
+    OpenPhone();
+    Frames(2);
+    mailbox = Mailbox();
+    ASSERT_NE(mailbox, nullptr);
+    EXPECT_EQ(mailbox->RowCount, 2);
+    NextFrame();
+    for (int i = 0; i < 3; i++) mailbox->NotificationMessage(FE_PAD_RIGHT, nullptr, 1, nullptr);
+    EXPECT_EQ(mailbox->Category, 4);
+    ASSERT_EQ(mailbox->RowCount, 1);
+    EXPECT_EQ(mailbox->Rows[0], TheCareerSaveData.Mailbox.GetEntry(2));
+}
+
+TEST_F(SMSPhoneTest, PressesInTheMailboxsFirstFrameAreIgnored)
+{
+    Messages({2, 2});
+    OpenPhone();
+    Frames(2);
+    SMSMailboxViewer *mailbox = Mailbox();
+    ASSERT_NE(mailbox, nullptr);
+    for (uint32_t m : {(uint32_t)FE_PAD_BACK, (uint32_t)FE_PAD_ACCEPT, (uint32_t)FE_PAD_RIGHT, (uint32_t)SMS_MSG_DELETE})
+        mailbox->NotificationMessage(m, nullptr, 1, nullptr);
+    EXPECT_EQ(mailbox->State, 0);
+    EXPECT_EQ(mailbox->Category, 1);
+    EXPECT_EQ(mailbox->InputEnabled, 1);
+    TheFrameClock.RealFrameCounter++;
+    mailbox->NotificationMessage(FE_PAD_BACK, nullptr, 1, nullptr);
+    EXPECT_EQ(mailbox->State, 1);
+}
+
+TEST_F(SMSPhoneTest, ArrowsFollowTheCurrentRow)
+{
+    const struct
+    {
+        int Messages;
+        int Downs;
+        bool Up, Down;
+    } cases[] = {{1, 0, false, false}, {3, 0, false, true}, {3, 1, true, true}, {3, 2, true, false}};
+    for (const auto &c : cases)
+    {
+        TheCareerSaveData.Mailbox = SMSMailbox{};
+        // Read already, so that a single message opens the mailbox too.
+        for (int i = 0; i < c.Messages; i++) TheCareerSaveData.Mailbox.Add(&Records[i])->Read = 1;
+        OpenPhone();
+        Frames(2);
+        SMSMailboxViewer *mailbox = Mailbox();
+        ASSERT_NE(mailbox, nullptr);
+        for (int i = 0; i < c.Downs; i++) mailbox->NotificationMessage(FE_PAD_DOWN, nullptr, 1, nullptr);
+        EXPECT_EQ(FEngIsObjectVisible(mailbox->UpArrow), c.Up) << c.Messages << " " << c.Downs;
+        EXPECT_EQ(FEngIsObjectVisible(mailbox->DownArrow), c.Down) << c.Messages << " " << c.Downs;
+        ClosePhone();
+        Frames(2);
+    }
+}
+
+TEST_F(SMSPhoneTest, DeletingTheLastMessageClosesThePhone)
+{
+    Messages({1, 1});
+    OpenPhone();
+    Frames(2);
+    SMSMailboxViewer *mailbox = Mailbox();
+    ASSERT_NE(mailbox, nullptr);
+    NextFrame();
+    mailbox->NotificationMessage(SMS_MSG_DELETE, nullptr, 1, nullptr);
+    EXPECT_EQ(mailbox->InputEnabled, 0);
+    mailbox->NotificationMessage(SMS_MSG_DELETE_DECLINED, nullptr, 1, nullptr);
+    EXPECT_EQ(mailbox->InputEnabled, 1);
+    EXPECT_EQ(mailbox->RowCount, 2);
+    mailbox->NotificationMessage(SMS_MSG_DELETE_CONFIRMED, nullptr, 1, nullptr);
+    EXPECT_EQ(mailbox->RowCount, 1);
+    EXPECT_EQ(TheCareerSaveData.Mailbox.GetEntry(1)->Deleted, 1);
+    EXPECT_EQ(TheCareerSaveData.Mailbox.CountUnread(false), 1);
+    EXPECT_EQ(mailbox->State, 0);
+    mailbox->NotificationMessage(SMS_MSG_DELETE_CONFIRMED, nullptr, 1, nullptr);
+    EXPECT_EQ(mailbox->State, 3);
+    NextFrame();
+    EXPECT_EQ(ThePhone.Mode, PHONE_CLOSED);
+    EXPECT_FALSE(FEngIsPackageActive(kSMSMailboxPackage));
+}
+
+TEST_F(SMSPhoneTest, MessageKindsColourTheirIcons)
+{
+    const struct
+    {
+        int Kind;
+        uint32_t Argb, Icon;
+    } cases[] = {{1, 0xFFC8C82Du, 0x88C9990Au}, {4, 0xFFCF3030u, 0xA9DFE648u}, {7, 0xFF804AB5u, 0x55476A96u},
+                 {0, 0xFF0E9C0Eu, 0x4B9B8F5Au}, {9, 0xFF0E9C0Eu, 0x4B9B8F5Au}};
+    for (const auto &c : cases)
+    {
+        EXPECT_EQ(SMSColourOfKind(c.Kind), c.Argb) << c.Kind;
+        EXPECT_EQ(SMSIconOfKind(c.Kind), c.Icon) << c.Kind;
+    }
+}
+
+} // namespace
