@@ -991,6 +991,10 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_IcePartsOverlay.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_CustomHUDOverlay.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ChooseCustomHUD.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChoosePerformanceCategory.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChoosePerformancePackage.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_BuyPerformanceParts.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceBrandSelect.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

@@ -11,6 +11,7 @@
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoAccessoryShopData.h"
+#include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoControllerOptions.h"
@@ -845,6 +846,11 @@ void DemoScrollListObjects(FEngPackageDesc &p)
 
 } // namespace
 
+void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name)
+{
+    OptionPageObjects(p, name);
+}
+
 FEngPackageDesc DemoButtonGridPackage()
 {
     FEngPackageDesc p = Base("UI_ButtonGrid.fng");
@@ -980,6 +986,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoCareerCribPackage(package)) return DemoCareerCribPackage(package);
     if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
     if (IsDemoCareerSponsorPackage(package)) return DemoCareerSponsorPackage(package);
+    if (IsDemoPerformanceShopPackage(package)) return DemoPerformanceShopPackage(package);
     return Package(package);
 }
 

@@ -15,6 +15,7 @@
 #include "fe/shops/UniquesBrowser.h"
 #include "fe/shops/DebugCarCustomizeScreen.h"
 #include "fe/shops/PartSelectionScreen.h"
+#include "fe/shops/PerformanceShopScreens.h"
 #include "feng/screens/ScreenFactory.h"
 
 static const FEScreenRow kShopScreens[] = {
@@ -49,5 +50,6 @@ void RegisterShopScreens()
     if (registered)
         return;
     registered = FERegisterScreenRows(kShopScreens, (int)(sizeof(kShopScreens) / sizeof(kShopScreens[0]))) &&
-                 FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS);
+                 FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS) &&
+                 FERegisterScreenRows(kPerformanceShopScreens, PERFORMANCE_SHOP_SCREENS);
 }

@@ -1,0 +1,241 @@
+#include "tools/DemoPerformanceShopData.h"
+
+#include "base/FEHashFormat.h"
+#include "base/StringHash.h"
+#include "tools/DemoFrontEndData.h"
+#include "tools/DemoShopScreensData.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+const char kCategoryMenu[] = "UI_ChoosePerformanceCategory.fng";
+const char kPackageScreen[] = "UI_ChoosePerformancePackage.fng";
+const char kPartsOverlay[] = "UI_BuyPerformanceParts.fng";
+const char kBrandSelect[] = "UI_PerformanceBrandSelect.fng";
+
+bool Is(const char *a, const char *b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+// The 68 parts by id: English and German names.
+const char *const kPartNames[68][2] = {
+    {"LIGHTWEIGHT SEATS", "LEICHTBAUSITZE"},       {"LEXAN WINDOWS", "LEXAN-SCHEIBEN"},
+    {"CARBON HOOD PANEL", "CARBON-HAUBENBLECH"},   {"STRIPPED INTERIOR", "AUSGER\xc4UMTER INNENRAUM"},
+    {"CARBON DOOR SKINS", "CARBON-T\xdcRBLECHE"},  {"TITANIUM FASTENERS", "TITAN-SCHRAUBEN"},
+    {"SHORT SHIFTER", "SHORT-SHIFTER"},            {"CLUTCH KIT", "KUPPLUNGSSATZ"},
+    {"LIGHT FLYWHEEL", "LEICHTES SCHWUNGRAD"},     {"LIMITED SLIP DIFF", "SPERRDIFFERENZIAL"},
+    {"RACE GEARBOX", "RENNGETRIEBE"},              {"CARBON DRIVESHAFT", "CARBON-KARDANWELLE"},
+    {"WET NITROUS SHOT", "NASSE LACHGASEINSPRITZUNG"}, {"DIRECT PORT NITROUS", "DIREKTE LACHGASEINSPRITZUNG"},
+    {"DOUBLE BOTTLE KIT", "DOPPELFLASCHEN-KIT"},   {"COLD AIR INTAKE", "KALTLUFTANSAUGUNG"},
+    {"HEADERS", "F\xc4\x43HERKR\xdcMMER"},         {"SPORT EXHAUST", "SPORTAUSPUFF"},
+    {"CAMSHAFTS", "NOCKENWELLEN"},                 {"PORTED HEADS", "BEARBEITETE K\xd6PFE"},
+    {"FORGED PISTONS", "GESCHMIEDETE KOLBEN"},     {"STROKER CRANK", "HUBKURBELWELLE"},
+    {"RACE VALVETRAIN", "RENNVENTILTRIEB"},        {"DRY SUMP", "TROCKENSUMPF"},
+    {"BALANCED BLOCK", "GEWUCHTETER BLOCK"},       {"TURBO MANIFOLD", "TURBOKR\xdcMMER"},
+    {"SMALL TURBO", "KLEINER TURBO"},              {"INTERCOOLER", "LADELUFTK\xdcHLER"},
+    {"BLOW-OFF VALVE", "SCHUBUMLUFTVENTIL"},       {"BIG TURBO", "GROSSER TURBO"},
+    {"TWIN TURBO KIT", "BITURBO-KIT"},             {"LOWERING SPRINGS", "TIEFERLEGUNGSFEDERN"},
+    {"SPORT DAMPERS", "SPORTD\xc4MPFER"},          {"SWAY BARS", "STABILISATOREN"},
+    {"COILOVERS", "GEWINDEFAHRWERK"},              {"STRUT BRACES", "DOMSTREBEN"},
+    {"POLY BUSHINGS", "PU-BUCHSEN"},               {"RACE COILOVERS", "RENN-GEWINDEFAHRWERK"},
+    {"ADJUSTABLE ARMS", "EINSTELLBARE LENKER"},    {"CORNER BALANCE", "ECKGEWICHTSABSTIMMUNG"},
+    {"SPORT PADS", "SPORTBEL\xc4GE"},              {"DRILLED ROTORS", "GELOCHTE SCHEIBEN"},
+    {"BRAIDED LINES", "STAHLFLEXLEITUNGEN"},       {"BIG BRAKE KIT", "GROSSE BREMSANLAGE"},
+    {"RACE CALIPERS", "RENNS\xc4TTEL"},            {"SPEED LIMITER REMOVAL", "BEGRENZER-ENTFERNUNG"},
+    {"RACE ECU", "RENN-STEUERGER\xc4T"},           {"ECU CHIP", "STEUERGER\xc4TE-CHIP"},
+    {"FUEL PUMP", "BENZINPUMPE"},                  {"INJECTORS", "EINSPRITZD\xdcSEN"},
+    {"FUEL RAIL", "EINSPRITZLEISTE"},              {"STANDALONE ECU", "FREI PROGRAMMIERBARES STEUERGER\xc4T"},
+    {"DATA LOGGER", "DATENLOGGER"},                {"STREET TIRES", "STRASSENREIFEN"},
+    {"SPORT TIRES", "SPORTREIFEN"},                {"SEMI-SLICKS", "SEMI-SLICKS"},
+    {"FRONT LIP", "FRONTLIPPE"},                   {"FRONT SPLITTER", "FRONTSPLITTER"},
+    {"RACE SPLITTER", "RENNSPLITTER"},             {"SIDE SKIRTS", "SEITENSCHWELLER"},
+    {"AERO SKIRTS", "AERO-SCHWELLER"},             {"RACE SKIRTS", "RENNSCHWELLER"},
+    {"REAR DIFFUSER", "HECKDIFFUSOR"},             {"CARBON DIFFUSER", "CARBON-DIFFUSOR"},
+    {"RACE DIFFUSER", "RENNDIFFUSOR"},             {"DUCKTAIL WING", "ENTENB\xdcRZEL"},
+    {"GT WING", "GT-FL\xdcGEL"},                   {"RACE WING", "RENNFL\xdcGEL"},
+};
+
+struct Label
+{
+    uint32_t Hash;
+    const char *English;
+    const char *German;
+};
+
+const Label kLabels[] = {
+    // The categories, which also head the package screen.
+    {0x026EEA5Eu, "ENGINE", "MOTOR"},
+    {0xA7884765u, "ECU", "STEUERGER\xc4T"},
+    {0x73AD2F72u, "DRIVETRAIN", "ANTRIEBSSTRANG"},
+    {0x9C34C75Fu, "SUSPENSION", "FAHRWERK"},
+    {0xA7886F38u, "NITROUS", "LACHGAS"},
+    {0xABCA6AEFu, "TIRES", "REIFEN"},
+    {0xAA8959ADu, "BRAKES", "BREMSEN"},
+    {0x758D5E3Cu, "WEIGHT REDUCTION", "GEWICHTSREDUZIERUNG"},
+    {0xABD0FF14u, "TURBO", "TURBO"},
+    {0x6AA654C5u, "SPONSOR PERFORMANCE SHOP", "SPONSOREN-TUNINGSHOP"},
+    {0xDCCD75F8u, "PERFORMANCE UPGRADES", "LEISTUNGSTEILE"},
+    // The package screen.
+    {0xDF3FD1D6u, "SINGLE PARTS", "EINZELTEILE"},
+    {0xED55C635u, "REMOVE UPGRADES", "TEILE AUSBAUEN"},
+    {0x6DA17A25u, "PACKAGE PRICE", "PAKETPREIS"},
+    {0x66559034u, "SPONSOR PRICE", "SPONSORENPREIS"},
+    {0xA4C02484u, "FREE", "GRATIS"},
+    {0xED56BE1Fu, "INSTALLED", "EINGEBAUT"},
+    {0x0371711Cu, "OWNED", "IM BESITZ"},
+    {0x4287206Fu, "AVAILABLE", "VERF\xdcGBAR"},
+    {0xB84A37FAu, "EVERY PART OF THIS PACKAGE IS INSTALLED.", "ALLE TEILE DIESES PAKETS SIND EINGEBAUT."},
+    {0xF2D7FFABu, "INSTALL THIS PACKAGE?", "DIESES PAKET EINBAUEN?"},
+    {0x0217453Fu, "INSTALL THIS PACKAGE? IT REPLACES PARTS OF A HIGHER LEVEL.",
+     "DIESES PAKET EINBAUEN? ES ERSETZT TEILE EINER H\xd6HEREN STUFE."},
+    {0x94F4C140u, "BUY THIS PACKAGE?", "DIESES PAKET KAUFEN?"},
+    {0xFDDD0C23u, "BUY THIS PACKAGE? IT REPLACES PARTS OF A HIGHER LEVEL.",
+     "DIESES PAKET KAUFEN? ES ERSETZT TEILE EINER H\xd6HEREN STUFE."},
+    {0x89D4E03Fu, "THERE IS NOTHING TO REMOVE.", "ES GIBT NICHTS AUSZUBAUEN."},
+    // The single parts overlay.
+    {0xF1BD1A8Au, "INSTALL THIS PART? IT REPLACES A PART OF A HIGHER LEVEL.",
+     "DIESES TEIL EINBAUEN? ES ERSETZT EIN TEIL EINER H\xd6HEREN STUFE."},
+    {0x3949ABEEu, "BUY THIS PART? IT REPLACES A PART OF A HIGHER LEVEL.",
+     "DIESES TEIL KAUFEN? ES ERSETZT EIN TEIL EINER H\xd6HEREN STUFE."},
+    {0x5B81D613u, "NM", "NM"},
+    {0xACB8DFF3u, "LB-FT", "LB-FT"},
+    {0x5B81D5BAu, "KW", "KW"},
+    {0xCBBC6512u, "HP", "PS"},
+};
+
+// A bar of the package screen or the overlay: backing, handle, fill, end cap and the preview image
+// (which grows or shrinks as the preview is better or worse).
+void AddBar(FEngPackageDesc &p, const char *backing, const char *handle, const char *current, const char *cap,
+            const char *preview, float x, float y)
+{
+    AddDemoShopObject(p, 1, backing, 0, x, y, 200, 20, 0xFF303840);
+    if (handle != nullptr)
+        AddDemoShopObject(p, 1, handle, 0, x, y, 6, 20, 0xFFFFFFFF);
+    AddDemoShopObject(p, 1, current, 0, x, y + 4, 100, 12, 0xFF40A0FF);
+    AddDemoShopObject(p, 1, cap, 0, x, y, 4, 20, 0xFFE0E0E0);
+    AddDemoShopObject(p, 1, preview, 0, x, y + 4, 40, 12, 0xFF80FF00, {"ToLesser", "ToGreater"});
+}
+
+FEngPackageDesc CategoryMenu()
+{
+    FEngPackageDesc p = DemoShopIconMenu(kCategoryMenu, 10, 0x40301010);
+    AddDemoShopObject(p, 2, "ICON_TITLE", 0, 0, 40, 1, 1, 0xFFE0C040);
+    AddDemoShopExitAnimation(p);
+    return p;
+}
+
+FEngPackageDesc PackageScreen()
+{
+    FEngPackageDesc p = DemoShopIconMenu(kPackageScreen, 5, 0x40281018);
+    AddDemoShopObject(p, 2, "ITEM_LABEL", 0x0666176Bu, 0, 40, 1, 1, 0xFFE0C040);
+    AddDemoShopExitAnimation(p);
+    AddDemoShopMenuScripts(p, {"Dim", "UnDim", "Dim2", "UnDim2", "PackageFadeIn", "PackageFadeOut", "Init"});
+    AddDemoShopObject(p, 5, "DETAILS", 0x3D3F9F04u, 60, -160, 1, 1, 0xFFFFFFFF, {"Hide", "Show"});
+    char name[32];
+    for (int n = 1; n <= 4; n++)
+    {
+        const float y = -150.0f + 24.0f * (float)(n - 1);
+        std::snprintf(name, sizeof(name), "PartName_%d", n);
+        AddDemoShopObject(p, 2, name, 0, 80, y, 1, 1, 0xFFFFFFFF, {"Init", "Purchased"});
+        std::snprintf(name, sizeof(name), "PartPrice_%d", n);
+        AddDemoShopObject(p, 2, name, 0, 260, y, 1, 1, 0xFF80E080, {"Init", "Purchased"});
+        std::snprintf(name, sizeof(name), "PURCHASED_ICON_%d", n);
+        AddDemoShopObject(p, 1, name, bStringHash(name), 40, y, 16, 16, 0xFF80FF00, {"Hide", "Show"});
+    }
+    AddDemoShopObject(p, 2, "PRICE_CAPTION", 0x06E0C9A8u, 80, -40, 1, 1, 0xFFE0C040);
+    AddDemoShopObject(p, 2, "SAVINGS", 0xBE8693E1u, 260, -20, 1, 1, 0xFF80FF00);
+    AddDemoShopObject(p, 2, "PRICE", 0x0380B632u, 260, -40, 1, 1, 0xFF80E080);
+    AddDemoShopObject(p, 1, "CASH_BOX", 0x89CA4FDBu, 180, 0, 160, 20, 0x80101820);
+    AddDemoShopObject(p, 2, "Player_cash", 0, 260, 0, 1, 1, 0xFFFFFFFF);
+    AddBar(p, "Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview", -280, 100);
+    AddBar(p, "top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview",
+           -280, 130);
+    AddBar(p, "handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview", -280,
+           160);
+    return p;
+}
+
+FEngPackageDesc PartsOverlay()
+{
+    FEngPackageDesc p = DemoShopIconMenu(kPartsOverlay, 0, 0x00000000u);
+    p.Objects.clear();
+    AddDemoOptionPageObjects(p, kPartsOverlay);
+    AddDemoShopMenuScripts(p, {"Dim", "UnDim"});
+    AddBar(p, "torque_backing", nullptr, "torque_current_bar", "torque_left_cap", "torque_preview_bar", -280, 120);
+    AddBar(p, "horsepower_backing", nullptr, "horsepower_current_bar", "horsepower_left_cap",
+           "horsepower_preview_bar", -280, 160);
+    AddDemoShopObject(p, 2, "TORQUE_GAIN", 0x18531358u, 0, 120, 1, 1, 0xFF80FF00);
+    AddDemoShopObject(p, 2, "POWER_GAIN", 0x6BB32446u, 0, 160, 1, 1, 0xFF80FF00);
+    return p;
+}
+
+FEngPackageDesc BrandSelect()
+{
+    FEngPackageDesc p = DemoShopIconMenu(kBrandSelect, 0, 0x00000000u);
+    p.Objects.clear();
+    AddDemoOptionPageObjects(p, kBrandSelect);
+    char name[32];
+    for (int n = 1; n <= DEMO_OPTION_PAGE_ROWS; n++)
+    {
+        std::snprintf(name, sizeof(name), "OPTION_IMAGE_%d", n);
+        AddDemoShopObject(p, 1, name, 0, 290, -150.0f + 30.0f * (float)(n - 1), 24, 24, 0xFFFFFFFF);
+    }
+    AddDemoShopObject(p, 5, "SCROLL_HINT", 0x6D017BC5u, 0, 110, 1, 1, 0xFFFFFFFF);
+    AddDemoShopObject(p, 1, "MORE_ROWS", 0xB34A6C2Bu, 0, 100, 16, 8, 0xFFE0C040);
+    return p;
+}
+
+} // namespace
+
+bool IsDemoPerformanceShopPackage(const char *name)
+{
+    for (const char *package : {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect})
+        if (Is(name, package))
+            return true;
+    return false;
+}
+
+FEngPackageDesc DemoPerformanceShopPackage(const char *name)
+{
+    if (Is(name, kCategoryMenu))
+        return CategoryMenu();
+    if (Is(name, kPackageScreen))
+        return PackageScreen();
+    if (Is(name, kPartsOverlay))
+        return PartsOverlay();
+    return BrandSelect();
+}
+
+uint32_t GetDemoPerformancePartLabel(int partId)
+{
+    return partId >= 0 && partId < 68 ? FEHashFormat("PERF_PART_%d", partId) : 0;
+}
+
+std::vector<uint32_t> GetDemoPerformancePartBrands(int partId)
+{
+    if (partId == 26)
+        return {bStringHash("HOSHIRO"), bStringHash("KRONOS"), bStringHash("RAYZEN")};
+    if (partId == 48)
+        return {bStringHash("TENZO")};
+    return {};
+}
+
+void AddDemoPerformanceShopStrings(LanguageDesc &language, bool german)
+{
+    for (int id = 0; id < 68; id++)
+        language.Strings.push_back({GetDemoPerformancePartLabel(id), kPartNames[id][german ? 1 : 0]});
+    for (int level = 1; level <= 3; level++)
+    {
+        char label[40], text[40];
+        std::snprintf(label, sizeof(label), "PERFORMANCE_PACKAGE_%d", level);
+        std::snprintf(text, sizeof(text), german ? "STUFE-%d-PAKET" : "LEVEL %d PACKAGE", level);
+        language.Strings.push_back({bStringHash(label), text});
+    }
+    for (const Label &l : kLabels)
+        language.Strings.push_back({l.Hash, german ? l.German : l.English});
+}
