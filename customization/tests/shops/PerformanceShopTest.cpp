@@ -28,6 +28,9 @@ class PerformanceShopTest : public CustomizationTest
         };
         for (int &brand : Context->chosenBrands)
             brand = -1;
+        // A stock car that owns nothing yet.
+        Context->ownedRide.GetUpgrades() = PerformanceUpgrades();
+        Bought().Clear();
     }
     // A package of the demo's engine parts 0.. with the given prices and brand counts.
     static PerformancePackage MakePackage(const std::vector<int> &prices, const std::vector<int> &brands = {})
@@ -218,4 +221,24 @@ TEST_F(PerformanceShopTest, BrandChoicesKeepTheirPartsPositions)
     EXPECT_EQ(choices[0].Position, 0);
     EXPECT_EQ(choices[0].Enabled, 1);
     EXPECT_EQ(GetPerformanceBrand(choices[0]), -1) << "a part without brands shows none";
+}
+
+TEST_F(PerformanceShopTest, GainsShowInTheProfilesUnits)
+{
+    const struct
+    {
+        bool Metric;
+        float OwnedTorque, PreviewTorque, Torque;
+        float OwnedPower, PreviewPower, Power;
+    } cases[] = {
+        {true, 0.300f, 0.320f, 20.0f, 150.0f, 165.0f, 15.0f},
+        {false, 0.300f, 0.320f, 20.0f * 0.7375621f, 150.0f, 165.0f, 15.0f * 1.34102209f},
+        {false, 0.320f, 0.300f, -20.0f * 0.7375621f, 165.0f, 150.0f, -15.0f * 1.34102209f},
+        {true, 0.300f, 0.300f, 0.0f, 150.0f, 150.0f, 0.0f},
+    };
+    for (const auto &c : cases)
+    {
+        EXPECT_NEAR(GetShownTorqueGain(c.OwnedTorque, c.PreviewTorque, c.Metric), c.Torque, 1e-3f) << c.Metric;
+        EXPECT_NEAR(GetShownPowerGain(c.OwnedPower, c.PreviewPower, c.Metric), c.Power, 1e-3f) << c.Metric;
+    }
 }
