@@ -995,6 +995,9 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_ChoosePerformancePackage.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_BuyPerformanceParts.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceBrandSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_MAIN.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Setting.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Master.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

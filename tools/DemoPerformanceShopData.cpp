@@ -16,6 +16,9 @@ const char kCategoryMenu[] = "UI_ChoosePerformanceCategory.fng";
 const char kPackageScreen[] = "UI_ChoosePerformancePackage.fng";
 const char kPartsOverlay[] = "UI_BuyPerformanceParts.fng";
 const char kBrandSelect[] = "UI_PerformanceBrandSelect.fng";
+const char kDynoMain[] = "UI_PerformanceDyno_MAIN.fng";
+const char kTuningSetting[] = "UI_PerformanceTuning_Setting.fng";
+const char kTuningMaster[] = "UI_PerformanceTuning_Master.fng";
 
 bool Is(const char *a, const char *b)
 {
@@ -102,6 +105,36 @@ const Label kLabels[] = {
      "DIESES TEIL EINBAUEN? ES ERSETZT EIN TEIL EINER H\xd6HEREN STUFE."},
     {0x3949ABEEu, "BUY THIS PART? IT REPLACES A PART OF A HIGHER LEVEL.",
      "DIESES TEIL KAUFEN? ES ERSETZT EIN TEIL EINER H\xd6HEREN STUFE."},
+    // The dyno menus.
+    {0x105149CBu, "RESUME", "WEITER"},
+    {0xA34E13BDu, "TUNE THE CAR", "WAGEN ABSTIMMEN"},
+    {0x18D5A136u, "BACK TO THE DYNO", "ZUR\xdc" "CK AUF DEN PR\xdc" "FSTAND"},
+    {0xDE5CDFB2u, "LEAVE TUNING", "ABSTIMMUNG VERLASSEN"},
+    {0xF62234EFu, "TEST DRIVE", "PROBEFAHRT"},
+    {0x436C91D4u, "DYNO RUN", "PR\xdc" "FSTANDLAUF"},
+    {0xFFE08459u, "CHANGE THE SET", "SATZ WECHSELN"},
+    {0x410258C3u, "SAVE THE SETS", "S\xc4TZE SPEICHERN"},
+    {0x5AE1D9E5u, "SET 1", "SATZ 1"},
+    {0x5B4967F0u, "SET 2", "SATZ 2"},
+    {0xC476882Bu, "SET 3", "SATZ 3"},
+    {0xCA169C60u, "SET 4", "SATZ 4"},
+    {0xCC76DEE5u, "SET 5", "SATZ 5"},
+    {0xEF3772C1u, "SUSPENSION", "FAHRWERK"},
+    {0xE8DA9E62u, "GEARING", "\xdc" "BERSETZUNG"},
+    {0x7ED554D1u, "AERODYNAMICS", "AERODYNAMIK"},
+    {0x6741BF48u, "BRAKES AND TIRES", "BREMSEN UND REIFEN"},
+    {0x135BDD07u, "ECU MAP", "STEUERGER\xc4TE-KENNFELD"},
+    {0x5AE08536u, "BOOST MAP", "LADEDRUCK-KENNFELD"},
+    {0x135C04DAu, "NITROUS", "LACHGAS"},
+    {0x6BB7037Eu, "TUNE WITH THIS SET?", "MIT DIESEM SATZ ABSTIMMEN?"},
+    {0x455C3F80u, "PUT THE CAR BACK ON THE DYNO?", "DEN WAGEN ZUR\xdc" "CK AUF DEN PR\xdc" "FSTAND STELLEN?"},
+    {0x0D7DE8ABu, "SAVE THE CHANGED SETS?", "DIE GE\xc4NDERTEN S\xc4TZE SPEICHERN?"},
+    {0xA2323032u, "KEEP THE CHANGES TO THIS SET?", "DIE \xc4NDERUNGEN AN DIESEM SATZ BEHALTEN?"},
+    {0x71851654u, "SAVE THE CHANGED SETS BEFORE LEAVING?", "DIE GE\xc4NDERTEN S\xc4TZE VOR DEM VERLASSEN SPEICHERN?"},
+    {0xFC820867u, "LEAVE TUNING AND RETURN TO THE LOT?", "ABSTIMMUNG VERLASSEN UND ZUM H\xc4NDLER ZUR\xdc" "CK?"},
+    {0xB3FB59A9u, "LEAVE TUNING AND RETURN TO THE SHOP?", "ABSTIMMUNG VERLASSEN UND ZUM SHOP ZUR\xdc" "CK?"},
+    {0xE5A0D45Eu, "LEAVE TUNING AND RETURN HOME?", "ABSTIMMUNG VERLASSEN UND NACH HAUSE?"},
+    {0x40813F63u, "LEAVE TUNING?", "ABSTIMMUNG VERLASSEN?"},
     {0x5B81D613u, "NM", "NM"},
     {0xACB8DFF3u, "LB-FT", "LB-FT"},
     {0x5B81D5BAu, "KW", "KW"},
@@ -190,11 +223,22 @@ FEngPackageDesc BrandSelect()
     return p;
 }
 
+// A dyno menu: an icon strip with its title, the set's name and the exit animation.
+FEngPackageDesc DynoMenu(const char *name, int items)
+{
+    FEngPackageDesc p = DemoShopIconMenu(name, items, 0x40102020);
+    AddDemoShopObject(p, 2, "ICON_TITLE", 0, 0, 40, 1, 1, 0xFFE0C040);
+    AddDemoShopObject(p, 2, "SET_NAME", 0x242217C1u, 0, -170, 1, 1, 0xFFFFFFFF);
+    AddDemoShopExitAnimation(p);
+    return p;
+}
+
 } // namespace
 
 bool IsDemoPerformanceShopPackage(const char *name)
 {
-    for (const char *package : {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect})
+    for (const char *package :
+         {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect, kDynoMain, kTuningSetting, kTuningMaster})
         if (Is(name, package))
             return true;
     return false;
@@ -208,6 +252,12 @@ FEngPackageDesc DemoPerformanceShopPackage(const char *name)
         return PackageScreen();
     if (Is(name, kPartsOverlay))
         return PartsOverlay();
+    if (Is(name, kDynoMain))
+        return DynoMenu(name, 6);
+    if (Is(name, kTuningSetting))
+        return DynoMenu(name, 5);
+    if (Is(name, kTuningMaster))
+        return DynoMenu(name, 7);
     return BrandSelect();
 }
 

@@ -4,6 +4,10 @@
 #include "fe/shops/ChooseBrandsScreen.h"
 #include "fe/shops/ChoosePerfCategory.h"
 #include "fe/shops/ChoosePerformancePackages.h"
+#include "fe/shops/CarTunePauseScreen.h"
+#include "fe/shops/ChooseTuningCategory.h"
+#include "fe/shops/ChooseTuningSetting.h"
+#include "fe/shops/TuningMenuScreen.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 
@@ -20,3 +24,9 @@ void SetPerformanceInput(const char *package, bool on)
 {
     FEngSetPackageInputMasks(package, on ? 255u : 0u);
 }
+
+const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS] = {
+    {TUNING_DYNO_MAIN_PACKAGE, CreateCarTunePauseScreen, 0x404},
+    {TUNING_SETTING_PACKAGE, CreateChooseTuningSetting, 0x404},
+    {TUNING_MASTER_PACKAGE, CreateChooseTuningCategory, 0x404},
+};

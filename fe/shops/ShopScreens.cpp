@@ -16,6 +16,7 @@
 #include "fe/shops/DebugCarCustomizeScreen.h"
 #include "fe/shops/PartSelectionScreen.h"
 #include "fe/shops/PerformanceShopScreens.h"
+#include "fe/shops/TuningMenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
 
 static const FEScreenRow kShopScreens[] = {
@@ -51,5 +52,6 @@ void RegisterShopScreens()
         return;
     registered = FERegisterScreenRows(kShopScreens, (int)(sizeof(kShopScreens) / sizeof(kShopScreens[0]))) &&
                  FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS) &&
-                 FERegisterScreenRows(kPerformanceShopScreens, PERFORMANCE_SHOP_SCREENS);
+                 FERegisterScreenRows(kPerformanceShopScreens, PERFORMANCE_SHOP_SCREENS) &&
+                 FERegisterScreenRows(kTuningMenuScreens, TUNING_MENU_SCREENS);
 }

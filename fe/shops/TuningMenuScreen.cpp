@@ -1,0 +1,60 @@
+#include "fe/shops/TuningMenuScreen.h"
+
+#include "customization/tuning/TuningContext.h"
+#include "customization/tuning/TuningMenus.h"
+#include "feng/FEMessages.h"
+#include "feng/screens/FEDialogs.h"
+#include "feng/screens/ScreenFactory.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "runstate/FrameClock.h"
+
+enum : uint32_t
+{
+    LABEL_YES = 0xF770u,
+    LABEL_NO = 0x061Cu,
+};
+
+TuningMenuScreen::TuningMenuScreen(const FEScreenCreateData *data) : IconScrollerMenu(data)
+{
+    Stamp = (uint32_t)TheFrameClock.RealTickCount;
+    TheTuningContext.DynoPackage = PackageName;
+}
+
+int TuningMenuScreen::GetSoundEvent(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package,
+                                    int suggested)
+{
+    if (suggested == 4 || suggested == 5)
+        return 0;
+    return IconScrollerMenu::GetSoundEvent(message, object, parameter, package, suggested);
+}
+
+bool TuningMenuScreen::InBuildTick() const
+{
+    return (uint32_t)TheFrameClock.RealTickCount == Stamp;
+}
+
+void TuningMenuScreen::Ask(uint32_t text, uint32_t yes, uint32_t no)
+{
+    ShowDialogTwoButtonLang(PackageName, "", LABEL_YES, LABEL_NO, yes, no, TUNING_MSG_STAY, 0, text);
+    StartDim();
+}
+
+void TuningMenuScreen::AskToLeave()
+{
+    TheTuningContext.DynoPackage = TUNING_DYNO_MAIN_PACKAGE;
+    Ask(GetLeaveTuningText(), TUNING_MSG_LEAVE, TUNING_MSG_STAY);
+}
+
+void TuningMenuScreen::SelectRemembered()
+{
+    if (IconOption *start = Scroller.ItemAt(FEScreenGetValue(PackageName)))
+        Scroller.SetCurrent(start);
+    UpdateHeaderTexts();
+}
+
+void TuningMenuScreen::ExitToRace(int code)
+{
+    PopTuningHelpBar();
+    if (TheRaceCoordinator != nullptr)
+        TheRaceCoordinator->QueueScreenExit(code);
+}
