@@ -1,0 +1,197 @@
+// The dyno menus on the demo packages: the input of the building tick is ignored, back before a set
+// asks to leave, leaving returns by the entry point with screen exit 6, a running dyno ignores back
+// and start, the save item shows only while a set differs from the car's, locked categories open
+// nothing, and saving stores the five sets before the profile save.
+#include "fe/shops/tests/ShopScreensTestData.h"
+
+#include "customization/tuning/TuningContext.h"
+#include "customization/tuning/TuningMenus.h"
+#include "customization/tuning/TuningSettingTexts.h"
+#include "fe/shops/CarTunePauseScreen.h"
+#include "fe/shops/ChooseTuningCategory.h"
+#include "fe/shops/ChooseTuningSetting.h"
+#include "fe/shops/ShopScreenSupport.h"
+#include "fe/shops/TuningMenuScreen.h"
+#include "feng/FrontEndState.h"
+#include "feng/screens/MemcardOperation.h"
+#include "performance/PerformanceLinks.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "tools/DemoPerformanceShopData.h"
+
+#include <string>
+
+class DynoMenuScreensTest : public ShopScreensTest
+{
+  protected:
+    void SetUp() override
+    {
+        ShopScreensTest::SetUp();
+        for (const char *name : {TUNING_DYNO_MAIN_PACKAGE, TUNING_SETTING_PACKAGE, TUNING_MASTER_PACKAGE})
+            Files.Add(DemoPerformanceShopPackage(name));
+        ASSERT_TRUE(FERegisterScreenRows(kTuningMenuScreens, TUNING_MENU_SCREENS));
+        TheRaceCoordinator = &Coordinator;
+        Begin();
+    }
+    void TearDown() override
+    {
+        TheTuningContext.End();
+        TheTuningContext.DynoRunActive = 0;
+        TheTuningContext.GarageTuning = 0;
+        TheRaceCoordinator = nullptr;
+        ShopScreensTest::TearDown();
+    }
+    // A tuning visit of the demo career car; its working ride's settings stand in for the world car's.
+    void Begin()
+    {
+        TuningContext &context = TheTuningContext;
+        context.Begin(0, &Garage().CareerCars[0]);
+        context.LiveSettings = &context.WorkingRide.GetPerformance().GetTuningSettings();
+        context.ChosenSet = TUNING_NO_SET;
+        context.GarageTuning = 1;
+        context.DynoRunActive = 0;
+        Coordinator.LastScreenExit = 0;
+    }
+    template <typename Screen> Screen *OpenMenu(const char *package)
+    {
+        Screen *screen = Open<Screen>(package);
+        EXPECT_NE(screen, nullptr) << package;
+        TheFrameClock.RealTickCount++; // later input is the player's
+        return screen;
+    }
+    void Close(const char *package)
+    {
+        FEngPopPackage(package);
+        Frame();
+        FEResetDialogs();
+    }
+
+    RaceCoordinator Coordinator;
+};
+
+TEST_F(DynoMenuScreensTest, BackBeforeASetAsksToLeaveAndTheBuildingTicksInputIsIgnored)
+{
+    ChooseTuningSetting *screen = Open<ChooseTuningSetting>(TUNING_SETTING_PACKAGE);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Scroller.Count(), TUNING_SETS);
+    screen->NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
+    EXPECT_EQ(DialogYes(), 0u) << "the input of the building tick";
+    TheFrameClock.RealTickCount++;
+    screen->NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
+    EXPECT_EQ(DialogYes(), TUNING_MSG_LEAVE);
+    EXPECT_FALSE(IsShopForwardRunning(TUNING_SETTING_PACKAGE));
+    screen->NotificationMessage(TUNING_MSG_STAY, nullptr, 1, nullptr);
+    FEResetDialogs();
+
+    // With a set chosen, back goes back.
+    TheTuningContext.ChosenSet = 2;
+    screen->NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
+    EXPECT_EQ(DialogYes(), 0u);
+    EXPECT_TRUE(IsShopForwardRunning(TUNING_SETTING_PACKAGE));
+}
+
+TEST_F(DynoMenuScreensTest, LeavingReturnsByTheEntryPointWithExitSix)
+{
+    const char *const targets[3] = {"UI_CareerCrib.fng", "UI_ChoosePerformanceCategory.fng",
+                                    "UI_ChooseCustomizeCategory.fng"};
+    for (int target = 0; target < 3; target++)
+    {
+        Begin();
+        TheTuningContext.ReturnTarget = target;
+        ChooseTuningSetting *screen = OpenMenu<ChooseTuningSetting>(TUNING_SETTING_PACKAGE);
+        ASSERT_NE(screen, nullptr);
+        screen->NotificationMessage(TUNING_MSG_LEAVE, nullptr, 1, nullptr);
+        EXPECT_STREQ(GetFrontEndCurrentPackage(), targets[target]);
+        EXPECT_EQ(Coordinator.LastScreenExit, TUNING_SCREEN_EXIT_LEAVE);
+        EXPECT_EQ(TheTuningContext.Car, nullptr);
+        EXPECT_TRUE(TheTuningContext.IsNoSetChosen());
+        Close(TUNING_SETTING_PACKAGE);
+    }
+}
+
+TEST_F(DynoMenuScreensTest, ARunningDynoIgnoresBackOnTheMainMenuAndStartEverywhere)
+{
+    TheTuningContext.ChosenSet = 0;
+    TheTuningContext.DynoRunActive = 1;
+    CarTunePauseScreen *main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+    ASSERT_NE(main, nullptr);
+    main->NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
+    main->NotificationMessage(FE_MESSAGE_PAD_START, nullptr, 1, nullptr);
+    EXPECT_FALSE(IsShopForwardRunning(TUNING_DYNO_MAIN_PACKAGE));
+    Close(TUNING_DYNO_MAIN_PACKAGE);
+    for (const char *package : {TUNING_SETTING_PACKAGE, TUNING_MASTER_PACKAGE})
+    {
+        MenuScreen *screen = package == std::string(TUNING_SETTING_PACKAGE)
+                                 ? (MenuScreen *)OpenMenu<ChooseTuningSetting>(package)
+                                 : (MenuScreen *)OpenMenu<ChooseTuningCategory>(package);
+        ASSERT_NE(screen, nullptr);
+        screen->NotificationMessage(FE_MESSAGE_PAD_START, nullptr, 1, nullptr);
+        EXPECT_EQ(Coordinator.LastScreenExit, 0) << package;
+        EXPECT_FALSE(IsShopForwardRunning(package)) << package;
+        Close(package);
+    }
+    // Without a run, start on the main menu leaves for the car.
+    TheTuningContext.DynoRunActive = 0;
+    main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+    ASSERT_NE(main, nullptr);
+    main->NotificationMessage(FE_MESSAGE_PAD_START, nullptr, 1, nullptr);
+    EXPECT_TRUE(IsShopForwardRunning(TUNING_DYNO_MAIN_PACKAGE));
+    main->NotificationMessage(FE_MESSAGE_EXIT_COMPLETE, nullptr, 1, nullptr);
+    EXPECT_EQ(Coordinator.LastScreenExit, TUNING_SCREEN_EXIT_RESUME);
+}
+
+TEST_F(DynoMenuScreensTest, TheSaveItemShowsOnlyWhileASetDiffersAndSavingStoresTheFiveSets)
+{
+    TheTuningContext.ChosenSet = 1;
+    CarTunePauseScreen *main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Scroller.Count(), 5);
+    EXPECT_FALSE(main->HasItem(DYNO_ITEM_SAVE));
+    Close(TUNING_DYNO_MAIN_PACKAGE);
+
+    TheTuningContext.Sets[3].Values[TUNING_SETTING_BRAKE_BALANCE] = 140;
+    main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Scroller.Count(), 6);
+    EXPECT_TRUE(main->HasItem(DYNO_ITEM_SAVE));
+    EXPECT_EQ(main->Scroller.ItemAt(5)->Value, DYNO_ITEM_SAVE);
+
+    gMemcardLastOperation = 0;
+    main->NotificationMessage(TUNING_MSG_SAVE, nullptr, 1, nullptr);
+    EXPECT_EQ(gMemcardLastOperation, (uint32_t)TUNING_SAVE_OPERATION);
+    const StoredRide *stored = Garage().CareerCars[0].GetStoredRide();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->TuningSets[3].Values[TUNING_SETTING_BRAKE_BALANCE], 140);
+    EXPECT_FALSE(TheTuningContext.AnySetChanged());
+}
+
+TEST_F(DynoMenuScreensTest, ACategoryWithoutAvailableSettingsIsLockedAndOpensNothing)
+{
+    ChooseTuningCategory *screen = OpenMenu<ChooseTuningCategory>(TUNING_MASTER_PACKAGE);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Scroller.Count(), TUNING_CATEGORIES);
+    const CarTuningSettings &live = *TheTuningContext.LiveSettings;
+    int locked = 0;
+    for (int category = 0; category < TUNING_CATEGORIES; category++)
+    {
+        int first = 0, last = 0;
+        GetTuningCategorySettings(category, &first, &last);
+        bool available = false;
+        for (int setting = first; setting <= last && first >= 0; setting++)
+            available = available || live.IsSettingAvailable(setting);
+        EXPECT_EQ(screen->Scroller.ItemAt(category + 1)->Locked, available ? 0 : 1) << category;
+        locked += available ? 0 : 1;
+    }
+    ASSERT_GT(locked, 0) << "the stock demo car lacks some settings";
+    for (int category = 0; category < TUNING_CATEGORIES; category++)
+    {
+        if (!screen->Scroller.ItemAt(category + 1)->Locked)
+            continue;
+        gTuningCategory = -1;
+        while (screen->Scroller.GetCurrentIndex() < category + 1)
+            screen->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+        while (screen->Scroller.GetCurrentIndex() > category + 1)
+            screen->NotificationMessage(FE_MESSAGE_PAD_LEFT, nullptr, 1, nullptr);
+        screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+        EXPECT_EQ(gTuningCategory, -1) << "locked category " << category;
+    }
+}
