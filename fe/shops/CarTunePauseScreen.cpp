@@ -180,12 +180,7 @@ void CarTunePauseScreen::Act(int item, uint32_t one)
 void CarTunePauseScreen::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     TuningContext &context = TheTuningContext;
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
-    const bool input = message == FE_MESSAGE_BUTTON_PRESSED || message == FE_MESSAGE_PAD_BACK ||
-                       message == FE_MESSAGE_PAD_START || message == FE_MESSAGE_PAD_LEFT ||
-                       message == FE_MESSAGE_PAD_RIGHT;
-    if (input && InBuildTick())
+    if (DropsBuildTickInput(&message))
         return;
     if ((message == FE_MESSAGE_PAD_BACK || message == FE_MESSAGE_PAD_START) && context.IsDynoRunActive())
         return;

@@ -33,6 +33,16 @@ bool TuningMenuScreen::InBuildTick() const
     return (uint32_t)TheFrameClock.RealTickCount == Stamp;
 }
 
+bool TuningMenuScreen::DropsBuildTickInput(uint32_t *message) const
+{
+    if (*message == FE_MESSAGE_PAD_ACCEPT)
+        *message = FE_MESSAGE_BUTTON_PRESSED;
+    const uint32_t m = *message;
+    const bool input = m == FE_MESSAGE_BUTTON_PRESSED || m == FE_MESSAGE_PAD_BACK || m == FE_MESSAGE_PAD_START ||
+                       m == FE_MESSAGE_PAD_LEFT || m == FE_MESSAGE_PAD_RIGHT;
+    return input && InBuildTick();
+}
+
 void TuningMenuScreen::Ask(uint32_t text, uint32_t yes, uint32_t no)
 {
     ShowDialogTwoButtonLang(PackageName, "", LABEL_YES, LABEL_NO, yes, no, TUNING_MSG_STAY, 0, text);
