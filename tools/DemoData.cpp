@@ -998,6 +998,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_MAIN.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Setting.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Master.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Sliders.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Drivetrain.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

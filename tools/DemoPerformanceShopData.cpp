@@ -19,6 +19,8 @@ const char kBrandSelect[] = "UI_PerformanceBrandSelect.fng";
 const char kDynoMain[] = "UI_PerformanceDyno_MAIN.fng";
 const char kTuningSetting[] = "UI_PerformanceTuning_Setting.fng";
 const char kTuningMaster[] = "UI_PerformanceTuning_Master.fng";
+const char kTuningSliders[] = "UI_PerformanceTuning_Sliders.fng";
+const char kTuningDrivetrain[] = "UI_PerformanceTuning_Drivetrain.fng";
 
 bool Is(const char *a, const char *b)
 {
@@ -135,6 +137,58 @@ const Label kLabels[] = {
     {0xB3FB59A9u, "LEAVE TUNING AND RETURN TO THE SHOP?", "ABSTIMMUNG VERLASSEN UND ZUM SHOP ZUR\xdc" "CK?"},
     {0xE5A0D45Eu, "LEAVE TUNING AND RETURN HOME?", "ABSTIMMUNG VERLASSEN UND NACH HAUSE?"},
     {0x40813F63u, "LEAVE TUNING?", "ABSTIMMUNG VERLASSEN?"},
+    // The tuning sliders: names, units, ends and help.
+    {0xFE22B6A2u, "FRONT SPRINGS", "FEDERN VORN"},
+    {0x93B7D1A3u, "REAR SPRINGS", "FEDERN HINTEN"},
+    {0xEFDB2567u, "FRONT DAMPERS", "D\xc4MPFER VORN"},
+    {0x87C86448u, "REAR DAMPERS", "D\xc4MPFER HINTEN"},
+    {0xB6D444B4u, "FRONT ANTI-ROLL BAR", "STABILISATOR VORN"},
+    {0xFF0CBFD5u, "REAR ANTI-ROLL BAR", "STABILISATOR HINTEN"},
+    {0x0B161EC3u, "FRONT RIDE HEIGHT", "BODENFREIHEIT VORN"},
+    {0x534E99E4u, "REAR RIDE HEIGHT", "BODENFREIHEIT HINTEN"},
+    {0x2430E6BEu, "STEERING", "LENKUNG"},
+    {0x6A71E798u, "FINAL DRIVE", "ACHS\xdc" "BERSETZUNG"},
+    {0x7D822B64u, "FIRST GEAR", "ERSTER GANG"},
+    {0x7D822B65u, "SECOND GEAR", "ZWEITER GANG"},
+    {0x7D822B66u, "THIRD GEAR", "DRITTER GANG"},
+    {0x7D822B67u, "FOURTH GEAR", "VIERTER GANG"},
+    {0x7D822B68u, "FIFTH GEAR", "F\xdc" "NFTER GANG"},
+    {0x7D822B69u, "SIXTH GEAR", "SECHSTER GANG"},
+    {0x55C60293u, "NITROUS DURATION", "LACHGAS-DAUER"},
+    {0xFBBDD223u, "NITROUS TORQUE", "LACHGAS-DREHMOMENT"},
+    {0x2308F06Cu, "BRAKE BALANCE", "BREMSKRAFTVERTEILUNG"},
+    {0x3988FAEFu, "FRONT TIRE PRESSURE", "REIFENDRUCK VORN"},
+    {0xE4EEBD70u, "REAR TIRE PRESSURE", "REIFENDRUCK HINTEN"},
+    {0xD99FC2E4u, "FRONT DOWNFORCE", "ANPRESSDRUCK VORN"},
+    {0x21D83E05u, "REAR DOWNFORCE", "ANPRESSDRUCK HINTEN"},
+    {0xC8B8FBF1u, "ECU MAP", "KENNFELD"},
+    {0xFE82FDE0u, "BOOST", "LADEDRUCK"},
+    {0x5E1F61EEu, "MM", "MM"},
+    {0x6382ECE0u, "IN", "ZOLL"},
+    {0xCBBC8BF8u, "KM/H AT REDLINE", "KM/H IM BEGRENZER"},
+    {0x26033125u, "LOW", "TIEF"},
+    {0xE66708F3u, "HIGH", "HOCH"},
+    {0xE66D2A8Fu, "SOFT", "WEICH"},
+    {0xE666E852u, "STIFF", "HART"},
+    {0xE6692B0Au, "SLOW", "LANGSAM"},
+    {0xE669E1C6u, "QUICK", "DIREKT"},
+    {0xCEBFAA36u, "ACCELERATION", "BESCHLEUNIGUNG"},
+    {0x95A7073Du, "TOP SPEED", "H\xd6" "CHSTGESCHWINDIGKEIT"},
+    {0x001C0CC9u, "FRONT", "VORN"},
+    {0x02CBDC28u, "REAR", "HINTEN"},
+    {0xE66F30DBu, "LESS", "WENIGER"},
+    {0x36C30E70u, "MORE", "MEHR"},
+    {0xCBBCB1C5u, "HELP", "HILFE"},
+    {0xD7C2416Au, "STIFFER SPRINGS KEEP THE BODY FLAT IN CORNERS.", "H\xc4RTERE FEDERN HALTEN DIE KAROSSERIE IN KURVEN FLACH."},
+    {0x6AD0772Fu, "FIRMER DAMPERS SETTLE THE CAR FASTER.", "STRAFFERE D\xc4MPFER BERUHIGEN DEN WAGEN SCHNELLER."},
+    {0xC4553F70u, "A STIFFER BAR REDUCES BODY ROLL.", "EIN H\xc4RTERER STABILISATOR VERRINGERT DIE SEITENNEIGUNG."},
+    {0xF51BD160u, "A LOWER CAR GRIPS BETTER ON SMOOTH ROADS.", "EIN TIEFERER WAGEN HAFTET AUF GLATTEN STRASSEN BESSER."},
+    {0x184AB1A3u, "QUICKER STEERING TURNS IN SHARPER.", "DIREKTERE LENKUNG LENKT SCH\xc4RFER EIN."},
+    {0x2EA43025u, "A SHORTER FINAL DRIVE ACCELERATES HARDER.", "EINE K\xdc" "RZERE ACHS\xdc" "BERSETZUNG BESCHLEUNIGT ST\xc4RKER."},
+    {0xE2E98554u, "EACH GEAR SETS THE SPEED IT REACHES AT THE REDLINE.", "JEDER GANG BESTIMMT DAS TEMPO AM BEGRENZER."},
+    {0x76E721C7u, "MORE FRONT BRAKE STOPS STRAIGHTER.", "MEHR BREMSKRAFT VORN BREMST STABILER."},
+    {0xC7E6E649u, "LOWER PRESSURE GIVES MORE GRIP.", "WENIGER DRUCK GIBT MEHR HAFTUNG."},
+    {0x9DCC6E8Bu, "MORE DOWNFORCE GRIPS BETTER BUT SLOWS THE CAR.", "MEHR ANPRESSDRUCK HAFTET BESSER, BREMST ABER."},
     {0x5B81D613u, "NM", "NM"},
     {0xACB8DFF3u, "LB-FT", "LB-FT"},
     {0x5B81D5BAu, "KW", "KW"},
@@ -233,12 +287,39 @@ FEngPackageDesc DynoMenu(const char *name, int items)
     return p;
 }
 
+// A slider screen: the option page's rows with their end labels and tips; the drivetrain's also
+// the speed marks of its chart.
+FEngPackageDesc SliderScreen(const char *name, bool drivetrain)
+{
+    FEngPackageDesc p = DemoShopIconMenu(name, 0, 0x00000000u);
+    p.Objects.clear();
+    AddDemoOptionPageObjects(p, name);
+    char object[32];
+    for (int n = 1; n <= DEMO_OPTION_PAGE_ROWS; n++)
+    {
+        const float y = -150.0f + 30.0f * (float)(n - 1);
+        std::snprintf(object, sizeof(object), "OPTION_DATA_B_%d", n);
+        AddDemoShopObject(p, 2, object, 0, 90, y + 12, 1, 1, 0xFFA0A0A0, {"Highlight", "UnHighlight"});
+        std::snprintf(object, sizeof(object), "OPTION_DATA_C_%d", n);
+        AddDemoShopObject(p, 2, object, 0, 250, y + 12, 1, 1, 0xFFA0A0A0, {"Highlight", "UnHighlight"});
+        std::snprintf(object, sizeof(object), "TIP_TEXT_%d", n);
+        AddDemoShopObject(p, 2, object, 0, 300, y, 1, 1, 0xFFE0C040, {"Highlight", "UnHighlight"});
+    }
+    for (uint32_t k = 0; drivetrain && k < 8; k++)
+    {
+        std::snprintf(object, sizeof(object), "SPEED_MARK_%u", k);
+        AddDemoShopObject(p, 2, object, 0xAEA3C019u + k, -250.0f + 60.0f * (float)k, 200, 1, 1, 0xFFFFFFFF);
+    }
+    return p;
+}
+
 } // namespace
 
 bool IsDemoPerformanceShopPackage(const char *name)
 {
     for (const char *package :
-         {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect, kDynoMain, kTuningSetting, kTuningMaster})
+         {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect, kDynoMain, kTuningSetting, kTuningMaster,
+          kTuningSliders, kTuningDrivetrain})
         if (Is(name, package))
             return true;
     return false;
@@ -252,6 +333,8 @@ FEngPackageDesc DemoPerformanceShopPackage(const char *name)
         return PackageScreen();
     if (Is(name, kPartsOverlay))
         return PartsOverlay();
+    if (Is(name, kTuningSliders) || Is(name, kTuningDrivetrain))
+        return SliderScreen(name, Is(name, kTuningDrivetrain));
     if (Is(name, kDynoMain))
         return DynoMenu(name, 6);
     if (Is(name, kTuningSetting))

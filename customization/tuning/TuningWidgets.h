@@ -47,6 +47,11 @@ class TuningSlider : public FESliderWidget
 // decimal for gears and two otherwise.
 void ShowSettingRow(TuningSlider *row);
 
+// The scale of a curve graph from its setting's display range: the minimum rounded down to a
+// multiple of 50 (never below 0), the maximum to the next multiple of 50 above (a maximum of 0
+// counting as 1).
+void GetCurveGraphScale(float displayMin, float displayMax, float *graphMin, float *graphMax);
+
 // One point of the curve graph: point k (1..9) of the graph's setting.
 struct TuningGraphPoint
 {

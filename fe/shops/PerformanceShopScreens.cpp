@@ -8,6 +8,7 @@
 #include "fe/shops/ChooseTuningCategory.h"
 #include "fe/shops/ChooseTuningSetting.h"
 #include "fe/shops/TuningMenuScreen.h"
+#include "fe/shops/TuningSlidersMenu.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 
@@ -29,4 +30,6 @@ const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS] = {
     {TUNING_DYNO_MAIN_PACKAGE, CreateCarTunePauseScreen, 0x404},
     {TUNING_SETTING_PACKAGE, CreateChooseTuningSetting, 0x404},
     {TUNING_MASTER_PACKAGE, CreateChooseTuningCategory, 0x404},
+    {TUNING_SLIDERS_PACKAGE, CreateTuningSlidersMenu, 0xC00},
+    {TUNING_DRIVETRAIN_PACKAGE, CreateTuningSlidersMenu, 0x400C00},
 };

@@ -32,9 +32,9 @@ enum : uint32_t
 struct FEScreenRow;
 enum
 {
-    TUNING_MENU_SCREENS = 3,
+    TUNING_MENU_SCREENS = 5,
 };
-// The factory rows of the three dyno menus.
+// The factory rows of the three dyno menus and the two slider screens.
 extern const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS];
 
 class TuningMenuScreen : public IconScrollerMenu

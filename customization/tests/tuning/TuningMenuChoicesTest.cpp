@@ -2,6 +2,7 @@
 // asked before leaving tuning.
 #include "customization/tuning/TuningContext.h"
 #include "customization/tuning/TuningMenus.h"
+#include "customization/tuning/TuningWidgets.h"
 #include "feng/FEDatabase.h"
 
 #include <gtest/gtest.h>
@@ -57,4 +58,22 @@ TEST(TuningMenuChoicesTest, TheLeaveQuestionFollowsTheModeAndTheEntryPoint)
     TheFEDatabase.GameMode = mode;
     TheFEDatabase.GetRaceOptions().SetRaceType(race);
     TheTuningContext.ReturnTarget = entry;
+}
+
+TEST(TuningMenuChoicesTest, CurveGraphsScaleToWholeFifties)
+{
+    const struct
+    {
+        float DisplayMin, DisplayMax, Min, Max;
+    } cases[] = {
+        {0.0f, 240.0f, 0.0f, 250.0f}, {0.0f, 250.0f, 0.0f, 300.0f}, {130.0f, 240.0f, 100.0f, 250.0f},
+        {-20.0f, 0.0f, 0.0f, 50.0f},  {49.9f, 99.9f, 0.0f, 100.0f},
+    };
+    for (const auto &c : cases)
+    {
+        float low = -1.0f, high = -1.0f;
+        GetCurveGraphScale(c.DisplayMin, c.DisplayMax, &low, &high);
+        EXPECT_EQ(low, c.Min) << c.DisplayMin;
+        EXPECT_EQ(high, c.Max) << c.DisplayMax;
+    }
 }

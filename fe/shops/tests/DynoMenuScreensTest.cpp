@@ -12,6 +12,9 @@
 #include "fe/shops/ChooseTuningSetting.h"
 #include "fe/shops/ShopScreenSupport.h"
 #include "fe/shops/TuningMenuScreen.h"
+#include "fe/shops/TuningSlidersMenu.h"
+#include "customization/tuning/TuningWidgets.h"
+#include "performance/TuningSettings.h"
 #include "feng/FrontEndState.h"
 #include "feng/screens/MemcardOperation.h"
 #include "performance/PerformanceLinks.h"
@@ -19,6 +22,7 @@
 #include "tools/DemoPerformanceShopData.h"
 
 #include <string>
+#include <vector>
 
 class DynoMenuScreensTest : public ShopScreensTest
 {
@@ -194,4 +198,94 @@ TEST_F(DynoMenuScreensTest, ACategoryWithoutAvailableSettingsIsLockedAndOpensNot
         screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
         EXPECT_EQ(gTuningCategory, -1) << "locked category " << category;
     }
+}
+
+// The slider screens edit a live car of their own, apart from the context's working ride.
+class TuningSlidersTest : public DynoMenuScreensTest
+{
+  protected:
+    void SetUp() override
+    {
+        DynoMenuScreensTest::SetUp();
+        for (const char *name : {TUNING_SLIDERS_PACKAGE, TUNING_DRIVETRAIN_PACKAGE})
+            Files.Add(DemoPerformanceShopPackage(name));
+        LiveRide = TheTuningContext.WorkingRide;
+        for (int part : {31, 6})
+            LiveRide.GetUpgrades().InstallPartById(part, true, false);
+        LiveRide.UpdatePerformance(true, 1, 1, 1);
+        TheTuningContext.LiveSettings = &LiveRide.GetPerformance().GetTuningSettings();
+    }
+    TuningSlidersMenu *OpenSliders(int category)
+    {
+        gTuningCategory = category;
+        return OpenMenu<TuningSlidersMenu>(category == 1 ? TUNING_DRIVETRAIN_PACKAGE : TUNING_SLIDERS_PACKAGE);
+    }
+    static std::vector<int> Settings(const TuningSlidersMenu *menu)
+    {
+        std::vector<int> settings;
+        for (FEWidget *row = menu->Head; row != nullptr; row = row->Next)
+            settings.push_back(static_cast<TuningSlider *>(row)->Setting);
+        return settings;
+    }
+    static CarTuningSettings &Live() { return *TheTuningContext.LiveSettings; }
+
+    RideInfo LiveRide;
+};
+
+TEST_F(TuningSlidersTest, OnlyTheAvailableSettingsShowInTheCategorysOrder)
+{
+    const struct
+    {
+        int Category;
+        std::vector<int> Order;
+    } cases[] = {
+        {0, {3, 7, 0, 4, 1, 5, 2, 6, 8}},
+        {1, {10, 11, 12, 13, 14, 15, 9}},
+        {2, {21, 22}},
+        {3, {19, 20, 18}},
+    };
+    for (const auto &c : cases)
+    {
+        std::vector<int> expected;
+        for (int setting : c.Order)
+            if (Live().IsSettingAvailable(setting))
+                expected.push_back(setting);
+        TuningSlidersMenu *menu = OpenSliders(c.Category);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Settings(menu), expected) << c.Category;
+        if (c.Category < 2)
+            EXPECT_GT(expected.size(), 1u) << "the fitted parts open the category " << c.Category;
+        Close(menu->PackageName);
+    }
+}
+
+TEST_F(TuningSlidersTest, AGearChangedRereadsEveryGearAndAResetReappliesTheDrivetrain)
+{
+    TuningSlidersMenu *menu = OpenSliders(1);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->RowCount(), 3);
+    auto *first = static_cast<TuningSlider *>(menu->Head);
+    auto *third = static_cast<TuningSlider *>(menu->Head->Next->Next);
+    ASSERT_EQ(first->Setting, TUNING_SETTING_GEAR_1);
+    third->SettingValue = -99.0f; // a stale reading
+    const float before = first->SettingValue;
+    menu->NotificationMessage(first->SettingValue < first->RangeMax ? FE_MESSAGE_PAD_RIGHT : FE_MESSAGE_PAD_LEFT,
+                              nullptr, 1, nullptr);
+    EXPECT_NE(first->SettingValue, before) << "the first gear moved";
+    EXPECT_EQ(third->SettingValue, Live().GetValue(third->Setting, 0, true)) << "every gear re-read";
+
+    // Final drive changed, then reset: the tuning goes to the context's ride at once.
+    TuningSlider *finalDrive = nullptr;
+    for (FEWidget *row = menu->Head; row != nullptr; row = row->Next)
+        if (static_cast<TuningSlider *>(row)->Setting == TUNING_SETTING_FINAL_DRIVE)
+            finalDrive = static_cast<TuningSlider *>(row);
+    ASSERT_NE(finalDrive, nullptr);
+    Live().GetSliders().Values[TUNING_SETTING_FINAL_DRIVE] = 130;
+    TuningSettingValues &working = TheTuningContext.WorkingRide.GetPerformance().GetTuningSettings().GetSliders();
+    working.Values[TUNING_SETTING_GEAR_1 + 2] = 77;
+    while (menu->Current != finalDrive)
+        menu->NotificationMessage(FE_MESSAGE_PAD_DOWN, nullptr, 1, nullptr);
+    menu->NotificationMessage(FE_MESSAGE_PAD_BUTTON1, nullptr, 1, nullptr);
+    EXPECT_EQ(Live().GetSliders().Values[TUNING_SETTING_FINAL_DRIVE], 100) << "back to neutral";
+    EXPECT_TRUE(working.IsEqual(Live().GetSliders())) << "the drivetrain re-applied to the ride";
 }
