@@ -287,8 +287,10 @@ void TuningGraph::ClickArrow(bool up)
 void TuningGraph::RefreshAll()
 {
     const bool available = IsAvailable(Setting);
-    Min = available ? Live()->GetDisplayMin(Setting, 0, true) : 0.0f;
-    Max = available ? Live()->GetDisplayMax(Setting, 0, true) : 1.0f;
+    Min = 0.0f;
+    Max = 1.0f;
+    if (available)
+        GetCurveGraphScale(Live()->GetDisplayMin(Setting, 0, true), Live()->GetDisplayMax(Setting, 0, true), &Min, &Max);
     if (Max <= Min)
         Max = Min + 1.0f;
     for (int i = 0; i < Count; i++)

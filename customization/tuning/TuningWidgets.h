@@ -85,7 +85,8 @@ class TuningGraph
     // A click on the graph's up (or down) arrow: front-end sound event 4 (5) of scheme 0, then
     // the current point steps up (down).
     void ClickArrow(bool up);
-    // Reads every point from the live setting (0 when it is unavailable) and redraws.
+    // Reads every point from the live setting (0 when it is unavailable) and the graph's scale (the
+    // setting's display range widened to whole fifties), then redraws.
     void RefreshAll();
     // Places the points and turns each segment bar by the arctangent of its rise over its run.
     void Draw();
