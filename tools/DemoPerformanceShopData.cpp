@@ -21,6 +21,7 @@ const char kTuningSetting[] = "UI_PerformanceTuning_Setting.fng";
 const char kTuningMaster[] = "UI_PerformanceTuning_Master.fng";
 const char kTuningSliders[] = "UI_PerformanceTuning_Sliders.fng";
 const char kTuningDrivetrain[] = "UI_PerformanceTuning_Drivetrain.fng";
+const char kTuningGraph[] = "UI_PerformanceTuning_Graph.fng";
 
 bool Is(const char *a, const char *b)
 {
@@ -189,6 +190,10 @@ const Label kLabels[] = {
     {0x76E721C7u, "MORE FRONT BRAKE STOPS STRAIGHTER.", "MEHR BREMSKRAFT VORN BREMST STABILER."},
     {0xC7E6E649u, "LOWER PRESSURE GIVES MORE GRIP.", "WENIGER DRUCK GIBT MEHR HAFTUNG."},
     {0x9DCC6E8Bu, "MORE DOWNFORCE GRIPS BETTER BUT SLOWS THE CAR.", "MEHR ANPRESSDRUCK HAFTET BESSER, BREMST ABER."},
+    {0xDACF52C1u, "RAISE A POINT OF THE ECU MAP FOR MORE TORQUE AT THAT ENGINE SPEED.",
+     "HEBE EINEN PUNKT DES KENNFELDS F\xdc" "R MEHR DREHMOMENT BEI DIESER DREHZAHL."},
+    {0xCD085170u, "RAISE A POINT OF THE BOOST MAP FOR MORE BOOST AT THAT ENGINE SPEED.",
+     "HEBE EINEN PUNKT DES LADEDRUCK-KENNFELDS F\xdc" "R MEHR LADEDRUCK BEI DIESER DREHZAHL."},
     {0x5B81D613u, "NM", "NM"},
     {0xACB8DFF3u, "LB-FT", "LB-FT"},
     {0x5B81D5BAu, "KW", "KW"},
@@ -313,13 +318,33 @@ FEngPackageDesc SliderScreen(const char *name, bool drivetrain)
     return p;
 }
 
+// The curve screen: nine pull points joined by eight lines over the graph's backdrop.
+FEngPackageDesc CurveScreen()
+{
+    FEngPackageDesc p = DemoShopIconMenu(kTuningGraph, 0, 0x00000000u);
+    AddDemoShopExitAnimation(p);
+    AddDemoShopObject(p, 1, "GRAPH_AREA", 0, -227, -77, 455, 241, 0x80101820);
+    char object[32];
+    for (int n = 1; n <= 9; n++)
+    {
+        std::snprintf(object, sizeof(object), "PULLPOINT_%d", n);
+        AddDemoShopObject(p, 1, object, 0, -227.0f + 50.0f * (float)(n - 1), 0, 10, 10, 0xFFE0C040,
+                          {"Highlight", "UnHighlight"});
+        if (n == 9)
+            continue;
+        std::snprintf(object, sizeof(object), "GRAPHLINE_%d", n);
+        AddDemoShopObject(p, 1, object, 0, -227.0f + 50.0f * (float)(n - 1), 0, 50, 3, 0xFF40A0FF);
+    }
+    return p;
+}
+
 } // namespace
 
 bool IsDemoPerformanceShopPackage(const char *name)
 {
     for (const char *package :
          {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect, kDynoMain, kTuningSetting, kTuningMaster,
-          kTuningSliders, kTuningDrivetrain})
+          kTuningSliders, kTuningDrivetrain, kTuningGraph})
         if (Is(name, package))
             return true;
     return false;
@@ -335,6 +360,8 @@ FEngPackageDesc DemoPerformanceShopPackage(const char *name)
         return PartsOverlay();
     if (Is(name, kTuningSliders) || Is(name, kTuningDrivetrain))
         return SliderScreen(name, Is(name, kTuningDrivetrain));
+    if (Is(name, kTuningGraph))
+        return CurveScreen();
     if (Is(name, kDynoMain))
         return DynoMenu(name, 6);
     if (Is(name, kTuningSetting))

@@ -9,6 +9,7 @@
 #include "fe/shops/ChooseTuningSetting.h"
 #include "fe/shops/TuningMenuScreen.h"
 #include "fe/shops/TuningSlidersMenu.h"
+#include "fe/shops/TuningGraphMenu.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 
@@ -32,4 +33,5 @@ const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS] = {
     {TUNING_MASTER_PACKAGE, CreateChooseTuningCategory, 0x404},
     {TUNING_SLIDERS_PACKAGE, CreateTuningSlidersMenu, 0xC00},
     {TUNING_DRIVETRAIN_PACKAGE, CreateTuningSlidersMenu, 0x400C00},
+    {TUNING_GRAPH_PACKAGE, CreateTuningGraphMenu, 0x400C00},
 };

@@ -32,9 +32,9 @@ enum : uint32_t
 struct FEScreenRow;
 enum
 {
-    TUNING_MENU_SCREENS = 5,
+    TUNING_MENU_SCREENS = 6,
 };
-// The factory rows of the three dyno menus and the two slider screens.
+// The factory rows of the three dyno menus, the two slider screens and the curve screen.
 extern const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS];
 
 class TuningMenuScreen : public IconScrollerMenu

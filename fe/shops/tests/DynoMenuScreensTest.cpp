@@ -13,6 +13,7 @@
 #include "fe/shops/ShopScreenSupport.h"
 #include "fe/shops/TuningMenuScreen.h"
 #include "fe/shops/TuningSlidersMenu.h"
+#include "fe/shops/TuningGraphMenu.h"
 #include "customization/tuning/TuningWidgets.h"
 #include "performance/TuningSettings.h"
 #include "feng/FrontEndState.h"
@@ -288,4 +289,31 @@ TEST_F(TuningSlidersTest, AGearChangedRereadsEveryGearAndAResetReappliesTheDrive
     menu->NotificationMessage(FE_MESSAGE_PAD_BUTTON1, nullptr, 1, nullptr);
     EXPECT_EQ(Live().GetSliders().Values[TUNING_SETTING_FINAL_DRIVE], 100) << "back to neutral";
     EXPECT_TRUE(working.IsEqual(Live().GetSliders())) << "the drivetrain re-applied to the ride";
+}
+
+TEST_F(TuningSlidersTest, TheCurveScreenWrapsFromTheNinthPointAndScalesToFifties)
+{
+    Files.Add(DemoPerformanceShopPackage(TUNING_GRAPH_PACKAGE));
+    LiveRide.GetUpgrades().InstallPartById(47, true, false); // the ECU part opens the ECU map
+    LiveRide.UpdatePerformance(true, 1, 1, 1);
+    ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_TORQUE_CURVE));
+    gTuningCategory = 4;
+    TuningGraphMenu *menu = OpenMenu<TuningGraphMenu>(TUNING_GRAPH_PACKAGE);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->Graph, nullptr);
+    TuningGraph &graph = *menu->Graph;
+    EXPECT_EQ(graph.Setting, TUNING_SETTING_TORQUE_CURVE);
+    ASSERT_EQ(graph.Count, TUNING_GRAPH_POINTS);
+    EXPECT_EQ((int)graph.Min % 50, 0);
+    EXPECT_EQ((int)graph.Max % 50, 0);
+    EXPECT_GT(graph.Max, Live().GetDisplayMax(TUNING_SETTING_TORQUE_CURVE, 0, true));
+    for (int i = 1; i < TUNING_GRAPH_POINTS; i++)
+        menu->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+    EXPECT_EQ(graph.CurrentIndex, TUNING_GRAPH_POINTS - 1);
+    menu->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+    EXPECT_EQ(graph.CurrentIndex, 0) << "right from the ninth point selects the first";
+
+    const float before = Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true);
+    menu->NotificationMessage(FE_MESSAGE_PAD_UP, nullptr, 1, nullptr);
+    EXPECT_GT(Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true), before) << "the point is written live";
 }
