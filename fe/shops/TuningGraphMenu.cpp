@@ -82,18 +82,11 @@ void TuningGraphMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t
         if (buildTick)
             break;
         FEngSetObjectScript(Graph->Points[Graph->CurrentIndex].Object, "UnHighlight", true);
-        StartShopForward(PackageName);
-        FEngSetScript(TUNING_MASTER_PACKAGE, FEHashUpper("BUTTON_MASTER"), "FadeIn", true);
-        FEngSendMessageToPackage(TUNING_MSG_NAV_MASK, TUNING_MASTER_PACKAGE);
+        ReturnToTuningCategories(PackageName);
         break;
     case FE_MESSAGE_PAD_START:
-        if (buildTick || context.IsDynoRunActive())
-            break;
-        Leaving = 1;
-        context.RefreshLiveCar();
-        PopTuningHelpBar();
-        if (TheRaceCoordinator != nullptr)
-            TheRaceCoordinator->QueueScreenExit(TUNING_SCREEN_EXIT_RESUME);
+        if (!buildTick && ResumeFromTuningScreen())
+            Leaving = 1;
         break;
     case FE_MESSAGE_PAD_BUTTON1:
         context.ResetSetting(Graph->Setting);

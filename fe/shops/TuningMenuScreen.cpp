@@ -1,6 +1,10 @@
 #include "fe/shops/TuningMenuScreen.h"
 
+#include "base/StringHash.h"
 #include "customization/tuning/TuningContext.h"
+#include "fe/shops/ShopScreenSupport.h"
+#include "feng/FEngine.h"
+#include "feng/screens/FEngFunctions.h"
 #include "customization/tuning/TuningMenus.h"
 #include "feng/FEMessages.h"
 #include "feng/screens/FEDialogs.h"
@@ -67,4 +71,23 @@ void TuningMenuScreen::ExitToRace(int code)
     PopTuningHelpBar();
     if (TheRaceCoordinator != nullptr)
         TheRaceCoordinator->QueueScreenExit(code);
+}
+
+void ReturnToTuningCategories(const char *package)
+{
+    StartShopForward(package);
+    FEngSetScript(TUNING_MASTER_PACKAGE, FEHashUpper("BUTTON_MASTER"), "FadeIn", true);
+    FEngSendMessageToPackage(TUNING_MSG_NAV_MASK, TUNING_MASTER_PACKAGE);
+}
+
+bool ResumeFromTuningScreen()
+{
+    TuningContext &context = TheTuningContext;
+    if (context.IsDynoRunActive())
+        return false;
+    context.RefreshLiveCar();
+    PopTuningHelpBar();
+    if (TheRaceCoordinator != nullptr)
+        TheRaceCoordinator->QueueScreenExit(TUNING_SCREEN_EXIT_RESUME);
+    return true;
 }

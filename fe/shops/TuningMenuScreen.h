@@ -37,6 +37,13 @@ enum
 // The factory rows of the three dyno menus, the two slider screens and the curve screen.
 extern const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS];
 
+// A setting screen goes back to the categories: "FORWARD" on its main group, "FadeIn" on the
+// category screen's buttons, which takes its navigation mask again.
+void ReturnToTuningCategories(const char *package);
+// Start on a setting screen: unless a dyno run is active the car takes its ride, the help bar goes
+// and the race resumes (screen exit 1). True when it resumed.
+bool ResumeFromTuningScreen();
+
 class TuningMenuScreen : public IconScrollerMenu
 {
   public:

@@ -189,18 +189,11 @@ void TuningSlidersMenu::NotificationMessage(uint32_t message, FEObject *object, 
         if (current != nullptr)
             current->UnHighlight();
         FEScreenSetValue(PackageName, 0);
-        StartShopForward(PackageName);
-        FEngSetScript(TUNING_MASTER_PACKAGE, FEHashUpper("BUTTON_MASTER"), "FadeIn", true);
-        FEngSendMessageToPackage(TUNING_MSG_NAV_MASK, TUNING_MASTER_PACKAGE);
+        ReturnToTuningCategories(PackageName);
         break;
     case FE_MESSAGE_PAD_START:
-        if (context.IsDynoRunActive())
-            break;
-        Leaving = 1;
-        context.RefreshLiveCar();
-        PopTuningHelpBar();
-        if (TheRaceCoordinator != nullptr)
-            TheRaceCoordinator->QueueScreenExit(TUNING_SCREEN_EXIT_RESUME);
+        if (ResumeFromTuningScreen())
+            Leaving = 1;
         break;
     case FE_MESSAGE_PAD_BUTTON1:
         if (current == nullptr)
