@@ -1001,6 +1001,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Sliders.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Drivetrain.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Graph.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_Results.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

@@ -22,6 +22,7 @@ const char kTuningMaster[] = "UI_PerformanceTuning_Master.fng";
 const char kTuningSliders[] = "UI_PerformanceTuning_Sliders.fng";
 const char kTuningDrivetrain[] = "UI_PerformanceTuning_Drivetrain.fng";
 const char kTuningGraph[] = "UI_PerformanceTuning_Graph.fng";
+const char kDynoResults[] = "UI_PerformanceDyno_Results.fng";
 
 bool Is(const char *a, const char *b)
 {
@@ -166,7 +167,7 @@ const Label kLabels[] = {
     {0xFE82FDE0u, "BOOST", "LADEDRUCK"},
     {0x5E1F61EEu, "MM", "MM"},
     {0x6382ECE0u, "IN", "ZOLL"},
-    {0xCBBC8BF8u, "KM/H AT REDLINE", "KM/H IM BEGRENZER"},
+    {0xCBBC8BF8u, "KM/H", "KM/H"},
     {0x26033125u, "LOW", "TIEF"},
     {0xE66708F3u, "HIGH", "HOCH"},
     {0xE66D2A8Fu, "SOFT", "WEICH"},
@@ -194,6 +195,7 @@ const Label kLabels[] = {
      "HEBE EINEN PUNKT DES KENNFELDS F\xdc" "R MEHR DREHMOMENT BEI DIESER DREHZAHL."},
     {0xCD085170u, "RAISE A POINT OF THE BOOST MAP FOR MORE BOOST AT THAT ENGINE SPEED.",
      "HEBE EINEN PUNKT DES LADEDRUCK-KENNFELDS F\xdc" "R MEHR LADEDRUCK BEI DIESER DREHZAHL."},
+    {0x29F4BF03u, "S", "S"},
     {0x5B81D613u, "NM", "NM"},
     {0xACB8DFF3u, "LB-FT", "LB-FT"},
     {0x5B81D5BAu, "KW", "KW"},
@@ -338,13 +340,36 @@ FEngPackageDesc CurveScreen()
     return p;
 }
 
+// The dyno results: three rows of five cells (two times, top speed, peak torque, peak power) and
+// the three rating bars.
+FEngPackageDesc ResultsScreen()
+{
+    FEngPackageDesc p = DemoShopIconMenu(kDynoResults, 0, 0x40101818);
+    AddDemoShopExitAnimation(p);
+    const char *const rows[3] = {"CURRENT", "PREV", "FR"};
+    char object[32];
+    for (int r = 0; r < 3; r++)
+        for (int c = 1; c <= 5; c++)
+        {
+            std::snprintf(object, sizeof(object), "%s_DATA_%d", rows[r], c);
+            AddDemoShopObject(p, 2, object, 0, -240.0f + 110.0f * (float)(c - 1), -120.0f + 40.0f * (float)r, 1, 1,
+                              r == 0 ? 0xFFFFFFFF : 0xFFA0A0A0);
+        }
+    AddBar(p, "Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview", -280, 100);
+    AddBar(p, "top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview",
+           -280, 130);
+    AddBar(p, "handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview", -280,
+           160);
+    return p;
+}
+
 } // namespace
 
 bool IsDemoPerformanceShopPackage(const char *name)
 {
     for (const char *package :
          {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect, kDynoMain, kTuningSetting, kTuningMaster,
-          kTuningSliders, kTuningDrivetrain, kTuningGraph})
+          kTuningSliders, kTuningDrivetrain, kTuningGraph, kDynoResults})
         if (Is(name, package))
             return true;
     return false;
@@ -360,6 +385,8 @@ FEngPackageDesc DemoPerformanceShopPackage(const char *name)
         return PartsOverlay();
     if (Is(name, kTuningSliders) || Is(name, kTuningDrivetrain))
         return SliderScreen(name, Is(name, kTuningDrivetrain));
+    if (Is(name, kDynoResults))
+        return ResultsScreen();
     if (Is(name, kTuningGraph))
         return CurveScreen();
     if (Is(name, kDynoMain))

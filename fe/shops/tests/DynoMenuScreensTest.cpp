@@ -14,6 +14,10 @@
 #include "fe/shops/TuningMenuScreen.h"
 #include "fe/shops/TuningSlidersMenu.h"
 #include "fe/shops/TuningGraphMenu.h"
+#include "fe/shops/DynoRunResultsScreen.h"
+#include "feng/tests/FEngTestObjects.h"
+#include "tools/LanguageWriter.h"
+#include "base/Timer.h"
 #include "customization/tuning/TuningWidgets.h"
 #include "performance/TuningSettings.h"
 #include "feng/FrontEndState.h"
@@ -22,6 +26,7 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "tools/DemoPerformanceShopData.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -316,4 +321,49 @@ TEST_F(TuningSlidersTest, TheCurveScreenWrapsFromTheNinthPointAndScalesToFifties
     const float before = Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true);
     menu->NotificationMessage(FE_MESSAGE_PAD_UP, nullptr, 1, nullptr);
     EXPECT_GT(Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true), before) << "the point is written live";
+}
+
+TEST_F(DynoMenuScreensTest, ResultsShowUnsetTimesAsNotAvailableAndSpeedsInTheProfilesUnits)
+{
+    Files.Add(DemoPerformanceShopPackage(DYNO_RESULTS_PACKAGE));
+    LanguageDesc language;
+    language.Strings = {{0xCBBC8BF8u, "KMH"}, {0x8569AB44u, "MPH"}, {DYNO_SECONDS_LABEL, "S"}};
+    LanguageTableFixture table(language);
+    TuningContext &context = TheTuningContext;
+    context.Current.Clear();
+    context.Previous.Clear();
+    context.First.Clear();
+    context.Current.TopSpeed = 10.0f;
+    context.Current.Times[0] = 0;
+    context.Current.Times[1] = DYNO_NO_RUN_TIME;
+    context.First = context.Current;
+    context.First.Times[0] = 4 * TIMER_TICKS_PER_SECOND;
+    const struct
+    {
+        uint8_t Units;
+        const char *Speed;
+    } cases[] = {{1, "36.0 KMH"}, {0, "22.4 MPH"}};
+    const uint8_t units = TheFEDatabase.Profiles[0].Game.SpeedoUnits;
+    for (const auto &c : cases)
+    {
+        TheFEDatabase.Profiles[0].Game.SpeedoUnits = c.Units;
+        DynoRunResultsScreen *screen = OpenMenu<DynoRunResultsScreen>(DYNO_RESULTS_PACKAGE);
+        ASSERT_NE(screen, nullptr);
+        auto cell = [](const char *row, int column) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "%s_DATA_%d", row, column);
+            return FEngFindStringByName(DYNO_RESULTS_PACKAGE, name);
+        };
+        ASSERT_NE(cell("CURRENT", 1), nullptr);
+        EXPECT_EQ(cell("CURRENT", 1)->LabelHash, DYNO_NOT_AVAILABLE_LABEL) << "a time of 0";
+        EXPECT_EQ(cell("CURRENT", 2)->LabelHash, DYNO_NOT_AVAILABLE_LABEL) << "a time of 0x7FFFFFFF";
+        EXPECT_NE(FEngTestObjects::Text(cell("FR", 1)).find(" S"), std::string::npos) << "a set time is printed";
+        EXPECT_EQ(FEngTestObjects::Text(cell("CURRENT", 3)), c.Speed);
+        for (int column = 1; column <= 5; column++)
+            EXPECT_EQ(cell("PREV", column)->LabelHash, DYNO_NOT_AVAILABLE_LABEL) << "an empty row " << column;
+        Close(DYNO_RESULTS_PACKAGE);
+    }
+    TheFEDatabase.Profiles[0].Game.SpeedoUnits = units;
+    EXPECT_FLOAT_EQ(GetShownDynoSpeed(100.0f, true), 360.0f);
+    EXPECT_FLOAT_EQ(GetShownDynoSpeed(100.0f, false), 223.7f);
 }
