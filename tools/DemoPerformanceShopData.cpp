@@ -215,6 +215,16 @@ void AddBar(FEngPackageDesc &p, const char *backing, const char *handle, const c
     AddDemoShopObject(p, 1, preview, 0, x, y + 4, 40, 12, 0xFF80FF00, {"ToLesser", "ToGreater"});
 }
 
+// The acceleration, top speed and handling bars.
+void AddRatingBars(FEngPackageDesc &p)
+{
+    AddBar(p, "Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview", -280, 100);
+    AddBar(p, "top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview",
+           -280, 130);
+    AddBar(p, "handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview", -280,
+           160);
+}
+
 FEngPackageDesc CategoryMenu()
 {
     FEngPackageDesc p = DemoShopIconMenu(kCategoryMenu, 10, 0x40301010);
@@ -246,11 +256,7 @@ FEngPackageDesc PackageScreen()
     AddDemoShopObject(p, 2, "PRICE", 0x0380B632u, 260, -40, 1, 1, 0xFF80E080);
     AddDemoShopObject(p, 1, "CASH_BOX", 0x89CA4FDBu, 180, 0, 160, 20, 0x80101820);
     AddDemoShopObject(p, 2, "Player_cash", 0, 260, 0, 1, 1, 0xFFFFFFFF);
-    AddBar(p, "Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview", -280, 100);
-    AddBar(p, "top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview",
-           -280, 130);
-    AddBar(p, "handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview", -280,
-           160);
+    AddRatingBars(p);
     return p;
 }
 
@@ -355,11 +361,7 @@ FEngPackageDesc ResultsScreen()
             AddDemoShopObject(p, 2, object, 0, -240.0f + 110.0f * (float)(c - 1), -120.0f + 40.0f * (float)r, 1, 1,
                               r == 0 ? 0xFFFFFFFF : 0xFFA0A0A0);
         }
-    AddBar(p, "Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview", -280, 100);
-    AddBar(p, "top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview",
-           -280, 130);
-    AddBar(p, "handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview", -280,
-           160);
+    AddRatingBars(p);
     return p;
 }
 

@@ -3,6 +3,12 @@
 #include "base/StringHash.h"
 #include "feng/screens/FEngFunctions.h"
 
+const PerformanceRatingBarNames kPerformanceRatingBarNames[3] = {
+    {"Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview"},
+    {"top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview"},
+    {"handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview"},
+};
+
 void BindPerformanceRatingBar(FECompareSlider *bar, const char *package, const PerformanceRatingBarNames &names)
 {
     FESliderDesc desc;

@@ -13,6 +13,9 @@ struct PerformanceRatingBarNames
     const char *Preview;
 };
 
+// The objects of the acceleration, top speed and handling bars.
+extern const PerformanceRatingBarNames kPerformanceRatingBarNames[3];
+
 void BindPerformanceRatingBar(FECompareSlider *bar, const char *package, const PerformanceRatingBarNames &names);
 // The value (clamped to the bar's range, the old one kept as the previous) and the compared value,
 // then the bar is drawn.

@@ -39,12 +39,6 @@ const uint32_t kAllInstalled = 0xB84A37FAu, kInstallText = 0xF2D7FFABu, kInstall
 const uint32_t kBarMaskParts = 0x409, kBarMaskRemove = 0x405, kBarMaskPackage = 0x441;
 const int kInstallSoundEvent = 13;
 
-const PerformanceRatingBarNames kBarNames[PERF_RATING_BARS] = {
-    {"Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview"},
-    {"top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview"},
-    {"handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview"},
-};
-
 // The category labels, which also head the package screen.
 struct CategoryLabel
 {
@@ -115,7 +109,7 @@ MenuScreen *CreateChoosePerformancePackages(const FEScreenCreateData *data)
 ChoosePerformancePackages::ChoosePerformancePackages(const FEScreenCreateData *data) : IconScrollerMenu(data)
 {
     for (int i = 0; i < PERF_RATING_BARS; i++)
-        BindPerformanceRatingBar(&Bars[i], PackageName, kBarNames[i]);
+        BindPerformanceRatingBar(&Bars[i], PackageName, kPerformanceRatingBarNames[i]);
     Setup();
     HelpLabel = kPackagesLabel;
     SetPerformanceInput(PackageName, false);

@@ -27,12 +27,6 @@ const uint32_t kKmh = 0xCBBC8BF8u, kMph = 0x8569AB44u, kNm = 0x5B81D613u, kLbFt 
                kHp = 0xCBBC6512u;
 const int kPeakPower = 0, kPeakTorque = 1;
 
-const PerformanceRatingBarNames kBarNames[3] = {
-    {"Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview"},
-    {"top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview"},
-    {"handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview"},
-};
-
 bool Metric()
 {
     return TheFEDatabase.Profiles[0].Game.SpeedoUnits == 1;
@@ -90,7 +84,7 @@ MenuScreen *CreateDynoRunResultsScreen(const FEScreenCreateData *data)
 DynoRunResultsScreen::DynoRunResultsScreen(const FEScreenCreateData *data) : MenuScreen(data)
 {
     for (int i = 0; i < 3; i++)
-        BindPerformanceRatingBar(&Bars[i], PackageName, kBarNames[i]);
+        BindPerformanceRatingBar(&Bars[i], PackageName, kPerformanceRatingBarNames[i]);
     FillRows();
 }
 
