@@ -1002,6 +1002,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Drivetrain.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Graph.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_Results.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_Chart.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

@@ -23,6 +23,7 @@ const char kTuningSliders[] = "UI_PerformanceTuning_Sliders.fng";
 const char kTuningDrivetrain[] = "UI_PerformanceTuning_Drivetrain.fng";
 const char kTuningGraph[] = "UI_PerformanceTuning_Graph.fng";
 const char kDynoResults[] = "UI_PerformanceDyno_Results.fng";
+const char kDynoChart[] = "UI_PerformanceDyno_Chart.fng";
 
 bool Is(const char *a, const char *b)
 {
@@ -365,13 +366,27 @@ FEngPackageDesc ResultsScreen()
     return p;
 }
 
+// The dyno chart: the run's progress bar, the peak texts, the legend and the way on.
+FEngPackageDesc ChartScreen()
+{
+    FEngPackageDesc p = DemoShopIconMenu(kDynoChart, 0, 0x40101010);
+    AddDemoShopExitAnimation(p);
+    AddDemoShopObject(p, 1, "RUN_PROGRESS", 0x11BF9934u, -240, 190, 480, 8, 0xFF40A0FF, {"FadeIn", "Full", "FULL"});
+    AddDemoShopObject(p, 2, "MAX_TORQUE_DATA", 0, -160, 160, 1, 1, 0xFFAA8000);
+    AddDemoShopObject(p, 2, "MAX_HP_DATA", 0, 160, 160, 1, 1, 0xFF1A95AF);
+    AddDemoShopObject(p, 5, "Chart_Legend", 0, 0, -200, 1, 1, 0xFFFFFFFF, {"Show"});
+    AddDemoShopObject(p, 1, "NEXT", 0, 240, 210, 40, 16, 0xFFFFFFFF);
+    AddDemoShopObject(p, 1, "JOY_EVENT", 0, 200, 210, 16, 16, 0xFFFFFFFF);
+    return p;
+}
+
 } // namespace
 
 bool IsDemoPerformanceShopPackage(const char *name)
 {
     for (const char *package :
          {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect, kDynoMain, kTuningSetting, kTuningMaster,
-          kTuningSliders, kTuningDrivetrain, kTuningGraph, kDynoResults})
+          kTuningSliders, kTuningDrivetrain, kTuningGraph, kDynoResults, kDynoChart})
         if (Is(name, package))
             return true;
     return false;
@@ -387,6 +402,8 @@ FEngPackageDesc DemoPerformanceShopPackage(const char *name)
         return PartsOverlay();
     if (Is(name, kTuningSliders) || Is(name, kTuningDrivetrain))
         return SliderScreen(name, Is(name, kTuningDrivetrain));
+    if (Is(name, kDynoChart))
+        return ChartScreen();
     if (Is(name, kDynoResults))
         return ResultsScreen();
     if (Is(name, kTuningGraph))

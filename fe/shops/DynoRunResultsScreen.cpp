@@ -58,8 +58,9 @@ void ShowTime(FEObject *cell, int32_t ticks)
     FEngPrintfObject(cell, "%s %s", text, Text(DYNO_SECONDS_LABEL));
 }
 
-// A peak: the value in the unit shown, the unit and the engine speed; not available at 0.
-void ShowPeak(FEObject *cell, float value, float rpm, uint32_t unit)
+} // namespace
+
+void ShowDynoPeak(FEObject *cell, float value, float rpm, uint32_t unit)
 {
     if (value <= 0.0f)
     {
@@ -69,7 +70,13 @@ void ShowPeak(FEObject *cell, float value, float rpm, uint32_t unit)
     FEngPrintfObject(cell, "%$.1f %s @ %d", value, Text(unit), (int)std::lround(rpm));
 }
 
-} // namespace
+void ShowDynoPeaks(FEObject *torque, FEObject *power, const DynoRunRecord &record, bool metric)
+{
+    ShowDynoPeak(torque, GetShownTorqueGain(0.0f, record.Peaks[kPeakTorque], metric), record.PeakRpm[kPeakTorque],
+                 metric ? kNm : kLbFt);
+    ShowDynoPeak(power, GetShownPowerGain(0.0f, record.Peaks[kPeakPower], metric), record.PeakRpm[kPeakPower],
+                 metric ? kKw : kHp);
+}
 
 float GetShownDynoSpeed(float metresPerSecond, bool metric)
 {
@@ -98,10 +105,7 @@ void DynoRunResultsScreen::FillRow(const char *row, const DynoRunRecord &record)
         FEngPrintfObject(speed, "%$3.1f %s", GetShownDynoSpeed(record.TopSpeed, metric), Text(metric ? kKmh : kMph));
     else
         FEngSetLanguageHash(speed, DYNO_NOT_AVAILABLE_LABEL);
-    ShowPeak(Cell(PackageName, row, 4), GetShownTorqueGain(0.0f, record.Peaks[kPeakTorque], metric),
-             record.PeakRpm[kPeakTorque], metric ? kNm : kLbFt);
-    ShowPeak(Cell(PackageName, row, 5), GetShownPowerGain(0.0f, record.Peaks[kPeakPower], metric),
-             record.PeakRpm[kPeakPower], metric ? kKw : kHp);
+    ShowDynoPeaks(Cell(PackageName, row, 4), Cell(PackageName, row, 5), record, metric);
 }
 
 void DynoRunResultsScreen::FillRows()

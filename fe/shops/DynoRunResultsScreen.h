@@ -32,6 +32,12 @@ class DynoRunResultsScreen : public MenuScreen
     uint8_t SwitchPending = 0;
 };
 
+struct FEObject;
+// A peak in the unit shown with its unit text and engine speed; not available at 0 or below.
+void ShowDynoPeak(FEObject *cell, float value, float rpm, uint32_t unit);
+// The peak torque (N-m or lb-ft) and power (kW or hp) of a run into two strings.
+void ShowDynoPeaks(FEObject *torque, FEObject *power, const DynoRunRecord &record, bool metric);
+
 // The shown top speed: km/h (x 3.6) when metric, else mph (x 2.237), from metres per second.
 float GetShownDynoSpeed(float metresPerSecond, bool metric);
 

@@ -11,6 +11,7 @@
 #include "fe/shops/TuningSlidersMenu.h"
 #include "fe/shops/TuningGraphMenu.h"
 #include "fe/shops/DynoRunResultsScreen.h"
+#include "fe/shops/DynoRunChartScreen.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 
@@ -35,5 +36,6 @@ const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS] = {
     {TUNING_SLIDERS_PACKAGE, CreateTuningSlidersMenu, 0xC00},
     {TUNING_DRIVETRAIN_PACKAGE, CreateTuningSlidersMenu, 0x400C00},
     {TUNING_GRAPH_PACKAGE, CreateTuningGraphMenu, 0x400C00},
+    {TUNING_CHART_PACKAGE, CreateDynoRunChartScreen, 0x4},
     {DYNO_RESULTS_PACKAGE, CreateDynoRunResultsScreen, 0x404},
 };

@@ -15,6 +15,9 @@
 #include "fe/shops/TuningSlidersMenu.h"
 #include "fe/shops/TuningGraphMenu.h"
 #include "fe/shops/DynoRunResultsScreen.h"
+#include "fe/shops/DynoRunChartScreen.h"
+#include "customization/tuning/TuningLinks.h"
+#include "customization/tuning/DynoRunRecord.h"
 #include "feng/tests/FEngTestObjects.h"
 #include "tools/LanguageWriter.h"
 #include "base/Timer.h"
@@ -27,6 +30,7 @@
 #include "tools/DemoPerformanceShopData.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,7 @@ class DynoMenuScreensTest : public ShopScreensTest
         TheTuningContext.DynoRunActive = 0;
         TheTuningContext.GarageTuning = 0;
         TheRaceCoordinator = nullptr;
+        ResetTuningLinks();
         ShopScreensTest::TearDown();
     }
     // A tuning visit of the demo career car; its working ride's settings stand in for the world car's.
@@ -366,4 +371,52 @@ TEST_F(DynoMenuScreensTest, ResultsShowUnsetTimesAsNotAvailableAndSpeedsInThePro
     TheFEDatabase.Profiles[0].Game.SpeedoUnits = units;
     EXPECT_FLOAT_EQ(GetShownDynoSpeed(100.0f, true), 360.0f);
     EXPECT_FLOAT_EQ(GetShownDynoSpeed(100.0f, false), 223.7f);
+}
+
+static int sDynoStarts, sDynoStops;
+static float sDynoProgress;
+
+TEST_F(DynoMenuScreensTest, AChartRunIsRecordedWhenItEndsOrPartlyWhenAcceptedEarly)
+{
+    Files.Add(DemoPerformanceShopPackage(TUNING_CHART_PACKAGE));
+    sDynoStarts = sDynoStops = 0;
+    sDynoProgress = 0.4f;
+    gTuningLinks.StartDynoRun = [] { sDynoStarts++; };
+    gTuningLinks.StopDynoRun = [] { sDynoStops++; };
+    gTuningLinks.GetDynoProgress = [] { return sDynoProgress; };
+    TuningContext &context = TheTuningContext;
+    context.DynoRunCount = 0;
+    context.Current.Clear();
+    context.Previous.Clear();
+    context.First.Clear();
+
+    // The first run: recorded when the rollers report the end, into the current and first rows.
+    DynoRunChartScreen *chart = OpenMenu<DynoRunChartScreen>(TUNING_CHART_PACKAGE);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(sDynoStarts, 1);
+    EXPECT_EQ(context.DynoRunActive, 1);
+    chart->NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+    EXPECT_EQ(chart->Running, 1) << "the rollers are at 40 %";
+    EXPECT_EQ(context.DynoRunCount, 0);
+    sDynoProgress = 1.0f;
+    chart->NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+    EXPECT_EQ(chart->Running, 0);
+    EXPECT_EQ(context.DynoRunCount, 1);
+    EXPECT_TRUE(context.Current.HasRun());
+    EXPECT_EQ(std::memcmp(&context.First, &context.Current, sizeof(DynoRunRecord)), 0);
+    EXPECT_FALSE(context.Previous.HasRun());
+    EXPECT_EQ(sDynoStops, 0);
+    Close(TUNING_CHART_PACKAGE);
+
+    // A second run accepted at 40 %: recorded as it stands, the rollers stopped, the first run moved on.
+    sDynoProgress = 0.4f;
+    chart = OpenMenu<DynoRunChartScreen>(TUNING_CHART_PACKAGE);
+    ASSERT_NE(chart, nullptr);
+    chart->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    EXPECT_EQ(chart->Running, 0);
+    EXPECT_EQ(sDynoStops, 1);
+    EXPECT_EQ(context.DynoRunCount, 2);
+    EXPECT_EQ(std::memcmp(&context.Previous, &context.First, sizeof(DynoRunRecord)), 0)
+        << "the first run had a peak power above 0";
+    EXPECT_TRUE(IsShopForwardRunning(TUNING_CHART_PACKAGE));
 }
