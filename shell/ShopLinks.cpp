@@ -6,6 +6,9 @@
 #include "fe/career/CareerShopTables.h"
 #include "fe/career/PartUnlockTests.h"
 #include "fe/race/launch/RaceLaunch.h"
+#include "race/rules/DynoManager.h"
+#include "race/rules/Race.h"
+#include "race/rules/RacingCar.h"
 #include "shell/MovieSubtitles.h"
 #include "shell/UnlockCodes.h"
 #include "shell/WindowsLayer.h"
@@ -20,8 +23,38 @@ static void BlockFocusPause(bool blocked)
     gRaceInputBlocked = blocked ? 1 : 0;
 }
 
+// The dyno of the racer that stands on it (the tuning mode's one car).
+static DynoManager *RacingDyno()
+{
+    for (int i = 0; TheRace != nullptr && i < TheRace->GetRacerCount(); i++)
+        if (RacingCar *racer = TheRace->GetRacer(i); racer != nullptr && racer->Dyno != nullptr)
+            return racer->Dyno;
+    return nullptr;
+}
+
+static void StartDynoRun()
+{
+    if (DynoManager *dyno = RacingDyno())
+        dyno->StartRun();
+}
+
+static float GetDynoProgress()
+{
+    DynoManager *dyno = RacingDyno();
+    return dyno != nullptr ? dyno->GetSweepProgress() : 1.0f;
+}
+
+static void StopDynoRun()
+{
+    if (DynoManager *dyno = RacingDyno())
+        dyno->StopRun(true);
+}
+
 void InstallShopLinks()
 {
+    gTuningLinks.StartDynoRun = StartDynoRun;
+    gTuningLinks.GetDynoProgress = GetDynoProgress;
+    gTuningLinks.StopDynoRun = StopDynoRun;
     gTuningLinks.SetFocusPauseBlocked = BlockFocusPause;
     InstallCareerCustomizationLinks();
     InstallCareerUnlockLinks();

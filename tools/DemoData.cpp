@@ -997,6 +997,18 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_IcePartsOverlay.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_CustomHUDOverlay.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ChooseCustomHUD.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChoosePerformanceCategory.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChoosePerformancePackage.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_BuyPerformanceParts.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceBrandSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_MAIN.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Setting.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Master.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Sliders.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Drivetrain.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Graph.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_Results.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_Chart.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

@@ -12,6 +12,7 @@
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoAccessoryShopData.h"
+#include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoControllerOptions.h"
@@ -846,6 +847,11 @@ void DemoScrollListObjects(FEngPackageDesc &p)
 
 } // namespace
 
+void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name)
+{
+    OptionPageObjects(p, name);
+}
+
 FEngPackageDesc DemoButtonGridPackage()
 {
     FEngPackageDesc p = Base("UI_ButtonGrid.fng");
@@ -982,6 +988,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
     if (IsDemoCareerSponsorPackage(package)) return DemoCareerSponsorPackage(package);
     if (IsDemoCareerEngagePackage(package)) return DemoCareerEngagePackage(package);
+    if (IsDemoPerformanceShopPackage(package)) return DemoPerformanceShopPackage(package);
     return Package(package);
 }
 

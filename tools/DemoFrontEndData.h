@@ -35,6 +35,9 @@ enum
 };
 extern const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES];
 FEngPackageDesc DemoDialogPackage(const char *name);
+// The objects of an option page (eight rows of names, values, arrows and sliders, the masters that
+// lay them out, a scroll bar and the exit veil on the menu object), the pad passed to the screen.
+void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name);
 // An icon menu like the main menu's with `items` templates (more than the main menu's are made
 // like its first), the title known by hash
 // (0x42ADB44C) and the dim scripts on the menu object.

@@ -1,4 +1,5 @@
 #include "tools/DemoPerformanceData.h"
+#include "tools/DemoPerformanceShopData.h"
 
 #include "performance/CarPerformance.h"
 #include "performance/PerformanceUpgrades.h"
@@ -313,6 +314,8 @@ std::vector<PerformancePackageDesc> GetDemoPerformancePackages()
             PerformancePartDesc pd;
             pd.Id = part.Id;
             pd.Price = sDemoLevelPrices[p.Level];
+            pd.NameLabel = GetDemoPerformancePartLabel(part.Id);
+            pd.Brands = GetDemoPerformancePartBrands(part.Id);
             for (int i = 0; i < 3; i++)
                 pd.Stats[i] = part.Stats[i];
             if (part.Id == 13)

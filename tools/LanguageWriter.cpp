@@ -5,6 +5,7 @@
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoAccessoryShopData.h"
+#include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
@@ -97,6 +98,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShopScreenStrings(l, german);
     AddDemoAccessoryShopStrings(l, german);
     AddDemoCareerSponsorStrings(l, german);
+    AddDemoPerformanceShopStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
     AddDemoEngageStrings(l, german);

@@ -19,6 +19,10 @@ PerformancePackage MakePerformancePackage(const PerformancePackageDesc &desc)
         PerformancePart &part = p.Parts[i];
         part.Id = d.Id;
         part.Price = d.Price;
+        part.NameLabel = d.NameLabel;
+        part.BrandChoiceCount = (int32_t)(d.Brands.size() < 8 ? d.Brands.size() : 8);
+        for (int b = 0; b < part.BrandChoiceCount; b++)
+            part.BrandIds[b] = (int32_t)d.Brands[(size_t)b];
         memcpy(part.Stats, d.Stats, sizeof(part.Stats));
         memcpy(part.Removes, d.Removes, sizeof(part.Removes));
         memcpy(part.Prerequisites, d.Prerequisites, sizeof(part.Prerequisites));

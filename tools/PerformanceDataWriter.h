@@ -24,6 +24,8 @@ struct PerformancePartDesc
     int Removes[5] = {-1, -1, -1, -1, -1};
     int Prerequisites[2] = {-1, -1};
     int Price = 0;
+    uint32_t NameLabel = 0;            // language label of the part's name
+    std::vector<uint32_t> Brands;      // brand keys (at most eight); none: bought without a brand
 };
 
 struct PerformancePackageDesc

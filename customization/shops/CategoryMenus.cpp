@@ -4,6 +4,7 @@
 #include "cars/parts/CarSlots.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
+#include "customization/shops/PerformanceShop.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/widgets/IconScroller.h"
 #include "customization/shops/ShopOptions.h"
@@ -25,11 +26,14 @@ static void AddShopExtraOption(ShopIconMenu *menu)
         menu->Scroller.AddOption(option, true);
 }
 
-// Whether the current career event is of the class "CC_MEGALOW".
-static bool IsMegaLowCareer()
+bool IsPerformanceCategoryLocked(int category)
 {
-    CareerEventFacts event;
-    return TheFEDatabase.IsCareerMode() && gCustomizationLinks.GetCurrentCareerEvent(&event) && event.MegaLowClass;
+    const int mask = GetRaceModeMask();
+    const int topLevel = GetPerformanceLevelLimit();
+    for (int level = 1; level <= topLevel; level++)
+        if (gCustomizationLinks.IsUnlockedByCareerOrCode(mask, category, level))
+            return false;
+    return true;
 }
 
 IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label)
@@ -40,12 +44,7 @@ IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint3
         PerformanceCategoryOption(category, icon, label);
     if (option == nullptr)
         return nullptr;
-    const int mask = GetRaceModeMask();
-    const int topLevel = IsMegaLowCareer() ? 2 : 3;
-    bool unlocked = false;
-    for (int level = 1; level <= topLevel && !unlocked; level++)
-        unlocked = gCustomizationLinks.IsUnlockedByCareerOrCode(mask, category, level);
-    option->Locked = unlocked ? 0 : 1;
+    option->Locked = IsPerformanceCategoryLocked(category) ? 1 : 0;
     return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
 }
 

@@ -8,6 +8,8 @@ struct ShopIconMenu;
 class IconOption;
 
 void BuildPerformanceCategoryMenu(ShopIconMenu *menu);
+// Whether none of a category's package levels 1 up to the level limit is unlocked.
+bool IsPerformanceCategoryLocked(int category);
 // A performance category option, locked when none of the category's levels 1..3 is unlocked
 // (levels 1..2 only in a career event of class "CC_MEGALOW").
 IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label);

@@ -3,8 +3,13 @@
 static void KeepPause(bool) {}
 static void NoLaunch(int) {}
 static void NoLobby(int) {}
+static void NoDynoRun() {}
+static float DynoRunOver()
+{
+    return 1.0f;
+}
 
-static const TuningLinks sDefaultTuningLinks = {KeepPause, NoLaunch, NoLobby};
+static const TuningLinks sDefaultTuningLinks = {KeepPause, NoLaunch, NoLobby, NoDynoRun, DynoRunOver, NoDynoRun};
 
 TuningLinks gTuningLinks = sDefaultTuningLinks;
 

@@ -34,7 +34,7 @@ enum : uint32_t
     TUNING_MESSAGE_SOUND_2 = 0xC519BFC3u,
 };
 
-static void PopHelpBar()
+void PopTuningHelpBar()
 {
     if (FEngIsPackageActive(HELP_BAR_PACKAGE))
         FEngPopPackage(HELP_BAR_PACKAGE);
@@ -127,7 +127,7 @@ IconOption *AddTuningCategoryOption(ShopIconMenu *menu, int category, uint32_t i
 
 void LeaveDynoToRace(const char *package)
 {
-    PopHelpBar();
+    PopTuningHelpBar();
     if (TheRaceCoordinator != nullptr)
         TheRaceCoordinator->QueueScreenExit(SCREEN_EXIT_RACE);
     FEScreenSetValue(package, 0);
@@ -168,7 +168,7 @@ void LeaveToRace(const char *package, uint32_t message, FEObject *, uint32_t fla
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
     TuningContext &context = TheTuningContext;
-    PopHelpBar();
+    PopTuningHelpBar();
     if (context.LiveSettings != nullptr)
         context.Scratch = context.LiveSettings->GetSliders();
     gTuningLinks.SetFocusPauseBlocked(false);
@@ -185,7 +185,7 @@ void LeaveToRace(const char *package, uint32_t message, FEObject *, uint32_t fla
 void LeaveTuning(const char *screenPackage)
 {
     TuningContext &context = TheTuningContext;
-    PopHelpBar();
+    PopTuningHelpBar();
     switch (context.ReturnTarget)
     {
     case TUNING_RETURN_CAREER:
@@ -234,7 +234,7 @@ void DynoChartMenu::Notify(uint32_t message)
             return;
         Message = message;
         ForwardMenu(Package);
-        PopHelpBar();
+        PopTuningHelpBar();
         return;
     case FE_MESSAGE_DIALOG:
         if (!ExitArmed)
@@ -260,4 +260,29 @@ void DynoChartMenuNotify(DynoChartMenu *menu, uint32_t message)
 {
     if (menu != nullptr)
         menu->Notify(message);
+}
+
+uint32_t GetLeaveTuningText()
+{
+    if (TheFEDatabase.GameMode == TUNING_ONLINE_CAR_LOT_MODE)
+        return TUNING_LEAVE_ONLINE_TEXT;
+    if (TheFEDatabase.IsFreeRoamMode())
+        return TheTuningContext.ReturnTarget != TUNING_RETURN_CAREER ? TUNING_LEAVE_SHOP_TEXT : TUNING_LEAVE_CRIB_TEXT;
+    return TUNING_LEAVE_TEXT;
+}
+
+const char *GetTuningCategoryPackage(int category, bool firstGearAvailable)
+{
+    switch (category)
+    {
+    case 1:
+        return firstGearAvailable ? "UI_PerformanceTuning_Drivetrain.fng" : "UI_PerformanceTuning_Sliders.fng";
+    case 4:
+    case 5:
+        return "UI_PerformanceTuning_Graph.fng";
+    case 6:
+        return "UI_PerformanceTuning_NOS.fng";
+    default:
+        return category >= 0 && category < TUNING_CATEGORIES ? "UI_PerformanceTuning_Sliders.fng" : nullptr;
+    }
 }

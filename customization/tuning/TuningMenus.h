@@ -61,3 +61,21 @@ struct DynoChartMenu
     void Notify(uint32_t message);
 };
 void DynoChartMenuNotify(DynoChartMenu *menu, uint32_t message);
+
+enum : uint32_t
+{
+    TUNING_ONLINE_CAR_LOT_MODE = 256, // the online car lot's game mode
+    TUNING_LEAVE_ONLINE_TEXT = 0xFC820867u,
+    TUNING_LEAVE_SHOP_TEXT = 0xB3FB59A9u,
+    TUNING_LEAVE_CRIB_TEXT = 0xE5A0D45Eu,
+    TUNING_LEAVE_TEXT = 0x40813F63u,
+};
+
+// Pops "UI_PC_Help_Bar.fng" when it is active.
+void PopTuningHelpBar();
+// The question before leaving tuning: online its own; in the career free roam one for a visit from
+// a shop and one from the career hub; else the plain one.
+uint32_t GetLeaveTuningText();
+// The screen of a tuning category 0..6: sliders for 0, 2 and 3 (and 1 when the car has no first-gear
+// setting), the drivetrain screen for 1, the graph for 4 and 5, nitrous for 6; null otherwise.
+const char *GetTuningCategoryPackage(int category, bool firstGearAvailable);

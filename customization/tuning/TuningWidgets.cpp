@@ -150,6 +150,16 @@ void ShowSettingRow(TuningSlider *row)
     }
 }
 
+void GetCurveGraphScale(float displayMin, float displayMax, float *graphMin, float *graphMax)
+{
+    const int low = (int)displayMin / 50 * 50;
+    const int high = ((int)(displayMax == 0.0f ? 1.0f : displayMax) / 50 + 1) * 50;
+    if (graphMin != nullptr)
+        *graphMin = (float)(low < 0 ? 0 : low);
+    if (graphMax != nullptr)
+        *graphMax = (float)high;
+}
+
 TuningGraph::TuningGraph(int setting, bool dynoVariant)
     : Setting(setting), AreaWidth(dynoVariant ? 455.0f : 315.0f), AreaHeight(dynoVariant ? 241.0f : 198.0f), Count(0),
       CurrentIndex(0), Min(0.0f), Max(1.0f)
@@ -277,8 +287,10 @@ void TuningGraph::ClickArrow(bool up)
 void TuningGraph::RefreshAll()
 {
     const bool available = IsAvailable(Setting);
-    Min = available ? Live()->GetDisplayMin(Setting, 0, true) : 0.0f;
-    Max = available ? Live()->GetDisplayMax(Setting, 0, true) : 1.0f;
+    Min = 0.0f;
+    Max = 1.0f;
+    if (available)
+        GetCurveGraphScale(Live()->GetDisplayMin(Setting, 0, true), Live()->GetDisplayMax(Setting, 0, true), &Min, &Max);
     if (Max <= Min)
         Max = Min + 1.0f;
     for (int i = 0; i < Count; i++)

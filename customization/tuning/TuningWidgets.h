@@ -47,6 +47,11 @@ class TuningSlider : public FESliderWidget
 // decimal for gears and two otherwise.
 void ShowSettingRow(TuningSlider *row);
 
+// The scale of a curve graph from its setting's display range: the minimum rounded down to a
+// multiple of 50 (never below 0), the maximum to the next multiple of 50 above (a maximum of 0
+// counting as 1).
+void GetCurveGraphScale(float displayMin, float displayMax, float *graphMin, float *graphMax);
+
 // One point of the curve graph: point k (1..9) of the graph's setting.
 struct TuningGraphPoint
 {
@@ -80,7 +85,8 @@ class TuningGraph
     // A click on the graph's up (or down) arrow: front-end sound event 4 (5) of scheme 0, then
     // the current point steps up (down).
     void ClickArrow(bool up);
-    // Reads every point from the live setting (0 when it is unavailable) and redraws.
+    // Reads every point from the live setting (0 when it is unavailable) and the graph's scale (the
+    // setting's display range widened to whole fifties), then redraws.
     void RefreshAll();
     // Places the points and turns each segment bar by the arctangent of its rise over its run.
     void Draw();

@@ -15,6 +15,8 @@
 #include "fe/shops/UniquesBrowser.h"
 #include "fe/shops/DebugCarCustomizeScreen.h"
 #include "fe/shops/PartSelectionScreen.h"
+#include "fe/shops/PerformanceShopScreens.h"
+#include "fe/shops/TuningMenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
 
 static const FEScreenRow kShopScreens[] = {
@@ -49,5 +51,7 @@ void RegisterShopScreens()
     if (registered)
         return;
     registered = FERegisterScreenRows(kShopScreens, (int)(sizeof(kShopScreens) / sizeof(kShopScreens[0]))) &&
-                 FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS);
+                 FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS) &&
+                 FERegisterScreenRows(kPerformanceShopScreens, PERFORMANCE_SHOP_SCREENS) &&
+                 FERegisterScreenRows(kTuningMenuScreens, TUNING_MENU_SCREENS);
 }

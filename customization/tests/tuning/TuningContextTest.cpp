@@ -502,6 +502,12 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
     graph.Segments[0] = bars.Objects[0];
     graph.Segments[1] = bars.Objects[1];
     graph.RefreshAll();
+    float low = 0.0f, high = 0.0f;
+    GetCurveGraphScale(Live().GetDisplayMin(TUNING_SETTING_TORQUE_CURVE, 0, true),
+                       Live().GetDisplayMax(TUNING_SETTING_TORQUE_CURVE, 0, true), &low, &high);
+    EXPECT_EQ(graph.Min, low);
+    EXPECT_EQ(graph.Max, high);
+    EXPECT_EQ((int)graph.Max % 50, 0) << "the scale ends on whole fifties";
     graph.MoveLeft();
     EXPECT_EQ(graph.CurrentIndex, 2) << "left from the first wraps to the last";
     graph.MoveRight();

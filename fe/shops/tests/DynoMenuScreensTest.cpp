@@ -1,0 +1,422 @@
+// The dyno menus on the demo packages: the input of the building tick is ignored, back before a set
+// asks to leave, leaving returns by the entry point with screen exit 6, a running dyno ignores back
+// and start, the save item shows only while a set differs from the car's, locked categories open
+// nothing, and saving stores the five sets before the profile save.
+#include "fe/shops/tests/ShopScreensTestData.h"
+
+#include "customization/tuning/TuningContext.h"
+#include "customization/tuning/TuningMenus.h"
+#include "customization/tuning/TuningSettingTexts.h"
+#include "fe/shops/CarTunePauseScreen.h"
+#include "fe/shops/ChooseTuningCategory.h"
+#include "fe/shops/ChooseTuningSetting.h"
+#include "fe/shops/ShopScreenSupport.h"
+#include "fe/shops/TuningMenuScreen.h"
+#include "fe/shops/TuningSlidersMenu.h"
+#include "fe/shops/TuningGraphMenu.h"
+#include "fe/shops/DynoRunResultsScreen.h"
+#include "fe/shops/DynoRunChartScreen.h"
+#include "customization/tuning/TuningLinks.h"
+#include "customization/tuning/DynoRunRecord.h"
+#include "feng/tests/FEngTestObjects.h"
+#include "tools/LanguageWriter.h"
+#include "base/Timer.h"
+#include "customization/tuning/TuningWidgets.h"
+#include "performance/TuningSettings.h"
+#include "feng/FrontEndState.h"
+#include "feng/screens/MemcardOperation.h"
+#include "performance/PerformanceLinks.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "tools/DemoPerformanceShopData.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+class DynoMenuScreensTest : public ShopScreensTest
+{
+  protected:
+    void SetUp() override
+    {
+        ShopScreensTest::SetUp();
+        for (const char *name : {TUNING_DYNO_MAIN_PACKAGE, TUNING_SETTING_PACKAGE, TUNING_MASTER_PACKAGE})
+            Files.Add(DemoPerformanceShopPackage(name));
+        ASSERT_TRUE(FERegisterScreenRows(kTuningMenuScreens, TUNING_MENU_SCREENS));
+        TheRaceCoordinator = &Coordinator;
+        Begin();
+    }
+    void TearDown() override
+    {
+        TheTuningContext.End();
+        TheTuningContext.DynoRunActive = 0;
+        TheTuningContext.GarageTuning = 0;
+        TheRaceCoordinator = nullptr;
+        ResetTuningLinks();
+        ShopScreensTest::TearDown();
+    }
+    // A tuning visit of the demo career car; its working ride's settings stand in for the world car's.
+    void Begin()
+    {
+        TuningContext &context = TheTuningContext;
+        context.Begin(0, &Garage().CareerCars[0]);
+        context.LiveSettings = &context.WorkingRide.GetPerformance().GetTuningSettings();
+        context.ChosenSet = TUNING_NO_SET;
+        context.GarageTuning = 1;
+        context.DynoRunActive = 0;
+        Coordinator.LastScreenExit = 0;
+    }
+    template <typename Screen> Screen *OpenMenu(const char *package)
+    {
+        Screen *screen = Open<Screen>(package);
+        EXPECT_NE(screen, nullptr) << package;
+        TheFrameClock.RealTickCount++; // later input is the player's
+        return screen;
+    }
+    void Close(const char *package)
+    {
+        FEngPopPackage(package);
+        Frame();
+        FEResetDialogs();
+    }
+
+    RaceCoordinator Coordinator;
+};
+
+TEST_F(DynoMenuScreensTest, BackBeforeASetAsksToLeaveAndTheBuildingTicksInputIsIgnored)
+{
+    ChooseTuningSetting *screen = Open<ChooseTuningSetting>(TUNING_SETTING_PACKAGE);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Scroller.Count(), TUNING_SETS);
+    screen->NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
+    EXPECT_EQ(DialogYes(), 0u) << "the input of the building tick";
+    TheFrameClock.RealTickCount++;
+    screen->NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
+    EXPECT_EQ(DialogYes(), TUNING_MSG_LEAVE);
+    EXPECT_FALSE(IsShopForwardRunning(TUNING_SETTING_PACKAGE));
+    screen->NotificationMessage(TUNING_MSG_STAY, nullptr, 1, nullptr);
+    FEResetDialogs();
+
+    // With a set chosen, back goes back.
+    TheTuningContext.ChosenSet = 2;
+    screen->NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
+    EXPECT_EQ(DialogYes(), 0u);
+    EXPECT_TRUE(IsShopForwardRunning(TUNING_SETTING_PACKAGE));
+}
+
+TEST_F(DynoMenuScreensTest, LeavingReturnsByTheEntryPointWithExitSix)
+{
+    const char *const targets[3] = {"UI_CareerCrib.fng", "UI_ChoosePerformanceCategory.fng",
+                                    "UI_ChooseCustomizeCategory.fng"};
+    for (int target = 0; target < 3; target++)
+    {
+        Begin();
+        TheTuningContext.ReturnTarget = target;
+        ChooseTuningSetting *screen = OpenMenu<ChooseTuningSetting>(TUNING_SETTING_PACKAGE);
+        ASSERT_NE(screen, nullptr);
+        screen->NotificationMessage(TUNING_MSG_LEAVE, nullptr, 1, nullptr);
+        EXPECT_STREQ(GetFrontEndCurrentPackage(), targets[target]);
+        EXPECT_EQ(Coordinator.LastScreenExit, TUNING_SCREEN_EXIT_LEAVE);
+        EXPECT_EQ(TheTuningContext.Car, nullptr);
+        EXPECT_TRUE(TheTuningContext.IsNoSetChosen());
+        Close(TUNING_SETTING_PACKAGE);
+    }
+}
+
+TEST_F(DynoMenuScreensTest, ARunningDynoIgnoresBackOnTheMainMenuAndStartEverywhere)
+{
+    TheTuningContext.ChosenSet = 0;
+    TheTuningContext.DynoRunActive = 1;
+    CarTunePauseScreen *main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+    ASSERT_NE(main, nullptr);
+    main->NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
+    main->NotificationMessage(FE_MESSAGE_PAD_START, nullptr, 1, nullptr);
+    EXPECT_FALSE(IsShopForwardRunning(TUNING_DYNO_MAIN_PACKAGE));
+    Close(TUNING_DYNO_MAIN_PACKAGE);
+    for (const char *package : {TUNING_SETTING_PACKAGE, TUNING_MASTER_PACKAGE})
+    {
+        MenuScreen *screen = package == std::string(TUNING_SETTING_PACKAGE)
+                                 ? (MenuScreen *)OpenMenu<ChooseTuningSetting>(package)
+                                 : (MenuScreen *)OpenMenu<ChooseTuningCategory>(package);
+        ASSERT_NE(screen, nullptr);
+        screen->NotificationMessage(FE_MESSAGE_PAD_START, nullptr, 1, nullptr);
+        EXPECT_EQ(Coordinator.LastScreenExit, 0) << package;
+        EXPECT_FALSE(IsShopForwardRunning(package)) << package;
+        Close(package);
+    }
+    // Without a run, start on the main menu leaves for the car.
+    TheTuningContext.DynoRunActive = 0;
+    main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+    ASSERT_NE(main, nullptr);
+    main->NotificationMessage(FE_MESSAGE_PAD_START, nullptr, 1, nullptr);
+    EXPECT_TRUE(IsShopForwardRunning(TUNING_DYNO_MAIN_PACKAGE));
+    main->NotificationMessage(FE_MESSAGE_EXIT_COMPLETE, nullptr, 1, nullptr);
+    EXPECT_EQ(Coordinator.LastScreenExit, TUNING_SCREEN_EXIT_RESUME);
+}
+
+TEST_F(DynoMenuScreensTest, TheSaveItemShowsOnlyWhileASetDiffersAndSavingStoresTheFiveSets)
+{
+    TheTuningContext.ChosenSet = 1;
+    CarTunePauseScreen *main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Scroller.Count(), 5);
+    EXPECT_FALSE(main->HasItem(DYNO_ITEM_SAVE));
+    Close(TUNING_DYNO_MAIN_PACKAGE);
+
+    TheTuningContext.Sets[3].Values[TUNING_SETTING_BRAKE_BALANCE] = 140;
+    main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Scroller.Count(), 6);
+    EXPECT_TRUE(main->HasItem(DYNO_ITEM_SAVE));
+    EXPECT_EQ(main->Scroller.ItemAt(5)->Value, DYNO_ITEM_SAVE);
+
+    gMemcardLastOperation = 0;
+    main->NotificationMessage(TUNING_MSG_SAVE, nullptr, 1, nullptr);
+    EXPECT_EQ(gMemcardLastOperation, (uint32_t)TUNING_SAVE_OPERATION);
+    const StoredRide *stored = Garage().CareerCars[0].GetStoredRide();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->TuningSets[3].Values[TUNING_SETTING_BRAKE_BALANCE], 140);
+    EXPECT_FALSE(TheTuningContext.AnySetChanged());
+}
+
+TEST_F(DynoMenuScreensTest, ACategoryWithoutAvailableSettingsIsLockedAndOpensNothing)
+{
+    ChooseTuningCategory *screen = OpenMenu<ChooseTuningCategory>(TUNING_MASTER_PACKAGE);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Scroller.Count(), TUNING_CATEGORIES);
+    const CarTuningSettings &live = *TheTuningContext.LiveSettings;
+    int locked = 0;
+    for (int category = 0; category < TUNING_CATEGORIES; category++)
+    {
+        int first = 0, last = 0;
+        GetTuningCategorySettings(category, &first, &last);
+        bool available = false;
+        for (int setting = first; setting <= last && first >= 0; setting++)
+            available = available || live.IsSettingAvailable(setting);
+        EXPECT_EQ(screen->Scroller.ItemAt(category + 1)->Locked, available ? 0 : 1) << category;
+        locked += available ? 0 : 1;
+    }
+    ASSERT_GT(locked, 0) << "the stock demo car lacks some settings";
+    for (int category = 0; category < TUNING_CATEGORIES; category++)
+    {
+        if (!screen->Scroller.ItemAt(category + 1)->Locked)
+            continue;
+        gTuningCategory = -1;
+        while (screen->Scroller.GetCurrentIndex() < category + 1)
+            screen->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+        while (screen->Scroller.GetCurrentIndex() > category + 1)
+            screen->NotificationMessage(FE_MESSAGE_PAD_LEFT, nullptr, 1, nullptr);
+        screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+        EXPECT_EQ(gTuningCategory, -1) << "locked category " << category;
+    }
+}
+
+// The slider screens edit a live car of their own, apart from the context's working ride.
+class TuningSlidersTest : public DynoMenuScreensTest
+{
+  protected:
+    void SetUp() override
+    {
+        DynoMenuScreensTest::SetUp();
+        for (const char *name : {TUNING_SLIDERS_PACKAGE, TUNING_DRIVETRAIN_PACKAGE})
+            Files.Add(DemoPerformanceShopPackage(name));
+        LiveRide = TheTuningContext.WorkingRide;
+        for (int part : {31, 6})
+            LiveRide.GetUpgrades().InstallPartById(part, true, false);
+        LiveRide.UpdatePerformance(true, 1, 1, 1);
+        TheTuningContext.LiveSettings = &LiveRide.GetPerformance().GetTuningSettings();
+    }
+    TuningSlidersMenu *OpenSliders(int category)
+    {
+        gTuningCategory = category;
+        return OpenMenu<TuningSlidersMenu>(category == 1 ? TUNING_DRIVETRAIN_PACKAGE : TUNING_SLIDERS_PACKAGE);
+    }
+    static std::vector<int> Settings(const TuningSlidersMenu *menu)
+    {
+        std::vector<int> settings;
+        for (FEWidget *row = menu->Head; row != nullptr; row = row->Next)
+            settings.push_back(static_cast<TuningSlider *>(row)->Setting);
+        return settings;
+    }
+    static CarTuningSettings &Live() { return *TheTuningContext.LiveSettings; }
+
+    RideInfo LiveRide;
+};
+
+TEST_F(TuningSlidersTest, OnlyTheAvailableSettingsShowInTheCategorysOrder)
+{
+    const struct
+    {
+        int Category;
+        std::vector<int> Order;
+    } cases[] = {
+        {0, {3, 7, 0, 4, 1, 5, 2, 6, 8}},
+        {1, {10, 11, 12, 13, 14, 15, 9}},
+        {2, {21, 22}},
+        {3, {19, 20, 18}},
+    };
+    for (const auto &c : cases)
+    {
+        std::vector<int> expected;
+        for (int setting : c.Order)
+            if (Live().IsSettingAvailable(setting))
+                expected.push_back(setting);
+        TuningSlidersMenu *menu = OpenSliders(c.Category);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Settings(menu), expected) << c.Category;
+        if (c.Category < 2)
+            EXPECT_GT(expected.size(), 1u) << "the fitted parts open the category " << c.Category;
+        Close(menu->PackageName);
+    }
+}
+
+TEST_F(TuningSlidersTest, AGearChangedRereadsEveryGearAndAResetReappliesTheDrivetrain)
+{
+    TuningSlidersMenu *menu = OpenSliders(1);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->RowCount(), 3);
+    auto *first = static_cast<TuningSlider *>(menu->Head);
+    auto *third = static_cast<TuningSlider *>(menu->Head->Next->Next);
+    ASSERT_EQ(first->Setting, TUNING_SETTING_GEAR_1);
+    third->SettingValue = -99.0f; // a stale reading
+    const float before = first->SettingValue;
+    menu->NotificationMessage(first->SettingValue < first->RangeMax ? FE_MESSAGE_PAD_RIGHT : FE_MESSAGE_PAD_LEFT,
+                              nullptr, 1, nullptr);
+    EXPECT_NE(first->SettingValue, before) << "the first gear moved";
+    EXPECT_EQ(third->SettingValue, Live().GetValue(third->Setting, 0, true)) << "every gear re-read";
+
+    // Final drive changed, then reset: the tuning goes to the context's ride at once.
+    TuningSlider *finalDrive = nullptr;
+    for (FEWidget *row = menu->Head; row != nullptr; row = row->Next)
+        if (static_cast<TuningSlider *>(row)->Setting == TUNING_SETTING_FINAL_DRIVE)
+            finalDrive = static_cast<TuningSlider *>(row);
+    ASSERT_NE(finalDrive, nullptr);
+    Live().GetSliders().Values[TUNING_SETTING_FINAL_DRIVE] = 130;
+    TuningSettingValues &working = TheTuningContext.WorkingRide.GetPerformance().GetTuningSettings().GetSliders();
+    working.Values[TUNING_SETTING_GEAR_1 + 2] = 77;
+    while (menu->Current != finalDrive)
+        menu->NotificationMessage(FE_MESSAGE_PAD_DOWN, nullptr, 1, nullptr);
+    menu->NotificationMessage(FE_MESSAGE_PAD_BUTTON1, nullptr, 1, nullptr);
+    EXPECT_EQ(Live().GetSliders().Values[TUNING_SETTING_FINAL_DRIVE], 100) << "back to neutral";
+    EXPECT_TRUE(working.IsEqual(Live().GetSliders())) << "the drivetrain re-applied to the ride";
+}
+
+TEST_F(TuningSlidersTest, TheCurveScreenWrapsFromTheNinthPointAndScalesToFifties)
+{
+    Files.Add(DemoPerformanceShopPackage(TUNING_GRAPH_PACKAGE));
+    LiveRide.GetUpgrades().InstallPartById(47, true, false); // the ECU part opens the ECU map
+    LiveRide.UpdatePerformance(true, 1, 1, 1);
+    ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_TORQUE_CURVE));
+    gTuningCategory = 4;
+    TuningGraphMenu *menu = OpenMenu<TuningGraphMenu>(TUNING_GRAPH_PACKAGE);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->Graph, nullptr);
+    TuningGraph &graph = *menu->Graph;
+    EXPECT_EQ(graph.Setting, TUNING_SETTING_TORQUE_CURVE);
+    ASSERT_EQ(graph.Count, TUNING_GRAPH_POINTS);
+    EXPECT_EQ((int)graph.Min % 50, 0);
+    EXPECT_EQ((int)graph.Max % 50, 0);
+    EXPECT_GT(graph.Max, Live().GetDisplayMax(TUNING_SETTING_TORQUE_CURVE, 0, true));
+    for (int i = 1; i < TUNING_GRAPH_POINTS; i++)
+        menu->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+    EXPECT_EQ(graph.CurrentIndex, TUNING_GRAPH_POINTS - 1);
+    menu->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+    EXPECT_EQ(graph.CurrentIndex, 0) << "right from the ninth point selects the first";
+
+    const float before = Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true);
+    menu->NotificationMessage(FE_MESSAGE_PAD_UP, nullptr, 1, nullptr);
+    EXPECT_GT(Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true), before) << "the point is written live";
+}
+
+TEST_F(DynoMenuScreensTest, ResultsShowUnsetTimesAsNotAvailableAndSpeedsInTheProfilesUnits)
+{
+    Files.Add(DemoPerformanceShopPackage(DYNO_RESULTS_PACKAGE));
+    LanguageDesc language;
+    language.Strings = {{0xCBBC8BF8u, "KMH"}, {0x8569AB44u, "MPH"}, {DYNO_SECONDS_LABEL, "S"}};
+    LanguageTableFixture table(language);
+    TuningContext &context = TheTuningContext;
+    context.Current.Clear();
+    context.Previous.Clear();
+    context.First.Clear();
+    context.Current.TopSpeed = 10.0f;
+    context.Current.Times[0] = 0;
+    context.Current.Times[1] = DYNO_NO_RUN_TIME;
+    context.First = context.Current;
+    context.First.Times[0] = 4 * TIMER_TICKS_PER_SECOND;
+    const struct
+    {
+        uint8_t Units;
+        const char *Speed;
+    } cases[] = {{1, "36.0 KMH"}, {0, "22.4 MPH"}};
+    const uint8_t units = TheFEDatabase.Profiles[0].Game.SpeedoUnits;
+    for (const auto &c : cases)
+    {
+        TheFEDatabase.Profiles[0].Game.SpeedoUnits = c.Units;
+        DynoRunResultsScreen *screen = OpenMenu<DynoRunResultsScreen>(DYNO_RESULTS_PACKAGE);
+        ASSERT_NE(screen, nullptr);
+        auto cell = [](const char *row, int column) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "%s_DATA_%d", row, column);
+            return FEngFindStringByName(DYNO_RESULTS_PACKAGE, name);
+        };
+        ASSERT_NE(cell("CURRENT", 1), nullptr);
+        EXPECT_EQ(cell("CURRENT", 1)->LabelHash, DYNO_NOT_AVAILABLE_LABEL) << "a time of 0";
+        EXPECT_EQ(cell("CURRENT", 2)->LabelHash, DYNO_NOT_AVAILABLE_LABEL) << "a time of 0x7FFFFFFF";
+        EXPECT_NE(FEngTestObjects::Text(cell("FR", 1)).find(" S"), std::string::npos) << "a set time is printed";
+        EXPECT_EQ(FEngTestObjects::Text(cell("CURRENT", 3)), c.Speed);
+        for (int column = 1; column <= 5; column++)
+            EXPECT_EQ(cell("PREV", column)->LabelHash, DYNO_NOT_AVAILABLE_LABEL) << "an empty row " << column;
+        Close(DYNO_RESULTS_PACKAGE);
+    }
+    TheFEDatabase.Profiles[0].Game.SpeedoUnits = units;
+    EXPECT_FLOAT_EQ(GetShownDynoSpeed(100.0f, true), 360.0f);
+    EXPECT_FLOAT_EQ(GetShownDynoSpeed(100.0f, false), 223.7f);
+}
+
+static int sDynoStarts, sDynoStops;
+static float sDynoProgress;
+
+TEST_F(DynoMenuScreensTest, AChartRunIsRecordedWhenItEndsOrPartlyWhenAcceptedEarly)
+{
+    Files.Add(DemoPerformanceShopPackage(TUNING_CHART_PACKAGE));
+    sDynoStarts = sDynoStops = 0;
+    sDynoProgress = 0.4f;
+    gTuningLinks.StartDynoRun = [] { sDynoStarts++; };
+    gTuningLinks.StopDynoRun = [] { sDynoStops++; };
+    gTuningLinks.GetDynoProgress = [] { return sDynoProgress; };
+    TuningContext &context = TheTuningContext;
+    context.DynoRunCount = 0;
+    context.Current.Clear();
+    context.Previous.Clear();
+    context.First.Clear();
+
+    // The first run: recorded when the rollers report the end, into the current and first rows.
+    DynoRunChartScreen *chart = OpenMenu<DynoRunChartScreen>(TUNING_CHART_PACKAGE);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(sDynoStarts, 1);
+    EXPECT_EQ(context.DynoRunActive, 1);
+    chart->NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+    EXPECT_EQ(chart->Running, 1) << "the rollers are at 40 %";
+    EXPECT_EQ(context.DynoRunCount, 0);
+    sDynoProgress = 1.0f;
+    chart->NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+    EXPECT_EQ(chart->Running, 0);
+    EXPECT_EQ(context.DynoRunCount, 1);
+    EXPECT_TRUE(context.Current.HasRun());
+    EXPECT_EQ(std::memcmp(&context.First, &context.Current, sizeof(DynoRunRecord)), 0);
+    EXPECT_FALSE(context.Previous.HasRun());
+    EXPECT_EQ(sDynoStops, 0);
+    Close(TUNING_CHART_PACKAGE);
+
+    // A second run accepted at 40 %: recorded as it stands, the rollers stopped, the first run moved on.
+    sDynoProgress = 0.4f;
+    chart = OpenMenu<DynoRunChartScreen>(TUNING_CHART_PACKAGE);
+    ASSERT_NE(chart, nullptr);
+    chart->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    EXPECT_EQ(chart->Running, 0);
+    EXPECT_EQ(sDynoStops, 1);
+    EXPECT_EQ(context.DynoRunCount, 2);
+    EXPECT_EQ(std::memcmp(&context.Previous, &context.First, sizeof(DynoRunRecord)), 0)
+        << "the first run had a peak power above 0";
+    EXPECT_TRUE(IsShopForwardRunning(TUNING_CHART_PACKAGE));
+}
