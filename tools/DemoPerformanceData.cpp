@@ -1,6 +1,7 @@
 #include "tools/DemoPerformanceData.h"
-#include "tools/DemoPerformanceShopData.h"
 
+#include "base/FEHashFormat.h"
+#include "base/StringHash.h"
 #include "performance/CarPerformance.h"
 #include "performance/PerformanceUpgrades.h"
 #include "tools/ChunkWriter.h"
@@ -452,4 +453,18 @@ void AppendDemoPerformanceChunks(ChunkWriter &w)
     AppendDemoCareerDatabases(w);
     w.AlignNextPayload(16);
     WriteCarPerformanceDataChunk(w, BuildDemoCarPerformanceData());
+}
+
+uint32_t GetDemoPerformancePartLabel(int partId)
+{
+    return partId >= 0 && partId < 68 ? FEHashFormat("PERF_PART_%d", partId) : 0;
+}
+
+std::vector<uint32_t> GetDemoPerformancePartBrands(int partId)
+{
+    if (partId == 26)
+        return {bStringHash("HOSHIRO"), bStringHash("KRONOS"), bStringHash("RAYZEN")};
+    if (partId == 48)
+        return {bStringHash("TENZO")};
+    return {};
 }

@@ -30,3 +30,9 @@ CarPerformanceDataDesc BuildDemoCarPerformanceData();
 // Appends the career databases (the empty one the loader passes over, then the demo's) and the
 // car data chunk.
 void AppendDemoPerformanceChunks(ChunkWriter &w);
+
+// The language label of a demo performance part's name.
+uint32_t GetDemoPerformancePartLabel(int partId);
+// The brand keys a demo part comes in: three for the second part of the level-1 turbo package,
+// one for the second part of the level-1 ECU package, none for the others.
+std::vector<uint32_t> GetDemoPerformancePartBrands(int partId);

@@ -3,6 +3,7 @@
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopScreensData.h"
 
 #include <cstdio>
@@ -415,20 +416,6 @@ FEngPackageDesc DemoPerformanceShopPackage(const char *name)
     if (Is(name, kTuningMaster))
         return DynoMenu(name, 7);
     return BrandSelect();
-}
-
-uint32_t GetDemoPerformancePartLabel(int partId)
-{
-    return partId >= 0 && partId < 68 ? FEHashFormat("PERF_PART_%d", partId) : 0;
-}
-
-std::vector<uint32_t> GetDemoPerformancePartBrands(int partId)
-{
-    if (partId == 26)
-        return {bStringHash("HOSHIRO"), bStringHash("KRONOS"), bStringHash("RAYZEN")};
-    if (partId == 48)
-        return {bStringHash("TENZO")};
-    return {};
 }
 
 void AddDemoPerformanceShopStrings(LanguageDesc &language, bool german)
