@@ -8,6 +8,7 @@
 //       20992), both TLS, on 127.0.0.1 unless --listen names another IPv4
 //       address. Port 0 takes any free port. The first line printed names
 //       both: "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992".
+#include "net/lib/NetAddress.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyServer.h"
@@ -126,10 +127,11 @@ int main(int argc, char **argv)
     if (server == nullptr) return 1;
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
-    const uint32_t a = LobbyServerListenAddress(server);
-    std::printf("vexorun-lobby redirector %u.%u.%u.%u:%u lobby %u.%u.%u.%u:%u\n", a >> 24, (a >> 16) & 255,
-                (a >> 8) & 255, a & 255, (unsigned)LobbyServerRedirectorPort(server), a >> 24, (a >> 16) & 255,
-                (a >> 8) & 255, a & 255, (unsigned)LobbyServerLobbyPort(server));
+    const PlatformSocketAddress listening = SocketAddressMake(LobbyServerListenAddress(server), 0);
+    char dotted[20];
+    FormatDottedAddress(&listening, dotted, sizeof(dotted));
+    std::printf("vexorun-lobby redirector %s:%u lobby %s:%u\n", dotted, (unsigned)LobbyServerRedirectorPort(server),
+                dotted, (unsigned)LobbyServerLobbyPort(server));
     std::fflush(stdout);
     LobbyServerRun(server, &gStop);
     LobbyServerDestroy(server);

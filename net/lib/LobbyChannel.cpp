@@ -91,11 +91,7 @@ int LobbyChannelConnect(LobbyChannel *channel, const char *host, uint32_t addres
 {
     if (channel == nullptr || channel->Connection != nullptr) return -1;
     DropInput(channel);
-    std::memset(&channel->Peer, 0, sizeof(channel->Peer));
-    channel->Peer.Family = NET_FAMILY_IPV4;
-    channel->Peer.Port = Swap16((uint16_t)port);
-    const uint32_t network = Swap32(address);
-    std::memcpy(channel->Peer.Address, &network, 4);
+    channel->Peer = SocketAddressMake(address, (uint16_t)port);
     if (host != nullptr)
     {
         std::strncpy(channel->HostName, host, sizeof(channel->HostName) - 1);
@@ -125,9 +121,7 @@ void LobbyChannelSetSecure(LobbyChannel *channel, int value)
 
 static uint32_t PeerAddress(const LobbyChannel *channel)
 {
-    uint32_t network;
-    std::memcpy(&network, channel->Peer.Address, 4);
-    return Swap32(network);
+    return SocketAddressHost(channel->Peer);
 }
 
 // Starts an attempt when the previous one is due, then asks whether the link
@@ -146,7 +140,7 @@ static void Connecting(LobbyChannel *channel)
             const uint32_t address = PeerAddress(channel);
             const char *text = address != 0 ? DottedAddressText(address) : channel->HostName;
             if (channel->Connection != nullptr &&
-                SecureConnectionOpen(channel->Connection, channel->Secure, text, address, Swap16(channel->Peer.Port)) < 0)
+                SecureConnectionOpen(channel->Connection, channel->Secure, text, address, SocketAddressPort(channel->Peer)) < 0)
                 CloseConnection(channel);
         }
         channel->NextAttempt = now + kLobbyAttemptMs;
@@ -173,10 +167,8 @@ static void Connecting(LobbyChannel *channel)
     NetRecordBytes(sizeof(peer), &peer, sizeof(peer));
     NetRecordBytes(sizeof(local), &local, sizeof(local));
     if (PeerAddress(channel) == 0) std::memcpy(channel->Peer.Address, peer.Address, 4);
-    uint32_t localNetwork;
-    std::memcpy(&localNetwork, local.Address, 4);
-    channel->LocalAddress = Swap32(localNetwork);
-    channel->LocalPort = Swap16(local.Port);
+    channel->LocalAddress = SocketAddressHost(local);
+    channel->LocalPort = SocketAddressPort(local);
     channel->State = LOBBY_CHANNEL_CONNECTED;
     channel->Lost = 0;
     PutPseudo(channel, kLobbyConnected);
@@ -383,7 +375,7 @@ uint32_t LobbyChannelControl(LobbyChannel *channel, uint32_t selector)
     case NET_TAG('l', 'a', 'd', 'r'): return channel->LocalAddress;
     case NET_TAG('l', 'p', 'r', 't'): return channel->LocalPort;
     case NET_TAG('o', 'b', 'u', 'f'): return (uint32_t)(channel->OutputUsed - channel->OutputSent);
-    case NET_TAG('p', 'o', 'r', 't'): return Swap16(channel->Peer.Port);
+    case NET_TAG('p', 'o', 'r', 't'): return SocketAddressPort(channel->Peer);
     case NET_TAG('s', 'e', 'c', 'u'): return (uint32_t)channel->Secure;
     case NET_TAG('s', 't', 'a', 't'): return (uint32_t)channel->State;
     default: return 0;
