@@ -8,7 +8,7 @@
 // with one account and one persona.
 #include "net/lib/LobbyMessageHeader.h"
 #include "server/LobbyDatabase.h"
-#include "server/LobbyFrame.h"
+#include "net/lib/LobbyFrame.h"
 #include "server/LobbyHandlers.h"
 #include "server/LobbySession.h"
 

@@ -3,7 +3,7 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
-#include "server/LobbyFrame.h"
+#include "net/lib/LobbyFrame.h"
 #include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>

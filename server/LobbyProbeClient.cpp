@@ -3,7 +3,7 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetClock.h"
 #include "platform/Socket.h"
-#include "server/LobbyFrame.h"
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/NetAddress.h"
 
 #include <openssl/err.h>

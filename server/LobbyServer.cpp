@@ -4,7 +4,7 @@
 #include "platform/Socket.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
-#include "server/LobbyFrame.h"
+#include "net/lib/LobbyFrame.h"
 #include "server/LobbyHandlers.h"
 #include "server/LobbySession.h"
 #include "net/lib/NetAddress.h"

@@ -1,5 +1,6 @@
 #include "net/lib/LobbyChannel.h"
 
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
@@ -24,21 +25,16 @@ struct Unrecorded
 
 static void DropInput(LobbyChannel *channel)
 {
-    FreeMemoryThunk(channel->Message);
-    channel->Message = nullptr;
-    channel->Expected = 0;
-    channel->Received = 0;
+    LobbyFrameReset(channel->Input);
 }
 
 static void PutPseudo(LobbyChannel *channel, uint32_t code)
 {
     DropInput(channel);
-    channel->Message = (uint8_t *)NetAlloc((int)kLobbyMessageHeaderSize + 1);
-    if (channel->Message == nullptr) return;
-    LobbyMessageHeaderWrite((LobbyMessageHeader *)channel->Message, kLobbyPseudoTag, code, kLobbyMessageHeaderSize);
-    channel->Message[kLobbyMessageHeaderSize] = 0;
-    channel->Expected = (int32_t)kLobbyMessageHeaderSize;
-    channel->Received = (int32_t)kLobbyMessageHeaderSize;
+    LobbyMessageHeader header;
+    LobbyMessageHeaderWrite(&header, kLobbyPseudoTag, code, kLobbyMessageHeaderSize);
+    LobbyFrameState state;
+    LobbyFrameFeed(channel->Input, (const uint8_t *)&header, sizeof(header), &state);
 }
 
 static void CloseConnection(LobbyChannel *channel)
@@ -68,13 +64,21 @@ static void FreeOutput(LobbyChannel *channel)
 
 static bool MessageWaiting(const LobbyChannel *channel)
 {
-    return channel->Message != nullptr && channel->Received >= channel->Expected;
+    return LobbyFrameDone(channel->Input);
 }
 
 LobbyChannel *LobbyChannelCreate()
 {
     LobbyChannel *channel = (LobbyChannel *)NetAlloc(sizeof(LobbyChannel));
-    if (channel != nullptr) std::memset(channel, 0, sizeof(*channel));
+    if (channel == nullptr) return nullptr;
+    std::memset(channel, 0, sizeof(*channel));
+    channel->Input = (LobbyFrameReader *)NetAlloc(sizeof(LobbyFrameReader));
+    if (channel->Input == nullptr)
+    {
+        FreeMemoryThunk(channel);
+        return nullptr;
+    }
+    LobbyFrameReset(channel->Input);
     return channel;
 }
 
@@ -82,8 +86,10 @@ void LobbyChannelDestroy(LobbyChannel *channel)
 {
     if (channel == nullptr) return;
     CloseConnection(channel);
-    DropInput(channel);
     FreeOutput(channel);
+    // The input may have held a reply with personal data.
+    NetWipeMemory(channel->Input->Data, (int)channel->Input->Used);
+    FreeMemoryThunk(channel->Input);
     FreeMemoryThunk(channel);
 }
 
@@ -210,49 +216,39 @@ static int ReceiveSome(LobbyChannel *channel, uint8_t *into, int size)
     return result;
 }
 
+// Reads the header, and once it is whole the body, in one read each: the
+// reads a recording holds are the same whatever the peer's pieces were.
 static void ReceiveMessage(LobbyChannel *channel)
 {
     if (channel->State != LOBBY_CHANNEL_CONNECTED || MessageWaiting(channel)) return;
     if (channel->Lost) return;
-    if (channel->Message == nullptr)
+    LobbyFrameReader *input = channel->Input;
+    for (;;)
     {
-        const int got = ReceiveSome(channel, channel->Header + channel->Received,
-                                    (int)kLobbyMessageHeaderSize - channel->Received);
-        if (got <= 0) return;
-        channel->Received += got;
-        if (channel->Received < (int32_t)kLobbyMessageHeaderSize) return;
-        const uint32_t length = LobbyMessageHeaderLength(*(const LobbyMessageHeader *)channel->Header);
-        if (!LobbyMessageLengthAccepted(length))
-        {
-            channel->Received = 0;
-            Fail(channel);
-            return;
-        }
-        channel->Message = (uint8_t *)NetAlloc((int)length + 1);
-        if (channel->Message == nullptr)
-        {
-            channel->Received = 0;
-            Fail(channel);
-            return;
-        }
-        std::memcpy(channel->Message, channel->Header, kLobbyMessageHeaderSize);
-        channel->Expected = (int32_t)length;
-    }
-    if (channel->Received < channel->Expected)
-    {
-        const int got = ReceiveSome(channel, channel->Message + channel->Received, channel->Expected - channel->Received);
+        const bool header = input->Used < kLobbyMessageHeaderSize;
+        uint32_t wanted = 0;
+        uint8_t *space = LobbyFrameSpace(input, &wanted);
+        const int got = ReceiveSome(channel, space, (int)wanted);
         if (got <= 0)
         {
             if (got < 0) DropInput(channel);
             return;
         }
-        channel->Received += got;
+        const LobbyFrameState state = LobbyFrameCommit(input, (uint32_t)got);
+        if (state == LOBBY_FRAME_BROKEN)
+        {
+            DropInput(channel);
+            Fail(channel);
+            return;
+        }
+        if (state == LOBBY_FRAME_COMPLETE) break;
+        // A header just made whole has its body read at once; anything
+        // short of its bytes waits for the next update.
+        if (!header || input->Used < kLobbyMessageHeaderSize) return;
     }
-    if (channel->Received < channel->Expected) return;
-    channel->Message[channel->Expected] = 0;
     // The pseudo-messages' tag belongs to the channel: a peer sending it could
     // fake a connect or a loss, so such a message is dropped.
-    if (LobbyMessageHeaderTag(*(const LobbyMessageHeader *)channel->Message) == kLobbyPseudoTag) DropInput(channel);
+    if (LobbyFrameTag(input) == kLobbyPseudoTag) DropInput(channel);
 }
 
 void LobbyChannelUpdate(LobbyChannel *channel)
@@ -323,8 +319,8 @@ int LobbyChannelSend(LobbyChannel *channel, uint32_t tag, uint32_t code, const v
     // A reply may carry back the body of the message being read (the
     // keep-alive does); an update could replace that message, so it waits.
     const uint8_t *bytes = (const uint8_t *)data;
-    const bool fromInput = channel->Message != nullptr && bytes >= channel->Message &&
-                           bytes <= channel->Message + channel->Expected;
+    const LobbyFrameReader *input = channel->Input;
+    const bool fromInput = MessageWaiting(channel) && bytes >= input->Data && bytes <= input->Data + input->Used;
     if (!fromInput) LobbyChannelUpdate(channel);
     if (length < 0) length = data != nullptr ? (int)std::strlen((const char *)data) + 1 : 0;
     if (data == nullptr && length > 0) return -1;
@@ -345,11 +341,10 @@ int LobbyChannelPeek(LobbyChannel *channel, uint32_t *tag, uint32_t *code, const
     if (channel == nullptr || (tag == nullptr && code == nullptr && body == nullptr)) return -1;
     if (!MessageWaiting(channel)) LobbyChannelUpdate(channel);
     if (!MessageWaiting(channel)) return -1;
-    const LobbyMessageHeader &header = *(const LobbyMessageHeader *)channel->Message;
-    if (tag != nullptr) *tag = LobbyMessageHeaderTag(header);
-    if (code != nullptr) *code = LobbyMessageHeaderCode(header);
-    if (body != nullptr) *body = (const char *)channel->Message + kLobbyMessageHeaderSize;
-    return channel->Expected - (int)kLobbyMessageHeaderSize;
+    if (tag != nullptr) *tag = LobbyFrameTag(channel->Input);
+    if (code != nullptr) *code = LobbyFrameCode(channel->Input);
+    if (body != nullptr) *body = LobbyFrameBody(channel->Input);
+    return (int)(channel->Input->Used - kLobbyMessageHeaderSize);
 }
 
 int LobbyChannelRead(LobbyChannel *channel, uint32_t *tag, uint32_t *code, void *destination, int maximum)
@@ -369,9 +364,10 @@ uint32_t LobbyChannelControl(LobbyChannel *channel, uint32_t selector)
     {
     case NET_TAG('a', 'd', 'd', 'r'): return PeerAddress(channel);
     case NET_TAG('i', 'b', 'u', 'f'):
-        return channel->Message != nullptr && channel->Received < channel->Expected
-                   ? (uint32_t)(channel->Expected - channel->Received)
-                   : 0;
+    {
+        const LobbyFrameReader *input = channel->Input;
+        return input->Used >= kLobbyMessageHeaderSize && input->Used < input->Expected ? input->Expected - input->Used : 0;
+    }
     case NET_TAG('l', 'a', 'd', 'r'): return channel->LocalAddress;
     case NET_TAG('l', 'p', 'r', 't'): return channel->LocalPort;
     case NET_TAG('o', 'b', 'u', 'f'): return (uint32_t)(channel->OutputUsed - channel->OutputSent);

@@ -3,6 +3,7 @@
 // and lobby server steps of the session, and the lists the server fills.
 #include "net/lib/LobbyChannel.h"
 #include "net/lib/LobbyClient.h"
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/NetMemory.h"
@@ -434,8 +435,8 @@ bool LobbyClientHandleMessage(LobbyClient *client, uint32_t tag, uint32_t code, 
         more = ServerMessage(client, tag, code, body);
     if (more && (tag >> 24) == '$') LobbyClientNotify(client, LOBBY_EVENT_NOTICE, tag, code, body, 0);
     // A new connection has already dropped the channel's input; otherwise the message leaves now.
-    const uint8_t *waiting = client->Channel->Message;
-    if (waiting != nullptr && (const char *)waiting + kLobbyMessageHeaderSize == body)
+    LobbyFrameReader *waiting = client->Channel->Input;
+    if (LobbyFrameDone(waiting) && LobbyFrameBody(waiting) == body)
         LobbyChannelRead(client->Channel, nullptr, nullptr, nullptr, 0);
     return more;
 }
