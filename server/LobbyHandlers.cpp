@@ -1,9 +1,9 @@
 #include "server/LobbyHandlers.h"
 
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
-#include "net/lib/LobbyFrame.h"
 #include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>

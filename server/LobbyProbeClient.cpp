@@ -1,10 +1,10 @@
 #include "server/LobbyProbeClient.h"
 
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "platform/Socket.h"
-#include "net/lib/LobbyFrame.h"
-#include "net/lib/NetAddress.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>

@@ -1,13 +1,13 @@
 #include "server/LobbyServer.h"
 
+#include "net/lib/LobbyFrame.h"
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "platform/Socket.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
-#include "net/lib/LobbyFrame.h"
 #include "server/LobbyHandlers.h"
 #include "server/LobbySession.h"
-#include "net/lib/NetAddress.h"
 #include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>
@@ -146,7 +146,8 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     std::snprintf(path, sizeof(path), "%s/%s", options.DataFolder, kLobbyDatabaseFile);
     server->Database = LobbyDatabaseOpen(path);
     server->Tls = server->Database != nullptr ? MakeTlsContext(options.DataFolder) : nullptr;
-    server->Hasher = server->Tls != nullptr ? PasswordWorkerCreate(options.HashJobs > 0 ? options.HashJobs : kLobbyHashJobs) : nullptr;
+    const int hashJobs = options.HashJobs > 0 ? options.HashJobs : kLobbyHashJobs;
+    server->Hasher = server->Tls != nullptr ? PasswordWorkerCreate(hashJobs) : nullptr;
     if (server->Hasher == nullptr)
     {
         LobbyServerDestroy(server);
@@ -277,8 +278,6 @@ static void FinishHashes(LobbyServer *server, uint32_t now)
             c->Waiting = HASH_NONE;
             // The wait was the server's: the client is not idle for it.
             c->LastReceiveTick = now;
-            // Messages that came during the wait may sit decrypted already.
-            server->MoreBuffered = true;
             break;
         }
         OPENSSL_cleanse(&done, sizeof(done));

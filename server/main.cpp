@@ -52,17 +52,19 @@ static bool ParsePort(const char *text, uint16_t *port)
     return true;
 }
 
+// A dotted IPv4 address written plainly: the network library's parser takes
+// each number modulo 256, so only a text that reads back the same is taken.
 static bool ParseAddress(const char *text, uint32_t *address)
 {
-    unsigned a, b, c, d;
-    char end;
-    if (std::sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
-        return false;
-    *address = (a << 24) | (b << 16) | (c << 8) | d;
+    PlatformSocketAddress parsed;
+    char back[20];
+    if (ParseDottedAddress(&parsed, text) != 0) return false;
+    if (std::strcmp(FormatDottedAddress(&parsed, back, sizeof(back)), text) != 0) return false;
+    *address = SocketAddressHost(parsed);
     return true;
 }
 
-static int Initialise(const char *folder, const char *listen)
+static int Initialise(const char *folder, uint32_t listen)
 {
     if (!LobbyCertificatesMake(folder, listen)) return 1;
     char path[1024];
@@ -87,7 +89,7 @@ int main(int argc, char **argv)
 {
     const char *init = nullptr;
     const char *data = nullptr;
-    const char *listen = nullptr;
+    uint32_t listen = 0; // the address named by --listen, else 0
     LobbyServerOptions options;
     std::memset(&options, 0, sizeof(options));
     options.ListenAddress = 0x7F000001;
@@ -102,12 +104,13 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--data") == 0 && hasValue) data = argv[++i];
         else if (std::strcmp(argv[i], "--listen") == 0 && hasValue)
         {
-            listen = argv[++i];
-            if (!ParseAddress(listen, &options.ListenAddress))
+            const char *text = argv[++i];
+            if (!ParseAddress(text, &options.ListenAddress))
             {
-                std::fprintf(stderr, "vexorun-lobby: %s is not an IPv4 address\n", listen);
+                std::fprintf(stderr, "vexorun-lobby: %s is not an IPv4 address\n", text);
                 return 2;
             }
+            listen = options.ListenAddress;
         }
         else if (std::strcmp(argv[i], "--redirector-port") == 0 && hasValue)
         {

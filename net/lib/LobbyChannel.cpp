@@ -146,7 +146,8 @@ static void Connecting(LobbyChannel *channel)
             const uint32_t address = PeerAddress(channel);
             const char *text = address != 0 ? DottedAddressText(address) : channel->HostName;
             if (channel->Connection != nullptr &&
-                SecureConnectionOpen(channel->Connection, channel->Secure, text, address, SocketAddressPort(channel->Peer)) < 0)
+                SecureConnectionOpen(channel->Connection, channel->Secure, text, address,
+                                     SocketAddressPort(channel->Peer)) < 0)
                 CloseConnection(channel);
         }
         channel->NextAttempt = now + kLobbyAttemptMs;
@@ -366,7 +367,8 @@ uint32_t LobbyChannelControl(LobbyChannel *channel, uint32_t selector)
     case NET_TAG('i', 'b', 'u', 'f'):
     {
         const LobbyFrameReader *input = channel->Input;
-        return input->Used >= kLobbyMessageHeaderSize && input->Used < input->Expected ? input->Expected - input->Used : 0;
+        const bool bodyPending = input->Used >= kLobbyMessageHeaderSize && input->Used < input->Expected;
+        return bodyPending ? input->Expected - input->Used : 0;
     }
     case NET_TAG('l', 'a', 'd', 'r'): return channel->LocalAddress;
     case NET_TAG('l', 'p', 'r', 't'): return channel->LocalPort;

@@ -216,7 +216,8 @@ static void ChangeRoomIfOther(LobbyClient *client, const char *body, const char 
     if (id == client->Room.Id) return;
     char name[36];
     TagFieldReadText(body, nameField, name, sizeof(name));
-    LobbyClientChangeRoom(client, TagFieldReadInt(body, countField), id, name, TagFieldGetFlags(TagFieldFind(body, flagsField), 0));
+    LobbyClientChangeRoom(client, TagFieldReadInt(body, countField), id, name,
+                          TagFieldGetFlags(TagFieldFind(body, flagsField), 0));
 }
 
 // Everything the lobby server sends after the redirector.

@@ -40,7 +40,8 @@ int TagFieldSetMasked(char *record, int capacity, const char *name, const char *
 
 // Readers.
 // A record's named field through the readers below: a number (the default
-// when absent), or a text into out (empty when absent or too long).
+// when absent), or a text into out (empty when absent or unreadable, cut to
+// the room when longer).
 int32_t TagFieldReadInt(const char *record, const char *name, int32_t defaultValue = 0);
 void TagFieldReadText(const char *record, const char *name, char *out, int capacity);
 int32_t TagFieldGetInt(const char *value, int32_t defaultValue);

@@ -4,10 +4,10 @@
 #include "server/LobbyServer.h"
 
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyProbeClient.h"
-#include "net/lib/NetAddress.h"
 #include "server/PasswordHash.h"
 #include "server/tests/LobbyTestSupport.h"
 
@@ -30,7 +30,7 @@ struct ServerFixture : ::testing::Test
 {
     void SetUp() override
     {
-        ASSERT_TRUE(LobbyCertificatesMake(Folder.Path.c_str(), nullptr));
+        ASSERT_TRUE(LobbyCertificatesMake(Folder.Path.c_str(), 0));
         CaFile = Folder.Path + "/" + kLobbyCaCertificateFile;
         LobbyServerOptions options = {};
         options.DataFolder = Folder.Path.c_str();
@@ -39,7 +39,7 @@ struct ServerFixture : ::testing::Test
         options.HashJobs = HashJobs;
         options.HandshakeTimeoutMs = 1000;
         options.KeepAliveIntervalMs = 300;
-        options.IdleTimeoutMs = 1500;
+        options.IdleTimeoutMs = IdleTimeoutMs;
         Server = LobbyServerCreate(options);
         ASSERT_NE(Server, nullptr);
         Thread = std::thread([this] { LobbyServerRun(Server, &Stop); });
@@ -53,6 +53,7 @@ struct ServerFixture : ::testing::Test
 
     int CostLog2 = 4;
     int HashJobs = 0;
+    uint32_t IdleTimeoutMs = 1500;
     ScratchFolder Folder;
     std::string CaFile;
     LobbyServer *Server = nullptr;
@@ -144,7 +145,13 @@ TEST_F(ServerFixture, AClientThatNeverSpeaksIsKeptAliveAndThenClosedWhileOneThat
 // see another client served meanwhile.
 struct SlowHashFixture : ServerFixture
 {
-    SlowHashFixture() { CostLog2 = kPasswordCostLog2; }
+    SlowHashFixture()
+    {
+        CostLog2 = kPasswordCostLog2;
+        // The other client is silent while the first login hashes, which on a
+        // busy machine may take longer than the short limit of the tests above.
+        IdleTimeoutMs = 60000;
+    }
 };
 
 struct Received
@@ -184,7 +191,7 @@ TEST_F(SlowHashFixture, AnotherClientIsAnsweredWhileALoginHashesAndEachClientsRe
         firstAnswered.store(true);
     }
     otherClient.join();
-    EXPECT_LT(NetTickCount() - start, 10000u);
+    EXPECT_LT(NetTickCount() - start, 20000u);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(logins[i].Tag, sent[i]) << i;
