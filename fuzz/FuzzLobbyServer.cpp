@@ -6,9 +6,9 @@
 // framed stream into a fresh connection. Every reply must be a whole message,
 // one reply at most for each command, over a database in memory that starts
 // with one account and one persona.
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "server/LobbyDatabase.h"
-#include "server/LobbyFrame.h"
 #include "server/LobbyHandlers.h"
 #include "server/LobbySession.h"
 

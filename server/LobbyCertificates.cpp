@@ -1,5 +1,7 @@
 #include "server/LobbyCertificates.h"
 
+#include "net/lib/NetAddress.h"
+
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -123,23 +125,16 @@ static bool AnyExists(const char *folder)
     return false;
 }
 
-bool LobbyCertificatesMake(const char *folder, const char *extraAddress)
+bool LobbyCertificatesMake(const char *folder, uint32_t extraAddress)
 {
     if (AnyExists(folder)) return false;
     char names[128] = "DNS:localhost,IP:127.0.0.1,IP:::1";
-    if (extraAddress != nullptr && extraAddress[0] != 0)
+    if (extraAddress != 0)
     {
-        unsigned a, b, c, d;
-        char end;
-        if (std::sscanf(extraAddress, "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4 || a > 255 || b > 255 || c > 255 ||
-            d > 255)
-        {
-            std::fprintf(stderr, "vexorun-lobby: %s is not an IPv4 address\n", extraAddress);
-            return false;
-        }
-        char extra[40];
-        std::snprintf(extra, sizeof(extra), ",IP:%u.%u.%u.%u", a, b, c, d);
-        std::strcat(names, extra);
+        const PlatformSocketAddress extra = SocketAddressMake(extraAddress, 0);
+        char dotted[20];
+        std::strcat(names, ",IP:");
+        std::strcat(names, FormatDottedAddress(&extra, dotted, sizeof(dotted)));
     }
 
     EVP_PKEY *caKey = EVP_RSA_gen(2048);

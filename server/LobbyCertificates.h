@@ -5,6 +5,8 @@
 // address when the server listens elsewhere). The game trusts the CA
 // certificate alone. Keys are 2048-bit RSA.
 
+#include <cstdint>
+
 // File names inside the server's data folder.
 extern const char kLobbyCaCertificateFile[];
 extern const char kLobbyCaKeyFile[];
@@ -13,6 +15,6 @@ extern const char kLobbyServerKeyFile[];
 extern const char kLobbyDatabaseFile[];
 
 // Writes the four files into folder (which must exist); refuses to replace
-// any that exists. extraAddress is a dotted IPv4 address to add to the
-// server certificate's names, or null. False with the reason on stderr.
-bool LobbyCertificatesMake(const char *folder, const char *extraAddress);
+// any that exists. extraAddress is an IPv4 address (host order) to add to
+// the server certificate's names, or 0. False with the reason on stderr.
+bool LobbyCertificatesMake(const char *folder, uint32_t extraAddress);

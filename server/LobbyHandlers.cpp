@@ -1,10 +1,10 @@
 #include "server/LobbyHandlers.h"
 
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
-#include "server/LobbyFrame.h"
-#include "server/PasswordHash.h"
+#include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -146,33 +146,48 @@ static void HandleSettings(std::vector<uint8_t> *out)
     Reply(out, LobbyTag("sele"), 0, "MORE=1\nSLOTS=4\nSTATS=0\n");
 }
 
-static void HandleLogin(const LobbyServerSettings &settings, LobbySession *session, const char *body,
+// "auth": reads the name and password and sets up the hash the answer waits
+// for. An unknown name costs the same hash as a known one (a fresh hash at the
+// server's cost), so the answer's time does not tell which names have
+// accounts. False when the answer needs no hash (no readable password).
+static bool StartLogin(const LobbyServerSettings &settings, const char *body, LobbyPasswordRequest *request)
+{
+    std::memset(request, 0, sizeof(*request));
+    request->Tag = LobbyTag("auth");
+    char name[LOBBY_NAME_TEXT];
+    const int nameRead = ReadText(body, "NAME", name, sizeof(name));
+    const int passwordRead = ReadText(body, "PASS", request->Job.Password, sizeof(request->Job.Password));
+    if (nameRead == 1 && passwordRead == 1 &&
+        LobbyDatabaseFindAccount(settings.Database, name, &request->Account) == LOBBY_DB_OK)
+    {
+        request->Known = true;
+        request->Job.Kind = PASSWORD_JOB_VERIFY;
+        request->Job.Stored = request->Account.Password;
+        return true;
+    }
+    // Named for the log line of the refusal.
+    std::memset(&request->Account, 0, sizeof(request->Account));
+    if (nameRead == 1) std::snprintf(request->Account.Name, sizeof(request->Account.Name), "%s", name);
+    if (passwordRead != 1)
+    {
+        OPENSSL_cleanse(request->Job.Password, sizeof(request->Job.Password));
+        return false;
+    }
+    request->Job.Kind = PASSWORD_JOB_MAKE;
+    request->Job.CostLog2 = settings.PasswordCostLog2;
+    return true;
+}
+
+static void FinishLogin(const LobbyServerSettings &settings, LobbySession *session, const LobbyPasswordRequest &request,
                         std::vector<uint8_t> *out)
 {
-    char name[LOBBY_NAME_TEXT];
-    char password[32];
-    const int nameRead = ReadText(body, "NAME", name, sizeof(name));
-    const int passwordRead = ReadText(body, "PASS", password, sizeof(password));
-    LobbyAccountRecord account;
-    bool passed = false;
-    if (nameRead == 1 && passwordRead == 1 && LobbyDatabaseFindAccount(settings.Database, name, &account) == LOBBY_DB_OK)
-        passed = PasswordHashVerify(password, account.Password);
-    else if (passwordRead == 1)
-    {
-        // An unknown name costs the same hash as a known one, so the answer's time does not
-        // tell which names have accounts.
-        static PasswordHash sUnknownName;
-        static const bool sMade = PasswordHashMake("", settings.PasswordCostLog2, &sUnknownName);
-        if (sMade)
-            PasswordHashVerify(password, sUnknownName);
-    }
-    OPENSSL_cleanse(password, sizeof(password));
-    if (!passed)
+    const LobbyAccountRecord &account = request.Account;
+    if (!request.Known || !request.Job.Passed)
     {
         // An unknown name and a wrong password answer alike.
         session->FailedLogins++;
         if (session->FailedLogins >= kLobbyMaxFailedLogins) session->Close = true;
-        Log(settings, "login refused for %s%s", nameRead == 1 ? name : "(no name)", "");
+        Log(settings, "login refused for %s%s", account.Name[0] != 0 ? account.Name : "(no name)", "");
         Reply(out, LobbyTag("auth"), LobbyTag("pass"), nullptr);
         return;
     }
@@ -214,24 +229,41 @@ static uint32_t CheckAccountForm(const char *body, LobbyAccountRecord *account, 
     return 0;
 }
 
-static void HandleCreateAccount(const LobbyServerSettings &settings, const char *body, std::vector<uint8_t> *out)
+// "acct": checks the form and the name, then sets up the new account's hash.
+// False with the refusal in failure when the form is refused before hashing.
+static bool StartCreateAccount(const LobbyServerSettings &settings, const char *body, LobbyPasswordRequest *request,
+                               uint32_t *failure)
 {
-    LobbyAccountRecord account;
-    std::memset(&account, 0, sizeof(account));
-    char password[32];
-    uint32_t failure = CheckAccountForm(body, &account, password, sizeof(password));
-    if (failure == 0)
+    std::memset(request, 0, sizeof(*request));
+    request->Tag = LobbyTag("acct");
+    LobbyAccountRecord &account = request->Account;
+    *failure = CheckAccountForm(body, &account, request->Job.Password, sizeof(request->Job.Password));
+    if (*failure == 0)
     {
         LobbyAccountRecord existing;
         const LobbyDatabaseResult found = LobbyDatabaseFindAccount(settings.Database, account.Name, &existing);
-        if (found == LOBBY_DB_OK) failure = LobbyTag("dupl");
-        else if (found != LOBBY_DB_NOT_FOUND) failure = LobbyTag("dber");
+        if (found == LOBBY_DB_OK) *failure = LobbyTag("dupl");
+        else if (found != LOBBY_DB_NOT_FOUND) *failure = LobbyTag("dber");
     }
-    if (failure == 0 && !PasswordHashMake(password, settings.PasswordCostLog2, &account.Password))
-        failure = LobbyTag("dber");
-    OPENSSL_cleanse(password, sizeof(password));
+    if (*failure != 0)
+    {
+        OPENSSL_cleanse(request->Job.Password, sizeof(request->Job.Password));
+        return false;
+    }
+    request->Job.Kind = PASSWORD_JOB_MAKE;
+    request->Job.CostLog2 = settings.PasswordCostLog2;
+    return true;
+}
+
+static void FinishCreateAccount(const LobbyServerSettings &settings, LobbyPasswordRequest *request,
+                                std::vector<uint8_t> *out)
+{
+    LobbyAccountRecord &account = request->Account;
+    uint32_t failure = request->Job.Passed ? 0 : LobbyTag("dber");
     if (failure == 0)
     {
+        account.Password = request->Job.Made;
+        // Another connection may have taken the name while this hash ran.
         const LobbyDatabaseResult added = LobbyDatabaseAddAccount(settings.Database, account);
         if (added == LOBBY_DB_DUPLICATE) failure = LobbyTag("dupl");
         else if (added != LOBBY_DB_OK) failure = LobbyTag("dber");
@@ -413,27 +445,10 @@ static void HandleRedirector(const LobbyServerSettings &settings, LobbySession *
     else Reply(out, tag, LobbyTag("unkn"), nullptr);
 }
 
-void LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, uint32_t code,
-                        const char *body, std::vector<uint8_t> *out)
+// The commands of a logged-in client; any other tag is unknown.
+static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, const char *body,
+                           std::vector<uint8_t> *out)
 {
-    (void)code;
-    if (body == nullptr) body = "";
-    if (tag == LobbyTag("~png")) return;
-    if (session->Role == LOBBY_ROLE_REDIRECTOR)
-    {
-        HandleRedirector(settings, session, tag, out);
-        return;
-    }
-    // The commands that need no login.
-    if (tag == LobbyTag("addr")) return HandleAddress(session, out);
-    // The key exchange stays as a step, but the key is TLS's: the reply carries none.
-    if (tag == LobbyTag("skey")) return Reply(out, tag, 0, nullptr);
-    if (tag == LobbyTag("news")) return Reply(out, tag, LobbyTag("new7"), kNewsRecord);
-    if (tag == LobbyTag("sele")) return HandleSettings(out);
-    if (tag == LobbyTag("auth")) return HandleLogin(settings, session, body, out);
-    if (tag == LobbyTag("acct")) return HandleCreateAccount(settings, body, out);
-    if (tag == LobbyTag("lost")) return HandleLost(settings, body, out);
-
     const bool needsLogin = tag == LobbyTag("pers") || tag == LobbyTag("cper") || tag == LobbyTag("dper") ||
                             tag == LobbyTag("user") || tag == LobbyTag("onln") || tag == LobbyTag("auxi");
     if (!needsLogin)
@@ -453,6 +468,61 @@ void LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *sessi
     else if (tag == LobbyTag("user")) HandleUserInfo(settings, body, out);
     else if (tag == LobbyTag("onln")) HandleOnline(settings, body, out);
     else HandleAuxInfo(settings, session, body, out);
+}
+
+void LobbyFinishPasswordRequest(const LobbyServerSettings &settings, LobbySession *session,
+                                LobbyPasswordRequest *request, std::vector<uint8_t> *out)
+{
+    OPENSSL_cleanse(request->Job.Password, sizeof(request->Job.Password));
+    if (request->Tag == LobbyTag("auth")) FinishLogin(settings, session, *request, out);
+    else FinishCreateAccount(settings, request, out);
+    OPENSSL_cleanse(request, sizeof(*request));
+}
+
+// "auth" and "acct": the answer waits for a hash, run here or by the caller.
+static bool HandlePasswordCommand(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag,
+                                  const char *body, std::vector<uint8_t> *out, LobbyPasswordRequest *request)
+{
+    LobbyPasswordRequest local;
+    LobbyPasswordRequest *r = request != nullptr ? request : &local;
+    uint32_t failure = 0;
+    const bool started = tag == LobbyTag("auth") ? StartLogin(settings, body, r)
+                                                  : StartCreateAccount(settings, body, r, &failure);
+    if (!started)
+    {
+        if (tag == LobbyTag("auth")) FinishLogin(settings, session, *r, out);
+        else Reply(out, tag, failure, nullptr);
+        OPENSSL_cleanse(r, sizeof(*r));
+        return false;
+    }
+    if (request != nullptr) return true;
+    PasswordJobRun(&local.Job);
+    LobbyFinishPasswordRequest(settings, session, &local, out);
+    return false;
+}
+
+bool LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, uint32_t code,
+                        const char *body, std::vector<uint8_t> *out, LobbyPasswordRequest *request)
+{
+    (void)code;
+    if (body == nullptr) body = "";
+    if (tag == LobbyTag("~png")) return false;
+    if (session->Role == LOBBY_ROLE_REDIRECTOR)
+    {
+        HandleRedirector(settings, session, tag, out);
+        return false;
+    }
+    // The commands that need no login.
+    if (tag == LobbyTag("auth") || tag == LobbyTag("acct"))
+        return HandlePasswordCommand(settings, session, tag, body, out, request);
+    if (tag == LobbyTag("addr")) HandleAddress(session, out);
+    // The key exchange stays as a step, but the key is TLS's: the reply carries none.
+    else if (tag == LobbyTag("skey")) Reply(out, tag, 0, nullptr);
+    else if (tag == LobbyTag("news")) Reply(out, tag, LobbyTag("new7"), kNewsRecord);
+    else if (tag == LobbyTag("sele")) HandleSettings(out);
+    else if (tag == LobbyTag("lost")) HandleLost(settings, body, out);
+    else HandleLoggedIn(settings, session, tag, body, out);
+    return false;
 }
 
 void LobbyAppendKeepAlive(std::vector<uint8_t> *out, uint32_t seconds)

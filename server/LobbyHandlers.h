@@ -8,6 +8,7 @@
 // that it is there.
 #include "server/LobbyDatabase.h"
 #include "server/LobbySession.h"
+#include "server/PasswordWorker.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,8 +23,27 @@ struct LobbyServerSettings
     void (*Log)(const char *line);
 };
 
-void LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, uint32_t code,
-                        const char *body, std::vector<uint8_t> *out);
+// A login ("auth") or a new account ("acct") whose answer waits for a
+// password hash: the job to run and what the answer needs besides.
+struct LobbyPasswordRequest
+{
+    uint32_t Tag;               // "auth" or "acct"
+    PasswordJob Job;
+    LobbyAccountRecord Account; // the account found ("auth") or the form read ("acct")
+    bool Known;                 // "auth": the name has an account
+};
+
+// Handles one message, appending its replies. A login or a new account that
+// needs a hash fills request and returns true with no reply yet, when request
+// is not null: the caller runs request->Job (PasswordJobRun, on any thread)
+// and hands it to LobbyFinishPasswordRequest. With a null request the hash
+// runs here and the reply is appended at once. The request's password is
+// wiped by the finish.
+bool LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, uint32_t code,
+                        const char *body, std::vector<uint8_t> *out, LobbyPasswordRequest *request = nullptr);
+// Appends the reply of a request whose job has run, and wipes the request.
+void LobbyFinishPasswordRequest(const LobbyServerSettings &settings, LobbySession *session,
+                                LobbyPasswordRequest *request, std::vector<uint8_t> *out);
 
 // The keep-alive the server sends: "~png" with REF = the server's time.
 void LobbyAppendKeepAlive(std::vector<uint8_t> *out, uint32_t seconds);

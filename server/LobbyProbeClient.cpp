@@ -1,10 +1,10 @@
 #include "server/LobbyProbeClient.h"
 
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "platform/Socket.h"
-#include "server/LobbyFrame.h"
-#include "server/LobbySocketAddress.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -59,11 +59,10 @@ LobbyProbeClient *LobbyProbeConnect(const char *caFile, uint32_t address, uint16
         client->Tls = SSL_new(client->Context);
         ok = client->Tls != nullptr && SSL_set_fd(client->Tls, client->Socket) == 1;
     }
+    const PlatformSocketAddress a = SocketAddressMake(address, port);
     char dotted[20];
-    std::snprintf(dotted, sizeof(dotted), "%u.%u.%u.%u", address >> 24, (address >> 16) & 255, (address >> 8) & 255,
-                  address & 255);
+    FormatDottedAddress(&a, dotted, sizeof(dotted));
     ok = ok && X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(client->Tls), dotted) == 1;
-    const PlatformSocketAddress a = LobbySocketAddressMake(address, port);
     const uint32_t deadline = NetTickCount() + (uint32_t)timeoutMs;
     if (ok && PlatformSocketConnect(client->Socket, &a, sizeof(a)) != 0)
         ok = PlatformSocketLastError() == PLATFORM_SOCKET_WOULD_BLOCK;

@@ -1,14 +1,16 @@
 #include "server/LobbyServer.h"
 
+#include "net/lib/LobbyFrame.h"
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "platform/Socket.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
-#include "server/LobbyFrame.h"
 #include "server/LobbyHandlers.h"
 #include "server/LobbySession.h"
-#include "server/LobbySocketAddress.h"
+#include "server/PasswordWorker.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -28,6 +30,15 @@ static const size_t kOutputBacklog = 256 * 1024;
 // Reads per connection per round, so that one busy client cannot starve the rest.
 static const int kReadsPerRound = 64;
 
+// A connection's login or new account and its hash. A command that finds the
+// hashing thread full is held on its connection until a job is taken.
+enum HashWait
+{
+    HASH_NONE = 0,   // no command waits: the connection's messages are read
+    HASH_HELD = 1,   // waits for room in the hashing thread's queue
+    HASH_POSTED = 2, // with the hashing thread
+};
+
 struct LobbyConnection
 {
     PlatformSocket Socket;
@@ -41,6 +52,11 @@ struct LobbyConnection
     LobbyFrameReader Input;
     std::vector<uint8_t> Output;
     size_t Sent;
+    // While a command waits for its hash, no later message of this connection
+    // is read, so that its replies keep the order of its commands.
+    uint64_t Serial; // names the connection to the hashing thread
+    int Waiting;     // HashWait
+    LobbyPasswordRequest Request;
 };
 
 struct LobbyServer
@@ -56,15 +72,19 @@ struct LobbyServer
     uint32_t KeepAliveIntervalMs;
     uint32_t IdleTimeoutMs;
     std::vector<LobbyConnection *> Connections;
+    PasswordWorker *Hasher;
+    uint64_t NextSerial;
     bool MoreBuffered; // a connection holds decrypted input: poll without waiting
 };
 
-static void ServerLog(const LobbyServer *server, const char *format, uint32_t address, const char *text)
+// A line about a connection, led by its peer's address.
+static void ServerLog(const LobbyServer *server, uint32_t address, const char *text)
 {
     if (server->Log == nullptr) return;
+    const PlatformSocketAddress peer = SocketAddressMake(address, 0);
+    char dotted[20];
     char line[160];
-    std::snprintf(line, sizeof(line), format, (unsigned)(address >> 24), (unsigned)((address >> 16) & 255),
-                  (unsigned)((address >> 8) & 255), (unsigned)(address & 255), text);
+    std::snprintf(line, sizeof(line), "%s: %s", FormatDottedAddress(&peer, dotted, sizeof(dotted)), text);
     server->Log(line);
 }
 
@@ -75,7 +95,7 @@ static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *bo
     // A restarted server takes its port back while old connections linger.
     const int on = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    const PlatformSocketAddress a = LobbySocketAddressMake(address, port);
+    const PlatformSocketAddress a = SocketAddressMake(address, port);
     PlatformSocketAddress bound;
     int length = sizeof(bound);
     if (PlatformSocketBind(s, &a, sizeof(a)) != 0 || PlatformSocketListen(s, 64) != 0 ||
@@ -84,7 +104,7 @@ static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *bo
         PlatformSocketClose(s);
         return PLATFORM_SOCKET_NONE;
     }
-    *boundPort = LobbySocketAddressPort(bound);
+    *boundPort = SocketAddressPort(bound);
     return s;
 }
 
@@ -126,7 +146,9 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     std::snprintf(path, sizeof(path), "%s/%s", options.DataFolder, kLobbyDatabaseFile);
     server->Database = LobbyDatabaseOpen(path);
     server->Tls = server->Database != nullptr ? MakeTlsContext(options.DataFolder) : nullptr;
-    if (server->Tls == nullptr)
+    const int hashJobs = options.HashJobs > 0 ? options.HashJobs : kLobbyHashJobs;
+    server->Hasher = server->Tls != nullptr ? PasswordWorkerCreate(hashJobs) : nullptr;
+    if (server->Hasher == nullptr)
     {
         LobbyServerDestroy(server);
         return nullptr;
@@ -159,12 +181,14 @@ static void CloseConnection(LobbyConnection *c)
         ERR_clear_error();
     }
     PlatformSocketClose(c->Socket);
+    OPENSSL_cleanse(&c->Request, sizeof(c->Request));
     delete c;
 }
 
 void LobbyServerDestroy(LobbyServer *server)
 {
     if (server == nullptr) return;
+    PasswordWorkerDestroy(server->Hasher);
     for (LobbyConnection *c : server->Connections) CloseConnection(c);
     for (PlatformSocket s : server->Listeners)
         if (s != PLATFORM_SOCKET_NONE) PlatformSocketClose(s);
@@ -216,7 +240,8 @@ static void AcceptConnections(LobbyServer *server, int role)
         c->Socket = s;
         c->Tls = tls;
         c->StartTick = c->LastReceiveTick = c->LastPingTick = NetTickCount();
-        LobbySessionStart(&c->Session, role, LobbySocketAddressHost(peer), LobbySocketAddressHost(local));
+        c->Serial = ++server->NextSerial;
+        LobbySessionStart(&c->Session, role, SocketAddressHost(peer), SocketAddressHost(local));
         LobbyFrameReset(&c->Input);
         server->Connections.push_back(c);
     }
@@ -229,9 +254,41 @@ static bool OnlyWaits(SSL *tls, int result)
     return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
 }
 
+// Hands a held command to the hashing thread when it has room.
+static void PostHash(LobbyServer *server, LobbyConnection *c)
+{
+    c->Request.Job.Owner = c->Serial;
+    if (!PasswordWorkerPost(server->Hasher, c->Request.Job)) return;
+    OPENSSL_cleanse(c->Request.Job.Password, sizeof(c->Request.Job.Password));
+    c->Waiting = HASH_POSTED;
+}
+
+// Answers the commands whose hashes are done, and posts the held ones that
+// now find room.
+static void FinishHashes(LobbyServer *server, uint32_t now)
+{
+    PasswordJob done;
+    while (PasswordWorkerTake(server->Hasher, &done))
+    {
+        for (LobbyConnection *c : server->Connections)
+        {
+            if (c->Serial != done.Owner || c->Waiting != HASH_POSTED) continue;
+            c->Request.Job = done;
+            LobbyFinishPasswordRequest(server->Settings, &c->Session, &c->Request, &c->Output);
+            c->Waiting = HASH_NONE;
+            // The wait was the server's: the client is not idle for it.
+            c->LastReceiveTick = now;
+            break;
+        }
+        OPENSSL_cleanse(&done, sizeof(done));
+    }
+    for (LobbyConnection *c : server->Connections)
+        if (c->Waiting == HASH_HELD) PostHash(server, c);
+}
+
 static void ReadMessages(LobbyServer *server, LobbyConnection *c)
 {
-    for (int i = 0; i < kReadsPerRound && !c->Closed && !c->Session.Close; ++i)
+    for (int i = 0; i < kReadsPerRound && !c->Closed && !c->Session.Close && c->Waiting == HASH_NONE; ++i)
     {
         if (c->Output.size() - c->Sent > kOutputBacklog) return;
         uint32_t wanted = 0;
@@ -248,15 +305,24 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
         const LobbyFrameState state = LobbyFrameCommit(&c->Input, (uint32_t)got);
         if (state == LOBBY_FRAME_BROKEN)
         {
-            ServerLog(server, "%u.%u.%u.%u: broken message, connection closed%s", c->Session.PeerAddress, "");
+            ServerLog(server, c->Session.PeerAddress, "broken message, connection closed");
             c->Closed = true;
             return;
         }
         if (state == LOBBY_FRAME_COMPLETE)
         {
-            LobbyHandleMessage(server->Settings, &c->Session, LobbyFrameTag(&c->Input), LobbyFrameCode(&c->Input),
-                               LobbyFrameBody(&c->Input), &c->Output);
+            const bool waits = LobbyHandleMessage(server->Settings, &c->Session, LobbyFrameTag(&c->Input),
+                                                  LobbyFrameCode(&c->Input), LobbyFrameBody(&c->Input), &c->Output,
+                                                  &c->Request);
+            // The body held the password in clear.
+            OPENSSL_cleanse(c->Input.Data, c->Input.Used);
             LobbyFrameReset(&c->Input);
+            if (waits)
+            {
+                c->Waiting = HASH_HELD;
+                PostHash(server, c);
+                return;
+            }
         }
     }
     if (SSL_pending(c->Tls) > 0) server->MoreBuffered = true;
@@ -319,17 +385,19 @@ static void ServeConnection(LobbyServer *server, LobbyConnection *c, uint32_t no
         c->LastPingTick = now;
     }
     WriteOutput(c);
-    if (Elapsed(now, c->LastReceiveTick) > server->IdleTimeoutMs) c->Closed = true;
+    if (c->Waiting == HASH_NONE && Elapsed(now, c->LastReceiveTick) > server->IdleTimeoutMs) c->Closed = true;
 }
 
 int LobbyServerStep(LobbyServer *server, int timeoutMs)
 {
     std::vector<pollfd> fds;
-    fds.reserve(2 + server->Connections.size());
+    fds.reserve(3 + server->Connections.size());
     for (PlatformSocket s : server->Listeners) fds.push_back(pollfd{s, POLLIN, 0});
+    fds.push_back(pollfd{PasswordWorkerWakeHandle(server->Hasher), POLLIN, 0});
     for (LobbyConnection *c : server->Connections)
     {
-        short events = POLLIN;
+        // A connection whose command waits for its hash is not read meanwhile.
+        short events = c->Waiting == HASH_NONE ? POLLIN : 0;
         if (c->Sent < c->Output.size() || (!c->HandshakeDone && SSL_want_write(c->Tls))) events |= POLLOUT;
         fds.push_back(pollfd{c->Socket, events, 0});
     }
@@ -339,6 +407,12 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
 
     // The connections of this round first, then the new ones.
     const uint32_t now = NetTickCount();
+    // A client gone while its command waits is not polled for input, so its
+    // hang-up is seen here.
+    for (size_t i = 0; i < server->Connections.size(); ++i)
+        if (server->Connections[i]->Waiting != HASH_NONE && (fds[3 + i].revents & (POLLHUP | POLLERR)))
+            server->Connections[i]->Closed = true;
+    FinishHashes(server, now);
     for (LobbyConnection *c : server->Connections) ServeConnection(server, c, now);
     for (int role = 0; role < 2; ++role)
         if (fds[(size_t)role].revents & POLLIN) AcceptConnections(server, role);

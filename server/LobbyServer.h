@@ -3,7 +3,10 @@
 // redirector and the lobby server, and every connection they accept, served
 // from one thread with non-blocking sockets and poll. Each connection is
 // read one message at a time and answered in order; a broken frame, a
-// failed handshake or a silent peer closes that connection alone.
+// failed handshake or a silent peer closes that connection alone. Password
+// hashes run on a hashing thread (PasswordWorker.h) meanwhile: a connection
+// whose login waits for its hash is not read until the answer is out, while
+// the other connections are served.
 #include <atomic>
 #include <cstdint>
 
@@ -16,6 +19,7 @@ struct LobbyServerOptions
     uint16_t RedirectorPort;  // 0: any free port
     uint16_t LobbyPort;       // 0: any free port
     int PasswordCostLog2;     // scrypt cost of new accounts
+    int HashJobs;             // password hashes held by the hashing thread at once; 0: the default
     void (*Log)(const char *line); // or null
     // Time limits in milliseconds; 0 takes the defaults below.
     uint32_t HandshakeTimeoutMs;  // a TLS handshake not done by then closes the connection
@@ -29,6 +33,8 @@ enum
     LOBBY_DEFAULT_LOBBY_PORT = 20992,
     LOBBY_MAX_CONNECTIONS = 256,
 };
+
+constexpr int kLobbyHashJobs = 16;
 
 // The default time limits, in milliseconds.
 constexpr uint32_t kLobbyHandshakeTimeout = 10000;

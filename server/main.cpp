@@ -8,6 +8,7 @@
 //       20992), both TLS, on 127.0.0.1 unless --listen names another IPv4
 //       address. Port 0 takes any free port. The first line printed names
 //       both: "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992".
+#include "net/lib/NetAddress.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyServer.h"
@@ -51,17 +52,19 @@ static bool ParsePort(const char *text, uint16_t *port)
     return true;
 }
 
+// A dotted IPv4 address written plainly: the network library's parser takes
+// each number modulo 256, so only a text that reads back the same is taken.
 static bool ParseAddress(const char *text, uint32_t *address)
 {
-    unsigned a, b, c, d;
-    char end;
-    if (std::sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
-        return false;
-    *address = (a << 24) | (b << 16) | (c << 8) | d;
+    PlatformSocketAddress parsed;
+    char back[20];
+    if (ParseDottedAddress(&parsed, text) != 0) return false;
+    if (std::strcmp(FormatDottedAddress(&parsed, back, sizeof(back)), text) != 0) return false;
+    *address = SocketAddressHost(parsed);
     return true;
 }
 
-static int Initialise(const char *folder, const char *listen)
+static int Initialise(const char *folder, uint32_t listen)
 {
     if (!LobbyCertificatesMake(folder, listen)) return 1;
     char path[1024];
@@ -86,7 +89,7 @@ int main(int argc, char **argv)
 {
     const char *init = nullptr;
     const char *data = nullptr;
-    const char *listen = nullptr;
+    uint32_t listen = 0; // the address named by --listen, else 0
     LobbyServerOptions options;
     std::memset(&options, 0, sizeof(options));
     options.ListenAddress = 0x7F000001;
@@ -101,12 +104,13 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--data") == 0 && hasValue) data = argv[++i];
         else if (std::strcmp(argv[i], "--listen") == 0 && hasValue)
         {
-            listen = argv[++i];
-            if (!ParseAddress(listen, &options.ListenAddress))
+            const char *text = argv[++i];
+            if (!ParseAddress(text, &options.ListenAddress))
             {
-                std::fprintf(stderr, "vexorun-lobby: %s is not an IPv4 address\n", listen);
+                std::fprintf(stderr, "vexorun-lobby: %s is not an IPv4 address\n", text);
                 return 2;
             }
+            listen = options.ListenAddress;
         }
         else if (std::strcmp(argv[i], "--redirector-port") == 0 && hasValue)
         {
@@ -126,10 +130,11 @@ int main(int argc, char **argv)
     if (server == nullptr) return 1;
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
-    const uint32_t a = LobbyServerListenAddress(server);
-    std::printf("vexorun-lobby redirector %u.%u.%u.%u:%u lobby %u.%u.%u.%u:%u\n", a >> 24, (a >> 16) & 255,
-                (a >> 8) & 255, a & 255, (unsigned)LobbyServerRedirectorPort(server), a >> 24, (a >> 16) & 255,
-                (a >> 8) & 255, a & 255, (unsigned)LobbyServerLobbyPort(server));
+    const PlatformSocketAddress listening = SocketAddressMake(LobbyServerListenAddress(server), 0);
+    char dotted[20];
+    FormatDottedAddress(&listening, dotted, sizeof(dotted));
+    std::printf("vexorun-lobby redirector %s:%u lobby %s:%u\n", dotted, (unsigned)LobbyServerRedirectorPort(server),
+                dotted, (unsigned)LobbyServerLobbyPort(server));
     std::fflush(stdout);
     LobbyServerRun(server, &gStop);
     LobbyServerDestroy(server);

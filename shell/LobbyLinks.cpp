@@ -1,5 +1,6 @@
 #include "shell/LobbyLinks.h"
 
+#include "cars/ride/DriverInfo.h"
 #include "customization/tuning/TuningLinks.h"
 #include "fe/career/CareerStages.h"
 #include "feng/FEDatabase.h"
@@ -7,12 +8,29 @@
 #include "net/Lobby.h"
 #include "net/lobby/LobbyGameLinks.h"
 #include "platform/Settings.h"
+#include "race/online/OnlineCarState.h"
 #include "shell/InstallSettings.h"
 
 static const TerritoryInfo *Territory()
 {
     const int t = GetTerritory();
     return t >= 0 && t < TERRITORY_COUNT ? &TerritoryInfoTable[t] : nullptr;
+}
+
+// A persona's car description is the online race's car description with
+// its parts, written from a copy of the car and read into one.
+static void PackLobbyCar(BitWriter *writer, const RideInfo *car)
+{
+    DriverInfo driver(0, 0, car, nullptr, 0, 0);
+    WriteCarDescription(&driver, *writer, true);
+}
+
+static bool ReadLobbyCar(BitReader *reader, RideInfo *car, int skin)
+{
+    DriverInfo driver(0, 0, car, nullptr, 0, 0);
+    if (!ReadCarDescription(&driver, *reader, skin, nullptr)) return false;
+    *car = driver.GetRide();
+    return true;
 }
 
 void InstallLobbyLinks()
@@ -33,4 +51,6 @@ void InstallLobbyLinks()
     gLobbyGameLinks.CountEvents = [](int category, int *completed, int *events) {
         CountEventsOfType(category, events, completed);
     };
+    gLobbyGameLinks.PackCar = PackLobbyCar;
+    gLobbyGameLinks.ReadCar = ReadLobbyCar;
 }

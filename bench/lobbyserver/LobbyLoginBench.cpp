@@ -29,7 +29,7 @@ struct RunningServer
         char pattern[] = "/tmp/vexorun-lobby-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         Folder = pattern;
-        if (!LobbyCertificatesMake(Folder.c_str(), nullptr)) return;
+        if (!LobbyCertificatesMake(Folder.c_str(), 0)) return;
         CaFile = Folder + "/" + kLobbyCaCertificateFile;
         LobbyServerOptions options = {};
         options.DataFolder = Folder.c_str();

@@ -1,5 +1,6 @@
 #include "net/lib/LobbyChannel.h"
 
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
@@ -24,21 +25,16 @@ struct Unrecorded
 
 static void DropInput(LobbyChannel *channel)
 {
-    FreeMemoryThunk(channel->Message);
-    channel->Message = nullptr;
-    channel->Expected = 0;
-    channel->Received = 0;
+    LobbyFrameReset(channel->Input);
 }
 
 static void PutPseudo(LobbyChannel *channel, uint32_t code)
 {
     DropInput(channel);
-    channel->Message = (uint8_t *)NetAlloc((int)kLobbyMessageHeaderSize + 1);
-    if (channel->Message == nullptr) return;
-    LobbyMessageHeaderWrite((LobbyMessageHeader *)channel->Message, kLobbyPseudoTag, code, kLobbyMessageHeaderSize);
-    channel->Message[kLobbyMessageHeaderSize] = 0;
-    channel->Expected = (int32_t)kLobbyMessageHeaderSize;
-    channel->Received = (int32_t)kLobbyMessageHeaderSize;
+    LobbyMessageHeader header;
+    LobbyMessageHeaderWrite(&header, kLobbyPseudoTag, code, kLobbyMessageHeaderSize);
+    LobbyFrameState state;
+    LobbyFrameFeed(channel->Input, (const uint8_t *)&header, sizeof(header), &state);
 }
 
 static void CloseConnection(LobbyChannel *channel)
@@ -68,13 +64,21 @@ static void FreeOutput(LobbyChannel *channel)
 
 static bool MessageWaiting(const LobbyChannel *channel)
 {
-    return channel->Message != nullptr && channel->Received >= channel->Expected;
+    return LobbyFrameDone(channel->Input);
 }
 
 LobbyChannel *LobbyChannelCreate()
 {
     LobbyChannel *channel = (LobbyChannel *)NetAlloc(sizeof(LobbyChannel));
-    if (channel != nullptr) std::memset(channel, 0, sizeof(*channel));
+    if (channel == nullptr) return nullptr;
+    std::memset(channel, 0, sizeof(*channel));
+    channel->Input = (LobbyFrameReader *)NetAlloc(sizeof(LobbyFrameReader));
+    if (channel->Input == nullptr)
+    {
+        FreeMemoryThunk(channel);
+        return nullptr;
+    }
+    LobbyFrameReset(channel->Input);
     return channel;
 }
 
@@ -82,8 +86,10 @@ void LobbyChannelDestroy(LobbyChannel *channel)
 {
     if (channel == nullptr) return;
     CloseConnection(channel);
-    DropInput(channel);
     FreeOutput(channel);
+    // The input may have held a reply with personal data.
+    NetWipeMemory(channel->Input->Data, (int)channel->Input->Used);
+    FreeMemoryThunk(channel->Input);
     FreeMemoryThunk(channel);
 }
 
@@ -91,11 +97,7 @@ int LobbyChannelConnect(LobbyChannel *channel, const char *host, uint32_t addres
 {
     if (channel == nullptr || channel->Connection != nullptr) return -1;
     DropInput(channel);
-    std::memset(&channel->Peer, 0, sizeof(channel->Peer));
-    channel->Peer.Family = NET_FAMILY_IPV4;
-    channel->Peer.Port = Swap16((uint16_t)port);
-    const uint32_t network = Swap32(address);
-    std::memcpy(channel->Peer.Address, &network, 4);
+    channel->Peer = SocketAddressMake(address, (uint16_t)port);
     if (host != nullptr)
     {
         std::strncpy(channel->HostName, host, sizeof(channel->HostName) - 1);
@@ -125,9 +127,7 @@ void LobbyChannelSetSecure(LobbyChannel *channel, int value)
 
 static uint32_t PeerAddress(const LobbyChannel *channel)
 {
-    uint32_t network;
-    std::memcpy(&network, channel->Peer.Address, 4);
-    return Swap32(network);
+    return SocketAddressHost(channel->Peer);
 }
 
 // Starts an attempt when the previous one is due, then asks whether the link
@@ -146,7 +146,8 @@ static void Connecting(LobbyChannel *channel)
             const uint32_t address = PeerAddress(channel);
             const char *text = address != 0 ? DottedAddressText(address) : channel->HostName;
             if (channel->Connection != nullptr &&
-                SecureConnectionOpen(channel->Connection, channel->Secure, text, address, Swap16(channel->Peer.Port)) < 0)
+                SecureConnectionOpen(channel->Connection, channel->Secure, text, address,
+                                     SocketAddressPort(channel->Peer)) < 0)
                 CloseConnection(channel);
         }
         channel->NextAttempt = now + kLobbyAttemptMs;
@@ -173,10 +174,8 @@ static void Connecting(LobbyChannel *channel)
     NetRecordBytes(sizeof(peer), &peer, sizeof(peer));
     NetRecordBytes(sizeof(local), &local, sizeof(local));
     if (PeerAddress(channel) == 0) std::memcpy(channel->Peer.Address, peer.Address, 4);
-    uint32_t localNetwork;
-    std::memcpy(&localNetwork, local.Address, 4);
-    channel->LocalAddress = Swap32(localNetwork);
-    channel->LocalPort = Swap16(local.Port);
+    channel->LocalAddress = SocketAddressHost(local);
+    channel->LocalPort = SocketAddressPort(local);
     channel->State = LOBBY_CHANNEL_CONNECTED;
     channel->Lost = 0;
     PutPseudo(channel, kLobbyConnected);
@@ -218,49 +217,39 @@ static int ReceiveSome(LobbyChannel *channel, uint8_t *into, int size)
     return result;
 }
 
+// Reads the header, and once it is whole the body, in one read each: the
+// reads a recording holds are the same whatever the peer's pieces were.
 static void ReceiveMessage(LobbyChannel *channel)
 {
     if (channel->State != LOBBY_CHANNEL_CONNECTED || MessageWaiting(channel)) return;
     if (channel->Lost) return;
-    if (channel->Message == nullptr)
+    LobbyFrameReader *input = channel->Input;
+    for (;;)
     {
-        const int got = ReceiveSome(channel, channel->Header + channel->Received,
-                                    (int)kLobbyMessageHeaderSize - channel->Received);
-        if (got <= 0) return;
-        channel->Received += got;
-        if (channel->Received < (int32_t)kLobbyMessageHeaderSize) return;
-        const uint32_t length = LobbyMessageHeaderLength(*(const LobbyMessageHeader *)channel->Header);
-        if (!LobbyMessageLengthAccepted(length))
-        {
-            channel->Received = 0;
-            Fail(channel);
-            return;
-        }
-        channel->Message = (uint8_t *)NetAlloc((int)length + 1);
-        if (channel->Message == nullptr)
-        {
-            channel->Received = 0;
-            Fail(channel);
-            return;
-        }
-        std::memcpy(channel->Message, channel->Header, kLobbyMessageHeaderSize);
-        channel->Expected = (int32_t)length;
-    }
-    if (channel->Received < channel->Expected)
-    {
-        const int got = ReceiveSome(channel, channel->Message + channel->Received, channel->Expected - channel->Received);
+        const bool header = input->Used < kLobbyMessageHeaderSize;
+        uint32_t wanted = 0;
+        uint8_t *space = LobbyFrameSpace(input, &wanted);
+        const int got = ReceiveSome(channel, space, (int)wanted);
         if (got <= 0)
         {
             if (got < 0) DropInput(channel);
             return;
         }
-        channel->Received += got;
+        const LobbyFrameState state = LobbyFrameCommit(input, (uint32_t)got);
+        if (state == LOBBY_FRAME_BROKEN)
+        {
+            DropInput(channel);
+            Fail(channel);
+            return;
+        }
+        if (state == LOBBY_FRAME_COMPLETE) break;
+        // A header just made whole has its body read at once; anything
+        // short of its bytes waits for the next update.
+        if (!header || input->Used < kLobbyMessageHeaderSize) return;
     }
-    if (channel->Received < channel->Expected) return;
-    channel->Message[channel->Expected] = 0;
     // The pseudo-messages' tag belongs to the channel: a peer sending it could
     // fake a connect or a loss, so such a message is dropped.
-    if (LobbyMessageHeaderTag(*(const LobbyMessageHeader *)channel->Message) == kLobbyPseudoTag) DropInput(channel);
+    if (LobbyFrameTag(input) == kLobbyPseudoTag) DropInput(channel);
 }
 
 void LobbyChannelUpdate(LobbyChannel *channel)
@@ -331,8 +320,8 @@ int LobbyChannelSend(LobbyChannel *channel, uint32_t tag, uint32_t code, const v
     // A reply may carry back the body of the message being read (the
     // keep-alive does); an update could replace that message, so it waits.
     const uint8_t *bytes = (const uint8_t *)data;
-    const bool fromInput = channel->Message != nullptr && bytes >= channel->Message &&
-                           bytes <= channel->Message + channel->Expected;
+    const LobbyFrameReader *input = channel->Input;
+    const bool fromInput = MessageWaiting(channel) && bytes >= input->Data && bytes <= input->Data + input->Used;
     if (!fromInput) LobbyChannelUpdate(channel);
     if (length < 0) length = data != nullptr ? (int)std::strlen((const char *)data) + 1 : 0;
     if (data == nullptr && length > 0) return -1;
@@ -353,11 +342,10 @@ int LobbyChannelPeek(LobbyChannel *channel, uint32_t *tag, uint32_t *code, const
     if (channel == nullptr || (tag == nullptr && code == nullptr && body == nullptr)) return -1;
     if (!MessageWaiting(channel)) LobbyChannelUpdate(channel);
     if (!MessageWaiting(channel)) return -1;
-    const LobbyMessageHeader &header = *(const LobbyMessageHeader *)channel->Message;
-    if (tag != nullptr) *tag = LobbyMessageHeaderTag(header);
-    if (code != nullptr) *code = LobbyMessageHeaderCode(header);
-    if (body != nullptr) *body = (const char *)channel->Message + kLobbyMessageHeaderSize;
-    return channel->Expected - (int)kLobbyMessageHeaderSize;
+    if (tag != nullptr) *tag = LobbyFrameTag(channel->Input);
+    if (code != nullptr) *code = LobbyFrameCode(channel->Input);
+    if (body != nullptr) *body = LobbyFrameBody(channel->Input);
+    return (int)(channel->Input->Used - kLobbyMessageHeaderSize);
 }
 
 int LobbyChannelRead(LobbyChannel *channel, uint32_t *tag, uint32_t *code, void *destination, int maximum)
@@ -377,13 +365,15 @@ uint32_t LobbyChannelControl(LobbyChannel *channel, uint32_t selector)
     {
     case NET_TAG('a', 'd', 'd', 'r'): return PeerAddress(channel);
     case NET_TAG('i', 'b', 'u', 'f'):
-        return channel->Message != nullptr && channel->Received < channel->Expected
-                   ? (uint32_t)(channel->Expected - channel->Received)
-                   : 0;
+    {
+        const LobbyFrameReader *input = channel->Input;
+        const bool bodyPending = input->Used >= kLobbyMessageHeaderSize && input->Used < input->Expected;
+        return bodyPending ? input->Expected - input->Used : 0;
+    }
     case NET_TAG('l', 'a', 'd', 'r'): return channel->LocalAddress;
     case NET_TAG('l', 'p', 'r', 't'): return channel->LocalPort;
     case NET_TAG('o', 'b', 'u', 'f'): return (uint32_t)(channel->OutputUsed - channel->OutputSent);
-    case NET_TAG('p', 'o', 'r', 't'): return Swap16(channel->Peer.Port);
+    case NET_TAG('p', 'o', 'r', 't'): return SocketAddressPort(channel->Peer);
     case NET_TAG('s', 'e', 'c', 'u'): return (uint32_t)channel->Secure;
     case NET_TAG('s', 't', 'a', 't'): return (uint32_t)channel->State;
     default: return 0;

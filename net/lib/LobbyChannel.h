@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct LobbyFrameReader;
 struct SecureConnection;
 
 // Pseudo-messages the channel puts in its own input: tag 0xFFFFFFFF, no body.
@@ -40,10 +41,7 @@ struct LobbyChannel
     int32_t OutputCapacity;
     int32_t OutputUsed;
     int32_t OutputSent;
-    uint8_t Header[12];
-    int32_t Expected;              // total length of the message being received
-    int32_t Received;
-    uint8_t *Message;              // Expected + 1 bytes (a terminating zero), or null
+    LobbyFrameReader *Input;       // the message being received, or the one waiting to be read
     int32_t Secure;                // the next connect asks for TLS
     int32_t Lost;                  // an error closed the link; the next update reports it
 };

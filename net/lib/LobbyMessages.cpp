@@ -3,6 +3,7 @@
 // and lobby server steps of the session, and the lists the server fills.
 #include "net/lib/LobbyChannel.h"
 #include "net/lib/LobbyClient.h"
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/NetMemory.h"
@@ -12,17 +13,6 @@
 
 #include <cctype>
 #include <cstring>
-
-static int32_t Int(const char *body, const char *name, int32_t defaultValue = 0)
-{
-    return TagFieldGetInt(TagFieldFind(body, name), defaultValue);
-}
-
-static void Text(const char *body, const char *name, char *out, int capacity)
-{
-    out[0] = 0;
-    if (TagFieldGetString(TagFieldFind(body, name), out, capacity, "") < 0) out[0] = 0;
-}
 
 static void Store(char *out, int capacity, const char *body)
 {
@@ -80,9 +70,9 @@ static bool RedirectorMessage(LobbyClient *client, uint32_t tag, uint32_t code, 
     if (TagFieldFind(body, "DIRECT") == nullptr)
     {
         client->LobbyAddress = TagFieldGetAddress(TagFieldFind(body, "ADDR"), 0);
-        client->LobbyPort = Int(body, "PORT");
+        client->LobbyPort = TagFieldReadInt(body, "PORT");
     }
-    client->Session = Int(body, "SESS");
+    client->Session = TagFieldReadInt(body, "SESS");
     const bool secure = LobbyChannelControl(client->Channel, LobbyTag("secu")) != 0;
     LobbyChannelDisconnect(client->Channel);
     if (client->LobbyAddress != 0 && client->LobbyPort > 0 && client->LobbyPort < 65536)
@@ -95,14 +85,14 @@ static bool RedirectorMessage(LobbyClient *client, uint32_t tag, uint32_t code, 
         return false;
     }
     char down[256];
-    Text(body, "DOWN", down, sizeof(down));
+    TagFieldReadText(body, "DOWN", down, sizeof(down));
     LobbyClientNotify(client, LOBBY_EVENT_CONNECTION, LobbyTag("disc"), LobbyTag("down"), down, 0);
     return true;
 }
 
 static void RoomMessage(LobbyClient *client, const char *body)
 {
-    const int32_t id = Int(body, "I", -1);
+    const int32_t id = TagFieldReadInt(body, "I", -1);
     if (id < 0) return;
     if (TagFieldFind(body, "N") == nullptr)
     {
@@ -121,7 +111,7 @@ static void RoomMessage(LobbyClient *client, const char *body)
 static void PopulationMessage(LobbyClient *client, const char *body)
 {
     char pairs[512];
-    Text(body, "Z", pairs, sizeof(pairs));
+    TagFieldReadText(body, "Z", pairs, sizeof(pairs));
     const char *at = pairs;
     for (;;)
     {
@@ -141,7 +131,7 @@ static void PopulationMessage(LobbyClient *client, const char *body)
 
 static void UserMessage(LobbyClient *client, const char *body)
 {
-    const int32_t id = Int(body, "I", -1);
+    const int32_t id = TagFieldReadInt(body, "I", -1);
     if (id >= 0)
     {
         if (TagFieldFind(body, "N") == nullptr)
@@ -157,12 +147,12 @@ static void UserMessage(LobbyClient *client, const char *body)
             }
         }
     }
-    LobbyClientSetRoomCount(client, client->Room.Id, Int(body, "T"));
+    LobbyClientSetRoomCount(client, client->Room.Id, TagFieldReadInt(body, "T"));
 }
 
 static void GameMessage(LobbyClient *client, int slot, const char *body)
 {
-    const int32_t id = Int(body, "IDENT", -1);
+    const int32_t id = TagFieldReadInt(body, "IDENT", -1);
     if (slot == LOBBY_SLOT_ROOM_GAMES && id < 0) return;
     if (TagFieldFind(body, "NAME") == nullptr)
     {
@@ -177,7 +167,7 @@ static void GameMessage(LobbyClient *client, int slot, const char *body)
 
 static void RankMessage(LobbyClient *client, const char *body)
 {
-    if (Int(body, "D") == -2)
+    if (TagFieldReadInt(body, "D") == -2)
     {
         LobbyListEmpty(client, LOBBY_SLOT_RANKS);
         return;
@@ -198,7 +188,7 @@ static void RankMessage(LobbyClient *client, const char *body)
 
 static void SettingsEntry(LobbyClient *client, const char *body)
 {
-    const int32_t id = Int(body, "I");
+    const int32_t id = TagFieldReadInt(body, "I");
     if (TagFieldFind(body, "N") != nullptr)
     {
         LobbySettingsRecord *entry = nullptr;
@@ -222,11 +212,12 @@ static void SettingsEntry(LobbyClient *client, const char *body)
 static void ChangeRoomIfOther(LobbyClient *client, const char *body, const char *idField, const char *countField,
                               const char *nameField, const char *flagsField)
 {
-    const int32_t id = Int(body, idField);
+    const int32_t id = TagFieldReadInt(body, idField);
     if (id == client->Room.Id) return;
     char name[36];
-    Text(body, nameField, name, sizeof(name));
-    LobbyClientChangeRoom(client, Int(body, countField), id, name, TagFieldGetFlags(TagFieldFind(body, flagsField), 0));
+    TagFieldReadText(body, nameField, name, sizeof(name));
+    LobbyClientChangeRoom(client, TagFieldReadInt(body, countField), id, name,
+                          TagFieldGetFlags(TagFieldFind(body, flagsField), 0));
 }
 
 // Everything the lobby server sends after the redirector.
@@ -270,7 +261,7 @@ static bool ServerMessage(LobbyClient *client, uint32_t tag, uint32_t code, cons
         if (code == 0)
         {
             client->State = LobbyTag("auth");
-            Text(body, "NAME", client->AccountName, sizeof(client->AccountName));
+            TagFieldReadText(body, "NAME", client->AccountName, sizeof(client->AccountName));
             client->OwnAddress = TagFieldGetAddress(TagFieldFind(body, "ADDR"), 0);
         }
         Store(client->AuthReply, sizeof(client->AuthReply), body);
@@ -280,21 +271,21 @@ static bool ServerMessage(LobbyClient *client, uint32_t tag, uint32_t code, cons
         break;
     case LobbyTag("snap"):
         client->SnapshotsOutstanding--;
-        if (client->SnapshotsOutstanding == 0 && code == 0) client->SnapshotChannel = Int(body, "CHAN");
+        if (client->SnapshotsOutstanding == 0 && code == 0) client->SnapshotChannel = TagFieldReadInt(body, "CHAN");
         break;
     case LobbyTag("pers"):
         Store(client->PersonaReply, sizeof(client->PersonaReply), body);
         if (code == 0)
         {
-            Text(body, "PERS", client->Self.Name, sizeof(client->Self.Name));
+            TagFieldReadText(body, "PERS", client->Self.Name, sizeof(client->Self.Name));
             client->NextServerMeasure = NetTickCount() | 1;
         }
         break;
     case LobbyTag("sele"):
         if (code != 0) break;
-        client->More = Int(body, "MORE");
-        client->ServerSlots = Int(body, "SLOTS");
-        if (Int(body, "STATS") != 0)
+        client->More = TagFieldReadInt(body, "MORE");
+        client->ServerSlots = TagFieldReadInt(body, "SLOTS");
+        if (TagFieldReadInt(body, "STATS") != 0)
         {
             if (!client->ServerStats.Enabled) client->ServerStats.Received = 0;
             client->ServerStats.Enabled = 1;
@@ -345,9 +336,9 @@ static bool ServerMessage(LobbyClient *client, uint32_t tag, uint32_t code, cons
     case LobbyTag("+ust"): SettingsEntry(client, body); break;
     case LobbyTag("+usm"):
     {
-        const int32_t list = Int(body, "S", -1);
+        const int32_t list = TagFieldReadInt(body, "S", -1);
         if (list < 0 || list > 3 || !SlotOpen(client, LOBBY_SLOT_MEMBERS_FIRST + list)) break;
-        const int32_t id = Int(body, "I");
+        const int32_t id = TagFieldReadInt(body, "I");
         LobbyMemberRecord *member = nullptr;
         if (TagFieldFind(body, "N") != nullptr && (member = NewRecord<LobbyMemberRecord>()) != nullptr)
             ParseLobbyMember(body, member);
@@ -376,12 +367,12 @@ static bool ServerMessage(LobbyClient *client, uint32_t tag, uint32_t code, cons
     case LobbyTag("+sst"):
     {
         LobbyServerStats &s = client->ServerStats;
-        s.UIL = Int(body, "UIL", s.UIL);
-        s.UIR = Int(body, "UIR", s.UIR);
-        s.UIG = Int(body, "UIG", s.UIG);
-        s.GIP = Int(body, "GIP", s.GIP);
-        s.GCR = Int(body, "GCR", s.GCR);
-        s.GCM = Int(body, "GCM", s.GCM);
+        s.UIL = TagFieldReadInt(body, "UIL", s.UIL);
+        s.UIR = TagFieldReadInt(body, "UIR", s.UIR);
+        s.UIG = TagFieldReadInt(body, "UIG", s.UIG);
+        s.GIP = TagFieldReadInt(body, "GIP", s.GIP);
+        s.GCR = TagFieldReadInt(body, "GCR", s.GCR);
+        s.GCM = TagFieldReadInt(body, "GCM", s.GCM);
         s.Received = 1;
         LobbyClientNotify(client, LOBBY_EVENT_NOTICE, LobbyTag("stat"), code, body, 0);
         break;
@@ -390,8 +381,8 @@ static bool ServerMessage(LobbyClient *client, uint32_t tag, uint32_t code, cons
     case LobbyTag("room"):
     {
         if (code != 0) break;
-        const int32_t listed = Int(body, "LIDENT", -1);
-        if (listed >= 0) LobbyClientSetRoomCount(client, listed, Int(body, "LCOUNT"));
+        const int32_t listed = TagFieldReadInt(body, "LIDENT", -1);
+        if (listed >= 0) LobbyClientSetRoomCount(client, listed, TagFieldReadInt(body, "LCOUNT"));
         ChangeRoomIfOther(client, body, "IDENT", "COUNT", "NAME", "FLAGS");
         break;
     }
@@ -445,8 +436,8 @@ bool LobbyClientHandleMessage(LobbyClient *client, uint32_t tag, uint32_t code, 
         more = ServerMessage(client, tag, code, body);
     if (more && (tag >> 24) == '$') LobbyClientNotify(client, LOBBY_EVENT_NOTICE, tag, code, body, 0);
     // A new connection has already dropped the channel's input; otherwise the message leaves now.
-    const uint8_t *waiting = client->Channel->Message;
-    if (waiting != nullptr && (const char *)waiting + kLobbyMessageHeaderSize == body)
+    LobbyFrameReader *waiting = client->Channel->Input;
+    if (LobbyFrameDone(waiting) && LobbyFrameBody(waiting) == body)
         LobbyChannelRead(client->Channel, nullptr, nullptr, nullptr, 0);
     return more;
 }

@@ -7,11 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-static int32_t Int(const char *body, const char *name, int32_t defaultValue = 0)
-{
-    return TagFieldGetInt(TagFieldFind(body, name), defaultValue);
-}
-
 static uint32_t Flags(const char *body, const char *name, uint32_t defaultValue = 0)
 {
     return TagFieldGetFlags(TagFieldFind(body, name), defaultValue);
@@ -20,12 +15,6 @@ static uint32_t Flags(const char *body, const char *name, uint32_t defaultValue 
 static uint32_t Address(const char *body, const char *name)
 {
     return TagFieldGetAddress(TagFieldFind(body, name), 0);
-}
-
-static void Text(const char *body, const char *name, char *out, int capacity)
-{
-    out[0] = 0;
-    if (TagFieldGetString(TagFieldFind(body, name), out, capacity, "") < 0) out[0] = 0;
 }
 
 static int32_t IndexedInt(const char *body, const char *name, int index)
@@ -51,21 +40,21 @@ void ParseLobbyUser(const char *body, LobbyUserRecord *out)
 {
     std::memset(out, 0, sizeof(*out));
     if (body == nullptr) body = "";
-    out->Id = Int(body, "I");
+    out->Id = TagFieldReadInt(body, "I");
     out->Flags = Flags(body, "F");
-    Text(body, "N", out->Name, sizeof(out->Name));
-    Text(body, "P", out->Ping, sizeof(out->Ping));
+    TagFieldReadText(body, "N", out->Name, sizeof(out->Name));
+    TagFieldReadText(body, "P", out->Ping, sizeof(out->Ping));
     out->Address = Address(body, "A");
-    out->R = Int(body, "R");
-    Text(body, "S", out->Stats, sizeof(out->Stats));
-    Text(body, "X", out->Aux, sizeof(out->Aux));
-    out->G = Int(body, "G");
+    out->R = TagFieldReadInt(body, "R");
+    TagFieldReadText(body, "S", out->Stats, sizeof(out->Stats));
+    TagFieldReadText(body, "X", out->Aux, sizeof(out->Aux));
+    out->G = TagFieldReadInt(body, "G");
     out->Attributes = Flags(body, "AT");
-    ExpandColour9((uint32_t)Int(body, "CL"), out->Colour);
-    out->Level = Int(body, "LV");
-    out->MD = Int(body, "MD");
-    out->WT = Int(body, "WT", -1);
-    out->WI = Int(body, "WI", -1);
+    ExpandColour9((uint32_t)TagFieldReadInt(body, "CL"), out->Colour);
+    out->Level = TagFieldReadInt(body, "LV");
+    out->MD = TagFieldReadInt(body, "MD");
+    out->WT = TagFieldReadInt(body, "WT", -1);
+    out->WI = TagFieldReadInt(body, "WI", -1);
     const char *us = TagFieldFind(body, "US");
     for (int i = 0; i < 4 && us != nullptr; i++)
     {
@@ -73,11 +62,11 @@ void ParseLobbyUser(const char *body, LobbyUserRecord *out)
         if (TagFieldGetItem(us, item, sizeof(item), "", i, ',') <= 0 || item[0] == 0) break;
         out->US[i] = TagFieldGetInt(item, 0);
     }
-    out->HW = Int(body, "HW");
-    out->RP = Int(body, "RP");
+    out->HW = TagFieldReadInt(body, "HW");
+    out->RP = TagFieldReadInt(body, "RP");
     std::snprintf(out->RPText, sizeof(out->RPText), "%03u", (uint32_t)out->RP % 1000u);
     if (TagFieldFind(body, "MA") != nullptr)
-        Text(body, "MA", out->AddressText, sizeof(out->AddressText));
+        TagFieldReadText(body, "MA", out->AddressText, sizeof(out->AddressText));
     else
         std::snprintf(out->AddressText, sizeof(out->AddressText), "$%08x", out->Address);
     out->LocalAddress = Address(body, "LA");
@@ -87,20 +76,20 @@ void ParseLobbyGame(const char *body, LobbyGameRecord *out, uint32_t now)
 {
     std::memset(out, 0, sizeof(*out));
     if (body == nullptr) body = "";
-    out->Ident = Int(body, "IDENT", -1);
-    Text(body, "NAME", out->Name, sizeof(out->Name));
-    Text(body, "SELF", out->Self, sizeof(out->Self));
-    Text(body, "HOST", out->Host, sizeof(out->Host));
-    out->Room = Int(body, "ROOM");
-    Text(body, "PARAMS", out->Params, sizeof(out->Params));
-    out->CustFlags = Int(body, "CUSTFLAGS");
-    out->SysFlags = Int(body, "SYSFLAGS");
-    out->MinSize = Int(body, "MINSIZE");
-    out->MaxSize = Int(body, "MAXSIZE");
-    out->Seed = Int(body, "SEED");
+    out->Ident = TagFieldReadInt(body, "IDENT", -1);
+    TagFieldReadText(body, "NAME", out->Name, sizeof(out->Name));
+    TagFieldReadText(body, "SELF", out->Self, sizeof(out->Self));
+    TagFieldReadText(body, "HOST", out->Host, sizeof(out->Host));
+    out->Room = TagFieldReadInt(body, "ROOM");
+    TagFieldReadText(body, "PARAMS", out->Params, sizeof(out->Params));
+    out->CustFlags = TagFieldReadInt(body, "CUSTFLAGS");
+    out->SysFlags = TagFieldReadInt(body, "SYSFLAGS");
+    out->MinSize = TagFieldReadInt(body, "MINSIZE");
+    out->MaxSize = TagFieldReadInt(body, "MAXSIZE");
+    out->Seed = TagFieldReadInt(body, "SEED");
     out->When = TagFieldGetDate(TagFieldFind(body, "WHEN"), now);
-    Text(body, "AUTH", out->Auth, sizeof(out->Auth));
-    out->PartCount = Int(body, "NUMPART");
+    TagFieldReadText(body, "AUTH", out->Auth, sizeof(out->Auth));
+    out->PartCount = TagFieldReadInt(body, "NUMPART");
     if (out->PartCount > 2) out->PartCount = 2;
     if (out->PartCount < 0) out->PartCount = 0;
     for (int i = 0; i < out->PartCount; i++)
@@ -108,7 +97,7 @@ void ParseLobbyGame(const char *body, LobbyGameRecord *out, uint32_t now)
         out->Parts[i].Size = IndexedInt(body, "PARTSIZE", i);
         IndexedText(body, "PARTPARAMS", i, out->Parts[i].Params, sizeof(out->Parts[i].Params));
     }
-    out->Count = Int(body, "COUNT");
+    out->Count = TagFieldReadInt(body, "COUNT");
     if (out->Count > 8) out->Count = 8;
     if (out->Count < 0) out->Count = 0;
     for (int i = 0; i < out->Count; i++)
@@ -124,7 +113,7 @@ void ParseLobbyGame(const char *body, LobbyGameRecord *out, uint32_t now)
         IndexedText(body, "OPPARAM", i, o.Params, sizeof(o.Params));
     }
     if (TagFieldFind(body, "SESS") != nullptr)
-        Text(body, "SESS", out->Session, sizeof(out->Session));
+        TagFieldReadText(body, "SESS", out->Session, sizeof(out->Session));
     else
         std::snprintf(out->Session, sizeof(out->Session), "%s-%s-%08x", out->Opponents[0].Name, out->Opponents[1].Name,
                       out->When);
@@ -134,15 +123,15 @@ void ParseLobbyRoom(const char *body, LobbyRoomRecord *out)
 {
     std::memset(out, 0, sizeof(*out));
     if (body == nullptr) body = "";
-    out->Id = Int(body, "I");
+    out->Id = TagFieldReadInt(body, "I");
     out->Flags = Flags(body, "F", 0xFFFFFFFFu);
-    out->L = Int(body, "L");
-    out->Users = Int(body, "T");
+    out->L = TagFieldReadInt(body, "L");
+    out->Users = TagFieldReadInt(body, "T");
     std::snprintf(out->UsersText, sizeof(out->UsersText), "%u", (uint32_t)out->Users % 1000u);
     std::strcpy(out->Open, (out->Flags & (1u << 16)) != 0 ? "No" : "Yes");
-    Text(body, "N", out->Name, sizeof(out->Name));
-    Text(body, "H", out->H, sizeof(out->H));
-    Text(body, "D", out->D, sizeof(out->D));
+    TagFieldReadText(body, "N", out->Name, sizeof(out->Name));
+    TagFieldReadText(body, "H", out->H, sizeof(out->H));
+    TagFieldReadText(body, "D", out->D, sizeof(out->D));
     const char *ping = TagFieldFind(body, "P");
     const int32_t p = TagFieldGetInt(ping, -1);
     if (ping != nullptr && p == 0)
@@ -158,44 +147,44 @@ void ParseLobbyRank(const char *body, LobbyRankRecord *out)
 {
     std::memset(out, 0, sizeof(*out));
     if (body == nullptr) body = "";
-    out->Rank = Int(body, "A");
-    Text(body, "N", out->Name, sizeof(out->Name));
-    Text(body, "S", out->Stats, sizeof(out->Stats));
+    out->Rank = TagFieldReadInt(body, "A");
+    TagFieldReadText(body, "N", out->Name, sizeof(out->Name));
+    TagFieldReadText(body, "S", out->Stats, sizeof(out->Stats));
 }
 
 void ParseLobbySnapshot(const char *body, LobbySnapshotRecord *out, const char *ownName)
 {
     std::memset(out, 0, sizeof(*out));
     if (body == nullptr) body = "";
-    out->P = Int(body, "P");
-    out->R = Int(body, "R");
-    Text(body, "N", out->Name, sizeof(out->Name));
-    Text(body, "S", out->Stats, sizeof(out->Stats));
+    out->P = TagFieldReadInt(body, "P");
+    out->R = TagFieldReadInt(body, "R");
+    TagFieldReadText(body, "N", out->Name, sizeof(out->Name));
+    TagFieldReadText(body, "S", out->Stats, sizeof(out->Stats));
     if (ownName != nullptr && ownName[0] != 0 && CompareNames(out->Name, ownName) == 0) out->Flags |= 1;
-    if (Int(body, "O") != 0) out->Flags |= 4;
+    if (TagFieldReadInt(body, "O") != 0) out->Flags |= 4;
 }
 
 void ParseLobbyMember(const char *body, LobbyMemberRecord *out)
 {
     std::memset(out, 0, sizeof(*out));
     if (body == nullptr) body = "";
-    out->Id = Int(body, "I");
-    Text(body, "N", out->Name, sizeof(out->Name));
+    out->Id = TagFieldReadInt(body, "I");
+    TagFieldReadText(body, "N", out->Name, sizeof(out->Name));
     out->Flags = Flags(body, "F");
-    out->G = Int(body, "G");
+    out->G = TagFieldReadInt(body, "G");
 }
 
 void ParseLobbySettings(const char *body, LobbySettingsRecord *out)
 {
     std::memset(out, 0, sizeof(*out));
     if (body == nullptr) body = "";
-    out->Id = Int(body, "I");
-    out->T = Int(body, "T");
+    out->Id = TagFieldReadInt(body, "I");
+    out->T = TagFieldReadInt(body, "T");
     out->SF = Flags(body, "SF");
     out->CF = Flags(body, "CF");
-    Text(body, "O", out->O, sizeof(out->O));
-    out->S = Int(body, "S");
-    Text(body, "N", out->Name, sizeof(out->Name));
-    Text(body, "D", out->D, sizeof(out->D));
-    Text(body, "P", out->P, sizeof(out->P));
+    TagFieldReadText(body, "O", out->O, sizeof(out->O));
+    out->S = TagFieldReadInt(body, "S");
+    TagFieldReadText(body, "N", out->Name, sizeof(out->Name));
+    TagFieldReadText(body, "D", out->D, sizeof(out->D));
+    TagFieldReadText(body, "P", out->P, sizeof(out->P));
 }

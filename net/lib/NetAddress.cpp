@@ -1,7 +1,5 @@
 #include "net/lib/NetAddress.h"
 
-#include "platform/Socket.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +25,29 @@ static void ToNetwork(uint32_t value, uint8_t bytes[4])
     bytes[1] = (uint8_t)(value >> 16);
     bytes[2] = (uint8_t)(value >> 8);
     bytes[3] = (uint8_t)value;
+}
+
+PlatformSocketAddress SocketAddressMake(uint32_t address, uint16_t port)
+{
+    PlatformSocketAddress a;
+    std::memset(&a, 0, sizeof(a));
+    a.Family = 2; // IPv4
+    const uint8_t portBytes[2] = {(uint8_t)(port >> 8), (uint8_t)port};
+    std::memcpy(&a.Port, portBytes, 2);
+    ToNetwork(address, a.Address);
+    return a;
+}
+
+uint32_t SocketAddressHost(const PlatformSocketAddress &a)
+{
+    return FromNetwork(a.Address);
+}
+
+uint16_t SocketAddressPort(const PlatformSocketAddress &a)
+{
+    uint8_t portBytes[2];
+    std::memcpy(portBytes, &a.Port, 2);
+    return (uint16_t)(portBytes[0] << 8 | portBytes[1]);
 }
 
 int AddressToText(char *out, const uint32_t *networkAddress)

@@ -1,9 +1,9 @@
 #pragma once
 // Conversions between addresses, ports, byte orders and texts of the network
 // library. Socket addresses are the 16-byte IPv4 record (PlatformSocketAddress).
-#include <cstdint>
+#include "platform/Socket.h"
 
-struct PlatformSocketAddress;
+#include <cstdint>
 
 // "$" and 8 lower-case hexadecimal digits of the address in host order; 1, or
 // 0 (nothing written) for a null or not 4-byte aligned pointer.
@@ -22,5 +22,10 @@ uint32_t DottedAddressValue(const char *text);
 // Bit 0: an address; bit 1: a ':' and port; 4 added for a second port.
 int ParseAddressPort(uint32_t *address, uint16_t *port, uint16_t *secondPort, const char *text);
 int SocketAddressFromText(PlatformSocketAddress *address, const char *text);
+// An IPv4 socket address from an address and a port in host order, and its
+// address and port back in host order.
+PlatformSocketAddress SocketAddressMake(uint32_t address, uint16_t port);
+uint32_t SocketAddressHost(const PlatformSocketAddress &a);
+uint16_t SocketAddressPort(const PlatformSocketAddress &a);
 uint16_t Swap16(uint16_t value);
 uint32_t Swap32(uint32_t value);

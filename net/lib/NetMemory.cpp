@@ -2,6 +2,8 @@
 
 #include "base/MemoryPool.h"
 
+#include <openssl/crypto.h>
+
 #include <cstdint>
 
 // Blocks above this size are refused: no network block comes near it, and the
@@ -63,6 +65,6 @@ void FreeMemoryThunk(void *block)
 
 void NetWipeMemory(void *block, int size)
 {
-    volatile uint8_t *bytes = (volatile uint8_t *)block;
-    for (int i = 0; bytes != nullptr && i < size; i++) bytes[i] = 0;
+    // OpenSSL's wipe is one the compiler cannot drop as a dead store.
+    if (block != nullptr && size > 0) OPENSSL_cleanse(block, (size_t)size);
 }

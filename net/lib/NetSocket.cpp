@@ -1,5 +1,6 @@
 #include "net/lib/NetSocket.h"
 
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetIdleThread.h"
 #include "net/lib/NetLock.h"
 #include "net/lib/NetMemory.h"
@@ -375,8 +376,7 @@ static uint32_t LiveLocalAddress(const PlatformSocketAddress &destination)
         PlatformSocketAddress own;
         int n = sizeof(own);
         if (PlatformSocketName(s, &own, &n) == 0)
-            address = (uint32_t)own.Address[0] << 24 | (uint32_t)own.Address[1] << 16 |
-                      (uint32_t)own.Address[2] << 8 | own.Address[3];
+            address = SocketAddressHost(own);
     }
     PlatformSocketClose(s);
     // No route: the machine still reaches itself.
@@ -398,23 +398,15 @@ int LocalAddressFor(void *out, int outLength, const void *destination, int desti
     const bool playback = Recorded() && NetRecordPlayback();
     uint32_t address = playback ? 0u : LiveLocalAddress(d);
     if (Recorded()) address = NetRecordValue(address);
-    PlatformSocketAddress *o = (PlatformSocketAddress *)out;
-    o->Address[0] = (uint8_t)(address >> 24);
-    o->Address[1] = (uint8_t)(address >> 16);
-    o->Address[2] = (uint8_t)(address >> 8);
-    o->Address[3] = (uint8_t)address;
+    *(PlatformSocketAddress *)out = SocketAddressMake(address, SocketAddressPort(d));
     return 0;
 }
 
 uint32_t LocalAddress()
 {
-    PlatformSocketAddress destination = {};
-    destination.Family = NET_FAMILY_IPV4;
-    destination.Port = (uint16_t)(79 << 8);  // port 79 in network order
-    const uint8_t router[4] = {192, 168, 1, 1};
-    std::memcpy(destination.Address, router, 4);
+    // The address used towards a router's usual address, port 79: no packet is sent.
+    const PlatformSocketAddress destination = SocketAddressMake(0xC0A80101u, 79);
     PlatformSocketAddress own;
     if (LocalAddressFor(&own, sizeof(own), &destination, sizeof(destination)) != 0) return 0;
-    return (uint32_t)own.Address[0] << 24 | (uint32_t)own.Address[1] << 16 | (uint32_t)own.Address[2] << 8 |
-           own.Address[3];
+    return SocketAddressHost(own);
 }

@@ -177,19 +177,16 @@ int SecureConnectionOpen(SecureConnection *connection, int secure, const char *t
     std::memcpy(connection->HostName, text, hostLength);
     connection->HostName[hostLength] = 0;
 
-    std::memset(&connection->Peer, 0, sizeof(connection->Peer));
-    connection->Peer.Family = NET_FAMILY_IPV4;
     uint32_t peer = 0;
     PlatformSocketAddress parsed;
-    if (ParseDottedAddress(&parsed, connection->HostName) == 0)
-        peer = (uint32_t)parsed.Address[0] << 24 | (uint32_t)parsed.Address[1] << 16 | (uint32_t)parsed.Address[2] << 8 |
-               parsed.Address[3];
+    if (ParseDottedAddress(&parsed, connection->HostName) == 0) peer = SocketAddressHost(parsed);
     if (peer == 0) peer = address;
 
     int chosenPort = 0;
     if (colon != nullptr) chosenPort = std::atoi(colon + 1);
     if (chosenPort <= 0 || chosenPort > 65535) chosenPort = port > 0 && port <= 65535 ? port : (secure ? 443 : 80);
-    connection->Peer.Port = Swap16((uint16_t)chosenPort);
+    // The address stays 0 until a name is looked up.
+    connection->Peer = SocketAddressMake(peer, (uint16_t)chosenPort);
 
     if (secure && !StartTls(connection))
     {
@@ -198,8 +195,6 @@ int SecureConnectionOpen(SecureConnection *connection, int secure, const char *t
     }
     if (peer != 0)
     {
-        const uint32_t network = Swap32(peer);
-        std::memcpy(connection->Peer.Address, &network, 4);
         connection->State = SECURE_ADDRESS_KNOWN;
         return 0;
     }
@@ -262,8 +257,7 @@ void SecureConnectionPump(SecureConnection *connection)
         {
             if (status == NAME_LOOKUP_RESOLVED && connection->Lookup->Address != 0)
             {
-                const uint32_t network = Swap32(connection->Lookup->Address);
-                std::memcpy(connection->Peer.Address, &network, 4);
+                connection->Peer = SocketAddressMake(connection->Lookup->Address, SocketAddressPort(connection->Peer));
                 connection->State = SECURE_ADDRESS_KNOWN;
             }
             else

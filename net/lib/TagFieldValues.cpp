@@ -614,3 +614,14 @@ int TagFieldUnpack(const char *value, void *dst, int size, const char *layout)
     }
     return position;
 }
+
+int32_t TagFieldReadInt(const char *record, const char *name, int32_t defaultValue)
+{
+    return TagFieldGetInt(TagFieldFind(record, name), defaultValue);
+}
+
+void TagFieldReadText(const char *record, const char *name, char *out, int capacity)
+{
+    out[0] = 0;
+    if (TagFieldGetString(TagFieldFind(record, name), out, capacity, "") < 0) out[0] = 0;
+}

@@ -39,6 +39,11 @@ int TagFieldSetBinary(char *record, int capacity, const char *name, const void *
 int TagFieldSetMasked(char *record, int capacity, const char *name, const char *key, const char *text);
 
 // Readers.
+// A record's named field through the readers below: a number (the default
+// when absent), or a text into out (empty when absent or unreadable, cut to
+// the room when longer).
+int32_t TagFieldReadInt(const char *record, const char *name, int32_t defaultValue = 0);
+void TagFieldReadText(const char *record, const char *name, char *out, int capacity);
 int32_t TagFieldGetInt(const char *value, int32_t defaultValue);
 uint32_t TagFieldGetFlags(const char *value, uint32_t defaultValue);
 uint32_t TagFieldGetAddress(const char *value, uint32_t defaultValue);

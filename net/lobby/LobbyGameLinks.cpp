@@ -45,10 +45,9 @@ static void NoEvents(int, int *completed, int *events)
     if (events != nullptr) *events = 0;
 }
 
-// STAND-IN: the online race manager's car packer (OnlineRaceManager::PackCar
-// with the full flag) and its reader replace these once online racing is
-// built; until then a persona's car description carries no bits and a
-// received one leaves the car as it was.
+// Until the program installs the online race's car packer and reader, a
+// persona's car description carries no bits and a received one leaves the
+// car as it was.
 static void PackNothing(BitWriter *, const RideInfo *) {}
 
 static bool ReadNothing(BitReader *, RideInfo *, int)

@@ -1,5 +1,6 @@
 #include "net/lobby/LobbyNetOpen.h"
 
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetLibrary.h"
 #include "net/lib/NetMemory.h"
 #include "net/lib/NetSocket.h"
@@ -17,12 +18,7 @@ bool NetOpenAndGetLocalAddress()
     NetSetAllocHook(NetAllocOpening);
     NetOpen("");
     // The address used towards a documentation address (192.0.2.1): no packet is sent.
-    PlatformSocketAddress destination = {};
-    destination.Family = NET_FAMILY_IPV4;
-    destination.Address[0] = 192;
-    destination.Address[1] = 0;
-    destination.Address[2] = 2;
-    destination.Address[3] = 1;
+    const PlatformSocketAddress destination = SocketAddressMake(0xC0000201u, 0);
     PlatformSocketAddress local = {};
     if (LocalAddressFor(&local, sizeof(local), &destination, sizeof(destination)) != 0)
     {
@@ -30,8 +26,7 @@ bool NetOpenAndGetLocalAddress()
         NetSetAllocHook(NetAllocDefault);
         return false;
     }
-    gOwnLocalAddress = (uint32_t)local.Address[0] << 24 | (uint32_t)local.Address[1] << 16 |
-                       (uint32_t)local.Address[2] << 8 | local.Address[3];
+    gOwnLocalAddress = SocketAddressHost(local);
     NetSetAllocHook(NetAllocDefault);
     return true;
 }

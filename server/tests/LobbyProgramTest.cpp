@@ -180,7 +180,9 @@ TEST_F(ProgramFixture, InitialisingTwiceReplacesNothing)
     EXPECT_TRUE(before);
     EXPECT_NE(RunLobbyProgram({"--init", Folder.Path}), 0);
     EXPECT_NE(RunLobbyProgram({"--data"}), 0);
-    EXPECT_NE(RunLobbyProgram({"--data", Folder.Path, "--listen", "localhost"}), 0);
+    // Only a plainly written IPv4 address is one to listen on.
+    for (const char *address : {"localhost", "300.1.1.1", "1.2.3", "1.2.3.4.5", "127.0.0.01", ""})
+        EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--listen", address}), 2) << address;
 }
 
 } // namespace

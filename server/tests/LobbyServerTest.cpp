@@ -4,10 +4,11 @@
 #include "server/LobbyServer.h"
 
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyProbeClient.h"
-#include "server/LobbySocketAddress.h"
+#include "server/PasswordHash.h"
 #include "server/tests/LobbyTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -28,15 +30,16 @@ struct ServerFixture : ::testing::Test
 {
     void SetUp() override
     {
-        ASSERT_TRUE(LobbyCertificatesMake(Folder.Path.c_str(), nullptr));
+        ASSERT_TRUE(LobbyCertificatesMake(Folder.Path.c_str(), 0));
         CaFile = Folder.Path + "/" + kLobbyCaCertificateFile;
         LobbyServerOptions options = {};
         options.DataFolder = Folder.Path.c_str();
         options.ListenAddress = kLoopback;
-        options.PasswordCostLog2 = 4;
+        options.PasswordCostLog2 = CostLog2;
+        options.HashJobs = HashJobs;
         options.HandshakeTimeoutMs = 1000;
         options.KeepAliveIntervalMs = 300;
-        options.IdleTimeoutMs = 1500;
+        options.IdleTimeoutMs = IdleTimeoutMs;
         Server = LobbyServerCreate(options);
         ASSERT_NE(Server, nullptr);
         Thread = std::thread([this] { LobbyServerRun(Server, &Stop); });
@@ -48,6 +51,9 @@ struct ServerFixture : ::testing::Test
         LobbyServerDestroy(Server);
     }
 
+    int CostLog2 = 4;
+    int HashJobs = 0;
+    uint32_t IdleTimeoutMs = 1500;
     ScratchFolder Folder;
     std::string CaFile;
     LobbyServer *Server = nullptr;
@@ -61,7 +67,7 @@ int MillisecondsUntilClosed(uint16_t port, const void *bytes, int count)
 {
     const PlatformSocket s = PlatformSocketOpen(PLATFORM_SOCKET_STREAM);
     if (s == PLATFORM_SOCKET_NONE) return -2;
-    const PlatformSocketAddress a = LobbySocketAddressMake(kLoopback, port);
+    const PlatformSocketAddress a = SocketAddressMake(kLoopback, port);
     PlatformSocketConnect(s, &a, sizeof(a));
     const uint32_t start = NetTickCount();
     bool sent = count == 0;
@@ -133,6 +139,115 @@ TEST_F(ServerFixture, AClientThatNeverSpeaksIsKeptAliveAndThenClosedWhileOneThat
     EXPECT_EQ(answered, 12);
     LobbyProbeClose(quiet);
     LobbyProbeClose(talking);
+}
+
+// The server's own password cost: each login takes a hash long enough to
+// see another client served meanwhile.
+struct SlowHashFixture : ServerFixture
+{
+    SlowHashFixture()
+    {
+        CostLog2 = kPasswordCostLog2;
+        // The other client is silent while the first login hashes, which on a
+        // busy machine may take longer than the short limit of the tests above.
+        IdleTimeoutMs = 60000;
+    }
+};
+
+struct Received
+{
+    uint32_t Tag = 0;
+    uint32_t Code = 0;
+    int Ticket = -1; // the order of arrival over both clients
+};
+
+TEST_F(SlowHashFixture, AnotherClientIsAnsweredWhileALoginHashesAndEachClientsRepliesKeepTheirOrder)
+{
+    LobbyProbeClient *login = LobbyProbeConnect(CaFile.c_str(), kLoopback, LobbyServerLobbyPort(Server), 5000);
+    ASSERT_NE(login, nullptr);
+    LobbyProbeClient *other = LobbyProbeConnect(CaFile.c_str(), kLoopback, LobbyServerLobbyPort(Server), 5000);
+    ASSERT_NE(other, nullptr);
+    // Unknown names cost the same hash as known ones.
+    const uint32_t sent[] = {LobbyTag("auth"), LobbyTag("addr"), LobbyTag("auth"), LobbyTag("auth")};
+    for (uint32_t tag : sent)
+        ASSERT_TRUE(LobbyProbeSend(login, tag, 0, tag == LobbyTag("auth") ? "NAME=Nobody\nPASS=Wrong-1\n" : nullptr));
+    std::atomic<int> tickets{0};
+    std::atomic<bool> firstAnswered{false};
+    Received logins[4];
+    Received answer;
+    std::thread otherClient([&] {
+        // Sent once the first login is answered: the second login's hash is running then.
+        while (!firstAnswered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        char body[256];
+        if (LobbyProbeSend(other, LobbyTag("sele"), 0, nullptr) &&
+            LobbyProbeReceive(other, &answer.Tag, &answer.Code, body, sizeof(body)))
+            answer.Ticket = tickets++;
+    });
+    const uint32_t start = NetTickCount();
+    for (Received &r : logins)
+    {
+        char body[256];
+        if (LobbyProbeReceive(login, &r.Tag, &r.Code, body, sizeof(body))) r.Ticket = tickets++;
+        firstAnswered.store(true);
+    }
+    otherClient.join();
+    EXPECT_LT(NetTickCount() - start, 20000u);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(logins[i].Tag, sent[i]) << i;
+        EXPECT_EQ(logins[i].Code, sent[i] == LobbyTag("auth") ? LobbyTag("pass") : 0u) << i;
+        ASSERT_GE(logins[i].Ticket, 0) << i;
+    }
+    EXPECT_EQ(answer.Tag, LobbyTag("sele"));
+    ASSERT_GE(answer.Ticket, 0);
+    EXPECT_LT(answer.Ticket, logins[2].Ticket);
+    LobbyProbeClose(login);
+    LobbyProbeClose(other);
+}
+
+// One hash at a time: the logins that find the hashing thread full wait on
+// their connections and are still answered, each on its own connection.
+struct OneHashFixture : ServerFixture
+{
+    OneHashFixture() { HashJobs = 1; }
+};
+
+TEST_F(OneHashFixture, LoginsBeyondTheHashingThreadsRoomWaitAndAreAnswered)
+{
+    LobbyProbeClient *maker = LobbyProbeConnect(CaFile.c_str(), kLoopback, LobbyServerLobbyPort(Server), 5000);
+    ASSERT_NE(maker, nullptr);
+    uint32_t tag = 0, code = 1;
+    char body[256];
+    ASSERT_TRUE(LobbyProbeSend(maker, LobbyTag("acct"), 0,
+                               "NAME=Waiter\nPASS=Good-Pass1\nMAIL=wait@example.org\nBORN=19900101\nGEND=F\nSPAM=NN\n"));
+    ASSERT_TRUE(LobbyProbeReceive(maker, &tag, &code, body, sizeof(body)));
+    ASSERT_EQ(code, 0u);
+    LobbyProbeClose(maker);
+    const char *passwords[] = {"Good-Pass1", "Bad-Pass1", "Good-Pass1", "Bad-Pass2"};
+    LobbyProbeClient *clients[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        clients[i] = LobbyProbeConnect(CaFile.c_str(), kLoopback, LobbyServerLobbyPort(Server), 5000);
+        ASSERT_NE(clients[i], nullptr);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string login = std::string("NAME=Waiter\nPASS=") + passwords[i] + "\n";
+        ASSERT_TRUE(LobbyProbeSend(clients[i], LobbyTag("auth"), 0, login.c_str()));
+        ASSERT_TRUE(LobbyProbeSend(clients[i], LobbyTag("pers"), 0, "PERS=Nobody1\n"));
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const bool good = std::strcmp(passwords[i], "Good-Pass1") == 0;
+        ASSERT_TRUE(LobbyProbeReceive(clients[i], &tag, &code, body, sizeof(body))) << i;
+        EXPECT_EQ(tag, LobbyTag("auth")) << i;
+        EXPECT_EQ(code, good ? 0u : LobbyTag("pass")) << i;
+        // The persona command after it is answered as the login left the session.
+        ASSERT_TRUE(LobbyProbeReceive(clients[i], &tag, &code, body, sizeof(body))) << i;
+        EXPECT_EQ(tag, LobbyTag("pers")) << i;
+        EXPECT_EQ(code, good ? LobbyTag("iper") : LobbyTag("auth")) << i;
+        LobbyProbeClose(clients[i]);
+    }
 }
 
 } // namespace

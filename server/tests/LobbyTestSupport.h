@@ -1,7 +1,7 @@
 #pragma once
 // What the lobby server's tests share: a scratch folder, the replies a
 // handler appended, and the server program started as a child process.
-#include "server/LobbyFrame.h"
+#include "net/lib/LobbyFrame.h"
 
 #include <sys/types.h>
 

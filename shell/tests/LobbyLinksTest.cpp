@@ -1,12 +1,18 @@
 #include "shell/LobbyLinks.h"
 
+#include "cars/parts/CarPartDatabase.h"
+#include "cars/ride/RideInfo.h"
 #include "customization/tuning/TuningLinks.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyCore.h"
 #include "net/lobby/LobbyGameLinks.h"
+#include "net/lobby/LobbyPersona.h"
 #include "net/lobby/LobbyProduct.h"
+#include "race/online/OnlineRaceManager.h"
 #include "shell/InstallSettings.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/LoadedDemoCars.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +84,43 @@ TEST_F(LobbyLinksTest, TuningLeavesOnlinePlayThroughTheLobby)
     ASSERT_NE(core.Client(), nullptr);
     gTuningLinks.LobbyShutdown(1);
     EXPECT_EQ(core.Client(), nullptr);
+}
+
+// The car a persona shows the lobby: the demo's car type 1 with one part
+// other than its stock one travels in the auxiliary record's C field and is
+// read back whole.
+TEST_F(LobbyLinksTest, APersonasCarDescriptionCarriesTheCarTypeAndItsPartsBack)
+{
+    InstallChunkLoaderTable();
+    LoadedDemoCars demo;
+    ASSERT_TRUE(demo.Load());
+    TheOnlineRaceManager.Quantizers.Init();
+    InstallLobbyLinks();
+    RideInfo car;
+    car.Init(1, 0, 0, 0);
+    car.SetStockPartsDefault();
+    int changed = -1;
+    for (int slot = 0; slot < CAR_SLOT_COUNT && changed < 0; slot++)
+    {
+        const CarPart *stock = car.GetPart(slot);
+        const CarPart *other = stock != nullptr ? TheCarPartDatabase.FindNextPart(stock, 1, slot, 0, -1) : nullptr;
+        if (other == nullptr || other == stock) continue;
+        car.SetPart(slot, other);
+        changed = slot;
+    }
+    ASSERT_GE(changed, 0);
+
+    LobbyPersona &persona = LobbyPersona::Get();
+    ASSERT_TRUE(persona.SetCarDescription(&car));
+    char field[600];
+    TagFieldReadText(persona.AuxText(), "C", field, sizeof(field));
+    ASSERT_EQ(std::strncmp(field, "06", 2), 0) << field;
+    RideInfo read;
+    read.Init(0, 0, 0, 0);
+    EXPECT_EQ(ReadCarDescriptionField(field, &read), 1);
+    EXPECT_EQ(read.GetCarType(), 1);
+    EXPECT_EQ(read.GetPart(changed), car.GetPart(changed));
+    persona.Clear();
 }
 
 }  // namespace

@@ -178,3 +178,27 @@ TEST(TagFieldValues, MaskedTextsRunTheirByteThroughTheKeyAndRefuseWhatDoesNotFit
     EXPECT_EQ(TagFieldSetMasked(record, sizeof(record), "PASS", "ab", tooLong.c_str()), -1);
     EXPECT_STREQ(record, "K=1");
 }
+
+TEST(TagFieldValues, NamedFieldsReadAsNumbersAndTextsWithTheirDefaults)
+{
+    const char record[] = "N=42\nT=\"a b\"\nL=abcdefgh\nM=-5\n";
+    struct Case
+    {
+        const char *Name;
+        int32_t Number; // with the default 7
+        const char *Text; // into 6 bytes
+    };
+    const Case cases[] = {
+        {"N", 42, "42"},    {"T", 0, "a b"}, {"M", -5, "-5"},
+        {"L", 0, "abcde"},  // a text longer than the room is cut to it
+        {"Q", 7, ""},       // absent
+    };
+    for (const Case &c : cases)
+    {
+        EXPECT_EQ(TagFieldReadInt(record, c.Name, 7), c.Number) << c.Name;
+        char text[6] = "junk";
+        TagFieldReadText(record, c.Name, text, sizeof(text));
+        EXPECT_STREQ(text, c.Text) << c.Name;
+    }
+    EXPECT_EQ(TagFieldReadInt(record, "Q"), 0);
+}

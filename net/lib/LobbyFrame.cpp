@@ -1,4 +1,4 @@
-#include "server/LobbyFrame.h"
+#include "net/lib/LobbyFrame.h"
 
 #include <cstring>
 
@@ -14,15 +14,26 @@ uint8_t *LobbyFrameSpace(const LobbyFrameReader *reader, uint32_t *wanted)
     return const_cast<uint8_t *>(reader->Data) + reader->Used;
 }
 
+bool LobbyFrameDone(const LobbyFrameReader *reader)
+{
+    return reader->Used >= kLobbyMessageHeaderSize && reader->Used == reader->Expected;
+}
+
 LobbyFrameState LobbyFrameCommit(LobbyFrameReader *reader, uint32_t count)
 {
+    if (reader->Expected == 0) return LOBBY_FRAME_BROKEN;
     reader->Used += count;
     if (reader->Used == kLobbyMessageHeaderSize && reader->Expected == kLobbyMessageHeaderSize)
     {
         LobbyMessageHeader header;
         std::memcpy(&header, reader->Data, sizeof(header));
         const uint32_t length = LobbyMessageHeaderLength(header);
-        if (!LobbyMessageLengthAccepted(length)) return LOBBY_FRAME_BROKEN;
+        if (!LobbyMessageLengthAccepted(length))
+        {
+            // Nothing more is taken, and nothing reads as done, until a reset.
+            reader->Expected = 0;
+            return LOBBY_FRAME_BROKEN;
+        }
         reader->Expected = length;
     }
     if (reader->Used < reader->Expected) return LOBBY_FRAME_PARTIAL;

@@ -1,8 +1,8 @@
 #pragma once
-// Lobby messages on a stream as the server reads and writes them: the
-// 12-byte header, then the body. Incoming bytes are taken one message at a
-// time into a fixed buffer; a declared length outside 12 to 32768 is a
-// broken stream.
+// Lobby messages on a stream as the game's lobby channel and the lobby
+// server read them, and as the server writes them: the 12-byte header, then
+// the body. Incoming bytes are taken one message at a time into a fixed
+// buffer; a declared length outside 12 to 32768 is a broken stream.
 #include "net/lib/LobbyMessageHeader.h"
 
 #include <cstdint>
@@ -26,6 +26,8 @@ void LobbyFrameReset(LobbyFrameReader *reader);
 // Where the next bytes go and how many the current message still needs
 // (never more than that, so that one read never takes two messages).
 uint8_t *LobbyFrameSpace(const LobbyFrameReader *reader, uint32_t *wanted);
+// Whether a whole message is in (LOBBY_FRAME_COMPLETE was reached).
+bool LobbyFrameDone(const LobbyFrameReader *reader);
 // Takes count bytes written at LobbyFrameSpace.
 LobbyFrameState LobbyFrameCommit(LobbyFrameReader *reader, uint32_t count);
 // Feeds bytes from memory, as many as the current message takes; returns how

@@ -1,4 +1,4 @@
-#include "server/LobbyFrame.h"
+#include "net/lib/LobbyFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,14 @@ TEST(LobbyFrame, DeclaredLengthsOutsideTwelveTo32768BreakTheStream)
         LobbyFrameState state;
         EXPECT_EQ(LobbyFrameFeed(reader.get(), header.data(), 12, &state), 12u) << c.Length;
         EXPECT_EQ(state, c.AfterHeader) << c.Length;
+        EXPECT_EQ(LobbyFrameDone(reader.get()), c.AfterHeader == LOBBY_FRAME_COMPLETE) << c.Length;
+        if (c.AfterHeader != LOBBY_FRAME_BROKEN) continue;
+        // A broken stream takes nothing more and never reads as done until a reset.
+        const uint8_t more[4] = {1, 2, 3, 4};
+        EXPECT_EQ(LobbyFrameFeed(reader.get(), more, 4, &state), 0u) << c.Length;
+        EXPECT_EQ(state, LOBBY_FRAME_BROKEN) << c.Length;
+        EXPECT_EQ(LobbyFrameCommit(reader.get(), 0), LOBBY_FRAME_BROKEN) << c.Length;
+        EXPECT_FALSE(LobbyFrameDone(reader.get())) << c.Length;
     }
 }
 
