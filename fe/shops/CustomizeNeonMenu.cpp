@@ -14,7 +14,6 @@
 #include "feng/FEngine.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
-#include "runstate/FrameClock.h"
 
 namespace
 {
@@ -49,7 +48,6 @@ MenuScreen *CreateCustomizeNeonMenu(const FEScreenCreateData *data)
 
 CustomizeNeonMenu::CustomizeNeonMenu(const FEScreenCreateData *data) : IconScrollerMenu(data)
 {
-    Stamp = (uint32_t)TheFrameClock.RealTickCount;
     Scroller.InputOn = 1;
     Setup();
     UpdateHeaderTexts();
