@@ -3,22 +3,12 @@
 // icon, the select sound on an open one) and is remembered as the press.
 #include "fe/shops/tests/AccessoryShopTestData.h"
 
-#include "fe/shops/ChooseCustomizeCategory.h"
-#include "fe/shops/ChoosePaintShopCategory.h"
-
 namespace
 {
 
 class ShopIconMenusAcceptTest : public AccessoryShopTest
 {
   protected:
-    void SetUp() override
-    {
-        AccessoryShopTest::SetUp();
-        const FEScreenRow rows[] = {{"UI_ChooseCustomizeCategory.fng", CreateChooseCustomizeCategory, 0x401},
-                                    {"UI_ChoosePaintCategory.fng", CreateChoosePaintShopCategory, 0x401}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
-    }
     struct Heard
     {
         int Sounds;

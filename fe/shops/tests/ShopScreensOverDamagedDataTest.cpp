@@ -9,8 +9,6 @@
 
 #include "base/files/bChunk.h"
 #include "cars/parts/CarSlots.h"
-#include "fe/shops/ChooseCustomizeCategory.h"
-#include "fe/shops/ChoosePaintShopCategory.h"
 #include "feng/screens/MenuScreen.h"
 #include "tools/DemoData.h"
 
@@ -166,9 +164,6 @@ class ShopScreensOverDamagedDataTest : public AccessoryShopTest
     void SetUp() override
     {
         AccessoryShopTest::SetUp();
-        const FEScreenRow rows[] = {{"UI_ChooseCustomizeCategory.fng", CreateChooseCustomizeCategory, 0x401},
-                                    {"UI_ChoosePaintCategory.fng", CreateChoosePaintShopCategory, 0x401}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
         // The pack's bytes as written, before the loader put its references in.
         const std::vector<uint8_t> fresh = BuildDemoCarChunks();
         ASSERT_EQ((int)fresh.size(), Size);
