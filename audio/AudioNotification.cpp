@@ -7,6 +7,8 @@ static AudioNotification sNotification = {};
 static int sLastSound = -1;
 static int sSoundCount = 0;
 static int sJukeboxRebuilds = 0;
+static int sPurgeStarts = 0;
+static int sPurgeStops = 0;
 
 void AudioNotification::Notify(int a, int b, uint32_t bit, int group)
 {
@@ -51,6 +53,32 @@ int GetLastFrontEndSound()
 int GetFrontEndSoundCount()
 {
     return sSoundCount;
+}
+
+void StartShopPurgeSound()
+{
+    if (TheAudioManager == nullptr)
+        return;
+    sPurgeStarts++;
+    TheAudioManager->PlayShopPurge();
+}
+
+void StopShopPurgeSound()
+{
+    if (TheAudioManager == nullptr)
+        return;
+    sPurgeStops++;
+    TheAudioManager->StopShopPurge();
+}
+
+int GetShopPurgeStarts()
+{
+    return sPurgeStarts;
+}
+
+int GetShopPurgeStops()
+{
+    return sPurgeStops;
 }
 
 void UpdateJukeboxPlaylist()

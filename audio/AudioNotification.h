@@ -37,6 +37,13 @@ void PlayFrontEndSound(int soundId);
 int GetLastFrontEndSound();
 int GetFrontEndSoundCount();
 
+// Starts or stops the shops' nitrous purge sound through the audio manager (when there is one);
+// the starts and stops asked for are counted for the screens' tests.
+void StartShopPurgeSound();
+void StopShopPurgeSound();
+int GetShopPurgeStarts();
+int GetShopPurgeStops();
+
 // Rebuilds the jukebox selection from the player's playlist settings (through
 // the audio manager, when there is one); the count of rebuilds asked for is
 // kept for the screens' tests.

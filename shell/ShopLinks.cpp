@@ -5,6 +5,7 @@
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerShopTables.h"
 #include "fe/career/PartUnlockTests.h"
+#include "fe/shops/ShopAssetMeter.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "race/rules/DynoManager.h"
 #include "race/rules/Race.h"
@@ -64,4 +65,5 @@ void InstallShopLinks()
     InstallMovieSubtitleLinks();
     gCustomizationLinks.LaunchRaceFromFE = LaunchRaceFromFE;
     gCustomizationLinks.LaunchTestTrack = LaunchTestTrack;
+    InstallShopAssetMeter();
 }

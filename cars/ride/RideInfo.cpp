@@ -656,6 +656,29 @@ void RideInfo::RandomizeVinylsAndPaint()
     }
 }
 
+int RideInfo::GetAudioComponentLastSlot(int level, int carType)
+{
+    const bool big = carType >= 8 && carType <= 10;
+    switch (level)
+    {
+    case 1:
+        return big ? 38 : 36;
+    case 2:
+        return big ? 40 : 38;
+    case 3: {
+        if (big)
+            return 46;
+        static const int kRoomy[] = {5, 13, 15, 18, 22, 25, 26, 28, 30};
+        for (int type : kRoomy)
+            if (type == carType)
+                return 40;
+        return 39;
+    }
+    default:
+        return level >= 4 && level <= 7 ? 35 : 34;
+    }
+}
+
 bool RideInfo::IsAudioComponentSlotUsable(int slot) const
 {
     if (slot < CARSLOT_TRUNK_AUDIO_COMP_0 || slot > CARSLOT_TRUNK_AUDIO_COMP_11)
@@ -663,24 +686,7 @@ bool RideInfo::IsAudioComponentSlotUsable(int slot) const
     const CarPart *audio = Parts[CARSLOT_TRUNK_AUDIO];
     if (audio == nullptr || audio->GetUpgradeLevel() == 0)
         return false;
-    int level = audio->GetUpgradeLevel();
-    bool big = Type == 8 || Type == 9 || Type == 10;
-    int last;
-    if (level == 1)
-        last = big ? 38 : 36;
-    else if (level == 2)
-        last = big ? 40 : 38;
-    else if (level == 3)
-    {
-        static const int mid[] = {5, 13, 15, 18, 22, 25, 26, 28, 30};
-        bool isMid = false;
-        for (int t : mid)
-            isMid = isMid || Type == t;
-        last = big ? 46 : (isMid ? 40 : 39);
-    }
-    else
-        last = 35;
-    return slot <= last;
+    return slot <= GetAudioComponentLastSlot(audio->GetUpgradeLevel(), Type);
 }
 
 void RideInfo::SetCustomTuningValue(float value, bool inTenths, bool active)

@@ -70,7 +70,11 @@ class RideInfo
     void RandomizeVinylsAndPaint();
     const CarPart *GetRandomRim(int level) const;
     const CarPart *GetRandomVinyl(int level, const int *groups, int groupCount) const;
+    // Whether the trunk-audio layout (a part of level 1..7 in slot 34) provides component slot
+    // 35..46: its level and the car type decide how many slots there are.
     bool IsAudioComponentSlotUsable(int slot) const;
+    // The last component slot a layout of a level (1..7) provides on a car type; 34 (none) for others.
+    static int GetAudioComponentLastSlot(int level, int carType);
     void SetCustomTuningValue(float value, bool inTenths, bool active);
     void DoSnapshot(SnapshotStream *stream);
 

@@ -6,15 +6,11 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
+#include "customization/shops/ShopPartQuestions.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "feng/text/LocalisedText.h"
 
 #include <cstdio>
-
-enum
-{
-    STOCK_LEVEL_BYTES = 32, // upgrade bytes below this are stock parts
-};
 
 // The wheel brands the shop knows: a brand's key is the string hash of its name, its logo the
 // texture "DECAL_ICON_<name>" and its label the upper-case hash of "BRAND_<name>".
@@ -77,16 +73,18 @@ const RimBrandEntry *GetRimBrandList(int carType, int *count)
     return listA ? Tables().ListA : Tables().ListB;
 }
 
+bool RimFitsCarType(const CarPart *part, int carType)
+{
+    const CarTypeInfo *info = GetCarTypeInfoByIndex(carType);
+    return part != nullptr && info != nullptr && (int8_t)(uint8_t)part->GetWheelClass() == info->WheelClass;
+}
+
 bool RimMatchesBrand(int carType, const CarPart *part, uint32_t brand)
 {
     if (part == nullptr)
         return false;
-    const bool stockAnswer = part->LevelAndKit < STOCK_LEVEL_BYTES && brand == RIM_BRAND_STOCK;
-    const CarTypeInfo *info = GetCarTypeInfoByIndex(carType);
-    if (info == nullptr || part->GetBaseNameKey() != brand)
-        return stockAnswer;
-    const int8_t fit = (int8_t)(uint8_t)part->GetWheelClass();
-    if (fit != info->WheelClass ||
+    const bool stockAnswer = IsStockPart(part) && brand == RIM_BRAND_STOCK;
+    if (part->GetBaseNameKey() != brand || !RimFitsCarType(part, carType) ||
         !gCustomizationLinks.IsPartUnlocked(GetRaceModeMask(), CARSLOT_FRONT_WHEEL, part, TheShopSession.playerIndex))
         return stockAnswer;
     return true;
@@ -101,18 +99,12 @@ static int FindBrand(uint32_t brand)
     return -1;
 }
 
-static const char *LabelText(uint32_t label)
-{
-    const char *text = FindLanguageString(label);
-    return text != nullptr ? text : GetLanguageString(PART_NAME_FALLBACK_LABEL);
-}
-
 const char *BrandDisplayName(uint32_t brand)
 {
     if (brand == RIM_BRAND_STOCK)
-        return LabelText(RIM_STOCK_LABEL);
+        return GetLanguageString(RIM_STOCK_LABEL);
     const int index = FindBrand(brand);
-    return index >= 0 ? LabelText(Tables().Labels[index]) : nullptr;
+    return index >= 0 ? GetLanguageString(Tables().Labels[index]) : nullptr;
 }
 
 const char *BrandName(uint32_t brand)
@@ -126,7 +118,7 @@ const char *GetPartDisplayName(const CarPart *part)
     if (part == nullptr)
         return "";
     if (part->HasAttribute(PART_ATTRIB_NAME_LABEL))
-        return LabelText(part->GetAttribute(PART_ATTRIB_NAME_LABEL, 0));
+        return GetLanguageString(part->GetAttribute(PART_ATTRIB_NAME_LABEL, 0));
     const char *name = part->GetName();
     return name != nullptr ? name : "";
 }

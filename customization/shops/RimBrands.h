@@ -11,7 +11,6 @@ enum : uint32_t
     RIM_STOCK_ICON = 0x0F3990B6u,
     RIM_STOCK_LABEL = 0x310BF423u,
     PART_ATTRIB_NAME_LABEL = 0x4732DA07u, // the language label of a part's display name
-    PART_NAME_FALLBACK_LABEL = 0xC01A6F63u,
     RIM_BRAND_LIST_A_SIZE = 10,
     RIM_BRAND_LIST_B_SIZE = 16,
     RIM_BRAND_NAMES = 23,
@@ -28,6 +27,9 @@ struct RimBrandEntry
 // The brand row of a car type: list A when its selector byte is set, else list B; the count goes
 // to `count`. A car type that does not exist takes list B.
 const RimBrandEntry *GetRimBrandList(int carType, int *count);
+// Whether a rim's fit code (its wheel-class attribute, a signed byte) is the car type's; false
+// for no part or no such car type.
+bool RimFitsCarType(const CarPart *part, int carType);
 // A rim of the brand that fits the car type's rim-fit code and is unlocked for slot 29; or, for
 // the stock key, any stock rim. False for no part.
 bool RimMatchesBrand(int carType, const CarPart *part, uint32_t brand);

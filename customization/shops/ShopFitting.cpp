@@ -10,11 +10,7 @@
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/AssetMeter.h"
 #include "customization/shops/ShopSlotMaps.h"
-
-enum
-{
-    NON_STOCK_LEVEL_BYTE = 31, // an upgrade byte above this marks a part that is not stock
-};
+#include "customization/shops/ShopPartQuestions.h"
 
 static bool IsSlot(int slot)
 {
@@ -28,7 +24,7 @@ static bool IsLayer(int slot)
 
 static bool IsNonStock(const CarPart *part)
 {
-    return part != nullptr && part->LevelAndKit > NON_STOCK_LEVEL_BYTE;
+    return part != nullptr && !IsStockPart(part);
 }
 
 static bool IsCarbon(const CarPart *part)

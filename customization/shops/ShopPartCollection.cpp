@@ -10,13 +10,13 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/ShopSlotMaps.h"
+#include "customization/shops/ShopPartQuestions.h"
 #include "feng/screens/FEScreenLinks.h"
 
 enum
 {
     HOOD_KIND_SKIPPED = 5,    // hoods of this kind are not sold
     VINYL_GROUP_ADVERT = 22,  // the group of the advert vinyls
-    STOCK_LEVEL_BYTES = 32,   // upgrade bytes below this are stock parts
 };
 
 static const uint32_t STOCK_RIM_BRAND = 0x03B83203u;
@@ -87,7 +87,7 @@ int ShopSession::CollectParts(int slot, bPList *list, int filter) const
             break;
         case COLLECT_RIM: {
             const bool brand = part->GetAttribute(CARPART_ATTRIB_BASE_NAME, 0) == (uint32_t)filter ||
-                               (part->LevelAndKit < STOCK_LEVEL_BYTES && (uint32_t)filter == STOCK_RIM_BRAND);
+                               (IsStockPart(part) && (uint32_t)filter == STOCK_RIM_BRAND);
             const bool fits = type != nullptr && part->GetAttribute(CARPART_ATTRIB_WHEEL_CLASS, 0) ==
                                                      (uint32_t)(uint8_t)type->WheelClass;
             offered = part->GetPartType() == partType && brand && fits &&

@@ -24,6 +24,11 @@ static bool IsLayer(int slot)
     return slot >= CARSLOT_VINYL_LAYER0 && slot <= CARSLOT_VINYL_LAYER3;
 }
 
+bool IsStockPart(const CarPart *part)
+{
+    return part != nullptr && part->GetUpgradeLevel() == 0;
+}
+
 bool HasPartInSlot(int slot)
 {
     return Committed().GetPart(slot) != nullptr;
@@ -32,7 +37,7 @@ bool HasPartInSlot(int slot)
 bool IsSlotEmptyOrStock(int slot)
 {
     const CarPart *part = Committed().GetPart(slot);
-    return part == nullptr || part->GetUpgradeLevel() == 0;
+    return part == nullptr || IsStockPart(part);
 }
 
 bool IsPartInSlot(int slot, const CarPart *part)
@@ -269,37 +274,4 @@ bool IsDecalUnlocked(const CarPart *part)
         return false;
     const int mask = TheFEDatabase.IsCareerMode() ? 6 : GetRaceModeMask();
     return gCustomizationLinks.IsUnlockedByCareer(mask, 23, part->GetUpgradeLevel());
-}
-
-int GetTrunkAudioLastSlot(int level, int carType)
-{
-    const bool big = carType >= 8 && carType <= 10;
-    switch (level)
-    {
-    case 1:
-        return big ? 38 : 36;
-    case 2:
-        return big ? 40 : 38;
-    case 3: {
-        if (big)
-            return 46;
-        static const int kRoomy[] = {5, 13, 15, 18, 22, 25, 26, 28, 30};
-        for (int type : kRoomy)
-            if (type == carType)
-                return 40;
-        return 39;
-    }
-    default:
-        return level >= 4 && level <= 7 ? 35 : 34;
-    }
-}
-
-bool IsTrunkAudioSlotAllowed(const RideInfo &ride, int slot)
-{
-    if (slot < 35 || slot > 46)
-        return false;
-    const CarPart *layout = ride.GetPart(CARSLOT_TRUNK_AUDIO);
-    if (layout == nullptr || layout->GetUpgradeLevel() == 0)
-        return false;
-    return slot <= GetTrunkAudioLastSlot(layout->GetUpgradeLevel(), ride.GetCarType());
 }

@@ -11,6 +11,7 @@
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/RimBrands.h"
 #include "customization/shops/ShopServices.h"
+#include "customization/shops/ShopPartQuestions.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerUnlocks.h"
 #include "fe/garage/GarageMainScreen.h"
@@ -69,11 +70,6 @@ uint32_t TextureOf(const char *format, int style)
 int StyleIndex(const CarPart *style)
 {
     return style != nullptr ? (int)style->GetAttribute(HUD_ATTRIB_INDEX, 0) : 0;
-}
-
-bool IsStock(const CarPart *part)
-{
-    return part != nullptr && part->GetUpgradeLevel() == 0;
 }
 
 uint32_t Argb(const HudColourRecord &c)
@@ -165,7 +161,7 @@ void CustomHUD_Browser::OfferStyle()
     }
     if (TheShopSession.ownedRide.GetPart(CARSLOT_CUSTOM_HUD) == style && index == 0)
         ShowShopNotice(PackageName, 0xDA15D7E5u, OVERLAY_MESSAGE_OK);
-    else if (TheFEDatabase.IsFreeRoamMode() && index != 0 && !IsStock(style))
+    else if (TheFEDatabase.IsFreeRoamMode() && index != 0 && !IsStockPart(style))
     {
         if (gCustomizationLinks.GetCash() < GetPartUnlockValue(CARSLOT_CUSTOM_HUD, style))
             ShowShopNotice(PackageName, 0xD1AC60BEu, OVERLAY_MESSAGE_CANCEL);
@@ -388,7 +384,6 @@ void HUD_Customizer::ShowColourStage(int stageIndex)
     HudColourStage &stage = Stages[stageIndex];
     stage.Count = 0;
     stage.Current = -1;
-    SwatchIndex = 1;
     const int slot = stageIndex == 0 ? CARSLOT_HUD_BACKING_COLOUR : CARSLOT_HUD_CHARACTER_COLOUR;
     bPList palette;
     if (TheShopSession.CollectParts(slot, &palette, 0) == 0)
@@ -417,8 +412,7 @@ void HUD_Customizer::ShowColourStage(int stageIndex)
         return;
     if (stage.Current < 0)
         stage.Current = 0;
-    SwatchIndex = stage.Current + 1;
-    FEngSetObjectScript(FindSwatch(PackageName, SwatchIndex), "Highlight", true);
+    FEngSetObjectScript(FindSwatch(PackageName, stage.Current + 1), "Highlight", true);
     MoveMarker(stageIndex);
 }
 
@@ -429,15 +423,23 @@ void HUD_Customizer::MoveSwatch(int direction)
     HudColourStage &stage = Stages[gHudShopState - HUD_STATE_BACKING];
     if (stage.Count == 0)
         return;
-    FEngSetObjectScript(FindSwatch(PackageName, SwatchIndex), "UnHighlight", true);
-    SwatchIndex += direction;
-    SwatchIndex = SwatchIndex < 1 ? 1 : SwatchIndex > stage.Count ? stage.Count : SwatchIndex;
+    FEngSetObjectScript(FindSwatch(PackageName, stage.Current + 1), "UnHighlight", true);
+    int index = stage.Current + 1 + direction;
+    index = index < 1 ? 1 : index > stage.Count ? stage.Count : index;
     FEngSetObjectScript(direction < 0 ? LeftArrow : RightArrow, "Blink", true);
-    FEngSetObjectScript(FindSwatch(PackageName, SwatchIndex), "Highlight", true);
-    stage.Current = SwatchIndex - 1;
-    stage.Selected = SwatchIndex;
+    FEngSetObjectScript(FindSwatch(PackageName, index), "Highlight", true);
+    stage.Current = index - 1;
+    stage.Selected = index;
     MoveMarker(gHudShopState - HUD_STATE_BACKING);
     ApplyColour(gHudShopState, GetPartColour(stage.Entries[stage.Current].Part), true);
+}
+
+int HUD_Customizer::SwatchIndex() const
+{
+    if (gHudShopState < HUD_STATE_BACKING || gHudShopState > HUD_STATE_NEEDLE)
+        return 1;
+    const HudColourStage &stage = Stages[gHudShopState - HUD_STATE_BACKING];
+    return stage.Count > 0 && stage.Current >= 0 ? stage.Current + 1 : 1;
 }
 
 void HUD_Customizer::ApplyColour(int state, uint32_t argb, bool store)

@@ -82,6 +82,9 @@ class HUD_Customizer : public MenuScreen
     void UpdateStageTitle();
     void ShowColourStage(int stage);
     void MoveSwatch(int direction);
+    // The highlighted swatch (1-based) of the colour stage of the shop's state; 1 outside the
+    // colour stages and while a stage offers no colour.
+    int SwatchIndex() const;
     // Colours the preview objects of a stage's state (2..4) and, with `store`, keeps the colour
     // and the stage's current part as that colour of the HUD.
     void ApplyColour(int state, uint32_t argb, bool store);
@@ -92,7 +95,6 @@ class HUD_Customizer : public MenuScreen
     int32_t PendingLoads = 0;
     uint8_t loaded = 0;
     int32_t ShownStyle = -1;
-    int32_t SwatchIndex = 1;
     FEObject *Marker = nullptr;
     HudColourStage Stages[3] = {};
     float MarkerOffsetX = 21.0f, MarkerOffsetY = 130.0f;

@@ -14,7 +14,6 @@
 #include "feng/FEngine.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
-#include "runstate/FrameClock.h"
 
 namespace
 {
@@ -49,7 +48,6 @@ MenuScreen *CreateCustomizeNeonMenu(const FEScreenCreateData *data)
 
 CustomizeNeonMenu::CustomizeNeonMenu(const FEScreenCreateData *data) : IconScrollerMenu(data)
 {
-    Stamp = (uint32_t)TheFrameClock.RealTickCount;
     Scroller.InputOn = 1;
     Setup();
     UpdateHeaderTexts();
@@ -98,6 +96,9 @@ void CustomizeNeonMenu::CloseOverlay()
 
 void CustomizeNeonMenu::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
+    // The icons are no buttons of the package: accept reaches the menu as the package's message.
+    if (message == FE_MESSAGE_PAD_ACCEPT)
+        message = FE_MESSAGE_BUTTON_PRESSED;
     if (message == FE_MESSAGE_PAD_BACK && !overlayOpen &&
         FEngIsScriptRunningHash(PackageName, OVERLAY_MAIN_GROUP, OVERLAY_EXIT_SCRIPT))
         return;

@@ -27,7 +27,6 @@ class CustomizeNeonMenu : public IconScrollerMenu
     void CloseOverlay();
     PackageCategoryItem *Current() const;
 
-    uint32_t Stamp = 0;
     uint8_t overlayOpen = 0;
     uint8_t exitDone = 0;
     uint8_t backOnExit = 1;

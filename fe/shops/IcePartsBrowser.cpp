@@ -59,7 +59,6 @@ void IcePartsBrowser::BuildPartList()
 
 void IcePartsBrowser::Step(int direction)
 {
-    StepStamp = (uint32_t)TheFrameClock.RealTickCount;
     NeonPartsBrowser::Step(direction);
 }
 

@@ -30,7 +30,6 @@ class IcePartsBrowser : public NeonPartsBrowser
 
     uint8_t purging = 0;
     uint8_t PreviewOpen = 0; // the hood or doors are open for the preview
-    uint32_t StepStamp = 0;
 };
 
 MenuScreen *CreateIcePartsBrowser(const FEScreenCreateData *data);

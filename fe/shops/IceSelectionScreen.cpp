@@ -23,7 +23,6 @@
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
-#include "runstate/FrameClock.h"
 
 #include <initializer_list>
 
@@ -89,7 +88,6 @@ MenuScreen *CreateIceSelectionScreen(const FEScreenCreateData *data)
 IceSelectionScreen::IceSelectionScreen(const FEScreenCreateData *data) : IconScrollerMenu(data)
 {
     TheShopSession.ShowCommitted();
-    Stamp = (uint32_t)TheFrameClock.RealTickCount;
     Scroller.InputOn = 1;
     Setup();
     UpdateHeaderTexts();
@@ -162,7 +160,7 @@ void IceSelectionScreen::BuildMenu()
         AnimateBodyPart(kTrunkPart, true);
         HelpLabel = kHelpSlots;
         for (int slot = 35; slot <= 46; slot++)
-            if (IsTrunkAudioSlotAllowed(session.ownedRide, slot))
+            if (session.ownedRide.IsAudioComponentSlotUsable(slot))
                 AddEntry(new ("PackageCategoryItem")
                              PackageCategoryItem(slot, 0xE803E1CDu, 0x3F4B9E43u, -1, true, ICE_OVERLAY_PACKAGE));
         break;

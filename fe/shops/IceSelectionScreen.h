@@ -60,7 +60,6 @@ class IceSelectionScreen : public IconScrollerMenu
     void ShowHoodObjects(bool show);
     PackageCategoryItem *Current() const;
 
-    uint32_t Stamp = 0;
     uint32_t SavedHelp = 0;
     uint8_t FirstEntryFlag = 0;
     const char *OverlayPackage = nullptr;

@@ -4,7 +4,6 @@
 #include "base/StringHash.h"
 #include "cars/parts/CarPart.h"
 #include "cars/parts/CarSlots.h"
-#include "cars/parts/CarTypeInfo.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/PartLists.h"
@@ -44,18 +43,13 @@ struct TrunkAudioTexts
 const TrunkAudioTexts kTrunkBuy = {0xF58C0CD9u, 0x266131CEu, 0x4FAFB114u};
 const TrunkAudioTexts kTrunkFit = {0x113EAB80u, 0x266131CEu, 0x8E4312B0u};
 
-bool IsStock(const CarPart *part)
-{
-    return part != nullptr && part->GetUpgradeLevel() == 0;
-}
-
 uint32_t QuestionText(int slot, const CarPart *part, uint32_t usual, const TrunkAudioTexts &trunk)
 {
     if (slot != CARSLOT_TRUNK_AUDIO)
         return usual;
     if (IsSlotEmptyOrStock(CARSLOT_TRUNK_AUDIO))
         return trunk.FromStock;
-    return IsStock(part) ? trunk.ToStock : trunk.Other;
+    return IsStockPart(part) ? trunk.ToStock : trunk.Other;
 }
 
 // The neon overlay lists hoods and rims of sub-type 5 only, rims that fit the car.
@@ -65,9 +59,7 @@ bool KeepForNeon(int slot, const CarPart *part)
         return part->GetKitNumber() == kPartSubType;
     if (slot != CARSLOT_FRONT_WHEEL)
         return true;
-    const CarTypeInfo *info = GetCarTypeInfoByIndex(TheShopSession.ownedRide.GetCarType());
-    return part->GetKitNumber() == kPartSubType && info != nullptr &&
-           (int8_t)(uint8_t)part->GetWheelClass() == info->WheelClass;
+    return part->GetKitNumber() == kPartSubType && RimFitsCarType(part, TheShopSession.ownedRide.GetCarType());
 }
 
 } // namespace
@@ -80,7 +72,6 @@ MenuScreen *CreateNeonPartsBrowser(const FEScreenCreateData *data)
 NeonPartsBrowser::NeonPartsBrowser(const FEScreenCreateData *data, const char *menuPackage, bool build)
     : MenuScreen(data), MenuPackage(menuPackage)
 {
-    Stamp = (uint32_t)TheFrameClock.RealTickCount;
     PartList.Init(PackageName, "MINI_MASTER", nullptr, nullptr, "PARTS_ICON_", 200.0f);
     PartList.Horizontal = 0;
     PartList.Spacing = 20.0f;
@@ -222,7 +213,7 @@ void NeonPartsBrowser::OfferPart()
         ShowShopNotice(PackageName, 0xDA15D7E5u, OVERLAY_MESSAGE_OK);
         SetDismissedByOtherDialogMsg(OVERLAY_MESSAGE_NOTICE_DONE);
     }
-    else if (TheFEDatabase.IsFreeRoamMode() && !IsPartOwned(slot, part) && !IsStock(part))
+    else if (TheFEDatabase.IsFreeRoamMode() && !IsPartOwned(slot, part) && !IsStockPart(part))
     {
         if (gCustomizationLinks.GetCash() < GetPartUnlockValue(slot, part))
             ShowShopNotice(PackageName, 0xD1AC60BEu, OVERLAY_MESSAGE_CANCEL);

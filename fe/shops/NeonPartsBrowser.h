@@ -53,7 +53,6 @@ class NeonPartsBrowser : public MenuScreen
     const CarPart *CurrentPart() const;
 
     const char *MenuPackage;
-    uint32_t Stamp = 0;
     FEIconScroller PartList;
     FEScrollBar SideScrollBar;
     int32_t PartCount = 0;

@@ -41,11 +41,6 @@ const uint32_t kBuyImage = 0x38E39AD7u;
 const int kSoundSizeBack = 6, kSoundSizeForward = 7, kSoundConfirm = 8;
 const int kSoundEnterSizes = 4, kSoundLeaveSizes = 5;
 
-bool IsStock(const CarPart *part)
-{
-    return part != nullptr && part->GetUpgradeLevel() == 0;
-}
-
 bool IsExitRunning(const char *package)
 {
     return FEngIsScriptRunningHash(package, RIM_MAIN_GROUP, RIM_EXIT_SCRIPT);
@@ -477,7 +472,7 @@ void RimsBrowser::ConfirmRim()
     ShopSession &session = TheShopSession;
     if (session.ownedRide.GetPart(CARSLOT_FRONT_WHEEL) == part)
         ShowShopNotice(PackageName, RIM_TEXT_ALREADY_FITTED, RIM_MESSAGE_OK);
-    else if (!TheFEDatabase.IsFreeRoamMode() || IsPartOwned(CARSLOT_FRONT_WHEEL, part) || IsStock(part))
+    else if (!TheFEDatabase.IsFreeRoamMode() || IsPartOwned(CARSLOT_FRONT_WHEEL, part) || IsStockPart(part))
         ShowShopQuestion(PackageName, RIM_TEXT_FIT, RIM_MESSAGE_FIT, RIM_MESSAGE_STAY);
     else if (gCustomizationLinks.GetCash() < GetPartUnlockValue(CARSLOT_FRONT_WHEEL, part))
         ShowShopNotice(PackageName, RIM_TEXT_NO_CASH, RIM_MESSAGE_OK);

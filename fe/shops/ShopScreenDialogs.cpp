@@ -6,9 +6,19 @@
 void ShowShopDialog(const char *parent, const char *dialogPackage, int buttons, const uint32_t *labels,
                     const uint32_t *messages, uint32_t backMessage, bool backAllowed, uint32_t textLabel)
 {
+    // The dialog reads three buttons' words: one button stands in the third place, two in the
+    // first two. Only the caller's `buttons` words are read.
+    const int count = buttons < 0 ? 0 : buttons > 3 ? 3 : buttons;
+    uint32_t placedLabels[3] = {}, placedMessages[3] = {};
+    const int first = count == 1 ? 2 : 0;
+    for (int i = 0; i < count; i++)
+    {
+        placedLabels[first + i] = labels != nullptr ? labels[i] : 0;
+        placedMessages[first + i] = messages != nullptr ? messages[i] : 0;
+    }
     char text[FE_DIALOG_TEXT_SIZE];
     FEDialogLangText(text, textLabel);
-    FEShowDialogText(parent, dialogPackage, buttons, backAllowed, labels, messages, backMessage, 0, text);
+    FEShowDialogText(parent, dialogPackage, count, backAllowed, placedLabels, placedMessages, backMessage, 0, text);
 }
 
 void ShowShopNotice(const char *parent, uint32_t textLabel, uint32_t message)

@@ -8,7 +8,8 @@ enum : uint32_t
     SHOP_DIALOG_SMALL_BACK = 0x1FAB5998u, // the usual "no" and back answer
 };
 
-// A dialog over `parent` in `dialogPackage` ("" picks one by size).
+// A dialog over `parent` in `dialogPackage` ("" picks one by size); `labels` and `messages` hold
+// one word for each of the `buttons` buttons, in the buttons' order.
 void ShowShopDialog(const char *parent, const char *dialogPackage, int buttons, const uint32_t *labels,
                     const uint32_t *messages, uint32_t backMessage, bool backAllowed, uint32_t textLabel);
 // The one-button OK dialog of "GenericDialog_SMALL.fng" that answers `message`, also on back.

@@ -1,7 +1,7 @@
 #include "fe/shops/ShopScreenSupport.h"
 
 #include "base/StringHash.h"
-#include "audio/AudioManager.h"
+#include "audio/AudioNotification.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/ShopOptions.h"
@@ -96,10 +96,8 @@ void SwitchShopPurge(uint8_t *purging, bool on)
     if (on == (*purging != 0))
         return;
     *purging = on ? 1 : 0;
-    if (TheAudioManager == nullptr)
-        return;
     if (on)
-        TheAudioManager->PlayShopPurge();
+        StartShopPurgeSound();
     else
-        TheAudioManager->StopShopPurge();
+        StopShopPurgeSound();
 }

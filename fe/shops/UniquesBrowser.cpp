@@ -5,7 +5,6 @@
 #include "cars/garage/GarageCar.h"
 #include "cars/parts/CarPart.h"
 #include "cars/parts/CarSlots.h"
-#include "cars/parts/CarTypeInfo.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/shops/CustomizationContext.h"
@@ -52,13 +51,6 @@ void UniquesBrowser::Setup()
     BuildList();
 }
 
-// Whether a reward rim fits the car: its rim-fit code is the car type's.
-static bool RimFitsCar(const CarPart *part)
-{
-    const CarTypeInfo *info = GetCarTypeInfoByIndex(TheShopSession.ownedRide.GetCarType());
-    return part != nullptr && info != nullptr && (int8_t)(uint8_t)part->GetWheelClass() == info->WheelClass;
-}
-
 void UniquesBrowser::BuildList()
 {
     const TaskPartList &reward = TheCareerSaveData.Engage.Parts;
@@ -76,7 +68,7 @@ void UniquesBrowser::BuildList()
         else
         {
             const CarPart *part = reward.Parts[i];
-            if (part == nullptr || (reward.Slot == CARSLOT_FRONT_WHEEL && !RimFitsCar(part)))
+            if (part == nullptr || (reward.Slot == CARSLOT_FRONT_WHEEL && !RimFitsCarType(part, TheShopSession.ownedRide.GetCarType())))
                 continue;
             item = new ("PackageCategoryItem") UniqueRewardItem(GetPartCameraView(reward.Slot),
                                                                  GetPartAnimView(reward.Slot), reward.Slot, part, -1);

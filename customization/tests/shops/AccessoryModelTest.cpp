@@ -80,16 +80,16 @@ TEST_F(CustomizationTest, TrunkAudioLayoutsProvideComponentSlotsByLevelAndCarTyp
         {3, 8, 46},  {4, 0, 35},  {7, 9, 35},  {0, 0, 34},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetTrunkAudioLastSlot(c.Level, c.CarType), c.Last) << "level " << c.Level << " car " << c.CarType;
+        EXPECT_EQ(RideInfo::GetAudioComponentLastSlot(c.Level, c.CarType), c.Last) << "level " << c.Level << " car " << c.CarType;
 
     ASSERT_TRUE(Context->Begin(SHOP_KIND_AUDIO));
     RideInfo &ride = Context->ownedRide;
     ride.SetPart(CARSLOT_TRUNK_AUDIO, Part("COUPE", CARSLOT_TRUNK_AUDIO, "COUPE_TRUNK_AUDIO_L2"));
     ASSERT_NE(ride.GetPart(CARSLOT_TRUNK_AUDIO), nullptr);
     for (int slot = 33; slot <= 47; slot++)
-        EXPECT_EQ(IsTrunkAudioSlotAllowed(ride, slot), slot >= 35 && slot <= 38) << slot;
+        EXPECT_EQ(ride.IsAudioComponentSlotUsable(slot), slot >= 35 && slot <= 38) << slot;
     ride.SetPart(CARSLOT_TRUNK_AUDIO, nullptr);
-    EXPECT_FALSE(IsTrunkAudioSlotAllowed(ride, 35)) << "no layout";
+    EXPECT_FALSE(ride.IsAudioComponentSlotUsable(35)) << "no layout";
 }
 
 TEST_F(CustomizationTest, AUniquePerformancePartIsTriedOnThePreviewOnly)

@@ -1,7 +1,7 @@
 #pragma once
 // The shop screens test with the wheel, unique, neon, accessory and custom HUD packages loaded and
-// their screens registered, the career's cash behind the shop's cash, and a few helpers: send a
-// message to a screen, find a part of the demo data by name.
+// their screens registered (and the two category screens'), the career's cash behind the shop's
+// cash, and a few helpers: send a message to a screen, find a part of the demo data by name.
 #include "fe/shops/tests/ShopScreensTestData.h"
 
 #include "base/StringHash.h"
@@ -9,6 +9,8 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerUnlocks.h"
+#include "fe/shops/ChooseCustomizeCategory.h"
+#include "fe/shops/ChoosePaintShopCategory.h"
 #include "fe/shops/CustomHudShop.h"
 #include "fe/shops/CustomizeNeonMenu.h"
 #include "fe/shops/IcePartsBrowser.h"
@@ -32,6 +34,9 @@ class AccessoryShopTest : public ShopScreensTest
                                  "UI_ChooseCustomHUD.fng"})
             Files.Add(DemoAccessoryShopPackage(name));
         ASSERT_TRUE(FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS));
+        const FEScreenRow categories[] = {{"UI_ChooseCustomizeCategory.fng", CreateChooseCustomizeCategory, 0x401},
+                                          {"UI_ChoosePaintCategory.fng", CreateChoosePaintShopCategory, 0x401}};
+        ASSERT_TRUE(FERegisterScreenRows(categories, 2));
         gCustomizationLinks.GetCash = [] { return (int)TheCareerSaveData.Cash; };
         SavedCash = TheCareerSaveData.Cash;
         SavedCareerCar = TheCareerSaveData.CareerCarSlot;

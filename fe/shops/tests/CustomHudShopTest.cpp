@@ -118,7 +118,7 @@ TEST_F(CustomHudShopTest, BackInTheCharacterStageReturnsToTheBackingStageWithThe
     EXPECT_EQ(gHudShopState, HUD_STATE_BACKING);
     EXPECT_EQ(Colour("3rdperson_Turbofill"), backing);
     EXPECT_EQ(Colour("tach_fill"), backing);
-    EXPECT_EQ(Customizer->SwatchIndex, 2) << "the backing swatch chosen before";
+    EXPECT_EQ(Customizer->SwatchIndex(), 2) << "the backing swatch chosen before";
 }
 
 TEST_F(CustomHudShopTest, TheSwatchIndexStaysWithinTheColoursOffered)
@@ -130,16 +130,16 @@ TEST_F(CustomHudShopTest, TheSwatchIndexStaysWithinTheColoursOffered)
     EXPECT_LE(offered, HUD_SWATCHES);
     for (int i = 0; i < offered + 3; i++)
         Send(Customizer, FE_MESSAGE_PAD_RIGHT);
-    EXPECT_EQ(Customizer->SwatchIndex, offered);
+    EXPECT_EQ(Customizer->SwatchIndex(), offered);
     EXPECT_EQ(Customizer->Stages[0].Selected, offered);
     for (int i = 0; i < offered + 3; i++)
         Send(Customizer, FE_MESSAGE_PAD_LEFT);
-    EXPECT_EQ(Customizer->SwatchIndex, 1);
+    EXPECT_EQ(Customizer->SwatchIndex(), 1);
     EXPECT_EQ(Customizer->Stages[0].Current, 0);
     // Outside the colour stages the swatches do not move.
     gHudShopState = HUD_STATE_STYLE;
     Send(Customizer, FE_MESSAGE_PAD_RIGHT);
-    EXPECT_EQ(Customizer->SwatchIndex, 1);
+    EXPECT_EQ(Customizer->SwatchIndex(), 1);
 }
 
 } // namespace

@@ -178,15 +178,53 @@ TEST_F(NeonAndAccessoryScreensTest, HighlightingMovesTheHoodDoorsAndPurgePreview
     EXPECT_EQ(sAnimations, (std::vector<Animation>{{0, false}, {2, true}, {3, true}}));
 
     Select(menu, CARSLOT_HEADLIGHT_BULB);
+    const int starts = GetShopPurgeStarts(), stops = GetShopPurgeStops();
     Send(menu, FE_MESSAGE_PAD_RIGHT);
     ASSERT_EQ(menu->Current()->Slot, CARSLOT_NOS_PURGE);
-    EXPECT_EQ(menu->purging, 1) << "the purge sound runs";
+    EXPECT_EQ(GetShopPurgeStarts(), starts + 1) << "the purge sound starts";
+    EXPECT_EQ(GetShopPurgeStops(), stops);
     Send(menu, FE_MESSAGE_TICK);
-    EXPECT_EQ(menu->purging, 1);
+    Send(menu, FE_MESSAGE_TICK);
+    EXPECT_EQ(GetShopPurgeStarts(), starts + 1) << "started once, running on";
+    EXPECT_EQ(GetShopPurgeStops(), stops);
     Send(menu, FE_MESSAGE_PAD_RIGHT);
     EXPECT_EQ(menu->Current()->Slot, CARSLOT_HYDRAULICS);
-    EXPECT_EQ(menu->purging, 0) << "moving away stops it";
+    EXPECT_EQ(GetShopPurgeStops(), stops + 1) << "moving away stops it";
     EXPECT_EQ(gAccessoryFlags.HydraulicsPreview, 1);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    EXPECT_EQ(GetShopPurgeStarts(), starts + 1);
+    EXPECT_EQ(GetShopPurgeStops(), stops + 1) << "stopped once";
+}
+
+TEST_F(NeonAndAccessoryScreensTest, LeavingTheMenuOrTheOverlayWhilePurgingStopsThePurge)
+{
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    IceSelectionScreen *menu = Open<IceSelectionScreen>(kIceMenu);
+    ASSERT_NE(menu, nullptr);
+    Select(menu, CARSLOT_HEADLIGHT_BULB);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    ASSERT_EQ(menu->Current()->Slot, CARSLOT_NOS_PURGE);
+    int stops = GetShopPurgeStops();
+    FEngPopPackage(kIceMenu);
+    Frame();
+    EXPECT_EQ(GetShopPurgeStops(), stops + 1) << "the menu leaves with its purge stopped";
+
+    menu = Open<IceSelectionScreen>(kIceMenu);
+    ASSERT_NE(menu, nullptr);
+    PackageCategoryItem *entry = Select(menu, CARSLOT_NOS_PURGE);
+    IcePartsBrowser *overlay = Open<IcePartsBrowser>(kIceOverlay, entry);
+    ASSERT_NE(overlay, nullptr);
+    const int starts = GetShopPurgeStarts();
+    stops = GetShopPurgeStops();
+    Send(overlay, ICE_MESSAGE_PREVIEW_ACTION);
+    EXPECT_EQ(GetShopPurgeStarts(), starts + 1) << "the overlay's preview starts the purge";
+    Send(menu, ICE_MESSAGE_STOP_PURGE);
+    EXPECT_EQ(GetShopPurgeStops(), stops + 1) << "the menu's help stops the overlay's purge";
+    Send(overlay, ICE_MESSAGE_PREVIEW_ACTION);
+    EXPECT_EQ(GetShopPurgeStarts(), starts + 2);
+    FEngPopPackage(kIceOverlay);
+    Frame();
+    EXPECT_EQ(GetShopPurgeStops(), stops + 2) << "the overlay leaves with its purge stopped";
 }
 
 TEST_F(NeonAndAccessoryScreensTest, BackFromAWorldShopAsksBeforeLeavingForFreeRoam)

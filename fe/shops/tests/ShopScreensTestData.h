@@ -109,8 +109,14 @@ class ShopScreensTest : public CustomizationTest
         TheFEDatabase.GameMode = GAME_MODE_CAREER;
         ASSERT_TRUE(TheFEDatabase.IsFreeRoamMode());
     }
-    // The message of the dialog's first button; 0 when none is up.
-    static uint32_t DialogYes() { return gFECurrentDialog.Handle != 0 ? gFECurrentDialog.Message[0] : 0; }
+    // The message of the dialog's first button (a lone button stands in the third place); 0 when
+    // none is up.
+    static uint32_t DialogYes()
+    {
+        if (gFECurrentDialog.Handle == 0)
+            return 0;
+        return gFECurrentDialog.Message[gFECurrentDialog.ButtonCount == 1 ? 2 : 0];
+    }
     int Count(int slot) const
     {
         int n = 0;
