@@ -579,6 +579,8 @@ void eSetBoneMatrices(const eSolidMeshRecord *mesh, const bMatrix4 *palette)
     effect->SetMatrixArray(EPARAM_BLENDMATRICES, matrices, SOLID_MESH_BONES);
 }
 
+// A strip is drawn without depth writes; the bucket turns them back on after its last strip in a
+// row, so strips one after another send no state between them and the device can join them.
 static void DrawStrip(eEffect *effect, eStrip *strip)
 {
     RenderDevice *device = eGetRenderDevice();
@@ -594,7 +596,6 @@ static void DrawStrip(eEffect *effect, eStrip *strip)
             gRenderStats.DrawCalls++;
             gRenderStats.Triangles += strip->VertexCount - 2;
         }
-    device->SetRenderState(RENDER_RS_ZWRITEENABLE, 1);
     SlotPool::Free(sStripPool, strip);
 }
 
@@ -666,7 +667,11 @@ static void DrawBucket(eEffect *effect, bool draw, TextureBucket *bucket)
             eSetLightContext(e->LightContext);
             eSetLightMaterial(e->LightMaterial, e->DrawFlags);
             if (e->Strip != nullptr)
+            {
                 DrawStrip(effect, e->Strip);
+                if (bucket->Entries.IsEmpty() || bucket->Entries.GetHead()->Strip == nullptr)
+                    eGetRenderDevice()->SetRenderState(RENDER_RS_ZWRITEENABLE, 1);
+            }
             else
                 DrawMesh(effect, bucket, e);
         }

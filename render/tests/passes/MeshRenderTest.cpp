@@ -594,3 +594,30 @@ TEST_F(MeshRenderTest, TheLightPolygonBatchWaitsOnlyUntilAnotherDraw)
     EXPECT_NE(Log().find("DrawPrimitiveUP TRIANGLEFAN count 2"), std::string::npos) << Log();
     effect->EndEffect();
 }
+
+// Strips one after another in a bucket are drawn without depth writes and send no state between
+// them (the device joins such draws); depth writes come back once, after the last of them.
+TEST_F(MeshRenderTest, StripsInARowTurnDepthWritesBackOnOnceAfterTheLast)
+{
+    TextureInfo *t = MakeTexture("SHADOW", 0, 0, 1);
+    for (int s = 0; s < 3; s++)
+    {
+        eBeginStrip(t, &Matrix);
+        for (int v = 0; v < 4; v++) eStripPosition((float)v, (float)s, 0);
+        eEndStrip();
+    }
+    ClearLog();
+    eFlushBuckets();
+    const std::string log = Log();
+    std::vector<size_t> draws;
+    for (size_t at = log.find("DrawPrimitiveUP"); at != std::string::npos; at = log.find("DrawPrimitiveUP", at + 1))
+        draws.push_back(at);
+    ASSERT_EQ(draws.size(), 3u) << log;
+    // (The log holds every call; the passes send their own states again, unchanged.)
+    const std::string between = log.substr(draws[0], draws[2] - draws[0]);
+    EXPECT_EQ(between.find("ZWRITEENABLE 1"), std::string::npos) << between;
+    // After the last, depth writes come back before the effect puts back the states it found.
+    const size_t on = log.find("SetRenderState ZWRITEENABLE 1", draws[2]);
+    EXPECT_NE(on, std::string::npos) << log;
+    EXPECT_LT(on, log.find("SetRenderState ALPHATESTENABLE", draws[2])) << log;
+}
