@@ -69,6 +69,8 @@ static const bMatrix4 *sStripMatrix;
 static int sStripPositions, sStripColours, sStripCoords;
 static bMatrix4 sIdentity;
 
+static void FlushLightPolyBatch();
+
 void eClearRenderStats() { gRenderStats = eRenderStats{}; }
 
 // The queue's pools hand out slots without zeroing them and never grow: a
@@ -577,6 +579,8 @@ void eSetBoneMatrices(const eSolidMeshRecord *mesh, const bMatrix4 *palette)
     effect->SetMatrixArray(EPARAM_BLENDMATRICES, matrices, SOLID_MESH_BONES);
 }
 
+// A strip is drawn without depth writes; the bucket turns them back on after its last strip in a
+// row, so strips one after another send no state between them and the device can join them.
 static void DrawStrip(eEffect *effect, eStrip *strip)
 {
     RenderDevice *device = eGetRenderDevice();
@@ -592,7 +596,6 @@ static void DrawStrip(eEffect *effect, eStrip *strip)
             gRenderStats.DrawCalls++;
             gRenderStats.Triangles += strip->VertexCount - 2;
         }
-    device->SetRenderState(RENDER_RS_ZWRITEENABLE, 1);
     SlotPool::Free(sStripPool, strip);
 }
 
@@ -664,7 +667,11 @@ static void DrawBucket(eEffect *effect, bool draw, TextureBucket *bucket)
             eSetLightContext(e->LightContext);
             eSetLightMaterial(e->LightMaterial, e->DrawFlags);
             if (e->Strip != nullptr)
+            {
                 DrawStrip(effect, e->Strip);
+                if (bucket->Entries.IsEmpty() || bucket->Entries.GetHead()->Strip == nullptr)
+                    eGetRenderDevice()->SetRenderState(RENDER_RS_ZWRITEENABLE, 1);
+            }
             else
                 DrawMesh(effect, bucket, e);
         }
@@ -688,6 +695,7 @@ static bool IsOpaqueBucket(const TextureBucket *bucket)
 // only the opaque ones (the others stay queued in their order).
 static void FlushQueued(bool opaqueOnly)
 {
+    FlushLightPolyBatch();
     if (sQueuedBuckets == 0) return;
     RenderDevice *device = eGetRenderDevice();
     sLastMatrix = nullptr;
@@ -906,6 +914,7 @@ void eDrawPoly(const ePoly &poly, TextureInfo *texture, char kind)
 {
     RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
+    FlushLightPolyBatch();
     eStripVertex v[4];
     eBuildPolyVertices(poly, texture, kind, true, v);
     eSetTexture(texture);
@@ -970,6 +979,7 @@ void eDrawClipLine(float x0, float y0, float x1, float y1, uint32_t colour, Text
 {
     RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
+    FlushLightPolyBatch();
     eSetTexture(texture);
     PolyVertex line[2] = {};
     const float xs[2] = {x0, x1}, ys[2] = {y0, y1};
@@ -993,6 +1003,7 @@ void eDrawPolyWithTexture(const ePoly &poly, RenderBaseTexture *texture, int wid
 {
     RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
+    FlushLightPolyBatch();
     eStripVertex v[4];
     BuildPolyVertices(poly, width, height, 'm', true, v);
     eEffect *effect = eGetCurrentEffect();
@@ -1004,11 +1015,118 @@ void eDrawPolyWithTexture(const ePoly &poly, RenderBaseTexture *texture, int wid
     DrawFan(v);
 }
 
+// The light polygon batch: the waiting quads, each with the index of its texture among the
+// textures in the order they first came, and the view and effect they are drawn in.
+enum
+{
+    LIGHT_BATCH_QUADS = 512,
+    LIGHT_BATCH_TEXTURES = 8,
+};
+struct LightBatchQuad
+{
+    eStripVertex Corners[4];
+    int Texture;
+};
+static bool sLightBatchOpen;
+static const eEffect *sLightBatchEffect;
+static int sLightBatchView = 1;
+static int sLightBatchCount;
+static LightBatchQuad sLightBatchQuads[LIGHT_BATCH_QUADS];
+static TextureInfo *sLightBatchTextures[LIGHT_BATCH_TEXTURES];
+static int sLightBatchTextureCount;
+static PolyVertex sLightBatchVertices[LIGHT_BATCH_QUADS * 6];
+
+// Draws the waiting quads, one triangle list a texture with each quad's two triangles in the
+// order a fan of its corners gives them, and empties the batch.
+static void FlushLightPolyBatch()
+{
+    const int count = sLightBatchCount;
+    const int textures = sLightBatchTextureCount;
+    sLightBatchCount = 0;
+    sLightBatchTextureCount = 0;
+    RenderDevice *device = eGetRenderDevice();
+    if (count == 0 || device == nullptr) return;
+    eEffect *effect = eGetCurrentEffect();
+    static const int kFanCorners[6] = {0, 1, 2, 0, 2, 3};
+    for (int t = 0; t < textures; t++)
+    {
+        int n = 0;
+        for (int q = 0; q < count; q++)
+        {
+            if (sLightBatchQuads[q].Texture != t) continue;
+            for (int c : kFanCorners)
+            {
+                PolyVertex &v = sLightBatchVertices[n++];
+                v.V = sLightBatchQuads[q].Corners[c];
+                v.One[0] = v.One[1] = 1.0f;
+            }
+        }
+        if (n == 0) continue;
+        eSetTexture(sLightBatchTextures[t]);
+        eSetWorldMatrix(&sIdentity, sLightBatchView);
+        if (effect != nullptr)
+        {
+            effect->CommitChanges();
+            effect->BeginPass(0);
+        }
+        device->DrawPrimitiveUP(RENDER_PT_TRIANGLELIST, (uint32_t)(n / 3), sLightBatchVertices, sizeof(PolyVertex));
+        if (effect != nullptr) effect->EndPass();
+        gRenderStats.DrawCalls++;
+        gRenderStats.Triangles += n / 3;
+    }
+}
+
+// Puts a world polygon into the open batch: an additive texture, world positions (no matrix or the
+// identity) and the effect the batch was opened in. False when it is to be drawn now.
+static bool BatchLightPoly(const eStripVertex *corners, TextureInfo *texture, const bMatrix4 *matrix, int view)
+{
+    if (!sLightBatchOpen || texture == nullptr || texture->BlendMode != 2 || eGetCurrentEffect() != sLightBatchEffect)
+        return false;
+    if (matrix != nullptr && std::memcmp(matrix, &sIdentity, sizeof(bMatrix4)) != 0) return false;
+    if (view != sLightBatchView || sLightBatchCount == LIGHT_BATCH_QUADS) FlushLightPolyBatch();
+    sLightBatchView = view;
+    int t = 0;
+    while (t < sLightBatchTextureCount && sLightBatchTextures[t] != texture) t++;
+    if (t == LIGHT_BATCH_TEXTURES)
+    {
+        FlushLightPolyBatch();
+        t = 0;
+    }
+    if (t == sLightBatchTextureCount)
+    {
+        sLightBatchTextures[t] = texture;
+        sLightBatchTextureCount = t + 1;
+    }
+    LightBatchQuad &q = sLightBatchQuads[sLightBatchCount++];
+    std::memcpy(q.Corners, corners, sizeof(q.Corners));
+    q.Texture = t;
+    return true;
+}
+
+void eBeginLightPolyBatch()
+{
+    FlushLightPolyBatch();
+    sLightBatchOpen = true;
+    sLightBatchEffect = eGetCurrentEffect();
+}
+
+void eEndLightPolyBatch()
+{
+    FlushLightPolyBatch();
+    sLightBatchOpen = false;
+    sLightBatchEffect = nullptr;
+}
+
+int eCountBatchedLightPolys() { return sLightBatchCount; }
+
 void eRenderPoly(eView *view, const ePoly &poly, TextureInfo *texture, const bMatrix4 *matrix)
 {
     eStripVertex v[4];
     eBuildPolyVertices(poly, texture, 'w', false, v);
+    const int viewIndex = view != nullptr ? (int)view->ViewIndex : 1;
+    if (BatchLightPoly(v, texture, matrix, viewIndex)) return;
+    FlushLightPolyBatch();
     eSetTexture(texture);
-    eSetWorldMatrix(matrix, view != nullptr ? (int)view->ViewIndex : 1);
+    eSetWorldMatrix(matrix, viewIndex);
     DrawFan(v);
 }

@@ -201,5 +201,13 @@ class RenderBaseTexture;
 void eDrawPolyWithTexture(const ePoly &poly, RenderBaseTexture *texture, int width, int height);
 // The same polygon in world positions through a view.
 void eRenderPoly(eView *view, const ePoly &poly, TextureInfo *texture, const bMatrix4 *matrix);
+// Light glows and flares: between these two, world polygons of additive textures (blend mode 2) in
+// world positions wait and go as one draw a texture at the end or before any other draw of the
+// queue. Light added to light gives the same pixels in any order (the depth is tested, not
+// written), so the frame is the one drawing each polygon as it came would give, in far fewer draws.
+void eBeginLightPolyBatch();
+void eEndLightPolyBatch();
+// The polygons waiting in the batch (for tests).
+int eCountBatchedLightPolys();
 // Builds the screen vertices of a polygon (for tests and the overlays).
 void eBuildPolyVertices(const ePoly &poly, const TextureInfo *texture, char kind, bool screen, eStripVertex *out);

@@ -411,12 +411,14 @@ void eMotionBlurPass()
 
 static void DrawViewLights(eView *view)
 {
+    eBeginLightPolyBatch();
     eDrawSectionLightFlares(view, 0);
     gRenderPassLinks.RenderCarLightGlows(view, 0);
     gRenderPassLinks.RenderDrawableCarLights(view, 0);
     gRenderPassLinks.RenderWorldCarLights(view);
     gRenderPassLinks.RenderCarOverlays(view, 0);
     eDrawFrameLightFlares(view, 0, 0);
+    eEndLightPolyBatch();
 }
 
 void eLightStreakPass()

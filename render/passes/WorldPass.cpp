@@ -121,8 +121,10 @@ static void MirrorPass()
     BeginEffect(EFFECT_WORLD_NODEPTH);
     if (TheRenderOptions.LightGlowEnable != 0)
     {
+        eBeginLightPolyBatch();
         gRenderPassLinks.RenderCarLightGlows(view, 0);
         eDrawSectionLightFlares(view, 0);
+        eEndLightPolyBatch();
     }
     EndEffect(EFFECT_WORLD_NODEPTH);
     eFlushBuckets();
@@ -222,11 +224,13 @@ static void PlayerViewPass()
         SetDepthWrite(false);
         if (o.LightGlowEnable != 0)
         {
+            eBeginLightPolyBatch();
             eDrawSectionLightFlares(view, 0);
             gRenderPassLinks.RenderCarLightGlows(view, 0);
             gRenderPassLinks.RenderDrawableCarLights(view, 0);
             eDrawFrameLightFlares(view, 0, 0);
             gRenderPassLinks.RenderWorldCarLights(view);
+            eEndLightPolyBatch();
         }
         gRenderPassLinks.RenderCarOverlays(view, 0);
         SetDepthWrite(true);

@@ -308,3 +308,79 @@ TEST_F(GlowsAndParticlesGlTest, AParticleCoversItsSquareInItsBlendedColour)
     EXPECT_TRUE(ColourNear(RenderTestPixel(image, 264, 203), 116, 82, 73)) << "centre";
     EXPECT_TRUE(ColourNear(RenderTestPixel(image, 257, 197), 116, 82, 73)) << "a quarter in";
 }
+
+// Forty overlapping flares of three types (elements on all three flare textures, the first type
+// two quads a flare on two textures) over a grey screen, drawn one quad a draw and then through
+// the light polygon batch: the same pixels to the byte, in far fewer draws. Added light gives the
+// same sum in any order, also where it saturates; a texture that blends by its alpha (the second
+// slot in the second case) is drawn where it came, so the quads after it still cover it.
+TEST_F(GlowsAndParticlesGlTest, BatchedFlaresGiveTheSamePixelsInFewerDraws)
+{
+    const uint32_t R = 0xFFFF4020u, G = 0xC020FF40u, W = 0xFFFFFFFFu, H = 0x80808080u;
+    const uint32_t pattern[16] = {R, R, G, G, R, W, W, G, H, W, W, H, H, H, H, H};
+    uint32_t white[16];
+    for (uint32_t &t : white) t = W;
+    eView *view = LookAlongY(0x2000);
+    for (const int secondBlend : {2, 1})
+    {
+        SCOPED_TRACE(secondBlend);
+        for (uint32_t hash : Registered) eUnregisterRuntimeTexture(hash);
+        Registered.clear();
+        Register(LIGHT_FLARE_TEXTURE_HASHES[0], white, 2);
+        Register(LIGHT_FLARE_TEXTURE_HASHES[1], pattern, secondBlend);
+        Register(LIGHT_FLARE_TEXTURE_HASHES[2], pattern, 2);
+        eFindLightFlareTextures();
+        bMatrix4 identity;
+        bIdentity(&identity);
+        const uint8_t types[3] = {0, 13, 1};
+        auto drawAll = [&] {
+            for (int i = 0; i < 40; i++)
+            {
+                eLightFlare flare;
+                std::memset(&flare, 0, sizeof(flare));
+                flare.PositionX = -6.0f + (float)(i % 8) * 1.7f;
+                flare.PositionY = 30.0f + (float)(i % 3);
+                flare.PositionZ = -3.0f + (float)(i / 8) * 1.4f;
+                flare.ReflectPosZ = LIGHT_FLARE_NO_REFLECTION;
+                flare.DirectionZ = -1.0f;
+                flare.Type = types[i % 3];
+                eDrawLightFlare(view, &flare, &identity, 1.0f, 0, 1, 0.0f, 0);
+            }
+        };
+        eClearRenderStats();
+        const ImageData single = DrawGlows(0xFF606060u, drawAll);
+        const int singleDraws = gRenderStats.DrawCalls;
+        eClearRenderStats();
+        int waiting = 0;
+        const ImageData batched = DrawGlows(0xFF606060u, [&] {
+            eBeginLightPolyBatch();
+            drawAll();
+            waiting = eCountBatchedLightPolys();
+            eEndLightPolyBatch();
+        });
+        const int batchedDraws = gRenderStats.DrawCalls;
+        EXPECT_EQ(eCountBatchedLightPolys(), 0);
+        const Footprint f = FootprintOf(single, 0xFF606060u);
+        EXPECT_GT(f.Count, 20000) << "the flares cover much of the screen";
+        int saturated = 0;
+        for (uint32_t y = 0; y < 480; y++)
+            for (uint32_t x = 0; x < 640; x++) saturated += Red(RenderTestPixel(single, x, y)) == 255 ? 1 : 0;
+        EXPECT_GT(saturated, 100) << "overlaps add up beyond white";
+        ASSERT_EQ(single.Rgba.size(), batched.Rgba.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < single.Rgba.size(); i++) differ += single.Rgba[i] != batched.Rgba[i] ? 1 : 0;
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GE(singleDraws, 50);
+        if (secondBlend == 2)
+        {
+            EXPECT_GE(waiting, 50) << "every quad waited";
+            EXPECT_EQ(batchedDraws, 3) << "one draw a texture";
+        }
+        else
+        {
+            EXPECT_LT(waiting, singleDraws);
+            EXPECT_LT(batchedDraws, singleDraws);
+            EXPECT_GT(batchedDraws, 3) << "the alpha-blended quads keep their places";
+        }
+    }
+}

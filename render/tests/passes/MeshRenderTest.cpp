@@ -18,6 +18,7 @@
 #include "world/WorldLinks.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 class MeshRenderTest : public MeshFixture
@@ -531,4 +532,92 @@ TEST_F(MeshRenderTest, TheSceneLightMaterialStandsInForTheDefaultOnly)
     eRenderSolid(View, draw, &Matrix, nullptr, 0, DRAW_EXTRA_NO_CULL);
     EXPECT_EQ(materialOf(a), eGetDefaultLightMaterial());
     EXPECT_EQ(materialOf(b), own);
+}
+
+// The light polygon batch takes world polygons of additive textures in world positions only; any
+// other draw of the queue (here a polygon of another blend, a screen polygon and a flush) draws the
+// waiting ones first, so they keep their place against it. Closed, it takes nothing.
+TEST_F(MeshRenderTest, TheLightPolygonBatchWaitsOnlyUntilAnotherDraw)
+{
+    eEffect *effect = eGetEffect(EFFECT_WORLD_NODEPTH);
+    ASSERT_NE(effect, nullptr);
+    effect->Begin();
+    TextureInfo *glow = MakeTexture("GLOW", 0, 0, 2), *ring = MakeTexture("RING", 0, 0, 2);
+    TextureInfo *smoke = MakeTexture("SMOKE", 0, 0, 1);
+    ePoly poly;
+    poly.Init();
+    bMatrix4 moved = Matrix;
+    moved.v3 = bVector4(1, 2, 3, 1);
+    auto bound = [this](TextureInfo *t, size_t from) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "#%u", eGetDeviceTexture(t)->Serial);
+        return Log().find(name, from);
+    };
+    const struct
+    {
+        std::function<void()> Draw;
+        const char *What;
+        bool Draws; // a draw of its own, after the waiting ones
+    } others[] = {
+        {[&] { eRenderPoly(View, poly, smoke, nullptr); }, "a blended world polygon", true},
+        {[&] { eRenderPoly(View, poly, glow, &moved); }, "an additive one in a matrix of its own", true},
+        {[&] { eDrawPoly(poly, smoke, 'x'); }, "a screen polygon", true},
+        {[&] { eFlushBuckets(); }, "the queue's flush", false},
+    };
+    for (const auto &other : others)
+    {
+        SCOPED_TRACE(other.What);
+        eResetDrawCaches();
+        eBeginLightPolyBatch();
+        eRenderPoly(View, poly, glow, nullptr);
+        eRenderPoly(View, poly, ring, &Matrix);
+        eRenderPoly(View, poly, glow, nullptr);
+        EXPECT_EQ(eCountBatchedLightPolys(), 3);
+        ClearLog();
+        const int draws = gRenderStats.DrawCalls;
+        other.Draw();
+        EXPECT_EQ(eCountBatchedLightPolys(), 0);
+        const std::string log = Log();
+        const size_t first = log.find("DrawPrimitiveUP TRIANGLELIST count 4");
+        const size_t second = log.find("DrawPrimitiveUP TRIANGLELIST count 2");
+        ASSERT_NE(first, std::string::npos) << log;
+        ASSERT_NE(second, std::string::npos) << log;
+        EXPECT_LT(first, second) << "the glow's two quads first, as its texture came first";
+        EXPECT_LT(bound(ring, first), second);
+        if (other.Draws) EXPECT_NE(log.find("DrawPrimitiveUP TRIANGLEFAN count 2", second), std::string::npos) << log;
+        EXPECT_GE(gRenderStats.DrawCalls, draws + 2);
+        eEndLightPolyBatch();
+    }
+    ClearLog();
+    eRenderPoly(View, poly, glow, nullptr);
+    EXPECT_EQ(eCountBatchedLightPolys(), 0) << "no batch open";
+    EXPECT_NE(Log().find("DrawPrimitiveUP TRIANGLEFAN count 2"), std::string::npos) << Log();
+    effect->EndEffect();
+}
+
+// Strips one after another in a bucket are drawn without depth writes and send no state between
+// them (the device joins such draws); depth writes come back once, after the last of them.
+TEST_F(MeshRenderTest, StripsInARowTurnDepthWritesBackOnOnceAfterTheLast)
+{
+    TextureInfo *t = MakeTexture("SHADOW", 0, 0, 1);
+    for (int s = 0; s < 3; s++)
+    {
+        eBeginStrip(t, &Matrix);
+        for (int v = 0; v < 4; v++) eStripPosition((float)v, (float)s, 0);
+        eEndStrip();
+    }
+    ClearLog();
+    eFlushBuckets();
+    const std::string log = Log();
+    std::vector<size_t> draws;
+    for (size_t at = log.find("DrawPrimitiveUP"); at != std::string::npos; at = log.find("DrawPrimitiveUP", at + 1))
+        draws.push_back(at);
+    ASSERT_EQ(draws.size(), 3u) << log;
+    // (The log holds every call; the passes send their own states again, unchanged.)
+    const std::string between = log.substr(draws[0], draws[2] - draws[0]);
+    EXPECT_EQ(between.find("ZWRITEENABLE 1"), std::string::npos) << between;
+    // After the last, depth writes come back before the effect puts back the states it found.
+    const size_t on = log.find("SetRenderState ZWRITEENABLE 1", draws[2]);
+    EXPECT_NE(on, std::string::npos) << log;
+    EXPECT_LT(on, log.find("SetRenderState ALPHATESTENABLE", draws[2])) << log;
 }
