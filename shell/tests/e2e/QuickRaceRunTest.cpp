@@ -320,18 +320,26 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
         if (v[2] > 0.0f && v[2] < nearestDepth) nearest = &c, nearestDepth = v[2];
     }
     ASSERT_NE(nearest, nullptr);
-    const ShotCar &shown = *nearest;
+    // Its render box reaches below the wheels; the car stands on them at its own ground (z 0), on
+    // the disc.
+    ShotCar shown = *nearest;
+    shown.Min[2] = std::max(shown.Min[2], 0.0f);
     float hue, saturation, value;
     ShotHsv(shown.Paint[0], shown.Paint[1], shown.Paint[2], &hue, &saturation, &value);
     ASSERT_GE(saturation, 0.5f) << "the car's paint has a hue to look for";
     ShotRect box;
     ASSERT_TRUE(ProjectShotCar(carShot.Camera, shown, carSelect, &box));
     EXPECT_GE(box.Area(), 640 * 480 / 20) << "the car stands large in the middle";
-    EXPECT_LE(std::abs((box.X0 + box.X1) / 2 - 320), 40) << "the car stands in the middle";
+    float discX = 0.0f, discY = 0.0f, depth = 0.0f;
+    ASSERT_TRUE(ProjectToShot(carShot.Camera, shown.Position, &discX, &discY, &depth));
+    EXPECT_TRUE(discX > box.X0 && discX < box.X1 && discY > (box.Y0 + box.Y1) / 2 && discY <= box.Y1)
+        << "the disc under the car's middle, in the box's lower half: " << discX << " " << discY;
     const int below = std::min((int)carSelect.Height - 1, box.Y1 + (box.Y1 - box.Y0) / 2);
     const ShotRect floor = {box.X0, std::min(box.Y1 + 1, below), box.X1, below};
-    std::printf("car select: %.1f%% of the car's box and %.1f%% of the floor below it take its paint's hue\n",
-                ShotPaintShare(carSelect, box, shown.Paint) * 100.0f, ShotPaintShare(carSelect, floor, shown.Paint) * 100.0f);
+    std::printf("car select: %.1f%% of the car's box (%d %d %d %d) and %.1f%% of the floor below it take its paint's "
+                "hue (%d %d %d)\n",
+                ShotPaintShare(carSelect, box, shown.Paint) * 100.0f, box.X0, box.Y0, box.X1, box.Y1,
+                ShotPaintShare(carSelect, floor, shown.Paint) * 100.0f, shown.Paint[0], shown.Paint[1], shown.Paint[2]);
     EXPECT_GE(ShotPaintShare(carSelect, box, shown.Paint), 0.25f);
     EXPECT_LE(ShotPaintShare(carSelect, floor, shown.Paint), 0.02f);
     ImageData unpainted = carSelect;
