@@ -15,8 +15,11 @@
 // bytes they were loaded from.
 // A third choice reads the input as the profile's career block: a short one is refused, any other
 // must give counts, stage and cash in their ranges and write and read again to the same bytes;
-// its bytes then drive the mailbox (see ExerciseMailbox).
+// its bytes then drive the mailbox (see ExerciseMailbox) and its notifier bytes are read as the
+// career notifier's saved part (see ExerciseNotifier).
 #include "cars/garage/ProfileDatabase.h"
+#include "customization/magazines/CareerNotifier.h"
+#include "customization/magazines/CareerNotifierSave.h"
 #include "fe/career/CareerSaveBlock.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
@@ -288,6 +291,29 @@ static void ExerciseMailbox(SMSMailbox *mailbox, const uint8_t *data, size_t siz
         std::abort();
 }
 
+// The block's notifier bytes give a notifier inside its ranges, which writes bytes that read back
+// to the same notifier bytes.
+static void ExerciseNotifier(const uint8_t *saved)
+{
+    CareerNotifier notifier;
+    ReadCareerNotifierSaved(&notifier, saved);
+    if (notifier.AnnouncedCount > CAREER_NOTIFY_SUBJECTS || notifier.StageAnnouncement < 0 ||
+        notifier.StageAnnouncement > 3 || notifier.LastAnnouncedStage < 0)
+        std::abort();
+    for (const CareerScheduleSlot &slot : notifier.Slots)
+    {
+        if (slot.Kind < 0 || slot.Kind > 15 || (slot.Kind == 0 && slot.Delay != 0))
+            std::abort();
+    }
+    uint8_t first[CAREER_NOTIFIER_SAVED_BYTES], second[CAREER_NOTIFIER_SAVED_BYTES];
+    WriteCareerNotifierSaved(notifier, first);
+    CareerNotifier again;
+    ReadCareerNotifierSaved(&again, first);
+    WriteCareerNotifierSaved(again, second);
+    if (memcmp(first, second, sizeof(first)) != 0)
+        std::abort();
+}
+
 // The input as the career block (padded with zeros when the first byte asks for it).
 static int ReadAsCareerBlock(const uint8_t *data, size_t size)
 {
@@ -317,6 +343,7 @@ static int ReadAsCareerBlock(const uint8_t *data, size_t size)
     if (first != second)
         std::abort();
     ExerciseMailbox(&career->Mailbox, data, size < 4096 ? size : 4096);
+    ExerciseNotifier(career->NotifierSaved);
     return 0;
 }
 

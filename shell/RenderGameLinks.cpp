@@ -9,6 +9,7 @@
 #include "carrender/CarLights.h"
 #include "carrender/CarPasses.h"
 #include "carrender/CarRenderInfo.h"
+#include "carrender/ShowroomCars.h"
 #include "cars/loader/SkinCompositor.h"
 #include "cars/parts/CarPart.h"
 #include "cars/parts/CarSlots.h"
@@ -182,19 +183,15 @@ static void PrintShotCamera(int frame, int viewIndex, const Camera *camera, int 
              m(2, 1), m(2, 2), m(2, 3), m(3, 0), m(3, 1), m(3, 2), m(3, 3), (int)camera->fov, width, height);
 }
 
-// A car a view draws, as a shot's log gives it: the rotation it is drawn with (rows: forward, side,
-// up), its position and its local box.
-static void PrintShotCar(int frame, const char *what, int index, const Car *c, int viewIndex)
+// A drawn car as a shot's log gives it: the rotation it is drawn with (rows: forward, side, up), its
+// position, its local box and, with a ride, the colour of the ride's paint (red, green, blue).
+static void PrintShotCarPlace(int frame, const char *what, int index, const bMatrix4 &t, const bVector3 &at,
+                              const bVector3 &lo, const bVector3 &hi, const RideInfo *ride)
 {
-    const bMatrix4 &t = *c->GetRenderMatrix(viewIndex);
-    const bVector3 &at = *c->GetRenderPosition(viewIndex);
-    bVector3 lo, hi;
-    c->GetLocalBounds(&lo, &hi);
-    // With the colour of its ride's paint (red, green, blue).
     char paintText[32] = "";
-    const CarPart *paint = c->Ride != nullptr ? c->Ride->GetPart(CARSLOT_BASE_PAINT) : nullptr;
-    if (c->Ride != nullptr)
+    if (ride != nullptr)
     {
+        const CarPart *paint = ride->GetPart(CARSLOT_BASE_PAINT);
         const uint32_t colour = paint != nullptr ? GetPaintColour(paint) : 0;
         std::snprintf(paintText, sizeof(paintText), " paint %u %u %u", colour & 0xFF, (colour >> 8) & 0xFF,
                       (colour >> 16) & 0xFF);
@@ -203,6 +200,32 @@ static void PrintShotCar(int frame, const char *what, int index, const Car *c, i
              "%.3f %.3f %.3f %.3f%s\n",
              frame, what, index, t(0, 0), t(0, 1), t(0, 2), t(1, 0), t(1, 1), t(1, 2), t(2, 0), t(2, 1), t(2, 2), at.x,
              at.y, at.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, paintText);
+}
+
+// A car a view draws, as a shot's log gives it.
+static void PrintShotCar(int frame, const char *what, int index, const Car *c, int viewIndex)
+{
+    bVector3 lo, hi;
+    c->GetLocalBounds(&lo, &hi);
+    PrintShotCarPlace(frame, what, index, *c->GetRenderMatrix(viewIndex), *c->GetRenderPosition(viewIndex), lo, hi,
+                      c->Ride);
+}
+
+// What a front-end shot shows of the showroom (the garage and shop screens): the first view's
+// camera and each visible showroom car drawn in it, in the order the showroom lists them.
+static void PrintShotShowroomState(int frame)
+{
+    const eView *view = eGetView(1);
+    const Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
+    if (camera == nullptr || eIsRacing() || !AnyShowroomCars()) return;
+    PrintShotCamera(frame, 1, camera, eGetScreenWidth(), eGetScreenHeight());
+    int index = 0;
+    for (DrawableCar *car = GetFirstShowroomCar(); index < CountShowroomCars(); car = car->GetNext(), index++)
+    {
+        if (car->RenderInfo == nullptr || car->Visible == 0 || car->ViewIndex != 1) continue;
+        PrintShotCarPlace(frame, "showroom car", index, car->Matrix, car->Position, car->RenderInfo->BoxMin,
+                          car->RenderInfo->BoxMax, &car->Ride);
+    }
 }
 
 // What a shot shows of the cars, for checks made from outside: the first player view's camera and
@@ -315,7 +338,11 @@ static bool TakeScreenshotRequest()
     const bool scheduled = IsScreenshotFrame(frame);
     const bool requested = gWindowKeys.ScreenshotRequest != 0 || scheduled;
     gWindowKeys.ScreenshotRequest = 0;
-    if (scheduled) PrintShotRaceState(frame);
+    if (scheduled)
+    {
+        PrintShotRaceState(frame);
+        PrintShotShowroomState(frame);
+    }
     return requested;
 }
 

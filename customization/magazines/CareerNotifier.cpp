@@ -33,14 +33,6 @@ static const uint32_t sKindBits[CAREER_NOTIFY_KINDS] = {
 static const int sCategoryKinds[9] = {16, 12, 9, 7, 13, 10, 3, 6, 11};
 static const int sTuningKinds[7] = {19, 20, 24, 25, 21, 22, 23};
 
-CareerNotifier::CareerNotifier()
-    : FirstKind4Done(0), FirstKind17Done(0), IntroFlag(0), Kind2Seen(0), State(0), DDayDone(0), CurrentTime(0),
-      LastAnnouncedStage(0)
-{
-    memset(LastPost, 0, sizeof(LastPost));
-    memset(Slots, 0, sizeof(Slots));
-}
-
 static void Deliver(uint32_t bit, int group, bool first)
 {
     AudioNotification *notification = GetAudioNotification();

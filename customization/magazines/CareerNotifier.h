@@ -27,16 +27,16 @@ struct CareerScheduleSlot
 
 struct CareerNotifier
 {
-    uint8_t FirstKind4Done;
-    uint8_t FirstKind17Done;
-    uint8_t IntroFlag;
-    uint8_t Kind2Seen;
-    uint8_t State;       // 3 after "DDAY_EVENT_A"
-    uint8_t DDayDone;
-    int32_t CurrentTime; // kept by the owner, 1/4000 s ticks
-    int32_t LastPost[CAREER_NOTIFY_KINDS]; // Timer values: 0 and 0x7FFFFFFF mean never
-    CareerScheduleSlot Slots[CAREER_NOTIFY_SLOTS];
-    int32_t LastAnnouncedStage; // the stage a pending stage announcement names; 0: none pending
+    uint8_t FirstKind4Done = 0;
+    uint8_t FirstKind17Done = 0;
+    uint8_t IntroFlag = 0;
+    uint8_t Kind2Seen = 0;
+    uint8_t State = 0;       // 3 after "DDAY_EVENT_A"
+    uint8_t DDayDone = 0;
+    int32_t CurrentTime = 0; // kept by the owner, 1/4000 s ticks
+    int32_t LastPost[CAREER_NOTIFY_KINDS] = {}; // Timer values: 0 and 0x7FFFFFFF mean never
+    CareerScheduleSlot Slots[CAREER_NOTIFY_SLOTS] = {};
+    int32_t LastAnnouncedStage = 0; // the stage a pending stage announcement names; 0: none pending
 
     // Speech-cue state.
     uint8_t StoryCueDone[3] = {};   // the three story events' engage cues
@@ -72,7 +72,6 @@ struct CareerNotifier
     uint8_t PendingCue = 0;
     uint8_t Suspended = 0;
 
-    CareerNotifier();
     // Posts the notification of an event kind 0..27 in career; true when one was posted.
     bool HandleEvent(int kind);
     // Performance categories 0..8 and tuning categories 0..6 visited.

@@ -39,6 +39,7 @@ static_assert((int)CAREER_SAVE_BLOCK_SIZE == (int)CAREER_SAVE_DATA_SIZE, "the pr
 
 static void LinkWriteCareer(uint8_t *out)
 {
+    TheCareerSaveData.KeepNotifier();
     TheCareerSaveData.WriteBlock(out);
 }
 

@@ -1,6 +1,7 @@
 #include "fe/career/CareerSaveData.h"
 
 #include "customization/magazines/CareerNotifier.h"
+#include "customization/magazines/CareerNotifierSave.h"
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerSaveBlock.h"
 #include "fe/career/CareerUnlocks.h"
@@ -19,13 +20,20 @@ uint8_t *CareerSaveData::WriteBlock(uint8_t *buffer) const
     return WriteCareerSaveBlock(*this, buffer);
 }
 
-// The notifier's run-time fields start afresh with the loaded career.
+static_assert((int)CAREER_NOTIFIER_SAVE_SIZE == (int)CAREER_NOTIFIER_SAVED_BYTES, "the notifier's saved part");
+
+// The notifier takes its saved part from the loaded career; its run-time fields start afresh.
 const uint8_t *CareerSaveData::ReadBlock(const uint8_t *buffer, int length)
 {
     const uint8_t *end = ReadCareerSaveBlock(this, buffer, length);
     if (end != nullptr)
-        TheCareerNotifier = CareerNotifier();
+        ReadCareerNotifierSaved(&TheCareerNotifier, NotifierSaved);
     return end;
+}
+
+void CareerSaveData::KeepNotifier()
+{
+    WriteCareerNotifierSaved(TheCareerNotifier, NotifierSaved);
 }
 
 // A fresh career, in the order the career's reset has always taken.

@@ -190,8 +190,11 @@ void RunMovieEndAction(int action)
     {
     case MOVIE_MODE_TUTORIAL:
         gMovieScreenLinks.UpdateSponsorCareer();
-        if (coordinator != nullptr)
-            coordinator->QueueMessage(RCMSG_ENGAGE_EXIT, 0);
+        if (coordinator == nullptr)
+            break;
+        // The engage screen closes and the race leaves the engage for the event.
+        coordinator->QueueScreenExit(1);
+        coordinator->QueueMessage(RCMSG_ENGAGE_EXIT, 0);
         break;
     case MOVIE_MODE_OVER_LOADING:
         gMovieScreenLinks.UpdateSponsorCareer();

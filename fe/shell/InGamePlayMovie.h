@@ -42,7 +42,7 @@ MenuScreen *CreateInGamePlayMovie(const FEScreenCreateData *data);
 // characters), its end action is 2, and the movie package replaces the package to leave; without
 // one it is pushed, over the loading screen's package while that one is up.
 void PlayInGameMovie(const char *leave, const char *movie);
-// The end action of the queue: 1 and 2 report the sponsor's movie to the career (1 then asks the
-// race to leave the engage, 2 resumes a paused race or quits it), 4 quits the race, 6 starts the
+// The end action of the queue: 1 and 2 report the sponsor's movie to the career (1 then closes
+// the engage screen and asks the race to leave the engage, 2 resumes a paused race or quits it), 4 quits the race, 6 starts the
 // D-day event on the test track.
 void RunMovieEndAction(int action);

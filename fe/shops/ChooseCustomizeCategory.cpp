@@ -11,8 +11,11 @@
 #include "fe/shops/ShopScreenSupport.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
+#include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
 #include "feng/screens/FEDialogs.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MemcardOperation.h"
 #include "feng/screens/ScreenFactory.h"
@@ -72,6 +75,8 @@ ChooseCustomizeCategory::ChooseCustomizeCategory(const FEScreenCreateData *data)
         for (uint32_t &mask : package->InputMasks)
             mask = ALL_CONTROLS;
     }
+    if (TheFEDatabase.GameMode == GAME_MODE_ONLINE)
+        HelpLabel = ONLINE_HELP_TEXT;
     ShopSession &session = TheShopSession;
     if (CustomizationScreenManager *manager = CustomizationScreenManager::Get())
         manager->SetCurrent(PACKAGE);
@@ -85,6 +90,13 @@ ChooseCustomizeCategory::ChooseCustomizeCategory(const FEScreenCreateData *data)
     Setup();
     if (session.entryKind == CUSTOMIZE_ORIGIN_CAREER_HOME)
         FEngSetLanguageHash(FEngFindString(PackageName, CUSTOMIZE_CATEGORY_PACKAGE_HEADER), CRIB_HEADER_LABEL);
+    // The help bar comes up under the shop (when its package is there to push) with this screen's
+    // buttons.
+    const char *bar = GetHelpBarPackageName();
+    if (!FEngIsPackageActive(bar) && FEPackageList::FindByName(bar) != nullptr)
+        FEngPushPackage(bar, PackageName, ALL_CONTROLS, nullptr);
+    gFEScreenLinks.SetNavigationBarShowing(true);
+    gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
 }
 
 void ChooseCustomizeCategory::Setup()

@@ -352,3 +352,35 @@ TEST_F(CareerSaveDataTest, TheIntroRunsBetweenItsFirstStepAndDone)
     }
     TheCareerSaveData.IntroState = kept;
 }
+
+// The notifier's once-per-career state outlives a save and a load (a career's sponsor cue posts
+// once, not once a session); what belongs to the run (its post gates and clock) starts afresh.
+TEST_F(CareerSaveDataTest, TheNotifierKeepsItsCareerStateThroughTheBlock)
+{
+    CareerSaveData &s = *Save;
+    TheCareerNotifier = CareerNotifier();
+    TheCareerNotifier.SponsorCueDone = 1;
+    TheCareerNotifier.FirstKind17Done = 1;
+    TheCareerNotifier.AnnouncedSubjects[0] = 0xABCDu;
+    TheCareerNotifier.AnnouncedCount = 1;
+    TheCareerNotifier.NeededRating = 7;
+    TheCareerNotifier.AddToFreeSlot(4000, 12, 0);
+    TheCareerNotifier.LastAnnouncedStage = 3;
+    TheCareerNotifier.CurrentTime = 123456;
+    TheCareerNotifier.LastPost[5] = 99;
+    s.KeepNotifier();
+    const std::vector<uint8_t> b = Block();
+    TheCareerNotifier = CareerNotifier();
+    s.Reset(false);
+    ASSERT_NE(s.ReadBlock(b.data(), (int)b.size()), nullptr);
+    const CareerNotifier &n = TheCareerNotifier;
+    EXPECT_EQ(n.SponsorCueDone, 1);
+    EXPECT_EQ(n.FirstKind17Done, 1);
+    EXPECT_TRUE(n.IsSubjectKnown(0xABCDu));
+    EXPECT_EQ(n.NeededRating, 7);
+    EXPECT_EQ(n.FindSlot(12), 0);
+    EXPECT_EQ(n.Slots[0].Delay, 4000);
+    EXPECT_EQ(n.LastAnnouncedStage, 3);
+    EXPECT_EQ(n.CurrentTime, 0) << "the run's clock starts afresh";
+    EXPECT_EQ(n.LastPost[5], 0) << "the post gates start afresh";
+}

@@ -20,6 +20,7 @@
 #include "medialib/MoviePlayer.h"
 #include "medialib/MoviePlayerLinks.h"
 #include "medialib/movie/FrontEndPlayer.h"
+#include "race/coordinator/RaceCoordinator.h"
 #include "runstate/FrameClock.h"
 #include "runstate/GameFlowLinks.h"
 #include "tools/DemoFrontEndData.h"
@@ -31,6 +32,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -228,6 +231,50 @@ TEST_F(PlayMovie, AQueuedMovieTakesThePlaceOfThePackageItLeaves)
     EXPECT_TRUE(Up());
     EXPECT_EQ(TheMovieSceneList.Count, 1);
     EXPECT_EQ(std::string(TheMovieSceneList.Names[0]), longName.substr(0, 63)) << "cut to 63 characters";
+}
+
+} // namespace
+
+namespace
+{
+
+// The coordinator's queue, oldest first, as (kind, value) pairs.
+std::vector<std::pair<int, int>> Queued(RaceCoordinator &rc)
+{
+    std::vector<std::pair<int, int>> out;
+    for (RCQueuedMessage *m = rc.Queue.GetHead(); m != rc.Queue.EndOfList(); m = m->GetNext())
+        out.emplace_back(m->Kind, m->Value);
+    return out;
+}
+
+// What each end action asks of the race: 1 closes the engage screen (screen exit 1) and then leaves
+// the engage, 2 resumes a paused race or else quits it, 4 quits.
+TEST(MovieEndActions, EachActionQueuesItsRaceMessagesInOrder)
+{
+    struct Case
+    {
+        const char *Name;
+        int Action;
+        int State;
+        std::vector<std::pair<int, int>> Expected;
+    } cases[] = {
+        {"engage scene", MOVIE_MODE_TUTORIAL, RCSTATE_NONE,
+         {{RC_MESSAGE_SCREEN_EXIT, 1}, {RCMSG_ENGAGE_EXIT, 0}}},
+        {"over the loading, not paused", MOVIE_MODE_OVER_LOADING, RCSTATE_NONE, {{RCMSG_QUIT, 0}}},
+        {"named scene", MOVIE_MODE_NAMED_SCENE, RCSTATE_NONE, {{RCMSG_QUIT, 0}}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        RaceCoordinator rc;
+        rc.State = c.State;
+        TheRaceCoordinator = &rc;
+        RunMovieEndAction(c.Action);
+        TheRaceCoordinator = nullptr;
+        EXPECT_EQ(Queued(rc), c.Expected);
+        if (c.Action == MOVIE_MODE_TUTORIAL)
+            EXPECT_EQ(rc.LastScreenExit, 1);
+    }
 }
 
 } // namespace

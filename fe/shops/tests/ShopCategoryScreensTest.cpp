@@ -15,11 +15,14 @@
 #include "feng/FEngineCore.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEDialogs.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
 #include "feng/widgets/IconOption.h"
 #include "tools/DemoFrontEndData.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -220,6 +223,56 @@ TEST_F(ShopCategoryScreensTest, TheDebugCustomiserTriesPartsOnAndFitsTheChosenOn
     screen->HandleMessage(FE_PAD_ACCEPT, nullptr, 0, package);
     EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_HOOD), tried) << "accept fits it";
     ExpectStoredRideIsCommitted("debug fit");
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<std::pair<std::string, uint32_t>> sShown;
+
+// The top screen brings the help bar up under the shop with its own buttons; in online play its
+// help text is the online one.
+TEST_F(ShopCategoryScreensTest, TheTopScreenPushesTheHelpBarAndTakesTheOnlineHelpTextOnline)
+{
+    const char kBar[] = "UI_PC_Help_Bar.fng";
+    ChunkWriter w;
+    AddDemoFrontEndPackage(w, kBar);
+    Files.Register(w);
+    FEScreenClearRegistrations();
+    const FEScreenRow rows[] = {{kCustomize, CreateChooseCustomizeCategory}};
+    ASSERT_TRUE(FERegisterScreenRows(rows, 1));
+    sShown.clear();
+    gFEScreenLinks.ShowNavigationButtons = [](const char *package, uint32_t mask) {
+        sShown.emplace_back(package != nullptr ? package : "", mask);
+    };
+    const struct
+    {
+        int32_t Mode;
+        bool Online;
+    } cases[] = {{GAME_MODE_QUICK_RACE, false}, {GAME_MODE_ONLINE, true}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Mode);
+        TheFEDatabase.GameMode = c.Mode;
+        sShown.clear();
+        EnterFrom(kCrib, CUSTOMIZE_ORIGIN_QUICK_RACE);
+        const auto *menu = static_cast<const ChooseCustomizeCategory *>(FEngFindMenuScreen(kCustomize));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(FEngIsPackageActive(kBar));
+        ASSERT_FALSE(sShown.empty());
+        EXPECT_EQ(sShown.back(), std::make_pair(std::string(kCustomize), menu->Data.HelpBarMask));
+        if (c.Online)
+            EXPECT_EQ(menu->HelpLabel, 0x9FE6DADAu);
+        else
+            EXPECT_NE(menu->HelpLabel, 0x9FE6DADAu);
+        Context->ExitShop();
+        FEngPopPackageWithJoy(nullptr);
+        FEngPopPackageWithJoy(nullptr);
+        Frames(2);
+    }
+    ResetFEScreenLinks();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/ShotLog.h"
+#include "shell/tests/e2e/ShotPaint.h"
 #include "tools/ImageFile.h"
 
 namespace
@@ -39,70 +40,9 @@ const int kBoundMs = 600000;
 using RacerState = ShotCar;
 
 
-struct Rect
-{
-    int X0, Y0, X1, Y1; // inclusive, clipped to the screen
-    int Area() const { return (X1 - X0 + 1) * (Y1 - Y0 + 1); }
-};
+using Rect = ShotRect;
 
-// The screen rectangle of a racer's box; false when a corner is behind the camera or nothing is
-// on the screen.
-bool ProjectRacer(const ShotCamera &camera, const RacerState &t, const ImageData &image, Rect *rect)
-{
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (int c = 0; c < 8; c++)
-    {
-        const float local[3] = {c & 1 ? t.Max[0] : t.Min[0], c & 2 ? t.Max[1] : t.Min[1], c & 4 ? t.Max[2] : t.Min[2]};
-        float world[3], x, y, depth;
-        for (int i = 0; i < 3; i++)
-            world[i] = t.Position[i] + local[0] * t.Rows[i] + local[1] * t.Rows[3 + i] + local[2] * t.Rows[6 + i];
-        if (!ProjectToShot(camera, world, &x, &y, &depth)) return false;
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-    rect->X0 = std::max(0, (int)std::floor(x0));
-    rect->Y0 = std::max(0, (int)std::floor(y0));
-    rect->X1 = std::min((int)image.Width - 1, (int)std::ceil(x1));
-    rect->Y1 = std::min((int)image.Height - 1, (int)std::ceil(y1));
-    return rect->X0 <= rect->X1 && rect->Y0 <= rect->Y1;
-}
-
-// Hue in degrees, saturation and value (0..1) of a colour.
-void Hsv(int r, int g, int b, float *h, float *s, float *v)
-{
-    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
-    *v = hi / 255.0f;
-    *s = hi > 0 ? (float)(hi - lo) / (float)hi : 0.0f;
-    if (hi == lo)
-    {
-        *h = 0.0f;
-        return;
-    }
-    const float d = (float)(hi - lo);
-    float hue = hi == r ? (g - b) / d : (hi == g ? 2.0f + (b - r) / d : 4.0f + (r - g) / d);
-    *h = std::fmod(hue * 60.0f + 360.0f, 360.0f);
-}
-
-const uint8_t *Pixel(const ImageData &image, int x, int y) { return &image.Rgba[((size_t)y * image.Width + x) * 4]; }
-
-// Whether a pixel takes a paint's hue: within 20 degrees, with a saturation at least half the
-// paint's and not so dark that its hue means nothing.
-bool TakesPaint(const uint8_t *p, const int paint[3])
-{
-    float ph, ps, pv, h, s, v;
-    Hsv(paint[0], paint[1], paint[2], &ph, &ps, &pv);
-    Hsv(p[0], p[1], p[2], &h, &s, &v);
-    const float d = std::fabs(std::fmod(h - ph + 540.0f, 360.0f) - 180.0f);
-    return v >= 0.08f && s >= ps * 0.5f && d <= 20.0f;
-}
-
-// The share of a rectangle's pixels that take a paint's hue.
-float PaintShare(const ImageData &image, const Rect &r, const int paint[3])
-{
-    int n = 0;
-    for (int y = r.Y0; y <= r.Y1; y++)
-        for (int x = r.X0; x <= r.X1; x++) n += TakesPaint(Pixel(image, x, y), paint) ? 1 : 0;
-    return (float)n / (float)r.Area();
-}
+const uint8_t *Pixel(const ImageData &image, int x, int y) { return ShotPixel(image, x, y); }
 
 // A coloured swatch marker's texel under the light: one or two channels at full strength, the
 // others at nothing (within 8 levels), its strongest channel bright enough to be seen. (The white
@@ -148,9 +88,9 @@ struct PaintReading
 PaintReading ReadPaint(const ImageData &image, const Rect &car, const int paint[3])
 {
     PaintReading r;
-    r.Car = PaintShare(image, car, paint);
+    r.Car = ShotPaintShare(image, car, paint);
     r.Road = 0.0f;
-    for (const Rect &b : Beside(image, car)) r.Road = std::max(r.Road, PaintShare(image, b, paint));
+    for (const Rect &b : Beside(image, car)) r.Road = std::max(r.Road, ShotPaintShare(image, b, paint));
     return r;
 }
 
@@ -204,7 +144,7 @@ TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelS
         for (const RacerState &t : s.Racers)
         {
             Rect r;
-            if (!ProjectRacer(s.Camera, t, image, &r)) continue;
+            if (!ProjectShotCar(s.Camera, t, image, &r)) continue;
             // No marker texel on any racer, seen from near or far.
             EXPECT_EQ(MarkerPixels(image, r), 0) << "racer " << t.Index << " at frame " << kFrames[i] << " box " << r.X0
                                                  << " " << r.Y0 << " " << r.X1 << " " << r.Y1;
@@ -213,7 +153,7 @@ TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelS
             sawPlayer = true;
 
             float ph, ps, pv;
-            Hsv(t.Paint[0], t.Paint[1], t.Paint[2], &ph, &ps, &pv);
+            ShotHsv(t.Paint[0], t.Paint[1], t.Paint[2], &ph, &ps, &pv);
             ASSERT_GE(ps, 0.5f) << "the player's paint has a hue to look for";
             const PaintReading painted = ReadPaint(image, r, t.Paint);
             std::printf("frame %d: %.1f%% of the player's car box and %.1f%% of the road beside it take its paint's hue\n",
@@ -224,13 +164,7 @@ TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelS
 
             // The checks refuse a wrong picture: the car's pixels turned grey (an unpainted body)...
             ImageData grey = image;
-            for (int y = r.Y0; y <= r.Y1; y++)
-                for (int x = r.X0; x <= r.X1; x++)
-                {
-                    uint8_t *p = &grey.Rgba[((size_t)y * grey.Width + x) * 4];
-                    const uint8_t l = (uint8_t)((p[0] * 3 + p[1] * 6 + p[2]) / 10);
-                    p[0] = p[1] = p[2] = l;
-                }
+            GreyShotRect(&grey, r);
             EXPECT_FALSE(ReadPaint(grey, r, t.Paint).Painted()) << "an unpainted car is refused";
             // ...and the six coloured markers drawn at three quarters' light in the box's middle.
             ImageData specked = image;

@@ -11,7 +11,8 @@
 // screen match their references (shell/tests/data, compared as the renderer's references are;
 // VX_WRITE_REFERENCES writes them anew) and each passes checks computed from the data: the main
 // menu's strip shows the quick race's icon on its centre, the track select the circuit's window of
-// its map texture, the loading screen its caption and, for a quick race, no tip; that run, recorded,
+// its map texture, the car select the chosen car in its ride's paint within its box projected with
+// the shot's camera (and not on the disc below it), the loading screen its caption and, for a quick race, no tip; that run, recorded,
 // plays back in step on the recording device without its shots.
 #include <gtest/gtest.h>
 
@@ -20,12 +21,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/ShotLog.h"
+#include "shell/tests/e2e/ShotPaint.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoFrontEndScript.h"
 #include "tools/DemoTrackMap.h"
@@ -295,6 +299,52 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
     EXPECT_GE(map.Road, 100) << "the circuit crosses the window";
     EXPECT_GE(map.RoadAgree, map.Road * 9 / 10);
     EXPECT_GE(map.GroundAgree, map.Ground * 98 / 100);
+
+    // The car select shows the chosen car painted from its ride over the garage's disc: its box,
+    // projected with the shot's camera, takes the ride's paint; the disc and floor below it do not.
+    ImageData carSelect;
+    ASSERT_TRUE(ReadImageFile(Data("qrvh2002.tga").c_str(), &carSelect, &error)) << error;
+    const std::map<int, ShotLog> logs = ReadShotLogs(drawn);
+    const int carFrame = ShotFrameAfterSignal(drawn, "carselect", 80);
+    ASSERT_TRUE(logs.count(carFrame)) << drawn;
+    const ShotLog &carShot = logs.at(carFrame);
+    ASSERT_TRUE(carShot.HasCamera);
+    // The chosen car stands on the front disc: the showroom car nearest the camera.
+    ASSERT_FALSE(carShot.Showroom.empty()) << drawn;
+    const ShotCar *nearest = nullptr;
+    float nearestDepth = 1e9f;
+    for (const ShotCar &c : carShot.Showroom)
+    {
+        float v[3];
+        ToViewSpace(carShot.Camera, c.Position, v);
+        if (v[2] > 0.0f && v[2] < nearestDepth) nearest = &c, nearestDepth = v[2];
+    }
+    ASSERT_NE(nearest, nullptr);
+    // Its render box reaches below the wheels; the car stands on them at its own ground (z 0), on
+    // the disc.
+    ShotCar shown = *nearest;
+    shown.Min[2] = std::max(shown.Min[2], 0.0f);
+    float hue, saturation, value;
+    ShotHsv(shown.Paint[0], shown.Paint[1], shown.Paint[2], &hue, &saturation, &value);
+    ASSERT_GE(saturation, 0.5f) << "the car's paint has a hue to look for";
+    ShotRect box;
+    ASSERT_TRUE(ProjectShotCar(carShot.Camera, shown, carSelect, &box));
+    EXPECT_GE(box.Area(), 640 * 480 / 20) << "the car stands large in the middle";
+    float discX = 0.0f, discY = 0.0f, depth = 0.0f;
+    ASSERT_TRUE(ProjectToShot(carShot.Camera, shown.Position, &discX, &discY, &depth));
+    EXPECT_TRUE(discX > box.X0 && discX < box.X1 && discY > (box.Y0 + box.Y1) / 2 && discY <= box.Y1)
+        << "the disc under the car's middle, in the box's lower half: " << discX << " " << discY;
+    const int below = std::min((int)carSelect.Height - 1, box.Y1 + (box.Y1 - box.Y0) / 2);
+    const ShotRect floor = {box.X0, std::min(box.Y1 + 1, below), box.X1, below};
+    std::printf("car select: %.1f%% of the car's box (%d %d %d %d) and %.1f%% of the floor below it take its paint's "
+                "hue (%d %d %d)\n",
+                ShotPaintShare(carSelect, box, shown.Paint) * 100.0f, box.X0, box.Y0, box.X1, box.Y1,
+                ShotPaintShare(carSelect, floor, shown.Paint) * 100.0f, shown.Paint[0], shown.Paint[1], shown.Paint[2]);
+    EXPECT_GE(ShotPaintShare(carSelect, box, shown.Paint), 0.25f);
+    EXPECT_LE(ShotPaintShare(carSelect, floor, shown.Paint), 0.02f);
+    ImageData unpainted = carSelect;
+    GreyShotRect(&unpainted, box);
+    EXPECT_LT(ShotPaintShare(unpainted, box, shown.Paint), 0.25f) << "an unpainted car is refused";
 
     // The loading screen shows its caption where the package puts it. A quick race fits none of
     // the tips' situations (they are the career's, free roam's and online play's), so the tip's

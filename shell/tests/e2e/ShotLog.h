@@ -1,7 +1,8 @@
 #pragma once
 // What a run's shot lines say of each shot ("shot N: ..."): the player view's and the mirror's
 // cameras, the player's car and every racer's place, the racers and traffic cars the player view
-// draws, the cars the mirror draws, the cars' glowing lights and their projected shadows.
+// draws, the cars the mirror draws, the cars' glowing lights and their projected shadows; in the
+// front end, the showroom cars the first view draws.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@ struct ShotLog
     std::vector<std::array<float, 3>> Cars;  // every racer's place ("car N at x y z")
     std::vector<ShotCar> Racers, Traffic;    // the cars the player view draws
     std::vector<ShotCar> InMirror;
+    std::vector<ShotCar> Showroom;           // the front end's showroom cars the first view draws
     std::vector<ShotGlow> Glows;
     std::vector<ShotShadow> Shadows;
 };
@@ -82,6 +84,8 @@ inline std::map<int, ShotLog> ReadShotLogs(const std::string &out)
             s.Traffic.push_back(car);
         else if (ReadShotCar(rest, "mirror car", &car))
             s.InMirror.push_back(car);
+        else if (ReadShotCar(rest, "showroom car", &car))
+            s.Showroom.push_back(car);
         else if (std::sscanf(rest, "glow car %d brake %d intensity %f at %f %f %f", &g.Car, &g.Brake, &g.Intensity,
                              &g.At[0], &g.At[1], &g.At[2]) == 6)
             s.Glows.push_back(g);
