@@ -69,12 +69,12 @@ void BM_HudPreviewColourStep(benchmark::State &state)
     int direction = 1;
     for (auto _ : state)
     {
-        if (screen->SwatchIndex >= screen->Stages[0].Count)
+        if (screen->SwatchIndex() >= screen->Stages[0].Count)
             direction = -1;
-        else if (screen->SwatchIndex <= 1)
+        else if (screen->SwatchIndex() <= 1)
             direction = 1;
         screen->MoveSwatch(direction);
-        benchmark::DoNotOptimize(screen->SwatchIndex);
+        benchmark::DoNotOptimize(screen->SwatchIndex());
     }
     state.counters["swatches"] = screen->Stages[0].Count;
     gHudShopState = HUD_STATE_STYLE;
