@@ -6,10 +6,12 @@
 #include "audio/AudioNotification.h"
 #include "base/SlotPool.h"
 #include "fe/hud/HudRaceLinks.h"
+#include "fe/hud/PlayerHudOptions.h"
 #include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/owner/HudServices.h"
 #include "fe/hud/tests/HudTestRace.h"
+#include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "race/RaceLinks.h"
@@ -28,6 +30,7 @@ class MinimapTest : public HudRaceTest
 {
   protected:
     TrackInfo Track{};
+    GameOptions SavedOptions{};
 
     void SetUp() override
     {
@@ -42,9 +45,13 @@ class MinimapTest : public HudRaceTest
         TrackInfoTable = &Track;
         TrackInfoCount = 1;
         TheRaceParameters.EventId = 1201;
+        // The map north up unless a test turns it.
+        SavedOptions = TheFEDatabase.Profiles[0].Game;
+        TheFEDatabase.Profiles[0].Game.RacingMiniMap = PLAYER_MINIMAP_FIXED;
     }
     void TearDown() override
     {
+        TheFEDatabase.Profiles[0].Game = SavedOptions;
         TrackInfoTable = nullptr;
         TrackInfoCount = 0;
         gHudServiceLinks = HudServiceLinks{};
@@ -227,6 +234,46 @@ TEST_F(MinimapTest, FoundPlaysTheFoundSoundOnce)
     EXPECT_EQ(GetFrontEndSoundCount(), before + 1);
     EXPECT_EQ(GetLastFrontEndSound(), 18);
     TheAudioManager = nullptr;
+}
+
+// Without a career's answer the map turns with the car as player 1's profile asks: the racing
+// option in races, the exploring option in free roam, 2 turning the map, 1 keeping north up.
+TEST_F(MinimapTest, TheMapTurnsWithTheCarAsTheProfilesOptionForTheRaceOrFreeRoamAsks)
+{
+    const struct
+    {
+        int GameMode;
+        uint8_t Racing, Exploring;
+        bool Turns;
+    } cases[] = {{RACE_MODE_RACE, 2, 1, true}, {RACE_MODE_RACE, 1, 2, false}, {0, 1, 2, true}, {0, 2, 1, false}};
+    GameOptions &options = TheFEDatabase.Profiles[0].Game;
+    FEngHUD hud(HudTestPackage::kName, 0);
+    TheRace->Start(RACE_STAGE_NONE);
+    ASSERT_NE(gMinimap, nullptr);
+    // The player's car turned 30 degrees off the map's axes.
+    Car1->Teleport(*Car1->GetPosition(), 0.0f, 0x1555, false);
+    hud.SetFeatures(P1, 1u, 0);
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "game mode " << c.GameMode << " racing " << (int)c.Racing
+                                        << " exploring " << (int)c.Exploring);
+        TheRaceParameters.GameMode = c.GameMode;
+        options.RacingMiniMap = c.Racing;
+        options.ExploringMiniMap = c.Exploring;
+        EXPECT_EQ(GetMinimapOption(c.GameMode == 0), c.Turns ? 2 : 1);
+        hud.Update(P1, Car1);
+        const float map = HudRotationDegrees(gMinimap->Map), mask = HudRotationDegrees(gMinimap->Mask);
+        if (c.Turns)
+        {
+            EXPECT_GT(std::fabs(map), 1.0f);
+            EXPECT_NEAR(map, mask, 0.01f) << "the mask turns with the map";
+        }
+        else
+        {
+            EXPECT_EQ(map, 0.0f);
+            EXPECT_EQ(mask, 0.0f);
+        }
+    }
 }
 
 } // namespace
