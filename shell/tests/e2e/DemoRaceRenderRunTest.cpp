@@ -125,6 +125,7 @@ struct ShotState
     int TachClass = -1;
     float PlayerX = 0.0f, PlayerY = 0.0f;
     int Player = -1;
+    float MinimapTurn = 0.0f; // degrees the minimap turned with the player's car
     std::vector<std::pair<int, Rgb>> Paints; // each racer the view draws, with its ride's paint
     std::vector<std::pair<float, float>> Others;
 };
@@ -148,6 +149,11 @@ ShotState ReadShotState(const std::string &out, int frame)
         if (std::sscanf(rest, "racer %d ", &car) == 1 && paint != std::string::npos &&
             std::sscanf(line.c_str() + paint, " paint %d %d %d", &rgb.R, &rgb.G, &rgb.B) == 3)
             s.Paints.push_back({car, rgb});
+        if (std::sscanf(rest, "minimap turned %f", &x) == 1)
+        {
+            s.MinimapTurn = x;
+            continue;
+        }
         if (std::sscanf(rest, "car %d at %f %f", &car, &x, &y) == 3)
         {
             if (line.find("(player 0)") != std::string::npos)
@@ -482,8 +488,9 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     EXPECT_LE(std::fabs(diff), 4.0f) << "read " << read << ", expected " << expected << " for " << state.Rpm << " rpm";
 
     // The mid-lap minimap: the player's icon at the window's centre, and each other car within the
-    // drawing radius where the track record's placement puts it (on the rim beyond 0.55 of the
-    // window), to 2 pixels; an icon with another expected within 12 pixels is not told apart.
+    // drawing radius where the track record's placement puts it, turned as far as the map turned
+    // with the player's car (on the rim beyond 0.55 of the window), to 2 pixels; an icon with
+    // another expected within 12 pixels is not told apart.
     const DemoTrackMapPlacement map = GetDemoTrackMapPlacement();
     const float windowUnits = 0.3f / map.ZoomReference * map.Size;
     const float mapX = (320.0f + kDemoMinimapCentreX) * scale, mapY = (240.0f + kDemoMinimapCentreY) * scale;
@@ -491,7 +498,9 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     std::vector<std::pair<float, float>> icons;
     for (const auto &o : state.Others)
     {
-        float ox = (o.first - state.PlayerX) / windowUnits, oy = -(o.second - state.PlayerY) / windowUnits;
+        const float rx = (o.first - state.PlayerX) / windowUnits, ry = -(o.second - state.PlayerY) / windowUnits;
+        const float turn = state.MinimapTurn * 0.017453292f, c = std::cos(turn), s = std::sin(turn);
+        float ox = rx * c - ry * s, oy = rx * s + ry * c;
         const float d = std::hypot(ox, oy);
         if (d >= 1.0f) continue;
         if (d > 0.55f) ox *= 0.55f / d, oy *= 0.55f / d;
