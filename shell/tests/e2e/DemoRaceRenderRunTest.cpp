@@ -488,23 +488,23 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     EXPECT_LE(std::fabs(diff), 4.0f) << "read " << read << ", expected " << expected << " for " << state.Rpm << " rpm";
 
     // The mid-lap minimap: the player's icon at the window's centre, and each other car within the
-    // drawing radius where the track record's placement puts it, turned as far as the map turned
-    // with the player's car (on the rim beyond 0.55 of the window), to 2 pixels; an icon with
-    // another expected within 12 pixels is not told apart.
+    // window where the track record's placement puts it, turned as far as the map turned with the
+    // player's car (on the rim beyond 0.55 of the window), to 2 pixels; a car beyond the window has
+    // no icon on the rim where it would stick. An icon with another expected within 12 pixels is not
+    // told apart.
     const DemoTrackMapPlacement map = GetDemoTrackMapPlacement();
     const float windowUnits = 0.3f / map.ZoomReference * map.Size;
     const float mapX = (320.0f + kDemoMinimapCentreX) * scale, mapY = (240.0f + kDemoMinimapCentreY) * scale;
     const float mapSize = kDemoMinimapSize * scale;
-    std::vector<std::pair<float, float>> icons;
+    std::vector<std::pair<float, float>> icons, gone;
     for (const auto &o : state.Others)
     {
         const float rx = (o.first - state.PlayerX) / windowUnits, ry = -(o.second - state.PlayerY) / windowUnits;
         const float turn = state.MinimapTurn * 0.017453292f, c = std::cos(turn), s = std::sin(turn);
         float ox = rx * c - ry * s, oy = rx * s + ry * c;
         const float d = std::hypot(ox, oy);
-        if (d >= 1.0f) continue;
         if (d > 0.55f) ox *= 0.55f / d, oy *= 0.55f / d;
-        icons.push_back({mapX + ox * mapSize, mapY + oy * mapSize});
+        (d >= 1.0f ? gone : icons).push_back({mapX + ox * mapSize, mapY + oy * mapSize});
     }
     float px = 0, py = 0;
     int n = 0;
@@ -524,6 +524,16 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
         ASSERT_TRUE(Centroid(mid, icons[i].first, icons[i].second, 6, red, &ix, &iy, &n)) << "racer icon " << i;
         EXPECT_NEAR(ix, icons[i].first, 2.0f) << i;
         EXPECT_NEAR(iy, icons[i].second, 2.0f) << i;
+        checked++;
+    }
+    for (const auto &g : gone)
+    {
+        bool crowded = false;
+        for (const auto &i : icons) crowded = crowded || std::hypot(g.first - i.first, g.second - i.second) < 12.0f;
+        if (crowded) continue;
+        float ix = 0, iy = 0;
+        EXPECT_FALSE(Centroid(mid, g.first, g.second, 4, red, &ix, &iy, &n)) << "a racer beyond the window at " << g.first
+                                                                               << " " << g.second;
         checked++;
     }
     EXPECT_GT(checked, 0) << "no racer icon to check";

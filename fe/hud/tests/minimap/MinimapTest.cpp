@@ -73,6 +73,8 @@ TEST_F(MinimapTest, TheWindowFollowsPlayerZeroAndIconsSitWhereTheMapPutsThem)
     // The HUD comes with the player, before the race makes its racers.
     FEngHUD hud(HudTestPackage::kName, 0);
     Car *other = AddCar(2, DRIVER_KIND_RACER, 30.0f, 40.0f, CONTROLLER_KIND_NULL);
+    // A racer three windows away, which a race's map leaves out rather than sticking it to the rim.
+    AddCar(3, DRIVER_KIND_RACER, 30.0f, 640.0f, CONTROLLER_KIND_NULL);
     GetWorld()->RebuildCarArray();
     TheRace->Start(RACE_STAGE_NONE);
     ASSERT_NE(hud.Minimap, nullptr);
@@ -90,11 +92,16 @@ TEST_F(MinimapTest, TheWindowFollowsPlayerZeroAndIconsSitWhereTheMapPutsThem)
     EXPECT_NEAR(lr[0], u + 0.25f, 1e-4f);
     EXPECT_NEAR(lr[1], v + 0.25f, 1e-4f);
 
-    // The racer's icon: the first AI racer icon in use.
-    const MinimapElement *racer = nullptr;
+    // The near racer's icon where the map puts it; the far one's off screen.
+    const MinimapElement *racer = nullptr, *far = nullptr;
     for (MinimapElement *e = gMinimap->Elements.GetHead(); e != gMinimap->Elements.EndOfList(); e = e->GetNext())
-        if (e->Type == MINIMAP_RACER) racer = e;
+        if (e->Type == MINIMAP_RACER) (GetWorld()->GetCar((int)e->Reference) == other ? racer : far) = e;
     ASSERT_NE(racer, nullptr);
+    ASSERT_NE(far, nullptr);
+    ASSERT_NE(far->Icon, nullptr);
+    float fx = 0, fy = 0;
+    Centre(far->Icon->Image, &fx, &fy);
+    EXPECT_EQ(fy, 512.0f) << "a racer beyond the window is not drawn in a race";
     ASSERT_NE(racer->Icon, nullptr);
     float sx, sy, x, y;
     Expected(Car1, other->GetPosition()->x, other->GetPosition()->y, &sx, &sy);
@@ -102,17 +109,21 @@ TEST_F(MinimapTest, TheWindowFollowsPlayerZeroAndIconsSitWhereTheMapPutsThem)
     EXPECT_NEAR(x, sx, 0.01f);
     EXPECT_NEAR(y, sy, 0.01f);
 
-    // GPS arrows ask for points: inside, on the rim beyond 0.55 of the window, and gone beyond
-    // the drawing radius of races.
+    // GPS arrows ask for points: inside, on the rim beyond 0.55 of the window, and beyond the
+    // window on the rim while no marker is active (ten windows), gone while one is (one window).
     const float window = 200.0f;
     const struct
     {
         float Dx, Dy;
-        bool Inside;
+        bool Marker, Inside;
         float Offset;   // expected distance from the map centre, in window sizes
-    } points[] = {{20.0f, 0.0f, true, 0.1f}, {0.0f, -150.0f, true, 0.55f}, {0.0f, 210.0f, false, 0.0f}};
+    } points[] = {{20.0f, 0.0f, true, true, 0.1f},
+                  {0.0f, -150.0f, true, true, 0.55f},
+                  {0.0f, 210.0f, false, true, 0.55f},
+                  {0.0f, 210.0f, true, false, 0.0f}};
     for (const auto &p : points)
     {
+        gHudServiceLinks.MarkerActive = p.Marker ? +[]() { return true; } : nullptr;
         float ox = 0, oy = 0;
         ASSERT_TRUE(MinimapWorldToScreen(Car1->GetPosition()->x + p.Dx, Car1->GetPosition()->y + p.Dy, &ox, &oy));
         if (!p.Inside)
