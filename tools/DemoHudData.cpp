@@ -434,8 +434,9 @@ FEngPackageDesc DemoChyronPackage(const char *name)
     uint32_t guid = 2;
     for (int i = 0; i < 3; i++)
     {
-        FEngObjectDesc text = String(guid++, texts[i].Name, x - width * 0.5f + 8, y + lineHeight * (float)(i - 1), "",
-                                     {}, kLeft);
+        FEngObjectDesc text = AtDepth(String(guid++, texts[i].Name, x - width * 0.5f + 8,
+                                             y + lineHeight * (float)(i - 1), "", {}, kLeft),
+                                      4.0f); // in front of the backing
         text.NameHash = texts[i].Hash;
         p.Objects.push_back(text);
     }

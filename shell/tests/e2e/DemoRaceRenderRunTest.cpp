@@ -491,7 +491,7 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     // window where the track record's placement puts it, turned as far as the map turned with the
     // player's car (on the rim beyond 0.55 of the window), to 2 pixels; a car beyond the window has
     // no icon on the rim where it would stick. An icon with another expected within 12 pixels is not
-    // told apart.
+    // told apart: some racer's icon shows within 6 pixels of it.
     const DemoTrackMapPlacement map = GetDemoTrackMapPlacement();
     const float windowUnits = 0.3f / map.ZoomReference * map.Size;
     const float mapX = (320.0f + kDemoMinimapCentreX) * scale, mapY = (240.0f + kDemoMinimapCentreY) * scale;
@@ -519,12 +519,12 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
         bool crowded = std::hypot(icons[i].first - mapX, icons[i].second - mapY) < 12.0f;
         for (size_t k = 0; k < icons.size(); k++)
             crowded = crowded || (k != i && std::hypot(icons[i].first - icons[k].first, icons[i].second - icons[k].second) < 12.0f);
-        if (crowded) continue;
         float ix = 0, iy = 0;
         ASSERT_TRUE(Centroid(mid, icons[i].first, icons[i].second, 6, red, &ix, &iy, &n)) << "racer icon " << i;
+        checked++;
+        if (crowded) continue;
         EXPECT_NEAR(ix, icons[i].first, 2.0f) << i;
         EXPECT_NEAR(iy, icons[i].second, 2.0f) << i;
-        checked++;
     }
     for (const auto &g : gone)
     {
