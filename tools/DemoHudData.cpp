@@ -418,7 +418,7 @@ FEngPackageDesc DemoChyronPackage(const char *name)
     // The banner in the top right corner, clear of the countdown's digit in the middle of the sky, of
     // the rear-view mirror above it and of the position block on the left: its backing (known by hash)
     // with a show and a hide script for each length of text, and the song's three lines.
-    const float width = 180, height = 62, x = 320 - 8 - width * 0.5f, y = -240 + 6 + height * 0.5f;
+    const float width = kDemoChyronWidth, height = kDemoChyronHeight, x = kDemoChyronX, y = kDemoChyronY;
     FEngObjectDesc banner = Image(1, "ChyronBanner", x, y, width, height, 0xC0000000,
                                   {"SHORT", "SHORT_GO", "MID", "MID_GO", "LONG", "LONG_GO"});
     banner.NameHash = 0x47FF4E7C;
