@@ -2,11 +2,9 @@
 // The audio options as the audio manager reads them: seven levels 0..1 (master, speech,
 // front-end music, race music, effects, engine, tyres), three further floats, the speaker mode
 // (word 10) and the jukebox's playback mode (word 12). The profile's audio options (its first
-// eleven words) are copied in whenever the options apply them; the start-up settings may set the
-// levels for a run. Every level starts full.
-// STAND-IN: the profile load's application of the audio options (the loaded record handed over)
-// replaces the start-up levels once saves carry the options record; until then only the option
-// rows hand it over.
+// eleven words) are copied in whenever the options apply them (at start-up, at a profile load and
+// from the option rows). The start-up settings may name levels for a run: they are kept and laid
+// over every record applied after them. Every level starts full.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,3 +38,9 @@ extern SndAudioOptions gSndAudioOptions;
 // they are. A list with anything else, or a number outside 0..1, changes
 // nothing and returns false.
 bool SetAudioOptionLevels(const char *list);
+
+// The run's levels (a list as above) kept to be laid over every options record applied later;
+// a list that is not accepted keeps nothing and returns false. Null clears them.
+bool SetAudioOptionOverride(const char *list);
+// Lays the run's levels, when there are any, over the options.
+void ApplyAudioOptionOverride(SndAudioOptions *options);

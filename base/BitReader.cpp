@@ -15,12 +15,18 @@ bool BitReader::ReadBits(uint32_t *out, int bits)
         Failed = 1;
         return false;
     }
+    // A byte at a time: the bits of each byte that belong to the value,
+    // most significant first.
     uint32_t v = 0;
-    for (int i = 0; i < bits; i++)
+    int n = bits;
+    while (n > 0)
     {
-        const int shift = 7 - (BitPosition & 7);
-        v = (v << 1) | ((Buffer[BitPosition >> 3] >> shift) & 1u);
-        BitPosition++;
+        const int room = 8 - (BitPosition & 7);
+        const int take = n < room ? n : room;
+        const uint32_t chunk = ((uint32_t)Buffer[BitPosition >> 3] >> (room - take)) & ((1u << take) - 1u);
+        v = (v << take) | chunk;
+        n -= take;
+        BitPosition += take;
     }
     *out = v;
     return true;

@@ -16,13 +16,22 @@ bool BitWriter::WriteBits(uint32_t value, int bits)
         Overflow = 1;
         return false;
     }
-    for (int i = bits - 1; i >= 0; i--)
+    // Left-aligned, the bits above n fall away; then a byte at a time: the
+    // free low bits of a partly filled byte are ORed, a fresh byte is set, so
+    // the unused bits of the last byte are always zero.
+    uint32_t a = bits == 32 ? value : value << (32 - bits);
+    int n = bits;
+    while (n > 0)
     {
-        const int byte = BitPosition >> 3;
-        const int shift = 7 - (BitPosition & 7);
-        if (shift == 7) Buffer[byte] = 0;
-        if ((value >> i) & 1u) Buffer[byte] |= (uint8_t)(1u << shift);
-        BitPosition++;
+        const int used = BitPosition & 7;
+        const int room = 8 - used;
+        const int take = n < room ? n : room;
+        const uint8_t chunk = (uint8_t)((a >> (32 - take)) << (room - take));
+        uint8_t &byte = Buffer[BitPosition >> 3];
+        byte = used == 0 ? chunk : (uint8_t)(byte | chunk);
+        a <<= take;
+        n -= take;
+        BitPosition += take;
     }
     return true;
 }

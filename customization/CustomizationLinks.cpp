@@ -39,6 +39,8 @@ static void KeepNoRaceCar(int, uint32_t) {}
 static void NoGarage() {}
 static int NoRatingPoints(int, int, const CarPart *) { return 0; }
 static int NoMagazineUnlock(int) { return 0; }
+static void NoRaceLaunch() {}
+static void DrawNoMeter(float, float, bool) {}
 
 // Milliseconds of the performance counter, in 1/4000 s.
 static uint32_t CounterTicks()
@@ -51,7 +53,7 @@ static const CustomizationLinks sDefaultLinks = {
     KeepNoCash,     NoCareerEvent,   NoMagazines,      NoEnvironmentMap, NoScene,        NoMemcardRequest,
     RunMemcardOperation, CounterTicks,   NoShopReaction,   NoCarLot,       UnlockedAtLevel,  NoUnlockAll,
     CareerUnlocked, OnlineUnlocked,  PartUnlocked,     NoRaceCar,      KeepNoRaceCar,    NoGarage,
-    NoRatingPoints, NoMagazineUnlock,
+    NoRatingPoints, NoMagazineUnlock, NoRaceLaunch,     NoRaceLaunch,   DrawNoMeter,
 };
 
 CustomizationLinks gCustomizationLinks = sDefaultLinks;

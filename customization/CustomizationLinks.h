@@ -88,6 +88,13 @@ struct CustomizationLinks
     int (*GetPartRatingValue)(int carType, int slot, const CarPart *part);
     // The unlock state of a magazine id in the career's unlock list (0: not listed).
     int (*GetMagazineUnlockState)(int id);
+    // Launches the race the race options describe (leaving a world shop for free roam).
+    void (*LaunchRaceFromFE)();
+    // Launches the test drive of the shop's car.
+    void (*LaunchTestTrack)();
+    // Redraws the shop's reputation meter: the owned ride's value and, when visible, the
+    // preview's for comparison.
+    void (*RefreshAssetMeter)(float value, float compared, bool compareVisible);
 };
 
 // The reactions of the shop screens' own options.

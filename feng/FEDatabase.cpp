@@ -15,10 +15,15 @@ FEDatabase::FEDatabase()
     : RecordTable(nullptr), RecordCount(0), CurrentRecord(nullptr), ModeFlag(0), PlayerSettings()
 {
     for (int i = 0; i < 2; i++)
-    {
         PlayerSettings[i].Port = i;
-        RaceOptions(Profiles[i].RaceOptions).Init();
-    }
+    ConstructMembers();
+}
+
+void FEDatabase::ConstructMembers()
+{
+    // The options record and the garage are the profile record's own (constructed with it).
+    for (PlayerProfile &profile : Profiles)
+        RaceOptions(profile.RaceOptions).Init();
 }
 
 void FEDatabase::Init()

@@ -66,6 +66,9 @@ struct FEDatabase : ProfileDatabase
     FEPlayerSettings PlayerSettings[2];
 
     FEDatabase();
+    // The profiles' members the front end constructs: both race options blocks in their
+    // construction state.
+    void ConstructMembers();
 
     // The race options the front end sets up: player 1's block of the profile. The race type in
     // it is the race kind of the game mode.

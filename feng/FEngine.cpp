@@ -14,6 +14,7 @@
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngineCore.h"
 #include "feng/FEngRender.h"
+#include "feng/FrontEndServiceLinks.h"
 #include "feng/FEScript.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
@@ -387,6 +388,8 @@ void FrontEndTick()
     sTicking = true;
     gFEngine->Update(FEngTimeUnits(TheFrameClock.TimeStep), false);
     FEngUpdateMovie();
+    if (gFrontEndServiceLinks.AfterEngineUpdate != nullptr)
+        gFrontEndServiceLinks.AfterEngineUpdate();
     FEngBroadcastMessage(FE_MESSAGE_TICK, 0);
     for (FEngStackEntry *e = sHead.Next; e != &sHead; e = e->Next)
         if (e->FileLessScreen != nullptr)

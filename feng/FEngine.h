@@ -28,7 +28,8 @@ void InitFrontEndEngine();
 MemoryPool *FEngMemoryPool();
 void ShutdownFrontEndEngine();
 
-// The per-frame front-end tick: the engine advances by the frame time (1200 units a second).
+// The per-frame front-end tick: the engine advances by the frame time (1200 units a second), the
+// front-end movie steps, the service links run (gFrontEndServiceLinks), then the screens tick.
 void FrontEndTick();
 // round(seconds x 1200).
 int FEngTimeUnits(float seconds);

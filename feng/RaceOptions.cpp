@@ -211,16 +211,20 @@ void RaceOptions::ResetPoints()
 
 // The extended record's reset: its head, spare byte 3, catch-up on, no points and every track
 // entry cleared. The points-to-win and time-limit indexes are kept.
+void RaceKindSettings::Init()
+{
+    ResetRecordHead(Record);
+    Record[EXTENDED_SPARE] = 3;
+    Record[EXTENDED_CATCH_UP] = 1;
+    Record[EXTENDED_SPARE2] = 0;
+    for (int i = 0; i < RACE_OPTIONS_EXTENDED_TRACKS; i++)
+        ClearTrack(Record + EXTENDED_TRACKS + RACE_OPTIONS_TRACK_SIZE * i);
+}
+
 void RaceOptions::ResetExtended()
 {
-    uint8_t *extended = Block + RACE_OPTIONS_EXTENDED_AT;
-    ResetRecordHead(extended);
-    extended[EXTENDED_SPARE] = 3;
-    extended[EXTENDED_CATCH_UP] = 1;
-    extended[EXTENDED_SPARE2] = 0;
+    RaceKindSettings(Block + RACE_OPTIONS_EXTENDED_AT).Init();
     for (int i = 0; i < RACE_OPTIONS_POINT_PLAYERS; i++) SetPlayerPoints(i, 0);
-    for (int i = 0; i < RACE_OPTIONS_EXTENDED_TRACKS; i++)
-        ClearTrack(extended + EXTENDED_TRACKS + RACE_OPTIONS_TRACK_SIZE * i);
 }
 
 void RaceOptions::Init()

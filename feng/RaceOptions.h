@@ -82,6 +82,22 @@ class RaceTypeSettings
     uint8_t *Track;
 };
 
+// The extended record's own part in place: race type 12's record head, its catch-up byte and its
+// list of eight track entries.
+class RaceKindSettings
+{
+  public:
+    explicit RaceKindSettings(uint8_t *record) : Record(record) {}
+
+    // Players 1, opponents 3, AI skill 1, spare flag 1, traffic 1, spare byte 3, catch-up on
+    // and the byte after it 0; every track entry no track, 3 laps forward, no knockout. The
+    // points-race settings beside them stay.
+    void Init();
+
+  private:
+    uint8_t *Record;
+};
+
 class RaceOptions
 {
   public:

@@ -1526,6 +1526,57 @@ static bool WriteStyleAndPeerSeeds(const std::string &dir)
     return ok;
 }
 
+// Network seeds: tag-field records with every value encoding (a zero byte
+// then a second record or name), address, date and UTF-8 texts, and ICMP
+// datagrams with and without their IPv4 header.
+static bool WriteNetSeeds(const std::string &dir)
+{
+    const std::string records[] = {
+        std::string("NAME=racer1\nROOM=3\nS=\"a b%25\"\nB=$00ff10\nP=^\xC8\xD2\x81\nL=a,ff,-1\nD=2004.10.5 7:03:09\n", 77) +
+            std::string("\0ROOM=4\n:\nX=1\n", 14),
+        std::string("~NOTE=x\n=\nT=PING\nF=@a3\nAD=10.0.0.1\n\0NAME", 40),
+        "L=0000000a,0000000b\nE=$4000\nI=\"%%%4\"",
+    };
+    const std::string texts[] = {"1.2.3.4:80:81", "Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                                 "a\xC3\xA9\xE2\x82\xAC", "10.0.0.256", "$7f000001"};
+    bool ok = true;
+    int index = 0;
+    for (const std::string &r : records)
+    {
+        ByteWriter b;
+        b.WriteBytes(r.data(), r.size());
+        ok &= WriteSeed(dir, "tagfield", index++, b);
+    }
+    index = 0;
+    for (const std::string &t : texts)
+    {
+        ByteWriter b;
+        b.WriteBytes(t.data(), t.size());
+        ok &= WriteSeed(dir, "netaddr", index++, b);
+    }
+    uint8_t echo[16 + 8] = {0, 0, 0, 0, 0, 0, 0, 7, 's', 'P', 'S', 'g', 0x40, 0xE2, 0x01, 0, 'I', 'D', '=', '0', '\n', 0, 0, 0};
+    uint8_t withHeader[20 + sizeof(echo)] = {0x45, 0, 0, 44, 0, 0, 0, 0, 64, 1, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
+    std::memcpy(withHeader + 20, echo, sizeof(echo));
+    uint8_t exceeded[20 + 8 + 20 + 8] = {0x45};
+    exceeded[20] = 11;
+    exceeded[28] = 0x45;
+    exceeded[54] = 0;
+    exceeded[55] = 9;
+    const struct
+    {
+        const uint8_t *Bytes;
+        size_t Size;
+    } datagrams[] = {{echo, sizeof(echo)}, {withHeader, sizeof(withHeader)}, {exceeded, sizeof(exceeded)}};
+    index = 0;
+    for (const auto &d : datagrams)
+    {
+        ByteWriter b;
+        b.WriteBytes(d.Bytes, d.Size);
+        ok &= WriteSeed(dir, "icmp", index++, b);
+    }
+    return ok;
+}
+
 // Render-packet programs: the "Gouraud" method's, a skinned one moving
 // vertices on the processor, an instance walker, and one with a broken tag.
 static bool WriteRenderPacketSeeds(const std::string &dir)
@@ -1564,7 +1615,7 @@ static bool WriteFEPackageSeeds(const std::string &dir)
     int index = 0;
     const char *groups[][2] = {{"UI_Main.fng", "UI_PC_Help_Bar.fng"}, {"loading_boot.fng", "PC_Loading.fng"},
                                {"LS_Demo_Marketing.fng", "UI_VirtualKeyboard.fng"},
-                               {"UI_DemoOptions.fng", "UI_DemoScrollList.fng"}};
+                               {"UI_Options.fng", "UI_DemoScrollList.fng"}};
     for (const auto &group : groups)
     {
         ChunkWriter w;
@@ -1926,5 +1977,6 @@ int main(int argc, char **argv)
     ok &= WriteMovieSeeds(dir);
     ok &= WriteSceneSpeechSeeds(dir);
     ok &= WriteCarTypeSeeds(dir);
+    ok &= WriteNetSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -440,6 +443,20 @@ static bool AddressSpaceAllowsContext()
     return false;
 }
 
+// A software rasteriser allocates each frame's binned scene afresh (tens of
+// kilobytes for every change of drawing state) and frees it when the frame is
+// drawn. With the C library's defaults those blocks go back to the system and
+// come again as fresh pages, so every frame pays page faults for memory it had
+// a moment before: freed memory stays with the process instead, up to a bound.
+static void KeepFrameMemoryMapped()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 8 << 20);
+#endif
+}
+
 static bool FullScreenAsked(const RenderPresentParameters &p)
 {
     const char *value = std::getenv("VX_FULLSCREEN");
@@ -491,9 +508,10 @@ RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDevi
         return RENDER_ERR_NOTAVAILABLE;
     }
     glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
+    const bool software = GlIsSoftwareRenderer((const char *)glGetString(GL_RENDERER));
+    if (software) KeepFrameMemoryMapped();
     AnisotropyLimit = 1;
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
-        !GlIsSoftwareRenderer((const char *)glGetString(GL_RENDERER)))
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && !software)
     {
         GLfloat limit = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &limit);

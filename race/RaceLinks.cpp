@@ -105,7 +105,7 @@ static const RaceAudioLinks kNeutralAudio = {
 };
 static const RaceCareerLinks kNeutralCareer = {
     .IsActive = No, .SetMenuFlag = NoFlag, .EnterRaceInProgress = Nothing, .OpenMessageBox = NoInt,
-    .CloseMessageBox = Nothing, .OpenStatus = NoInt, .CloseStatus = Nothing, .RaceQuit = Nothing,
+    .CloseMessageBox = Nothing, .OpenStatus = NoInt, .CloseStatus = Nothing, .RaceQuit = Nothing, .RaceEnded = Nothing,
     .ResetAfterIdle = Nothing, .IsTutorial = No, .GetTutorialPackage = NoPackage, .TutorialAsksTuning = No,
     .TutorialAsksDyno = No, .TutorialAsksCamera = No, .AdvanceTutorial = Nothing,
     .GetTriggerPlaces = NoPlaces,

@@ -206,6 +206,7 @@ struct RaceCareerLinks
     void (*OpenStatus)(int value);
     void (*CloseStatus)();
     void (*RaceQuit)();                // the pause menu left the race
+    void (*RaceEnded)();               // the post-race menu leaves the finished race for the world
     void (*ResetAfterIdle)();          // career save data reset, career slots made again
     // The tutorial.
     bool (*IsTutorial)();

@@ -12,8 +12,10 @@ need=()
 # xvfb and xdotool give the tests of a person playing in the window a virtual
 # display and a client that presses keys in it. The data tools rasterise the
 # demo fonts from the DejaVu fonts with FreeType (the game does not link it).
+# OpenSSL 3 gives the lobby link its TLS; the lobby server keeps its accounts
+# in SQLite.
 for pkg in g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev ccache clang libclang-rt-dev \
-    libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libpng-dev python3 \
+    libsdl2-dev libepoxy-dev libssl-dev libsqlite3-dev libegl1 libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libpng-dev python3 \
     lame mpg123 libmpg123-dev ffmpeg xvfb xdotool fonts-dejavu-core libfreetype-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

@@ -48,6 +48,7 @@ static const LanguageRow kLanguages[] = {
 };
 
 static InstallSettings sSettings = {{0}, {0}, 0, 0, 0, -1, 0, TERRITORY_UK};
+static bool sLanguageNamed = false; // the settings hold a "Language" value
 
 static bool EqualNoCase(const char *a, const char *b)
 {
@@ -159,7 +160,8 @@ void ReadInstallSettings()
     {
         sSettings.SwapSize = int64_t(int32_t(std::strtoll(text, nullptr, 10)));
     }
-    if (ReadValue("Language", text, sizeof(text)))
+    sLanguageNamed = ReadValue("Language", text, sizeof(text));
+    if (sLanguageNamed)
     {
         sSettings.InstallLanguage = InstallLanguageFromName(text);
     }
@@ -215,6 +217,11 @@ int GetTerritory()
 int GetInstallLanguage()
 {
     return sSettings.InstallLanguage == -1 ? 0 : sSettings.InstallLanguage;
+}
+
+bool InstallSettingsNameLanguage()
+{
+    return sLanguageNamed && sSettings.InstallLanguage != -1;
 }
 
 uint8_t IsStreamingInstall()

@@ -50,6 +50,8 @@ const InstallSettings *GetInstallSettings();
 int GetTerritory();
 // The install language; -1 (not known) reads as 0.
 int GetInstallLanguage();
+// Whether the settings name a language the game knows (otherwise the user's locale chooses).
+bool InstallSettingsNameLanguage();
 uint8_t IsStreamingInstall();
 bool IsNotFirstTime();
 // Two-letter codes for online play; null when the territory and language give none.

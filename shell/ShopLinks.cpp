@@ -1,9 +1,11 @@
 #include "shell/ShopLinks.h"
 
+#include "customization/CustomizationLinks.h"
 #include "customization/tuning/TuningLinks.h"
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerShopTables.h"
 #include "fe/career/PartUnlockTests.h"
+#include "fe/race/launch/RaceLaunch.h"
 #include "shell/MovieSubtitles.h"
 #include "shell/UnlockCodes.h"
 #include "shell/WindowsLayer.h"
@@ -27,4 +29,6 @@ void InstallShopLinks()
     gCareerLookups.GetStartingCash = GetUnlockBonusCash;
     gCareerLookups.IsKeyListedAsUnlockable = IsKeyListedAsUnlockable;
     InstallMovieSubtitleLinks();
+    gCustomizationLinks.LaunchRaceFromFE = LaunchRaceFromFE;
+    gCustomizationLinks.LaunchTestTrack = LaunchTestTrack;
 }

@@ -39,6 +39,7 @@
 #include "base/files/PackedDataDevice.h"
 #include "base/files/bFile.h"
 #include "medialib/movie/FrontEndPlayer.h"
+#include "net/NetJoylogLinks.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarPasses.h"
@@ -65,6 +66,7 @@
 #include "feng/FEngRender.h"
 #include "feng/screens/FESounds.h"
 #include "feng/FEngine.h"
+#include "feng/text/LanguageSwitch.h"
 #include "feng/text/LocalisedText.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "fe/race/postrace/PostRaceLinks.h"
@@ -82,6 +84,7 @@
 #include "race/world/DamageCell.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/RaceReplayLinks.h"
+#include "race/replay/TypedCharacters.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/world/SpaceNode.h"
 #include "render/particles/Particles.h"
@@ -102,6 +105,7 @@
 #include "shell/RaceScreenLinks.h"
 #include "shell/RenderGameLinks.h"
 #include "shell/ShopLinks.h"
+#include "fe/shops/ShopScreens.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
 #include "input/InputDevices.h"
@@ -139,6 +143,7 @@ static void PostScriptedCharacter(int character)
 static void InstallGameFlowLinks()
 {
     InputScriptSetCharacterSink(PostScriptedCharacter);
+    gTypedCharacterLinks.Deliver = DeliverFrontEndCharacter;
     gGameFlowLinks.BeginLoadingRegion = BeginLoadingRegionLink;
     gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
     gGameFlowLinks.BeginUnloadingFrontEnd = BeginUnloadingFrontEndLink;
@@ -193,6 +198,7 @@ void InstallStartupRegistrations()
     InstallChunkLoaderTable();
     RegisterShellScreens();
     RegisterGarageScreens();
+    RegisterShopScreens();
     RegisterPostRaceScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();
@@ -242,6 +248,7 @@ void InstallServiceLinks()
     InstallWorldGameLinks();
     InstallJoylogQueuedFileLinks();
     InstallRaceReplayLinks();
+    InstallNetJoylogLinks();
     InstallRaceScreenLinks();
     InstallLoopbackTransport();
     InstallRenderGameLinks();
@@ -318,10 +325,12 @@ void InitGame(int argc, char **argv)
     gSndEngineTrace = engineTrace != nullptr && engineTrace[0] == '1' ? 1 : 0;
     const char *skidTrace = std::getenv("VX_SKID_TRACE");
     gSndSkidTrace = skidTrace != nullptr && skidTrace[0] == '1' ? 1 : 0;
+    // The run's levels lie over the profile's audio options from the first application on.
     const char *levels = std::getenv("VX_AUDIO_LEVELS");
-    if (levels != nullptr && !SetAudioOptionLevels(levels))
-        SysPrintAlert("vexorun: VX_AUDIO_LEVELS=%s is not a list of up to seven levels 0..1; the levels stay full\n", levels);
-    // A fresh profile (its names in the language, its jukebox playlist), before the music reads it.
+    if (levels != nullptr && !SetAudioOptionOverride(levels))
+        SysPrintAlert("vexorun: VX_AUDIO_LEVELS=%s is not a list of up to seven levels 0..1; the profile's levels stay\n", levels);
+    // A fresh profile (its names in the language, its jukebox playlist, its audio options),
+    // before the music reads it.
     ResetProfileForStartUp();
     InitAudioData();
     InitCarPartModelPool();
@@ -342,12 +351,19 @@ void InitGame(int argc, char **argv)
 
 void ResetProfileForStartUp()
 {
-    LoadLanguageResources(1, 0, 0, 1);
+    // The install's language was made current with the global data, its resources not loaded.
+    // A language the settings name is the player's choice; otherwise the user's locale chooses
+    // (its language when the data has it). English stands in for a language that cannot load.
+    const int install = GetCurrentLanguage();
+    SetCurrentLanguage(-1);
+    const LanguageSwitchResult chosen = InstallSettingsNameLanguage() ? SetLanguage(install) : SetLanguageFromSystem();
+    if (chosen != LANGUAGE_SWITCH_DONE) SetLanguage(0);
     TheFEDatabase.SetDefaults();
     // The options record is built now that the language, which picks the units, is known.
     for (PlayerProfile &profile : TheFEDatabase.Profiles)
         profile.Game.SetDefaults(GetCurrentLanguage());
     ApplyUnitsOption();
+    ApplyAudioOptionsRecord();
 }
 
 void ExitOnDisplayFailure()

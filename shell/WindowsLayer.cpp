@@ -17,6 +17,7 @@
 #include "platform/WindowInput.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/replay/Joylog.h"
+#include "race/replay/TypedCharacters.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
 #include "render/engine/RenderOptions.h"
@@ -75,16 +76,29 @@ static void DefaultUpdateAudio(float dt)
 static bool DefaultLoadingScreen() { return IsLoadingScreenActive(); }
 static void DefaultSaveRenderOptions() { SaveRenderOptions(); }
 
-// The front end's text entry has no field of its own here yet; the unlock
-// codes hear the characters while they listen.
 // A typed character goes to the open text entry when it takes keys, else to the front end's
 // quit key; the unlock codes hear it either way.
-static void DefaultFrontEndChar(int character)
+void DeliverFrontEndCharacter(int character)
 {
     if (!MenuScreen::HandleTypedCharacter(character))
         FEQuitKeyFilter(character);
     if (TheUnlockCodeManager.Listening)
         TheUnlockCodeManager.OnTypedKey(character);
+}
+
+// While a run is recorded the character waits for the frame's joystick pump, which logs it and
+// hands it on; a played-back run types the log's characters and none of the keyboard's.
+static void DefaultFrontEndChar(int character)
+{
+    if (JoylogIsPlaying())
+        return;
+    if (JoylogIsRecording())
+    {
+        if (!QueueTypedCharacter(character))
+            DeliverFrontEndCharacter(character);
+        return;
+    }
+    DeliverFrontEndCharacter(character);
 }
 static void DefaultDevConsole(int) {}
 

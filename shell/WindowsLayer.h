@@ -35,6 +35,10 @@ struct DevValueStepper
 };
 extern DevValueStepper gDevValueStepper;
 
+// A typed character for the front end: the open text entry when it takes keys, else the quit
+// key; the unlock codes hear it either way. The joystick pump hands recorded characters here.
+void DeliverFrontEndCharacter(int character);
+
 extern int32_t gLastActionMapSelection;  // 1 to 4
 extern uint8_t gRaceInputBlocked;        // set by the dyno and tuning screens
 

@@ -22,6 +22,8 @@ static const char *const kDemoItemZones[4] = {"DEMO_MAGAZINE_1_ZONE", "DEMO_SHOW
 // The task an SUV cannot run: its name hashes to the key the career leaves out for an SUV.
 const char *const kDemoNoSUVTask = "DEMO_SUV_TASK_74BCXA3";
 static const char *const kDemoCashZones[2] = {"DEMO_CASH_ZONE_1", "DEMO_CASH_ZONE_2"};
+// The zone whose message (a tip from the crew, with cash) arrives as the player drives in.
+static const char *const kDemoMessageZone = "DEMO_TIP_ZONE";
 
 // An event: name, stage, race kind, class, track (0: no race), flags of the race, cash, extra
 // entrants, AI skill, automatic, shop objective (null: none).
@@ -87,20 +89,23 @@ static const DemoShop sDemoShops[] = {
     {"THE_UNIQUES_SHOP", CAREER_SHOP_UNIQUE_PARTS, 1, 3, nullptr},
 };
 
-// Text messages: name, trigger type and the name whose key is the first value.
+// Text messages: name, trigger type, the name whose key is the first value and the second value
+// (a zone message's cash).
 struct DemoMessage
 {
     const char *Name;
     int Trigger;
     const char *Subject;
+    int32_t Value;
 };
 
 static const DemoMessage sDemoMessages[] = {
-    {"SMS_WELCOME", 4, nullptr},
-    {"SMS_CIRCUIT_WON", 1, "DEMO_CIRCUIT_1"},
-    {"SMS_PAINT_SHOP", 2, "DEMO_PAINT_SHOP"},
-    {"SMS_TASK_1", 14, "SMS_TASK_1"},
-    {"SMS_INSTRUCTION", 0, nullptr}, // delivered by the career's intro
+    {"SMS_WELCOME", 4, nullptr, 0},
+    {"SMS_CIRCUIT_WON", 1, "DEMO_CIRCUIT_1", 0},
+    {"SMS_PAINT_SHOP", 2, "DEMO_PAINT_SHOP", 0},
+    {"SMS_TASK_1", 14, "SMS_TASK_1", 0},
+    {"SMS_INSTRUCTION", 0, nullptr, 0}, // delivered by the career's intro
+    {"SMS_TIP_ZONE", 15, kDemoMessageZone, 250},
 };
 
 static uint32_t Key(const char *name)
@@ -238,6 +243,7 @@ static std::vector<CareerSMSRecord> BuildMessages(CareerStringPool &pool)
         r.TriggerType = (uint8_t)d.Trigger;
         r.NotifyAtOnce = d.Trigger == 4 ? 1 : 0;
         r.Values[0] = (int32_t)Key(d.Subject);
+        r.Values[1] = d.Value;
         r.SenderLabel = Key("SMS_SENDER_CREW");
         messages.push_back(r);
     }
@@ -348,16 +354,17 @@ std::vector<DemoCareerZone> GetDemoCareerZones()
     for (const DemoEvent &d : sDemoEvents)
     {
         if (d.Track != 0)
-            zones.push_back({std::string(d.Name) + "_START", ZONE_RACE_START_TRIGGER});
+            zones.push_back({std::string(d.Name) + "_START", ZONE_RACE_START_TRIGGER, false});
     }
     for (const DemoShop &d : sDemoShops)
     {
         if (d.Kind != CAREER_SHOP_UNIQUE_PARTS)
-            zones.push_back({std::string(d.Name) + "_ZONE", ZONE_SHOP_TRIGGER});
+            zones.push_back({std::string(d.Name) + "_ZONE", ZONE_SHOP_TRIGGER, false});
     }
     for (const char *name : kDemoItemZones)
-        zones.push_back({name, ZONE_SHOWCASE_TRIGGER});
+        zones.push_back({name, ZONE_SHOWCASE_TRIGGER, false});
     for (const char *name : kDemoCashZones)
-        zones.push_back({name, ZONE_BANK_TRIGGER});
+        zones.push_back({name, ZONE_BANK_TRIGGER, false});
+    zones.push_back({kDemoMessageZone, ZONE_SMS_TRIGGER, true});
     return zones;
 }

@@ -24,11 +24,13 @@ extern const char *const kDemoNoSUVTask;
 
 // A world zone the demo's records name: the zone's name (its key is the name's hash) and its
 // zone type. Race starts of the events on a track, the shops (all but the uniques shop, which
-// has none), the magazine, showcase and task destinations, and the cash pickups; free roam
-// carries them.
+// has none), the magazine, showcase and task destinations, the cash pickups, and the zone whose
+// text message arrives as the player drives in; free roam carries them, in a row round the loop
+// (the message zone after the row, before the loop's start).
 struct DemoCareerZone
 {
     std::string Name;
     int Type;
+    bool AfterRow;
 };
 std::vector<DemoCareerZone> GetDemoCareerZones();

@@ -8,6 +8,8 @@
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
+#include "tools/DemoShopMenusData.h"
+#include "tools/DemoShopScreensData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
@@ -539,8 +541,6 @@ FEngPackageDesc Package(const char *name)
     else if (std::strncmp(name, "UI_PostRace", 11) == 0 || std::strncmp(name, "UI_Pause", 8) == 0 ||
              std::strcmp(name, "UI_ReplayControl.fng") == 0)
         AddRacePackageObjects(p, name);
-    else if (std::strcmp(name, "UI_DemoOptions.fng") == 0)
-        DemoOptionListObjects(p);
     else if (std::strcmp(name, "UI_OptionsMain.fng") == 0)
         AddIconMenuStrip(p, "Options", DEMO_OPTIONS_MAIN_ITEMS, nullptr);
     else if (std::strcmp(name, "UI_Options.fng") == 0 || std::strcmp(name, "UI_PC_Customize_Options.fng") == 0 ||
@@ -957,6 +957,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
+    if (IsDemoShopMenuPackage(package)) return DemoShopMenuPackage(package);
+    if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
     return Package(package);
 }
 
@@ -1085,6 +1087,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
         textures.back().Hash = icon.Hash;
     }
     AppendDemoQRModeTextures(textures);
+    AppendDemoShopMenuTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);

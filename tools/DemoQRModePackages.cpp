@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoPackageObjects.h"
 
 #include <cstring>
 
@@ -19,61 +20,26 @@ const uint32_t kMenuObject = 0x47FF4E7Cu;
 const uint32_t kExitComplete = 0xE1FDE1D1u;
 const uint32_t kExitLength = 120; // front-end time units: 0.1 s
 const uint32_t kBodyFont = 2, kTitleFont = 3, kSmallFont = 4;
-const uint32_t kCentreAcross = 1;
-
-// An Image (type 1) or a String (type 2) at its centre, with its "Init" script.
-FEngObjectDesc Object(uint32_t type, uint32_t guid, const char *name, uint32_t nameHash, float x, float y, float w,
-                      float h, uint32_t argb, uint32_t resource, float z = 10.0f)
-{
-    FEngObjectDesc o;
-    o.Type = type;
-    o.GUID = guid;
-    o.Name = name;
-    o.NameHash = nameHash;
-    o.ResourceIndex = resource;
-    o.Start = FEngObjectStart(type, x, y, z, w, h, argb);
-    o.Scripts.push_back(FEngInitScript());
-    return o;
-}
-
-FEngObjectDesc Caption(uint32_t guid, const char *name, uint32_t nameHash, float x, float y, const char *text,
-                       uint32_t font, float z = 5.0f)
-{
-    FEngObjectDesc o = Object(2, guid, name, nameHash, x, y, 1, 1, 0xFFFFFFFF, font, z);
-    o.Flags = 0x2;
-    o.Extra.U32(0x6A53, kCentreAcross).Wide(0x7453, text);
-    return o;
-}
-
-// A script that sets the object's colour at once.
-FEngScriptDesc Colour(const char *name, uint32_t argb)
-{
-    FEngScriptDesc s = FEngInitScript(0);
-    s.Name = name;
-    const uint32_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
-    s.Tracks.push_back(FEngColourTrack(0, {{0, {b, g, r, a}}}));
-    return s;
-}
 
 // The objects both screens show or hide by game mode: the online header (its "Show" and "Hide"),
 // the online panel, the hint shown offline only and the messenger group; and the band behind the
 // title.
 void AddModeObjects(FEngPackageDesc &p, const char *hint)
 {
-    FEngObjectDesc band = Object(1, 200, "TITLE_BAND", 0, 0, -196, 640, 56, 0xFF142038, 0, 50.0f);
+    FEngObjectDesc band = DemoPackageObject(1, 200, "TITLE_BAND", 0, 0, -196, 640, 56, 0xFF142038, 0, 50.0f);
     p.Objects.push_back(band);
-    p.Objects.push_back(Object(1, 201, "TITLE_RULE", 0, 0, -168, 640, 2, 0xFFE0A020, 0, 40.0f));
-    FEngObjectDesc header = Caption(202, "ONLINE_HEADER", kOnlineHeader, 0, -160, "ONLINE", kSmallFont);
+    p.Objects.push_back(DemoPackageObject(1, 201, "TITLE_RULE", 0, 0, -168, 640, 2, 0xFFE0A020, 0, 40.0f));
+    FEngObjectDesc header = DemoPackageCaption(202, "ONLINE_HEADER", kOnlineHeader, 0, -160, "ONLINE", kSmallFont);
     header.Start = FEngObjectStart(2, 0, -160, 5.0f, 1, 1, 0x00FFFFFF);
-    header.Scripts.push_back(Colour("Show", 0xFF60D060));
-    header.Scripts.push_back(Colour("Hide", 0x00FFFFFF));
+    header.Scripts.push_back(DemoColourScript("Show", 0xFF60D060));
+    header.Scripts.push_back(DemoColourScript("Hide", 0x00FFFFFF));
     p.Objects.push_back(header);
-    FEngObjectDesc panel = Object(1, 203, "ONLINE_PANEL", kOnlinePanel, 230, -120, 150, 40, 0xFF183020, 0, 30.0f);
+    FEngObjectDesc panel = DemoPackageObject(1, 203, "ONLINE_PANEL", kOnlinePanel, 230, -120, 150, 40, 0xFF183020, 0, 30.0f);
     panel.Flags |= 0x1; // hidden until an online mode shows it
     p.Objects.push_back(panel);
-    p.Objects.push_back(Caption(204, "HINT", kOfflineOnly, 0, 150, hint, kSmallFont));
-    FEngObjectDesc messenger = Object(5, 205, "ZJ_MESSENGER_GROUP", 0, -280, -196, 1, 1, 0xFFFFFFFF, 0xFFFF);
-    messenger.Scripts.push_back(Colour("Show", 0xFFFFFFFF));
+    p.Objects.push_back(DemoPackageCaption(204, "HINT", kOfflineOnly, 0, 150, hint, kSmallFont));
+    FEngObjectDesc messenger = DemoPackageObject(5, 205, "ZJ_MESSENGER_GROUP", 0, -280, -196, 1, 1, 0xFFFFFFFF, 0xFFFF);
+    messenger.Scripts.push_back(DemoColourScript("Show", 0xFFFFFFFF));
     p.Objects.push_back(messenger);
 }
 
@@ -84,8 +50,8 @@ FEngPackageDesc ModeSelect()
     for (FEngObjectDesc &o : p.Objects)
         if (o.NameHash == kTitleObject)
             o.Start = FEngObjectStart(2, 0, -210, 5.0f, 1, 1, 0xFFFFFFFF);
-    p.Objects.push_back(Object(1, 210, "STRIP_FRAME", 0, 0, -10, 420, 180, 0xFF0C1424, 0, 60.0f));
-    p.Objects.push_back(Object(1, 211, "STRIP_EDGE", 0, 0, 81, 420, 2, 0xFFE0A020, 0, 55.0f));
+    p.Objects.push_back(DemoPackageObject(1, 210, "STRIP_FRAME", 0, 0, -10, 420, 180, 0xFF0C1424, 0, 60.0f));
+    p.Objects.push_back(DemoPackageObject(1, 211, "STRIP_EDGE", 0, 0, 81, 420, 2, 0xFFE0A020, 0, 55.0f));
     AddModeObjects(p, "CHOOSE A RACE TYPE");
     return p;
 }
@@ -126,7 +92,7 @@ FEngPackageDesc ModeOptions()
         }
         i++;
     }
-    p.Objects.push_back(Object(1, 220, "LIST_FRAME", 0, 0, -60, 460, 250, 0xFF0C1424, 0, 90.0f));
+    p.Objects.push_back(DemoPackageObject(1, 220, "LIST_FRAME", 0, 0, -60, 460, 250, 0xFF0C1424, 0, 90.0f));
     AddModeObjects(p, "ENTER: CAR SELECT   ESC: BACK");
     p.PackageResponses.push_back({0x406415E3u /* accept */, {{2, 0x0C407210u /* the button message */}}});
     return p;

@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "tools/DemoPackageParts.h"
+#include "tools/FEngPackageWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,7 @@ FEngPackageDesc DemoMemoryCardPackage(const char *name)
         create.Responses = {{kButtonPressed, {{2, kButtonPressed}}}};
         p.Objects.push_back(create);
         PassToScreen(p, {kPadUp, kPadDown, kPadAccept, kPadBack});
+        FEngCountButtons(p);
         return p;
     }
     // The message screens: the message over two further lines, and six buttons on two rows, each
@@ -128,6 +130,8 @@ FEngPackageDesc DemoMemoryCardPackage(const char *name)
     typed.Extra.U32(0x7753, 240); // the box's width: a longer name scrolls
     p.Objects.push_back(typed);
     PassToScreen(p, {kPadAccept, kPadBack});
+    // The package's button list holds its buttons: without it the package does not build.
+    FEngCountButtons(p);
     return p;
 }
 
@@ -141,4 +145,10 @@ void AddDemoShellDialogStrings(LanguageDesc &language, bool german)
     language.Strings.push_back({FEHashUpper("MC_OLDER_SAVE"),
                                 german ? "Dieser Spielstand stammt aus einer \xe4lteren Version und kann nicht geladen werden."
                                        : "This save comes from an older version of the game and cannot be loaded."});
+    // The save list's titles (choosing a save to load, any other list) and the question before a
+    // chosen save replaces the profile in memory.
+    language.Strings.push_back({0x4754130Eu, german ? "SPIELSTAND W\xc4HLEN" : "CHOOSE A SAVE"});
+    language.Strings.push_back({0x424D7A17u, german ? "SPIELST\xc4NDE" : "SAVES"});
+    language.Strings.push_back({0x81B1D73Du, german ? "Der gew\xe4hlte Spielstand ersetzt das geladene Profil. Fortfahren?"
+                                                   : "The chosen save replaces the profile in memory. Continue?"});
 }

@@ -9,6 +9,7 @@
 #include "tools/ChunkWriter.h"
 
 #include <cstring>
+#include <string>
 
 const char *const kDemoIntroMovie = "scene01";
 
@@ -95,6 +96,35 @@ void AddDemoShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carK
     vinyl.Attributes = {{bStringHash("TEXTURE"), 0, "STRIPES"}, Attribute("NUMCOLOURS", 4),
                         Attribute("REMAP", 1), Attribute("NUMREMAPCOLOURS", 3)};
     w.AddPart(vinyl);
+    // Carbon-fibre body parts: a carbon hood (which keeps only the hood-group vinyls) and a full
+    // carbon kit; a hood-group vinyl; a stock small audio component for the trunk layouts.
+    const struct
+    {
+        int PartType;
+        const char *Stem;
+        int Level;
+        int Kit;
+        bool Carbon;
+    } carbon[] = {
+        {9, "HOOD_CARBONFIBRE", 2, 0, true},
+        {51, "CARBON_KIT_FULL", 2, 0, true},
+        {50, "VINYL_HOOD_STRIPE", 1, 20, false},
+        {61, "AUDIO_COMP_STOCK_SMALL", 0, 0, false},
+    };
+    for (const auto &c : carbon)
+    {
+        CarPartDesc d;
+        d.CarTypeKey = carKey;
+        d.PartType = c.PartType;
+        d.Name = car + "_" + c.Stem;
+        d.Level = c.Level;
+        d.Kit = c.Kit;
+        if (c.Carbon)
+            d.Attributes.push_back(Attribute("CARBONFIBRE", 1));
+        if (c.PartType == 50)
+            d.Attributes = {{bStringHash("TEXTURE"), 0, "STRIPES"}, Attribute("NUMCOLOURS", 4)};
+        w.AddPart(d);
+    }
     // A custom HUD of its own and the three HUD colours.
     CarPartDesc hud;
     hud.CarTypeKey = carKey;
@@ -114,6 +144,8 @@ void AddDemoShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carK
         w.AddPart(d);
     }
 }
+
+static void AddDemoBasePaintRows(CarDataWriter &w, uint32_t shared);
 
 void AddDemoShopSharedParts(CarDataWriter &w)
 {
@@ -138,6 +170,53 @@ void AddDemoShopSharedParts(CarDataWriter &w)
         d.Attributes = {Attribute("RED", p.Red), Attribute("GREEN", p.Green), Attribute("BLUE", p.Blue),
                         Attribute("GLOSS", 60), {CARPART_ATTRIB_BASE_NAME, p.Kind, ""}};
         w.AddPart(d);
+    }
+    AddDemoBasePaintRows(w, shared);
+}
+
+// One colour of a swatch row: the hue walks round the wheel across the row, the rows step from
+// bright to deep.
+static void SwatchColour(int index, int count, uint8_t *rgb)
+{
+    const int hue = (index * 360) / (count > 0 ? count : 1);
+    const int value = 240 - (index / 20) * 50;
+    const int low = value / 5;
+    const int step = (value - low) * (hue % 60) / 60;
+    const int rise = low + step, fall = value - step;
+    const int table[6][3] = {{value, rise, low}, {fall, value, low}, {low, value, rise},
+                             {low, fall, value}, {rise, low, value}, {value, low, fall}};
+    const int sector = hue / 60;
+    for (int c = 0; c < 3; c++)
+        rgb[c] = (uint8_t)table[sector % 6][c];
+}
+
+static void AddDemoBasePaintRows(CarDataWriter &w, uint32_t shared)
+{
+    // Full swatch rows of base paints beside the few the cars use: the finish, how many there
+    // are in all (the cars' own included), how many of those the cars' own paints already give,
+    // the gloss, and every seventh a level 3 paint that the career unlocks late.
+    const struct
+    {
+        const char *Finish;
+        int Total;
+        int Given;
+        uint32_t Gloss;
+    } rows[] = {{"GLOSS", 42, 8, 80}, {"METAL", 26, 2, 200}, {"PEARL", 26, 1, 255}};
+    for (const auto &row : rows)
+    {
+        for (int i = 0; i < row.Total - row.Given; i++)
+        {
+            uint8_t rgb[3];
+            SwatchColour(i, row.Total - row.Given, rgb);
+            CarPartDesc d;
+            d.CarTypeKey = shared;
+            d.PartType = 48;
+            d.Name = std::string(row.Finish) + "_SWATCH_" + std::to_string(i + 1);
+            d.Level = i % 7 == 6 ? 3 : 1 + i % 2;
+            d.Attributes = {Attribute("RED", rgb[0]), Attribute("GREEN", rgb[1]), Attribute("BLUE", rgb[2]),
+                            Attribute("GLOSS", row.Gloss), {CARPART_ATTRIB_BASE_NAME, bStringHash(row.Finish), ""}};
+            w.AddPart(d);
+        }
     }
 }
 

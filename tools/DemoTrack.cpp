@@ -957,15 +957,20 @@ static std::vector<TrackMarkerDesc> BuildFreeRoamMarkers()
 
 // Free roam's paths: the circuit's, with the career's zones in a row around the loop, each a
 // square over the road a driver enters on the way round (the shops, race starts, items and
-// cash pickups the career places its markers and pickups at).
+// cash pickups the career places its markers and pickups at); a zone placed after the row sits
+// halfway between the row's last zone and the loop's start.
 static TrackPathDesc BuildFreeRoamPathDesc()
 {
     TrackPathDesc d = BuildPathDesc(DEMO_TRACK_NUMBER);
     const std::vector<DemoCareerZone> zones = GetDemoCareerZones();
-    const float spacing = DEMO_TRACK_LENGTH / (float)(zones.size() + 1);
+    size_t row = 0;
+    for (const DemoCareerZone &zone : zones)
+        row += zone.AfterRow ? 0 : 1;
+    const float spacing = DEMO_TRACK_LENGTH / (float)(row + 1);
+    size_t placed = 0;
     for (size_t i = 0; i < zones.size(); i++)
     {
-        const float s = spacing * (float)(i + 1);
+        const float s = zones[i].AfterRow ? spacing * ((float)row + 0.5f) : spacing * (float)(++placed);
         PathZoneDesc zone;
         zone.Type = zones[i].Type;
         zone.Key = bStringHash(zones[i].Name.c_str());

@@ -2,6 +2,8 @@
 #include "tools/DemoMagazineData.h"
 
 #include "tools/DemoQRModePackages.h"
+#include "tools/DemoShopMenusData.h"
+#include "tools/DemoShopScreensData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoShellScreens.h"
 
@@ -86,6 +88,8 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellScreenStrings(l, german);
     AddDemoShellDialogStrings(l, german);
     AddDemoQRModeStrings(l, german);
+    AddDemoShopMenuStrings(l, german);
+    AddDemoShopScreenStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");

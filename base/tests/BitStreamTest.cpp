@@ -93,3 +93,98 @@ TEST(Quantizer, BitCountsStepsAndClamping)
     ASSERT_TRUE(r.ReadQuantizedFloat(&f, rpm));
     EXPECT_NEAR(f, 3063.49f, 0.01f);
 }
+
+TEST(BitStream, PackingAcrossBytesDropsHighBitsAndZeroesTheTail)
+{
+    struct Write
+    {
+        uint32_t Value;
+        int Bits;
+    };
+    struct Case
+    {
+        const char *Name;
+        Write Writes[4];
+        int Count;
+        uint8_t Bytes[5];
+        int BitCount;
+    };
+    const Case cases[] = {
+        {"101 then eight ones", {{0x5, 3}, {0xFF, 8}}, 2, {0xBF, 0xE0}, 11},
+        {"0x1FF in 8 bits", {{0x1FF, 8}}, 1, {0xFF}, 8},
+        {"a full word after one bit", {{1, 1}, {0x80000001u, 32}}, 2, {0xC0, 0x00, 0x00, 0x00, 0x80}, 33},
+        {"values straddling bytes", {{0x3, 2}, {0x1F, 5}, {0x0, 3}, {0x3F, 6}}, 4, {0xFE, 0x3F}, 16},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        uint8_t buffer[8];
+        std::memset(buffer, 0xAA, sizeof(buffer));  // only the bytes written are set
+        BitWriter w(buffer, sizeof(buffer));
+        for (int i = 0; i < c.Count; i++) ASSERT_TRUE(w.WriteBits(c.Writes[i].Value, c.Writes[i].Bits));
+        EXPECT_EQ(w.GetBitCount(), c.BitCount);
+        EXPECT_EQ(w.GetByteCount(), (c.BitCount + 7) / 8);
+        EXPECT_EQ(std::memcmp(buffer, c.Bytes, (size_t)w.GetByteCount()), 0);
+
+        BitReader r(buffer, w.GetByteCount());
+        for (int i = 0; i < c.Count; i++)
+        {
+            uint32_t v = 0;
+            ASSERT_TRUE(r.ReadBits(&v, c.Writes[i].Bits));
+            const uint32_t mask = c.Writes[i].Bits == 32 ? 0xFFFFFFFFu : (1u << c.Writes[i].Bits) - 1u;
+            EXPECT_EQ(v, c.Writes[i].Value & mask);
+        }
+    }
+    // A byte read whose top bit is set stays positive.
+    const uint8_t high[] = {0x80};
+    BitReader r(high, 1);
+    uint32_t v = 0;
+    ASSERT_TRUE(r.ReadBits(&v, 8));
+    EXPECT_EQ(v, 128u);
+}
+
+TEST(Quantizer, ThreeBitsOverTheUnitRangeFollowTheSinglePrecisionStep)
+{
+    Quantizer q;
+    q.InitFloatBits("unit", 0.0f, 1.0f, 3);
+    EXPECT_EQ(q.Step, 1.0f / 7.0f);
+    EXPECT_EQ(q.EncodeFloat(0.3f), 2u);
+    EXPECT_EQ(q.EncodeFloat(0.5f), 3u);  // half-way, but the float step rounds down
+    EXPECT_EQ(q.EncodeFloat(-3.0f), 0u);
+    EXPECT_EQ(q.EncodeFloat(7.0f), 7u);
+    EXPECT_NEAR(q.DecodeFloat(2), 0.2857f, 0.0001f);
+
+    Quantizer driver;
+    driver.InitInt("driver", 0, 5);
+    EXPECT_EQ(driver.Bits, 3);
+    EXPECT_EQ(driver.EncodeInt(9), 5u);
+    EXPECT_EQ(driver.EncodeInt(-2), 0u);
+    Quantizer narrow;
+    narrow.InitFloat("narrow", 0.0f, 0.001f, 0.01f);  // fewer levels than one bit holds
+    EXPECT_EQ(narrow.Bits, 1);
+}
+
+TEST(Quantizer, TheCarStateSetUpsGiveTheirBitCounts)
+{
+    struct Case
+    {
+        const char *Name;
+        float Min, Max, Precision;
+        int Bits;
+    };
+    const Case cases[] = {
+        {"PositionQuantizerX", -16384.0f, 16384.0f, 0.01f, 21}, {"PositionQuantizerY", -16384.0f, 16384.0f, 0.01f, 21},
+        {"PositionQuantizerZ", -2048.0f, 2048.0f, 0.01f, 18},  {"VelocityQuantizer", -200.0f, 200.0f, 0.01f, 15},
+        {"MatrixQuantizer", -1.0f, 1.0f, 0.01f, 7},            {"AccelerationQuantizer", -100.0f, 100.0f, 0.01f, 14},
+        {"AVelocityQuantizer", -20.0f, 20.0f, 0.01f, 11},      {"ControlQuantizer", 0.0f, 1.0f, 0.05f, 4},
+        {"RPMQuantizer", 500.0f, 10000.0f, 100.0f, 6},         {"HydraulicQuantizer", 0.0f, 1.0f, 0.125f, 3},
+        {"NOSQuantizer", 0.0f, 18.0f, 0.01f, 10},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Quantizer q;
+        q.InitFloat(c.Name, c.Min, c.Max, c.Precision);
+        EXPECT_EQ(q.Bits, c.Bits);
+    }
+}

@@ -26,6 +26,10 @@
 // on the same device measured in the same run just before, and x_empty, the
 // median frame over it.
 //
+// With VX_GL_DRAW_REPORT=PATH in the bench's environment the race's GL runs write
+// their per-kind draw costs there (the report waits on each draw's queries:
+// its times are for comparing kinds, not frames).
+//
 // The program runs alone: a copy started while another "vexorun" runs (an e2e
 // test of another build on the machine) leaves at its instance check after a
 // few seconds with exit code 0, which measured nothing. A run that printed no
@@ -205,6 +209,9 @@ void RunRace(benchmark::State &state, const char *device, bool hudOnly)
                                     std::string("VX_RENDER_DEVICE=") + (gl ? "gl" : device)};
     if (std::strcmp(device, "plain") == 0) env.push_back("VX_GL_DRAWS=plain");
     if (hudOnly) env.push_back("VX_DRAW_2D_ONLY=1");
+    // The GL device's per-kind draw costs, when asked for (the program's VX_ entries are its own).
+    const char *report = std::getenv("VX_GL_DRAW_REPORT");
+    if (gl && report != nullptr && report[0] != 0) env.push_back(std::string("VX_GL_DRAW_REPORT=") + report);
     for (const char *e : kSoftwareGl) env.push_back(e);
     RunHeadless(state, "100", env, kRaceFrames, kRaceWindow, true);
     if (gl && state.counters.count("frame_median"))

@@ -194,6 +194,14 @@ const CarPart *RideInfo::SetPart(int slot, const CarPart *part)
     return previous;
 }
 
+void RideInfo::ClearHoodDecalTexture(int slot)
+{
+    if (slot < CARSLOT_DECAL_HOOD_TEX0 || slot > CARSLOT_DECAL_HOOD_TEX7)
+        return;
+    Parts[slot] = nullptr;
+    UpdatePartVisibility();
+}
+
 // Installs the widebody kit k: its door parts and widebody decals are found by key.
 static void InstallWidebodyParts(const CarPart **parts, int carType, int kit)
 {

@@ -53,6 +53,10 @@ class RideInfo
     // 0..169 are refused (null); slot 25 is left and returns its part.
     const CarPart *SetPart(int slot, const CarPart *part);
 
+    // Empties a hood decal texture slot 97..104 (which SetPart refuses) and refreshes; other
+    // slots are left alone.
+    void ClearHoodDecalTexture(int slot);
+
     void SetStockParts(bool alternatePaint);
     void SetStockPartsDefault() { SetStockParts(false); }
     void ClearVinyls();

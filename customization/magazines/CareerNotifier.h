@@ -49,6 +49,9 @@ struct CareerNotifier
     uint8_t ShowcaseEnabled = 0;
     uint8_t ShowcaseSeen = 0;
     uint8_t RatingFlags[CAREER_NOTIFY_RATINGS] = {};
+    // The highest reputation rating (whole number) a showcase item of the current stage still
+    // needs; 0 when none does.
+    uint8_t NeededRating = 0;
     uint8_t GarageCueDone = 0;
     uint8_t FirstCueDone = 0;      // scheduled type 5
     uint8_t NeighbourhoodKnown = 0;

@@ -6,12 +6,8 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarSlots.h"
 #include "customization/shops/CustomizationContext.h"
-#include "customization/CustomizationLinks.h"
-#include "customization/paint/DecalPartList.h"
-#include "customization/widgets/IconScroller.h"
-#include "customization/shops/ShopOptions.h"
-#include "customization/shops/ShopPartQuestions.h"
 #include "customization/shops/ShopSlotMaps.h"
+#include "customization/paint/DecalPartList.h"
 
 #include <new>
 
@@ -53,7 +49,7 @@ void GetDecalLayoutChoice(uint32_t optionValue, int *zone, int *index)
 
 bool IsWidebodyCar()
 {
-    const CarPart *body = TheCustomizationContext.Committed.GetPart(CARSLOT_WIDE_BODY);
+    const CarPart *body = TheShopSession.ownedRide.GetPart(CARSLOT_WIDE_BODY);
     return body != nullptr && body->GetUpgradeLevel() >= 1;
 }
 
@@ -65,7 +61,7 @@ static int MapZone(int zone)
 // The part of the cart's first entry with a part for the slot; null when none.
 static const CarPart *CartPartOfSlot(int slot)
 {
-    const bList &cart = TheCustomizationContext.Cart;
+    const bList &cart = TheShopSession.pendingList;
     for (const bNode *node = cart.GetHead(); node != cart.EndOfList(); node = node->GetNext())
     {
         const SelectablePart *entry = (const SelectablePart *)node;
@@ -83,7 +79,7 @@ int GetZoneDecalCount(int zone)
     const CarPart *chosen = CartPartOfSlot(zone);
     if (chosen != nullptr)
         return NumDecals(chosen);
-    return NumDecals(TheCustomizationContext.Committed.GetPart(zone));
+    return NumDecals(TheShopSession.ownedRide.GetPart(zone));
 }
 
 const CarPart *FindDecalLayout(int zone, int index)
@@ -91,7 +87,7 @@ const CarPart *FindDecalLayout(int zone, int index)
     if (!IsZone(zone) || index < 1)
         return nullptr;
     zone = MapZone(zone);
-    const int carType = TheCustomizationContext.Committed.GetCarType();
+    const int carType = TheShopSession.ownedRide.GetCarType();
     if (carType < 0)
         return nullptr;
     const int partType = GetPartTypeForSlot(zone);
@@ -105,12 +101,6 @@ const CarPart *FindDecalLayout(int zone, int index)
     return nullptr;
 }
 
-static uint32_t CurrentValue(const ShopIconMenu *menu)
-{
-    const IconOption *option = GetCurrentMenuOption(menu);
-    return option != nullptr ? (uint32_t)option->Value : 0;
-}
-
 bool IsDecalLayoutChangedFor(uint32_t optionValue)
 {
     int zone, index;
@@ -119,11 +109,6 @@ bool IsDecalLayoutChangedFor(uint32_t optionValue)
     if (layout != nullptr)
         return NumDecals(layout) != GetZoneDecalCount(zone);
     return GetZoneDecalCount(zone) != 0;
-}
-
-bool IsDecalLayoutChanged(const ShopIconMenu *menu)
-{
-    return IsDecalLayoutChangedFor(CurrentValue(menu));
 }
 
 bool AnyDecalInZoneFor(uint32_t optionValue)
@@ -136,8 +121,8 @@ bool AnyDecalInZoneFor(uint32_t optionValue)
     const int a = NumDecals(FindDecalLayout(zone, 1));
     const int b = NumDecals(FindDecalLayout(zone, 2));
     const int n = a > b ? a : b;
-    const RideInfo &committed = TheCustomizationContext.Committed;
-    const bList &cart = TheCustomizationContext.Cart;
+    const RideInfo &committed = TheShopSession.ownedRide;
+    const bList &cart = TheShopSession.pendingList;
     for (int slot = first; slot < first + n && slot <= CARSLOT_DECAL_TEX_LAST; slot++)
     {
         bool inCart = false;
@@ -155,11 +140,6 @@ bool AnyDecalInZoneFor(uint32_t optionValue)
             return true;
     }
     return false;
-}
-
-bool AnyDecalInZone(const ShopIconMenu *menu)
-{
-    return AnyDecalInZoneFor(CurrentValue(menu));
 }
 
 bool DecalPartList::Append(const CarPart *part)
@@ -195,7 +175,7 @@ int BuildDecalPartList(int textureSlot, DecalPartList *list, bool sameName)
 {
     if (list == nullptr || textureSlot < CARSLOT_DECAL_HOOD_TEX0 || textureSlot > CARSLOT_DECAL_TEX_LAST)
         return 0;
-    const int carType = TheCustomizationContext.Committed.GetCarType();
+    const int carType = TheShopSession.ownedRide.GetCarType();
     if (carType < 0)
         return 0;
     int added = 0;
@@ -207,29 +187,4 @@ int BuildDecalPartList(int textureSlot, DecalPartList *list, bool sameName)
             added++;
     }
     return added;
-}
-
-IconOption *AddVinylLayerOption(ShopIconMenu *menu, int layer, uint32_t icon, uint32_t label)
-{
-    if (menu == nullptr || layer < CARSLOT_VINYL_LAYER0 || layer > CARSLOT_VINYL_LAYER3)
-        return nullptr;
-    CustomizationContext &context = TheCustomizationContext;
-    if (context.CartHasFullVinyl() || (LayerHasFullVinyl(CARSLOT_MISC) && PreviewHasFullVinyl()))
-        icon = VINYL_LAYERS_BLOCKED_ICON;
-    else if (context.CartHasLayer(layer, true))
-    {
-        const CarPart *vinyl = context.CartGetLayerPart(layer);
-        if (vinyl != nullptr)
-            icon = GetVinylGroupIcon(vinyl->GetKitNumber());
-    }
-    else if (HasVinylInLayer(layer) && !LayerHasFullVinyl(layer))
-    {
-        const CarPart *vinyl = GetLayerPartForDisplay(layer);
-        if (vinyl != nullptr)
-            icon = GetVinylGroupIcon(vinyl->GetKitNumber());
-    }
-    ShopOption *option = new ("VinylLayerOption") ShopOption(SHOP_REACTION_VINYL_LAYER, layer, icon, label);
-    if (option == nullptr)
-        return nullptr;
-    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
 }

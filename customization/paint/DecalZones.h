@@ -1,19 +1,16 @@
 #pragma once
 // Decal zones and vinyl layers in the shops: how many decals a zone's layout takes (the cart's
 // choice first, then the committed ride's), the layouts a car type offers for a zone, whether the
-// decal screen's chosen layout changes the zone, whether a zone holds any decal, the decal parts
-// of a texture slot, and the vinyl layer options of the layer menu.
+// decal screen's chosen layout changes the zone, whether a zone holds any decal, and the decal
+// parts of a texture slot.
 #include <cstdint>
 
 struct CarPart;
-struct ShopIconMenu;
-class IconOption;
 
 enum : uint32_t
 {
     DECAL_LAYOUT_CHOICE_FIRST = 0x20006u,
     DECAL_LAYOUT_CHOICE_LAST = 0x2000Bu,
-    VINYL_LAYERS_BLOCKED_ICON = 456822227u, // a 64-colour vinyl covers every layer
 };
 
 // The zone and layout index (1 or 2) a decal screen option value names; zone 169 and index 0
@@ -27,12 +24,10 @@ bool IsWidebodyCar();
 int GetZoneDecalCount(int zone);
 // The index-th (1-based) layout of the current car's type for the zone; null when it has fewer.
 const CarPart *FindDecalLayout(int zone, int index);
-// Whether the layout the decal menu has chosen takes another number of decals than the zone has.
-bool IsDecalLayoutChanged(const ShopIconMenu *menu);
-// Whether the zone the decal menu names holds a decal in any texture slot its layouts use.
-bool AnyDecalInZone(const ShopIconMenu *menu);
-// The same two questions by option value.
+// Whether the layout a decal screen option value chooses takes another number of decals than the
+// zone has.
 bool IsDecalLayoutChangedFor(uint32_t optionValue);
+// Whether the zone an option value names holds a decal in any texture slot its layouts use.
 bool AnyDecalInZoneFor(uint32_t optionValue);
 
 // A node of a decal part list (16 bytes on the original): the part and a slot word of 0.
@@ -42,6 +37,3 @@ struct DecalPartList;
 // those whose NAME attribute equals their kind attribute, else the others. Returns how many.
 int BuildDecalPartList(int textureSlot, DecalPartList *list, bool sameName);
 
-// A vinyl layer option (64..67) whose icon shows the layer's vinyl group, or that the layers are
-// blocked by a 64-colour vinyl; its reaction is the shop's.
-IconOption *AddVinylLayerOption(ShopIconMenu *menu, int layer, uint32_t icon, uint32_t label);

@@ -36,18 +36,18 @@ int BuildPaintOptions(PaintScreen *screen)
     if (screen == nullptr || screen->Scroller == nullptr)
         return 0;
     IconScroller *scroller = screen->Scroller;
-    const CustomizationContext &context = TheCustomizationContext;
-    switch (context.PaintMode)
+    const ShopSession &context = TheShopSession;
+    switch (context.paintMode)
     {
     case PAINT_MODE_VINYL_LAYERS:
-        if (context.ColourVinyl != nullptr)
+        if (context.colourVinyl != nullptr)
         {
-            int n = (int)context.ColourVinyl->GetAttribute(sRemapColoursKey, 0);
+            int n = (int)context.colourVinyl->GetAttribute(sRemapColoursKey, 0);
             // The data may ask for more colours than a layer has slots for.
             if (n > VINYL_COLOURS_PER_LAYER)
                 n = VINYL_COLOURS_PER_LAYER;
             for (int i = 1; i <= n; i++)
-                AddPaintOption(scroller, GetVinylColourSlot(context.VinylLayer, i), FEHashFormat("PAINT_ICON_%d", i),
+                AddPaintOption(scroller, GetVinylColourSlot(context.paintLayer, i), FEHashFormat("PAINT_ICON_%d", i),
                                PAINT_VINYL_COLOUR_LABEL, 0);
         }
         break;

@@ -12,33 +12,10 @@
 
 enum
 {
-    GAME_MODE_CAR_LOT = 256,
     NUM_MENU_PERFORMANCE_CATEGORIES = 9,
 };
 
-// The customise categories in menu order: value, icon and label.
-struct CategoryEntry
-{
-    int32_t Value;
-    uint32_t Icon;
-    uint32_t Label;
-};
-
-static const CategoryEntry sOnlineCarLot = {CUSTOMIZE_CATEGORY_ONLINE_LOT, 0x8244F164u, 2128385813u};
-static const CategoryEntry sParts = {CUSTOMIZE_CATEGORY_PARTS, 0xB802F10Eu, 0xA92B4AE8u};
-static const CategoryEntry sPerformance = {CUSTOMIZE_CATEGORY_PERFORMANCE, 0xC56D3032u, 0xECA6B0CCu};
-static const CategoryEntry sPaint = {CUSTOMIZE_CATEGORY_PAINT, 0xDC99AAFEu, 0xC6089CA7u};
-static const CategoryEntry sAudio = {CUSTOMIZE_CATEGORY_AUDIO, 1061218143u, 0xC10D7979u};
-
 static const int sPerformanceMenuOrder[NUM_MENU_PERFORMANCE_CATEGORIES] = {3, 7, 1, 5, 2, 8, 6, 0, 4};
-
-static void AddCategory(ShopIconMenu *menu, const CategoryEntry &entry)
-{
-    CustomiseCategoryOption *option = new ("CustomiseCategoryOption")
-        CustomiseCategoryOption(entry.Value, entry.Icon, entry.Label);
-    if (option != nullptr)
-        menu->Scroller.AddOption(option, true);
-}
 
 static void AddShopExtraOption(ShopIconMenu *menu)
 {
@@ -46,23 +23,6 @@ static void AddShopExtraOption(ShopIconMenu *menu)
         ShopOption(SHOP_REACTION_CATEGORY_EXTRA, 0, SHOP_OPTION_EXTRA_ICON, SHOP_OPTION_EXTRA_LABEL);
     if (option != nullptr)
         menu->Scroller.AddOption(option, true);
-}
-
-void BuildCustomizeCategoryMenu(ShopIconMenu *menu)
-{
-    if (menu == nullptr)
-        return;
-    const int origin = TheCustomizationContext.Origin;
-    if (TheFEDatabase.GameMode == GAME_MODE_CAR_LOT && gCustomizationLinks.IsOnlineCarLotAvailable())
-        AddCategory(menu, sOnlineCarLot);
-    AddCategory(menu, sParts);
-    AddCategory(menu, sPerformance);
-    if (origin != CUSTOMIZE_ORIGIN_CAREER_HOME)
-        AddCategory(menu, sPaint);
-    AddCategory(menu, sAudio);
-    if (origin >= CUSTOMIZE_ORIGIN_QUICK_RACE && origin <= CUSTOMIZE_ORIGIN_ONLINE)
-        AddShopExtraOption(menu);
-    RefreshMenuAtRememberedOption(menu);
 }
 
 // Whether the current career event is of the class "CC_MEGALOW".
@@ -95,7 +55,7 @@ void BuildPerformanceCategoryMenu(ShopIconMenu *menu)
         return;
     for (int category : sPerformanceMenuOrder)
         AddPerformanceCategoryOption(menu, category, GetCategoryIcon(category), GetCategoryLabel(category));
-    if (TheFEDatabase.IsCareerMode() && TheCustomizationContext.Origin == CUSTOMIZE_ORIGIN_SHOP)
+    if (TheFEDatabase.IsCareerMode() && TheShopSession.entryKind == CUSTOMIZE_ORIGIN_SHOP)
         AddShopExtraOption(menu);
     RefreshMenuAtRememberedOption(menu);
 }
@@ -114,7 +74,7 @@ void BuildUniquePartMenu(ShopIconMenu *menu, const UniquePartList &list)
 {
     if (menu == nullptr)
         return;
-    const int brand = GetChosenRimBrand(TheCustomizationContext.Committed.GetCarType());
+    const int brand = GetChosenRimBrand(TheShopSession.ownedRide.GetCarType());
     for (int i = 0; i < list.Count; i++)
     {
         ShopOption *option = nullptr;

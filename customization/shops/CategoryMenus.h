@@ -1,14 +1,12 @@
 #pragma once
-// The category menus of the shops: the customise categories (parts, performance, paint, audio,
-// the online car lot and the shop's own entry), the nine performance categories, and the
-// unique-part menu of categories or parts.
+// The category menus of the shops: the nine performance categories and the unique-part menu of
+// categories or parts.
 #include <cstdint>
 
 struct CarPart;
 struct ShopIconMenu;
 class IconOption;
 
-void BuildCustomizeCategoryMenu(ShopIconMenu *menu);
 void BuildPerformanceCategoryMenu(ShopIconMenu *menu);
 // A performance category option, locked when none of the category's levels 1..3 is unlocked
 // (levels 1..2 only in a career event of class "CC_MEGALOW").

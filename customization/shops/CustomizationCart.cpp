@@ -6,6 +6,7 @@
 #include "base/StringHash.h"
 #include "cars/parts/CarPart.h"
 #include "cars/garage/GarageLinks.h"
+#include "customization/CustomizationLinks.h"
 #include "customization/shops/ShopPartQuestions.h"
 #include "customization/shops/ShopSlotMaps.h"
 
@@ -60,24 +61,24 @@ template <typename Remove> static void RemoveEntries(bList &cart, Remove remove)
     }
 }
 
-SelectablePart *CustomizationContext::CartAppend(int slot, const CarPart *part)
+SelectablePart *ShopSession::CartAppend(int slot, const CarPart *part)
 {
     if (slot < 0 || slot >= CAR_SLOT_COUNT)
         return nullptr;
     SelectablePart *entry = SelectablePart::Create(slot, part);
     if (entry != nullptr)
-        Cart.AddTail(entry);
+        pendingList.AddTail(entry);
     return entry;
 }
 
-void CustomizationContext::CartClear()
+void ShopSession::ClearCart()
 {
-    RemoveEntries(Cart, [](SelectablePart *) { return true; });
+    RemoveEntries(pendingList, [](SelectablePart *) { return true; });
 }
 
-bool CustomizationContext::CartHasFullVinyl() const
+bool ShopSession::CartHasFullVinyl() const
 {
-    FOR_EACH_ENTRY(Cart, entry)
+    FOR_EACH_ENTRY(pendingList, entry)
     {
         if (IsLayerSlot(entry->Slot) && IsFullVinyl(entry->Part))
             return true;
@@ -85,11 +86,11 @@ bool CustomizationContext::CartHasFullVinyl() const
     return false;
 }
 
-bool CustomizationContext::CartHasLayer(int slot, bool countEmpty) const
+bool ShopSession::CartHasLayer(int slot, bool countEmpty) const
 {
     if (!IsLayerSlot(slot))
         return false;
-    FOR_EACH_ENTRY(Cart, entry)
+    FOR_EACH_ENTRY(pendingList, entry)
     {
         if (entry->Slot == slot && (entry->Part != nullptr || countEmpty))
             return true;
@@ -97,12 +98,12 @@ bool CustomizationContext::CartHasLayer(int slot, bool countEmpty) const
     return false;
 }
 
-const CarPart *CustomizationContext::CartGetLayerPart(int slot) const
+const CarPart *ShopSession::CartGetLayerPart(int slot) const
 {
     if (!IsLayerSlot(slot))
         return nullptr;
     const bool full = CartHasFullVinyl();
-    FOR_EACH_ENTRY(Cart, entry)
+    FOR_EACH_ENTRY(pendingList, entry)
     {
         if (full ? IsLayerSlot(entry->Slot) : entry->Slot == slot)
             return entry->Part;
@@ -110,10 +111,10 @@ const CarPart *CustomizationContext::CartGetLayerPart(int slot) const
     return nullptr;
 }
 
-int CustomizationContext::CartGetPrice() const
+int ShopSession::CartTotal() const
 {
     int price = 0;
-    FOR_EACH_ENTRY(Cart, entry)
+    FOR_EACH_ENTRY(pendingList, entry)
     {
         if (entry->Part != nullptr && !IsDecalZoneSlot(entry->Slot))
             price += gGarageLinks.GetPartUnlockValue(entry->Slot, entry->Part);
@@ -121,11 +122,11 @@ int CustomizationContext::CartGetPrice() const
     return price;
 }
 
-bool CustomizationContext::CartHasDecal(int slot, const CarPart *part) const
+bool ShopSession::CartHasDecal(int slot, const CarPart *part) const
 {
     if (!IsDecalTextureSlot(slot))
         return false;
-    FOR_EACH_ENTRY(Cart, entry)
+    FOR_EACH_ENTRY(pendingList, entry)
     {
         if (entry->Slot == slot && (part == nullptr || entry->Part == part))
             return true;
@@ -133,18 +134,18 @@ bool CustomizationContext::CartHasDecal(int slot, const CarPart *part) const
     return false;
 }
 
-void CustomizationContext::CartRemoveDecalSlot(int slot)
+void ShopSession::CartRemoveDecalSlot(int slot)
 {
     if (!IsDecalTextureSlot(slot))
         return;
-    RemoveEntries(Cart, [slot](SelectablePart *entry) { return entry->Slot == slot; });
-    if (Committed.GetPart(slot) != nullptr)
+    RemoveEntries(pendingList, [slot](SelectablePart *entry) { return entry->Slot == slot; });
+    if (ownedRide.GetPart(slot) != nullptr)
         CartAppend(slot, nullptr);
 }
 
-void CustomizationContext::CartRemoveAllDecals()
+void ShopSession::CartRemoveAllDecals()
 {
-    RemoveEntries(Cart, [](SelectablePart *entry) {
+    RemoveEntries(pendingList, [](SelectablePart *entry) {
         return IsDecalTextureSlot(entry->Slot) || IsDecalZoneSlot(entry->Slot);
     });
 }
@@ -167,14 +168,14 @@ static int KeepingTextureSlot(int zone)
     }
 }
 
-void CustomizationContext::CartPrune()
+void ShopSession::CartPrune()
 {
-    const bList &cart = Cart;
-    RemoveEntries(Cart, [this, &cart](SelectablePart *entry) {
+    const bList &cart = pendingList;
+    RemoveEntries(pendingList, [this, &cart](SelectablePart *entry) {
         const int slot = entry->Slot;
         if (!IsDecalTextureSlot(slot) && !IsDecalZoneSlot(slot))
             return false;
-        if (entry->Part != Committed.GetPart(slot))
+        if (entry->Part != ownedRide.GetPart(slot))
             return false;
         const int texture = KeepingTextureSlot(slot);
         if (entry->Part != nullptr && texture >= 0)
@@ -189,14 +190,14 @@ void CustomizationContext::CartPrune()
     });
 }
 
-void CustomizationContext::CollectLayerEntries(bList *list, int layer)
+void ShopSession::CollectLayerEntries(bList *list, int layer)
 {
     if (!IsLayerSlot(layer))
         return;
     if (CartHasLayer(layer, true))
     {
-        SelectablePart *entry = (SelectablePart *)Cart.GetHead();
-        while (entry != (SelectablePart *)Cart.EndOfList())
+        SelectablePart *entry = (SelectablePart *)pendingList.GetHead();
+        while (entry != (SelectablePart *)pendingList.EndOfList())
         {
             SelectablePart *next = (SelectablePart *)entry->GetNext();
             if (entry->Slot == layer || IsColourSlotOfLayer(layer, entry->Slot))
@@ -205,26 +206,26 @@ void CustomizationContext::CollectLayerEntries(bList *list, int layer)
         }
         return;
     }
-    if (Committed.GetPart(layer) == nullptr)
+    if (ownedRide.GetPart(layer) == nullptr)
     {
         if (SelectablePart *entry = SelectablePart::Create(layer, nullptr))
             list->AddTail(entry);
         return;
     }
-    if (SelectablePart *entry = SelectablePart::Create(layer, Committed.GetPart(layer)))
+    if (SelectablePart *entry = SelectablePart::Create(layer, ownedRide.GetPart(layer)))
         list->AddTail(entry);
     for (int slot = CARSLOT_VINYL_COLOUR0_0; slot <= CARSLOT_VINYL_COLOUR3_3; slot++)
     {
-        if (!IsColourSlotOfLayer(layer, slot) || Committed.GetPart(slot) == nullptr)
+        if (!IsColourSlotOfLayer(layer, slot) || ownedRide.GetPart(slot) == nullptr)
             continue;
-        if (SelectablePart *entry = SelectablePart::Create(slot, Committed.GetPart(slot)))
+        if (SelectablePart *entry = SelectablePart::Create(slot, ownedRide.GetPart(slot)))
             list->AddTail(entry);
     }
 }
 
-const CarPart *CustomizationContext::CartFindPart(int slot) const
+const CarPart *ShopSession::CartFindPart(int slot) const
 {
-    FOR_EACH_ENTRY(Cart, entry)
+    FOR_EACH_ENTRY(pendingList, entry)
     {
         if (entry->Slot == slot)
             return entry->Part;
@@ -232,28 +233,28 @@ const CarPart *CustomizationContext::CartFindPart(int slot) const
     return nullptr;
 }
 
-SelectablePart *CustomizationContext::CartSetPart(int slot, const CarPart *part)
+SelectablePart *ShopSession::CartSetPart(int slot, const CarPart *part)
 {
     if (part == nullptr || slot < 0 || slot >= CAR_SLOT_COUNT)
         return nullptr;
-    RemoveEntries(Cart, [slot](SelectablePart *entry) { return entry->Slot == slot; });
+    RemoveEntries(pendingList, [slot](SelectablePart *entry) { return entry->Slot == slot; });
     return CartAppend(slot, part);
 }
 
-void CustomizationContext::CartRemoveLayer(int layer)
+void ShopSession::CartRemoveLayer(int layer)
 {
     if (!IsLayerSlot(layer))
         return;
-    RemoveEntries(Cart, [layer](SelectablePart *entry) {
+    RemoveEntries(pendingList, [layer](SelectablePart *entry) {
         return entry->Slot == layer || IsColourSlotOfLayer(layer, entry->Slot);
     });
 }
 
-void CustomizationContext::CartRemoveColourSlot(int slot)
+void ShopSession::CartRemoveColourSlot(int slot)
 {
     if (!IsVinylColourSlot(slot))
         return;
-    RemoveEntries(Cart, [slot](SelectablePart *entry) { return entry->Slot == slot; });
+    RemoveEntries(pendingList, [slot](SelectablePart *entry) { return entry->Slot == slot; });
 }
 
 // The layer of the first cart entry that shows the committed vinyl of its layer and either has
@@ -279,8 +280,87 @@ static int FindUnchangedLayer(const bList &cart, const RideInfo &committed)
     return -1;
 }
 
-void CustomizationContext::CartPruneLayers()
+void ShopSession::CartPruneLayers()
 {
-    for (int layer = FindUnchangedLayer(Cart, Committed); layer >= 0; layer = FindUnchangedLayer(Cart, Committed))
+    for (int layer = FindUnchangedLayer(pendingList, ownedRide); layer >= 0; layer = FindUnchangedLayer(pendingList, ownedRide))
         CartRemoveLayer(layer);
+}
+
+static bool IsLayerOrColourSlot(int slot)
+{
+    return IsLayerSlot(slot) || IsVinylColourSlot(slot);
+}
+
+void ShopSession::AddCartVinyl(int layer, const CarPart *vinyl)
+{
+    if (!IsLayerSlot(layer) || vinyl == nullptr)
+        return;
+    if (IsFullVinyl(vinyl) || CartHasFullVinyl())
+        RemoveEntries(pendingList, [](SelectablePart *entry) { return IsLayerSlot(entry->Slot); });
+    else
+        CartRemoveLayer(layer);
+    CartAppend(layer, vinyl);
+}
+
+void ShopSession::AddCartVinylColour(int slot, const CarPart *colour)
+{
+    if (!IsVinylColourSlot(slot) || colour == nullptr)
+        return;
+    CartRemoveColourSlot(slot);
+    CartAppend(slot, colour);
+}
+
+void ShopSession::RemoveCartVinylLayers()
+{
+    RemoveEntries(pendingList, [](SelectablePart *entry) { return IsLayerOrColourSlot(entry->Slot); });
+}
+
+void ShopSession::RemoveVinylLayer(int layer)
+{
+    if (!IsLayerSlot(layer))
+        return;
+    int ownedWholeCar = -1;
+    for (int slot = CARSLOT_VINYL_LAYER0; slot <= CARSLOT_VINYL_LAYER3; slot++)
+    {
+        if (IsFullVinyl(ownedRide.GetPart(slot)))
+            ownedWholeCar = slot;
+    }
+    if (ownedWholeCar >= 0 || CartHasFullVinyl())
+    {
+        for (int slot = CARSLOT_VINYL_LAYER0; slot <= CARSLOT_VINYL_LAYER3; slot++)
+            previewRide.SetPart(slot, nullptr);
+        RemoveCartVinylLayers();
+        const int removed = ownedWholeCar >= 0 ? ownedWholeCar : layer;
+        if (ownedRide.GetPart(removed) != nullptr)
+            CartAppend(removed, nullptr);
+    }
+    else
+    {
+        previewRide.SetPart(layer, nullptr);
+        CartRemoveLayer(layer);
+        if (ownedRide.GetPart(layer) != nullptr)
+            CartAppend(layer, nullptr);
+    }
+    gCustomizationLinks.SetGarageCar(&previewRide, 1, 0);
+}
+
+void ShopSession::ClearCategory(int kind)
+{
+    switch (kind)
+    {
+    case 0:
+        RemoveCartVinylLayers();
+        break;
+    case 1:
+        CartRemoveAllDecals();
+        break;
+    case 2:
+        RemoveEntries(pendingList, [](SelectablePart *entry) {
+            return entry->Slot == CARSLOT_BASE_PAINT || (entry->Slot >= 68 && entry->Slot <= 74);
+        });
+        break;
+    default:
+        break;
+    }
+    RebuildPreview();
 }

@@ -12,158 +12,155 @@
 
 #include <cstring>
 
-CustomizationContext TheCustomizationContext;
+ShopSession TheShopSession;
 
 enum
 {
     VINYL_GROUP_HOOD = 20, // the group of vinyls that a carbon hood keeps
-    TRAILING_FLAG_RIM_BRAND = 4,
-    TRAILING_FLAG_PAINT_SCREEN = 5,
-    TRAILING_FLAG_CAR_CHANGED = 6,
 };
 
-CustomizationContext::CustomizationContext()
-    : Active(0), Spare(0), Flag(0), ReturnToPaint(0), Origin(0), Category(0), PerformanceCategory(0),
-      AudioSubState(0), PaintKind(0), PaintMode(0), VinylLayer(CARSLOT_VINYL_LAYER0), CurrentCar(nullptr),
-      Player(0), ColourVinyl(nullptr)
+ShopSession::ShopSession()
+    : ridesLoaded(0), reservedByte(0), vinylFromBrowser(0), reservedWord(-1), lastDemoPreset(-1), entryKind(0),
+      startCategory(0), perfCategory(0), accessoryMode(0), paintCategory(0), paintMode(0), spareWord(0),
+      paintLayer(CARSLOT_VINYL_LAYER0), garageCar(nullptr), playerIndex(0), chosenPerfPart(nullptr),
+      chosenPackage(nullptr), paintPart(nullptr), rimBrand(0), colourVinyl(nullptr), rimMode(0), brakePaint(0),
+      fromCarList(0), profileChanged(0)
 {
-    Words[0] = Words[1] = -1;
-    memset(Choices, 0, sizeof(Choices));
-    TrailingWords[0] = TrailingWords[1] = 0;
-    memset(TrailingFlags, 0, sizeof(TrailingFlags));
+    memset(chosenBrands, 0, sizeof(chosenBrands));
+    memset(menuChoices, 0, sizeof(menuChoices));
 }
 
-CustomizationContext::~CustomizationContext()
+ShopSession::~ShopSession()
 {
-    CartClear();
+    ClearCart();
 }
 
-bool CustomizationContext::Begin(int shopKind)
+bool ShopSession::Begin(int shopKind)
 {
     switch (shopKind)
     {
     case SHOP_KIND_PAINT:
-        Category = CUSTOMIZE_CATEGORY_PAINT;
+        startCategory = CUSTOMIZE_CATEGORY_PAINT;
         break;
     case SHOP_KIND_PARTS:
-        Category = CUSTOMIZE_CATEGORY_PARTS;
+        startCategory = CUSTOMIZE_CATEGORY_PARTS;
         break;
     case SHOP_KIND_PERFORMANCE:
-        Category = CUSTOMIZE_CATEGORY_PERFORMANCE;
+        startCategory = CUSTOMIZE_CATEGORY_PERFORMANCE;
         break;
     case SHOP_KIND_AUDIO:
-        Category = CUSTOMIZE_CATEGORY_AUDIO;
+        startCategory = CUSTOMIZE_CATEGORY_AUDIO;
         break;
     case SHOP_KIND_UNIQUE:
-        Category = CUSTOMIZE_CATEGORY_UNIQUE;
+        startCategory = CUSTOMIZE_CATEGORY_UNIQUE;
         break;
     default:
         break;
     }
-    Origin = CUSTOMIZE_ORIGIN_SHOP;
-    Flag = 0;
-    TrailingFlags[TRAILING_FLAG_CAR_CHANGED] = 0;
-    Player = 0;
+    entryKind = CUSTOMIZE_ORIGIN_SHOP;
+    reservedByte = 0;
+    fromCarList = 0;
+    playerIndex = 0;
     const uint32_t key = gGarageLinks.GetCurrentCarKey();
     GarageCar *car = key != 0 ? TheFEDatabase.Profiles[0].Garage.FindCarRecord(key) : nullptr;
-    CurrentCar = car;
+    garageCar = car;
     if (car == nullptr)
     {
-        Active = 0;
+        ridesLoaded = 0;
         return false;
     }
-    car->BuildRide(0, &Committed, 0);
-    car->BuildRide(0, &Preview, 0);
-    Active = 1;
+    car->BuildRide(0, &ownedRide, 0);
+    car->BuildRide(0, &previewRide, 0);
+    ridesLoaded = 1;
     return true;
 }
 
-void CustomizationContext::BeginForCar(int player, GarageCar *car, bool releaseFlag)
+void ShopSession::BeginForCar(int player, GarageCar *car, bool releaseFlag)
 {
-    TrailingFlags[TRAILING_FLAG_CAR_CHANGED] = releaseFlag ? 1 : 0;
-    CurrentCar = car;
-    Player = player;
+    fromCarList = releaseFlag ? 1 : 0;
+    garageCar = car;
+    playerIndex = player;
     if (car != nullptr)
     {
-        car->BuildRide(player, &Committed, 0);
-        car->BuildRide(player, &Preview, 0);
+        car->BuildRide(player, &ownedRide, 0);
+        car->BuildRide(player, &previewRide, 0);
     }
-    Active = 1;
+    ridesLoaded = 1;
 }
 
-void CustomizationContext::StoreCommitted()
+void ShopSession::StoreCommitted()
 {
-    StoredRide *stored = CurrentCar != nullptr ? CurrentCar->GetStoredRide() : nullptr;
+    StoredRide *stored = garageCar != nullptr ? garageCar->GetStoredRide() : nullptr;
     if (stored != nullptr)
-        stored->Store(Committed);
+        stored->Store(ownedRide);
 }
 
-void CustomizationContext::ShowCommitted() const
+void ShopSession::ShowCommitted() const
 {
-    gCustomizationLinks.SetGarageCar(&Committed, 1, 0);
+    gCustomizationLinks.SetGarageCar(&ownedRide, 1, 0);
 }
 
-void CustomizationContext::RevertPreview()
+void ShopSession::DiscardPreview()
 {
-    Preview = Committed;
+    previewRide = ownedRide;
     ShowCommitted();
 }
 
-void CustomizationContext::CommitPreview()
+void ShopSession::CommitPreview()
 {
-    Committed = Preview;
+    ownedRide = previewRide;
     ShowCommitted();
     StoreCommitted();
 }
 
-void CustomizationContext::ApplyBodyKitPreset(int index)
+void ShopSession::ApplyDemoKit(int index)
 {
-    Preview.ApplyPresetRide(bStringHash(index == 1 ? "DEMO_PRESET_BODY_KIT_2" : "DEMO_PRESET_BODY_KIT_1"));
-    gCustomizationLinks.SetGarageCar(&Preview, 1, 0);
+    previewRide.ApplyPresetRide(bStringHash(index == 1 ? "DEMO_PRESET_BODY_KIT_2" : "DEMO_PRESET_BODY_KIT_1"));
+    gCustomizationLinks.SetGarageCar(&previewRide, 1, 0);
 }
 
-void CustomizationContext::ApplyRandomVinylPreset(int *lastIndex)
+void ShopSession::ApplyDemoPresetVinyls()
 {
     int index;
     do
         index = (int)bRandom(2);
-    while (index == *lastIndex);
-    *lastIndex = index;
-    Committed.ApplyPresetRide(bStringHash(index == 0 ? "DEMO_PRESET_VINYLS_1" : "DEMO_PRESET_VINYLS_2"));
-    Preview = Committed;
+    while (index == lastDemoPreset);
+    lastDemoPreset = index;
+    ownedRide.ApplyPresetRide(bStringHash(index == 0 ? "DEMO_PRESET_VINYLS_1" : "DEMO_PRESET_VINYLS_2"));
+    previewRide = ownedRide;
     ShowCommitted();
     StoreCommitted();
 }
 
-void CustomizationContext::AfterInstall(RideInfo *ride, bool store)
+void ShopSession::AfterInstall(RideInfo *ride, bool store)
 {
     ride->UpdatePerformance(true, 1, 1, 1);
     gCustomizationLinks.SetGarageCar(ride, 1, 0);
-    if (ride == &Committed || store)
+    if (ride == &ownedRide || store)
         StoreCommitted();
 }
 
-void CustomizationContext::InstallPackage(const PerformancePackage &package, RideInfo *ride)
+void ShopSession::InstallPackage(const PerformancePackage &package, RideInfo *ride)
 {
     if (ride == nullptr)
-        ride = &Committed;
+        ride = &ownedRide;
     for (uint32_t i = 0; i < package.PartCount && i < PERFORMANCE_PACKAGE_MAX_PARTS; i++)
         ride->GetUpgrades().InstallPart(package.Parts[i], true, false);
     AfterInstall(ride, false);
 }
 
-void CustomizationContext::InstallUpgrade(const PerformancePart &upgrade, RideInfo *ride)
+void ShopSession::InstallUpgrade(const PerformancePart &upgrade, RideInfo *ride)
 {
     if (ride == nullptr)
-        ride = &Committed;
+        ride = &ownedRide;
     ride->GetUpgrades().InstallPart(upgrade, true, false);
     AfterInstall(ride, false);
 }
 
-void CustomizationContext::InstallPackageById(int id, RideInfo *ride, bool store)
+void ShopSession::InstallPackageById(int id, RideInfo *ride, bool store)
 {
     if (ride == nullptr)
-        ride = &Committed;
+        ride = &ownedRide;
     const int count = gPerformanceLinks.GetPackageCount();
     for (int n = 0; n < count; n++)
     {
@@ -179,35 +176,35 @@ void CustomizationContext::InstallPackageById(int id, RideInfo *ride, bool store
 
 // Sets a fixed-category flag in one of the rides; the committed ride is refreshed, shown and
 // stored either way.
-void CustomizationContext::SetUpgradeFlag(RideInfo *ride, int index)
+void ShopSession::SetUpgradeFlag(RideInfo *ride, int index)
 {
     if (index < 0 || index >= NUM_PERFORMANCE_CATEGORIES)
         return;
     ride->GetUpgrades().FixedFlags[index] = 1;
-    Committed.UpdatePerformance(true, 1, 1, 1);
+    ownedRide.UpdatePerformance(true, 1, 1, 1);
     ShowCommitted();
     StoreCommitted();
 }
 
-void CustomizationContext::SetCommittedUpgradeFlag(int index)
+void ShopSession::SetCommittedUpgradeFlag(int index)
 {
-    SetUpgradeFlag(&Committed, index);
+    SetUpgradeFlag(&ownedRide, index);
 }
 
-void CustomizationContext::SetPreviewUpgradeFlag(int index)
+void ShopSession::SetPreviewUpgradeFlag(int index)
 {
-    SetUpgradeFlag(&Preview, index);
+    SetUpgradeFlag(&previewRide, index);
 }
 
-void CustomizationContext::RemoveLayers(bool (*remove)(const CarPart *vinyl))
+void ShopSession::RemoveLayers(bool (*remove)(const CarPart *vinyl))
 {
     bool changed = false;
     for (int slot = CARSLOT_VINYL_LAYER0; slot <= CARSLOT_VINYL_LAYER3; slot++)
     {
-        const CarPart *vinyl = Committed.GetPart(slot);
+        const CarPart *vinyl = ownedRide.GetPart(slot);
         if (vinyl != nullptr && remove(vinyl))
         {
-            Committed.SetPart(slot, nullptr);
+            ownedRide.SetPart(slot, nullptr);
             changed = true;
         }
     }
@@ -232,31 +229,37 @@ static bool IsBodyVinyl(const CarPart *vinyl)
     return group == 14 || group == 15 || (group >= 21 && group <= 26);
 }
 
-void CustomizationContext::RemoveVinylsOfKind20()
+void ShopSession::RemoveVinylsOfKind20()
 {
     RemoveLayers(IsHoodVinyl);
 }
 
-void CustomizationContext::RemoveVinylsNotOfKind20()
+void ShopSession::RemoveVinylsNotOfKind20()
 {
     RemoveLayers(IsNotHoodVinyl);
 }
 
-void CustomizationContext::RemoveBodyVinyls()
+void ShopSession::RemoveBodyVinyls()
 {
     RemoveLayers(IsBodyVinyl);
 }
 
-void CustomizationContext::ClearHoodDecals()
+void ShopSession::ClearHoodDecals()
 {
-    // The ride keeps its hood decal textures (it refuses to set slots 97..104), so this changes
-    // nothing today; it is kept for the shop's part-install rules.
     for (int slot = CARSLOT_DECAL_HOOD_TEX0; slot <= CARSLOT_DECAL_HOOD_TEX7; slot++)
-        Committed.SetPart(slot, nullptr);
+        ownedRide.ClearHoodDecalTexture(slot);
     StoreCommitted();
 }
 
-void CustomizationContext::PayForPerformancePart(int id, PerformancePurchase *screen)
+void SetCartPart(RideInfo *ride, int slot, const CarPart *part)
+{
+    if (part == nullptr && slot >= CARSLOT_DECAL_HOOD_TEX0 && slot <= CARSLOT_DECAL_HOOD_TEX7)
+        ride->ClearHoodDecalTexture(slot);
+    else
+        ride->SetPart(slot, part);
+}
+
+void ShopSession::PayForPerformancePart(int id, PerformancePurchase *screen)
 {
     GarageCarRecord *slot = TheFEDatabase.Profiles[0].Garage.FindCareerSlot(gGarageLinks.GetCurrentCarKey());
     const PerformancePart *part = gPerformanceLinks.GetPart(id);
@@ -275,15 +278,15 @@ void CustomizationContext::PayForPerformancePart(int id, PerformancePurchase *sc
     }
 }
 
-void CustomizationContext::RecordMenuChoices(const int *values, int count)
+void ShopSession::RecordMenuChoices(const int *values, int count)
 {
     for (int i = 0; i < count && i < CUSTOMIZE_CHOICES; i++)
-        Choices[i] = values[i];
+        menuChoices[i] = values[i];
 }
 
 static bool ContextPaintScreenFlag()
 {
-    return TheCustomizationContext.TrailingFlags[TRAILING_FLAG_PAINT_SCREEN] != 0;
+    return TheShopSession.brakePaint != 0;
 }
 
 void InstallCustomizationCarLinks()

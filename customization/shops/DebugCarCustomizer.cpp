@@ -80,7 +80,7 @@ DebugCarScreen::~DebugCarScreen()
 
 static uint32_t CurrentCarTypeKey()
 {
-    const CarTypeInfo *info = GetCarTypeInfoByIndex(TheCustomizationContext.Committed.GetCarType());
+    const CarTypeInfo *info = GetCarTypeInfoByIndex(TheShopSession.ownedRide.GetCarType());
     return info != nullptr ? info->Key : 0;
 }
 
@@ -117,7 +117,7 @@ void FillDebugPartList(DebugCarScreen *screen)
     screen->Parts.Clear();
     screen->CurrentPart = nullptr;
     const DebugCarOption *slot = screen->Lists[DEBUG_LIST_SLOTS].Current;
-    const int carType = TheCustomizationContext.Committed.GetCarType();
+    const int carType = TheShopSession.ownedRide.GetCarType();
     if (slot == nullptr || carType < 0)
         return;
     gDebugCarLastSlot = slot->Value;

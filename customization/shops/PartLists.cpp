@@ -21,7 +21,7 @@ enum
 
 static int CurrentCarType()
 {
-    return TheCustomizationContext.Committed.GetCarType();
+    return TheShopSession.ownedRide.GetCarType();
 }
 
 int CollectAvailableParts(int slot, AvailablePartList *out)
@@ -34,7 +34,7 @@ int CollectAvailableParts(int slot, AvailablePartList *out)
     for (const CarPart *part = TheCarPartDatabase.FindPart(carType, slot, 0, nullptr, -1); part != nullptr;
          part = TheCarPartDatabase.FindNextPart(part, carType, slot, 0, -1))
     {
-        if (!gCustomizationLinks.IsPartUnlocked(mask, slot, part, TheCustomizationContext.Player))
+        if (!gCustomizationLinks.IsPartUnlocked(mask, slot, part, TheShopSession.playerIndex))
             continue;
         if (out->Count < AVAILABLE_PARTS_MAX)
             out->Parts[out->Count] = part;
@@ -96,7 +96,7 @@ int BuildPartScrollerAtInstalled(PartScrollerScreen *screen)
     if (count == 0)
         return 0;
     IconScroller *scroller = screen->Scroller;
-    const CarPart *installed = TheCustomizationContext.Committed.GetPart(screen->Slot);
+    const CarPart *installed = TheShopSession.ownedRide.GetPart(screen->Slot);
     IconItem *current = scroller->GetItem(count);
     for (int i = 1; i <= count && installed != nullptr; i++)
     {
@@ -140,7 +140,7 @@ bool IsPartCategoryEmpty(int slot)
     {
         const CarPart *top = FindPartOfLevelForCurrentCar(CARSLOT_NEON_TRUNK, 3);
         if (top == nullptr || !gCustomizationLinks.IsPartUnlocked(GetRaceModeMask(), NEON_TRUNK_UNLOCK_SLOT, top,
-                                                                   TheCustomizationContext.Player))
+                                                                   TheShopSession.playerIndex))
             return true;
         return n <= 1;
     }
@@ -180,7 +180,7 @@ const CarPart *FindFirstUnlockedStockPart(int slot)
          part = TheCarPartDatabase.FindNextPart(part, carType, slot, 0, -1))
     {
         if (part->GetUpgradeLevel() == 0 &&
-            gCustomizationLinks.IsPartUnlocked(GetRaceModeMask(), slot, part, TheCustomizationContext.Player))
+            gCustomizationLinks.IsPartUnlocked(GetRaceModeMask(), slot, part, TheShopSession.playerIndex))
             return part;
     }
     return nullptr;

@@ -15,7 +15,7 @@ void PricedPartRow::Refresh()
     FEngSetLanguageHash(Main, Entry->NameLabel);
     Purchased = 0;
     const char *forSale = HighlightForm ? "UnHighlight" : "Init";
-    if (TheCustomizationContext.Committed.GetUpgrades().IsPartInstalled(Entry->Id))
+    if (TheShopSession.ownedRide.GetUpgrades().IsPartInstalled(Entry->Id))
     {
         FEngSetLanguageHash(price, PART_ROW_INSTALLED_LABEL);
         FEngSetObjectScript(price, "Purchased", true);

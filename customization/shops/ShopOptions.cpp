@@ -19,8 +19,8 @@ void CustomiseCategoryOption::Act(const char *package, uint32_t message, FEObjec
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
     if (Value == CUSTOMIZE_CATEGORY_AUDIO)
-        TheCustomizationContext.AudioSubState = 0;
-    TheCustomizationContext.Category = Value;
+        TheShopSession.accessoryMode = 0;
+    TheShopSession.startCategory = Value;
     ForwardMenu(package);
 }
 
@@ -28,7 +28,7 @@ void PerformanceCategoryOption::Act(const char *package, uint32_t message, FEObj
 {
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
-    TheCustomizationContext.PerformanceCategory = Value;
+    TheShopSession.perfCategory = Value;
     TheCareerNotifier.RecordCategoryVisit(Value);
     ForwardMenu(package);
 }
@@ -42,8 +42,8 @@ void PaintKindOption::Act(const char *, uint32_t message, FEObject *, uint32_t, 
 {
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
-    TheCustomizationContext.PaintKind = Value;
-    TheCustomizationContext.PaintMode = Mode;
+    TheShopSession.paintCategory = Value;
+    TheShopSession.paintMode = Mode;
 }
 
 // Adds an option to a menu; the option (or null) comes back.

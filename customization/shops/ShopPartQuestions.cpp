@@ -15,7 +15,7 @@ static const uint32_t ATTRIB_NO_PAINT = 0x6509EC92u;
 
 static const RideInfo &Committed()
 {
-    return TheCustomizationContext.Committed;
+    return TheShopSession.ownedRide;
 }
 
 static bool IsLayer(int slot)
@@ -63,7 +63,7 @@ bool LayerHasFullVinyl(int slot)
 
 bool PreviewHasFullVinyl()
 {
-    return AnyFullVinyl(TheCustomizationContext.Preview);
+    return AnyFullVinyl(TheShopSession.previewRide);
 }
 
 const CarPart *GetLayerPartForDisplay(int slot)
@@ -187,7 +187,7 @@ static int GetPaintedPartSlot(int optionSlot)
 
 bool IsCurrentOptionPaintable(int optionSlot)
 {
-    if (TheCustomizationContext.PaintMode == PAINT_MODE_VINYL_LAYERS)
+    if (TheShopSession.paintMode == PAINT_MODE_VINYL_LAYERS)
         return true;
     switch (optionSlot)
     {
@@ -218,7 +218,7 @@ bool IsCurrentOptionPaintable(int optionSlot)
 static int GetPaintModeMask()
 {
     if (TheFEDatabase.IsCareerMode())
-        return TheCustomizationContext.Origin == CUSTOMIZE_ORIGIN_CAREER_HOME ? 2 : 4;
+        return TheShopSession.entryKind == CUSTOMIZE_ORIGIN_CAREER_HOME ? 2 : 4;
     return GetRaceModeMask();
 }
 

@@ -72,7 +72,7 @@ void ShowPartCamera(uint32_t view, uint32_t target)
 
 static bool IsCarModelReady()
 {
-    return gCustomizationLinks.IsPlayerCarModelReady(TheCustomizationContext.Committed.GetCarType());
+    return gCustomizationLinks.IsPlayerCarModelReady(TheShopSession.ownedRide.GetCarType());
 }
 
 void OpenPanelForNeon(int optionSlot, bool open)
@@ -106,7 +106,7 @@ static HudColourRecord ReadColour(const CarPart *part)
 
 void CacheHudColours()
 {
-    const RideInfo &ride = TheCustomizationContext.Committed;
+    const RideInfo &ride = TheShopSession.ownedRide;
     const CarPart *hud = ride.GetPart(CARSLOT_CUSTOM_HUD);
     gHudColours.HudIndex = hud != nullptr ? hud->GetAttribute(bStringHash("HUDINDEX"), 0) : 0;
     gHudColours.Backing = ReadColour(ride.GetPart(CARSLOT_HUD_BACKING_COLOUR));
@@ -165,7 +165,7 @@ void SetCarCustomised()
 
 bool GetPaintScreenFlag()
 {
-    return TheCustomizationContext.TrailingFlags[5] != 0;
+    return TheShopSession.brakePaint != 0;
 }
 
 const int32_t *GetHeldObjectValue(const ShopHeldObject &screen)

@@ -126,7 +126,7 @@ bool IsFullVinyl(const CarPart *part)
 int GetRaceModeMask()
 {
     if (TheFEDatabase.IsCareerMode())
-        return TheCustomizationContext.Origin == CUSTOMIZE_ORIGIN_CAREER_HOME ? 2 : 6;
+        return TheShopSession.entryKind == CUSTOMIZE_ORIGIN_CAREER_HOME ? 2 : 6;
     if (TheFEDatabase.GameMode == GAME_MODE_ONLINE)
     {
         static const int masks[6] = {32, 64, 8, 16, 256, 128};

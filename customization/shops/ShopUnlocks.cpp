@@ -34,9 +34,9 @@ bool IsUnlockedForMode(int id)
     if (gCustomizationLinks.IsUnlockAll())
         return true;
     if (TheFEDatabase.GameMode == GAME_MODE_ONLINE)
-        return gCustomizationLinks.IsOnlineUnlocked(GetRaceModeMask(), id, TheCustomizationContext.Player);
+        return gCustomizationLinks.IsOnlineUnlocked(GetRaceModeMask(), id, TheShopSession.playerIndex);
     int mask = 1;
     if (TheFEDatabase.IsCareerMode())
-        mask = TheCustomizationContext.Origin == CUSTOMIZE_ORIGIN_CAREER_HOME ? 2 : 6;
+        mask = TheShopSession.entryKind == CUSTOMIZE_ORIGIN_CAREER_HOME ? 2 : 6;
     return gCustomizationLinks.IsCareerUnlocked(mask, id);
 }

@@ -14,7 +14,6 @@
 
 enum
 {
-    TRAILING_FLAG_CAR_CHANGED = 6,
     RELEASED_CAR_STATUS = 2,
 };
 
@@ -47,12 +46,12 @@ bool RidesDiffer(RideInfo *a, RideInfo *b)
     return false;
 }
 
-bool ReleaseIfStock(CustomizationContext *context)
+bool ReleaseIfStock(ShopSession *context)
 {
-    if (context->TrailingFlags[TRAILING_FLAG_CAR_CHANGED] == 0)
+    if (context->fromCarList == 0)
         return true;
-    const int player = context->Player == 1 ? 1 : 0;
-    GarageCar *car = context->CurrentCar;
+    const int player = context->playerIndex == 1 ? 1 : 0;
+    GarageCar *car = context->garageCar;
     PlayerGarage &garage = TheFEDatabase.Profiles[player].Garage;
     StockCarEntry *stock = car != nullptr ? garage.FindStockCarByType(car->GetCarTypeIndex()) : nullptr;
     if (stock == nullptr || car->GetStoredRide() == nullptr)
@@ -76,6 +75,8 @@ bool ReleaseIfStock(CustomizationContext *context)
             record->TrailingWord = 0;
             gCustomizationLinks.SetRaceOptionsCar(player, stock->Key);
         }
+        else
+            gCustomizationLinks.SetRaceOptionsCar(player, car->Key); // the changed car is kept as tuned
     }
     DeleteRide(stockRide);
     DeleteRide(carRide);

@@ -39,20 +39,22 @@ class CustomizationTest : public DemoGarageTest
         TheFEDatabase.GameMode = 0;
         TheFEDatabase.GetRaceOptions().SetRaceType(0);
         Garage().Reset(0);
-        Context = &TheCustomizationContext;
-        Context->CartClear();
-        Context->Origin = 0;
-        Context->PaintMode = 0;
-        Context->AudioSubState = 0;
-        Context->ReturnToPaint = 0;
-        memset(Context->TrailingFlags, 0, sizeof(Context->TrailingFlags));
+        Context = &TheShopSession;
+        Context->ClearCart();
+        Context->entryKind = 0;
+        Context->paintMode = 0;
+        Context->accessoryMode = 0;
+        Context->vinylFromBrowser = 0;
+        Context->rimMode = 0;
+        Context->brakePaint = 0;
+        Context->fromCarList = 0;
     }
     void TearDown() override
     {
-        Context->CartClear();
-        Context->Committed.Init(-1, 0, 0, 0);
-        Context->Preview.Init(-1, 0, 0, 0);
-        Context->CurrentCar = nullptr;
+        Context->ClearCart();
+        Context->ownedRide.Init(-1, 0, 0, 0);
+        Context->previewRide.Init(-1, 0, 0, 0);
+        Context->garageCar = nullptr;
         ResetCustomizationLinks();
         DemoGarageTest::TearDown();
     }
@@ -61,13 +63,13 @@ class CustomizationTest : public DemoGarageTest
     void ExpectStoredRideIsCommitted(const char *after) const
     {
         StoredRide fresh;
-        fresh.Store(Context->Committed);
-        const StoredRide *kept = Context->CurrentCar->GetStoredRide();
+        fresh.Store(Context->ownedRide);
+        const StoredRide *kept = Context->garageCar->GetStoredRide();
         ASSERT_NE(kept, nullptr) << after;
         EXPECT_EQ(kept->CarTypeKey, fresh.CarTypeKey) << after;
         EXPECT_EQ(memcmp(kept->PartKeys, fresh.PartKeys, sizeof(fresh.PartKeys)), 0) << after;
         EXPECT_EQ(memcmp(&kept->Upgrades, &fresh.Upgrades, sizeof(fresh.Upgrades)), 0) << after;
     }
 
-    CustomizationContext *Context = nullptr;
+    ShopSession *Context = nullptr;
 };

@@ -1,15 +1,16 @@
 // The career controller: what happens to the career when an event is begun, won or lost, when a
 // career race ends, when the player enters a shop, and once a frame in free roam.
 #include "base/FEHashFormat.h"
-#include "base/StringHash.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerEventNotices.h"
 #include "fe/career/CareerIntro.h"
 #include "fe/career/CareerMapLinks.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerRecords.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerStages.h"
+#include "fe/career/CareerStoryKeys.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/hud/minimap/Minimap.h"
 #include "feng/FEDatabase.h"
@@ -19,9 +20,6 @@
 #include "race/rules/RaceParameters.h"
 #include "runstate/FrameClock.h"
 #include "runstate/GameFlowLinks.h"
-
-#include <cstdio>
-#include <cstring>
 
 static CareerStageProgress *StageOf(const CareerEventRecord *event)
 {
@@ -68,8 +66,6 @@ void CareerSaveData::EventWon(uint32_t key)
         }
         else
             AddCash(event->CashReward);
-        if (Cash < 0)
-            Cash = 0;
     }
     Showcase.OnEventWon(event);
     Mailbox.OnEventWon(event->Key);
@@ -118,8 +114,6 @@ void CareerSaveData::OnShopEntered(const CareerShopRecord *shop)
     TheNavigationTarget.Position[0] = TheNavigationTarget.Position[1] = TheNavigationTarget.Position[2] = 0.0f;
     if (StoryEvent != nullptr)
     {
-        static const uint32_t storyA = bStringHash("DDAY_EVENT_A");
-        static const uint32_t storyB = bStringHash("DDAY_EVENT_B");
         if (shop->Kind == CAREER_SHOP_GENERIC_PARTS)
             StoryShopEntered = 1;
         const CareerEventRecord *story = StoryEvent;
@@ -128,11 +122,11 @@ void CareerSaveData::OnShopEntered(const CareerShopRecord *shop)
             if (CareerStageProgress *p = StageOf(nullptr))
                 p->AddCompletedEvent(story);
             EventWon(story->Key);
-            if (story->Key == storyB)
+            if (story->Key == GetStoryEventBKey())
                 StoryEvent = nullptr;
         }
-        if (story->Key == storyA && StoryEvent == story)
-            BeginStoryEvent(FindCareerRecord(storyB));
+        if (story->Key == GetStoryEventAKey() && StoryEvent == story)
+            BeginStoryEvent(FindCareerRecord(GetStoryEventBKey()));
     }
     VisitedShop = shop;
     SavePosition();
@@ -169,10 +163,7 @@ void CareerSaveData::FinishEngagedRace()
         if (slot.State != CAREER_SLOT_RECORDED)
             continue;
         slot.State = CAREER_SLOT_FINISHED;
-        RacerInfo copy[CAREER_SLOT_RESULTS];
-        const int n = slot.ResultCount < CAREER_SLOT_RESULTS ? slot.ResultCount : CAREER_SLOT_RESULTS;
-        memcpy(copy, slot.Results, sizeof(RacerInfo) * (n > 0 ? n : 0));
-        slot.SetResults(copy, n);
+        slot.SetResults(slot.Results, slot.ResultCount);
     }
     const bool won = Entrants.DidPlayerWin(true);
     if (won)
@@ -195,6 +186,15 @@ bool CareerSaveData::EndCareerRace(char *sceneName)
     return scene;
 }
 
+void CareerSaveData::BackInFreeRoam()
+{
+    TargetDDayEventB();
+    CareerDatabase::CheckConsistency();
+    ClearSelectionCopy();
+    RefreshShowcaseRatings();
+    RebuildMarkers();
+}
+
 void CareerSaveData::AbortCareerRace()
 {
     FinishEngagedRace();
@@ -207,7 +207,7 @@ void CareerSaveData::AbortCareerRace()
 // The "NEIGHBOURHOOD_%s" hash of the first player's neighbourhood; 0 when none.
 static uint32_t PlayerNeighbourhood()
 {
-    const Player *player = gPlayers[0];
+    const Player *player = GetCareerPlayer();
     return player != nullptr ? NeighbourhoodHash(player->neighbourhoodZone) : 0;
 }
 
@@ -227,7 +227,8 @@ void CareerSaveData::Update(float worldDt, float frameDt)
                 if (PlayTime < 0.0f)
                     PlayTime = 0.0f;
                 PlayTime += worldDt;
-                TheCareerNotifier.Update(PlayTime, CurrentStage, PlayerNeighbourhood());
+                // The neighbourhood is announced only past the first stages: looked up only then.
+                TheCareerNotifier.Update(PlayTime, CurrentStage, CurrentStage > 1 ? PlayerNeighbourhood() : 0);
             }
         }
         Mailbox.OnPlayTime(PlayTime);
@@ -237,8 +238,10 @@ void CareerSaveData::Update(float worldDt, float frameDt)
         Encounters.UpdateInvitation();
         if (racing && TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM)
             Showcase.Update(frameDt);
-        Engage.UpdateEngagedTask(frameDt);
     }
+    // An engaged task's clock runs while it is running (the task keeps that state itself), so a
+    // timed task fails when its time is up.
+    Engage.UpdateEngagedTask(frameDt);
 }
 
 void CareerSaveData::ApplyStageBonus(bool add)
@@ -255,8 +258,6 @@ void CareerSaveData::ApplyStageBonus(bool add)
     else
     {
         AddCash(-bonus);
-        if (Cash < 0)
-            Cash = 0;
     }
     Mailbox.OnStageBonus(add);
     SendStageBonusTaskMessages(add);

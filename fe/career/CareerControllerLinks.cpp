@@ -1,15 +1,20 @@
 #include "fe/career/CareerControllerLinks.h"
 
+#include "base/WorldTime.h"
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerEventNotices.h"
+#include "fe/career/CareerMapLinks.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/NavigationTarget.h"
+#include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/HudServices.h"
 #include "feng/FEDatabase.h"
+#include "feng/FrontEndServiceLinks.h"
 #include "race/coordinator/PlayerZoneLinks.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceRuleLinks.h"
+#include "runstate/FrameClock.h"
 
 static bool InCareer() { return TheFEDatabase.IsCareerMode(); }
 
@@ -23,9 +28,15 @@ static bool KnowsEventZone(const TrackPathZone *zone)
     return false;
 }
 
-static void SetPlaceZones(int playerIndex, const TrackPathZone *, const TrackPathZone *bank)
+// The first player's car stands in a zone-message zone and a bank zone (null: none): a message of
+// the zone arrives (once; its cash with it) and the bank's pickup is collected.
+static void SetPlaceZones(int playerIndex, const TrackPathZone *message, const TrackPathZone *bank)
 {
-    if (InCareer() && playerIndex == 0 && bank != nullptr)
+    if (!InCareer() || playerIndex != 0)
+        return;
+    if (message != nullptr)
+        TheCareerSaveData.OnZoneEntered(message);
+    if (bank != nullptr)
         TheCareerSaveData.CollectPickup(bank);
 }
 
@@ -80,6 +91,18 @@ void InstallCareerControllerLinks()
             TheCareerSaveData.Cash = cash < 0 ? 0 : cash;
     };
     custom.GetCurrentCareerEvent = GetCurrentCareerEvent;
+
+    // The intro and the notifier's scheduled events reach the markers, the minimap and the
+    // navigation target through the map's links.
+    gCareerMapLinks.RebuildMarkers = [] { TheCareerSaveData.RebuildMarkers(); };
+    gCareerMapLinks.DestroyMinimap = [] { DestroyMinimap(); };
+    gCareerMapLinks.SetNavigationTarget = [](uint32_t key) { TheCareerSaveData.TargetStoryEvent(key); };
+
+    // The career's clocks run once a frame from the front end's service step, in career mode only.
+    gFrontEndServiceLinks.AfterEngineUpdate = [] {
+        if (InCareer())
+            TheCareerSaveData.Update(gWorldTime.TimeStep, TheFrameClock.TimeStep);
+    };
 
     HudServiceLinks &hud = gHudServiceLinks;
     hud.ShowcaseSecondsLeft = [] {

@@ -78,6 +78,9 @@ const CareerNameRecord *FindNameRecord(uint32_t key);
 const char *FindNameLabel(uint32_t key);
 
 const CareerShowcaseItem *FindShowcaseItem(uint32_t key);
+// A showcase item's needed reputation rating as a whole number, held to 0..255 (a rating that is
+// no number counts as 0).
+int GetShowcaseRatingIndex(const CareerShowcaseItem &item);
 const CareerShowcaseItem *FindShowcaseItemAtZone(uint32_t zoneKey);
 
 // Performance packages (those the performance model can use) and the part index.

@@ -139,6 +139,14 @@ const CareerShowcaseItem *FindShowcaseItem(uint32_t key)
                                          [key](const CareerShowcaseItem &r) { return r.Key == key; });
 }
 
+int GetShowcaseRatingIndex(const CareerShowcaseItem &item)
+{
+    const float rating = item.Rating;
+    if (!(rating > 0.0f))
+        return 0;
+    return rating >= 255.0f ? 255 : (int)rating;
+}
+
 const CareerShowcaseItem *FindShowcaseItemAtZone(uint32_t zoneKey)
 {
     return FindFirst<CareerShowcaseItem>(BCHUNK_CAREER_SHOWCASE_ITEMS,

@@ -3,8 +3,10 @@
 #include "base/StringHash.h"
 #include "base/Timer.h"
 #include "base/bRandom.h"
+#include "customization/shops/CustomizationScreenManager.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerSaveData.h"
+#include "feng/FEStartPackage.h"
 #include "feng/text/LocalisedText.h"
 
 #include <cstdio>
@@ -181,4 +183,16 @@ const CareerShopRecord *GetVisitedShop()
     if (TheCareerSaveData.Engage.State == ENGAGE_IN_UNIQUES)
         return FindShopByKey(bStringHash("THE_UNIQUES_SHOP"));
     return TheCareerSaveData.VisitedShop;
+}
+
+const char *GetShopPackage()
+{
+    const CareerShopRecord *shop = GetVisitedShop();
+    if (shop == nullptr)
+        return nullptr;
+    const bool ownPackage =
+        shop->Kind == CAREER_SHOP_PAINT || shop->Kind == CAREER_SHOP_PARTS || shop->Kind == CAREER_SHOP_AUDIO;
+    const char *package = ownPackage ? GetShopEntryPackage(shop->Kind) : "UI_CareerCarLot.fng";
+    FEngSetStartPackage(package);
+    return package;
 }

@@ -28,3 +28,7 @@ void GetShowcaseItemBody(char *buffer, int size);
 void GetShowcaseItemTitle(char *buffer, int size);
 // The shop being visited, or in the uniques state the uniques shop.
 const CareerShopRecord *GetVisitedShop();
+// The front end's start package becomes the package of the shop being visited: a paint, parts or
+// audio shop its own shop package, any other kind the career's car lot. The package is returned;
+// null, with the start package left as it was, when no shop is visited.
+const char *GetShopPackage();

@@ -5,6 +5,7 @@
 #include "customization/magazines/SpeechCue.h"
 #include "fe/career/CareerMapLinks.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/CareerStoryKeys.h"
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
 
@@ -76,7 +77,7 @@ void CareerIntro::Update(int32_t now)
         career.IntroState = INTRO_THIRD_LINE;
         career.IntroTime = now;
         gCareerMapLinks.RebuildMarkers();
-        gCareerMapLinks.SetNavigationTarget(bStringHash("DDAY_EVENT_A"));
+        gCareerMapLinks.SetNavigationTarget(GetStoryEventAKey());
         TheCareerNotifier.PostIntroCue3();
         break;
     case INTRO_THIRD_LINE:
@@ -99,7 +100,7 @@ void CareerIntro::Finish()
     gCareerMapLinks.SetControlMode(INTRO_CONTROL_MODE);
     gCareerMapLinks.RebuildMarkers();
     AddInstruction();
-    gCareerMapLinks.SetNavigationTarget(bStringHash("DDAY_EVENT_A"));
+    gCareerMapLinks.SetNavigationTarget(GetStoryEventAKey());
 }
 
 void CareerIntro::Start()

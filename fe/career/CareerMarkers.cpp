@@ -4,12 +4,15 @@
 
 #include "base/StringHash.h"
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerShopConditions.h"
 #include "fe/career/CareerStages.h"
+#include "fe/career/CareerStoryKeys.h"
 #include "fe/career/CareerWorldMap.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/hud/minimap/Minimap.h"
+#include "fe/hud/owner/FEngHUD.h"
 #include "feng/FEDatabase.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/paths/TrackPathRecords.h"
@@ -129,6 +132,20 @@ WorldMapMarker *AddEventMarker(const TrackPathZone *zone, const CareerEventRecor
     if (zone == nullptr)
         return nullptr;
     return AddMarkerCopy(WorldMapMarker{zone, event, nullptr, nullptr, nullptr, 0});
+}
+
+void HideMarkerPopup(const WorldMapMarker &marker)
+{
+    if (marker.IsEmpty())
+        return;
+    HudPopupItem item = {};
+    item.HasMarker = marker.Shop != nullptr;
+    item.MarkerKind = marker.Shop != nullptr ? marker.Shop->Kind : 0;
+    item.HasEvent = marker.Event != nullptr;
+    item.RaceType = marker.Event != nullptr ? marker.Event->RaceKind : 0;
+    item.HasThird = marker.Item != nullptr;
+    item.HasFourth = marker.Task != nullptr;
+    HUDHidePopupFor(GetCareerPlayer(), item);
 }
 
 void ShowMarkerOnMinimap(const WorldMapMarker *marker)
@@ -325,13 +342,12 @@ void CareerSaveData::TargetStoryEvent(uint32_t key)
     if (zone == nullptr)
         return;
     const WorldMapMarker marker = {zone, StoryEvent, nullptr, nullptr, nullptr, 0};
-    static const uint32_t storyB = bStringHash("DDAY_EVENT_B");
-    if (key != storyB && TheNavigationTarget.IsAt(marker))
+    if (key != GetStoryEventBKey() && TheNavigationTarget.IsAt(marker))
         return;
     TheNavigationTarget.SetTo(marker);
 }
 
-void CareerSaveData::TargetDDayEventB() { TargetStoryEvent(bStringHash("DDAY_EVENT_B")); }
+void CareerSaveData::TargetDDayEventB() { TargetStoryEvent(GetStoryEventBKey()); }
 
 bool CareerSaveData::GetEndSceneName(bool stageChanged, char *buffer) const
 {

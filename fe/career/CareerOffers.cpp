@@ -5,6 +5,7 @@
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerStages.h"
+#include "fe/career/CareerStoryKeys.h"
 
 #include <cstring>
 
@@ -213,7 +214,7 @@ static void RefreshTasks(const CareerStageProgress &stage, bool suv)
 // previously offered event that has since been completed is not offered again.
 void CareerSaveData::RefreshOffers()
 {
-    static const uint32_t storyB = bStringHash("DDAY_EVENT_B");
+    const uint32_t storyB = GetStoryEventBKey();
     const CareerEventRecord *previous[CAREER_OFFERED_EVENTS];
     memcpy(previous, OfferedEvents, sizeof(previous));
     memset(OfferedEvents, 0, sizeof(OfferedEvents));

@@ -1,5 +1,6 @@
 // Cash pickups: money lying at bank-trigger zones of the world, each taken once per career.
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/hud/freeroam/FreeRoamIndicators.h"
 #include "race/coordinator/Player.h"
@@ -54,7 +55,7 @@ void CareerSaveData::CollectPickup(const TrackPathZone *zone)
     AddCash(pickup->Cash);
     PickupTaken[pickup->FlagIndex] = 1;
     RefreshPickups();
-    Player *player = gPlayerCount > 0 ? gPlayers[0] : nullptr;
+    Player *player = GetCareerPlayer();
     if (player != nullptr && player->hud != nullptr)
         HUDSetPickedUpCash((FEngHUD *)player->hud, pickup->Cash);
 }

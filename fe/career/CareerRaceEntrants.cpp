@@ -24,7 +24,7 @@ void CareerRaceSlot::SetResults(const RacerInfo *results, int count)
         count = 0;
     if (count > CAREER_SLOT_RESULTS)
         count = CAREER_SLOT_RESULTS;
-    if (count > 0)
+    if (count > 0 && results != Results)
         memcpy(Results, results, sizeof(RacerInfo) * count);
     ResultCount = count;
     FirstPlace = nullptr;

@@ -57,7 +57,7 @@ struct CareerRaceSlot
     const RacerInfo *SecondPlace; // null when none
 
     // Takes a race's results (at most CAREER_SLOT_RESULTS; a negative count or null takes none) and
-    // points at the results placed first and second.
+    // points at the results placed first and second; the slot's own results may be given again.
     void SetResults(const RacerInfo *results, int count);
     // The result of an entrant; null when the slot has none.
     const RacerInfo *FindResult(int entrantId) const;

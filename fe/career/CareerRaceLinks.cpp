@@ -1,6 +1,7 @@
 #include "fe/career/CareerRaceLinks.h"
 
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/ProfileRaceEnd.h"
 #include "feng/FEDatabase.h"
 #include "race/RaceLinks.h"
 
@@ -23,6 +24,18 @@ void InstallCareerRaceLinks()
         if (TheFEDatabase.IsCareerMode())
             TheCareerSaveData.AbortCareerRace();
     };
+    l.RaceEnded = [] {
+        R().RacesEnded++;
+        if (TheFEDatabase.IsCareerMode())
+        {
+            // The scene named for after the race has no player here yet: only the career's
+            // settling of the race counts.
+            char scene[64];
+            TheCareerSaveData.EndCareerRace(scene);
+            TheCareerSaveData.BackInFreeRoam();
+        }
+    };
+    gRaceFrontEndLinks.TakeRaceResults = TakeFinishedRaceResults;
     l.ResetAfterIdle = [] {
         R().IdleResets++;
         if (TheFEDatabase.IsCareerMode())

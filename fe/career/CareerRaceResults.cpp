@@ -24,13 +24,6 @@ int GetRaceResultKind(uint32_t trackFlags)
     return 255;
 }
 
-int OnCareerRaceEnd(const RacerInfo *results, int count, uint32_t trackFlags)
-{
-    if (IsRaceType0())
-        TheCareerSaveData.RecordRaceFinish(results, count);
-    return GetRaceResultKind(trackFlags);
-}
-
 float CareerSaveData::GetRunningRaceScore() const
 {
     if (EngagedEvent == nullptr || !Entrants.DidPlayerWin(false))

@@ -3,20 +3,14 @@
 #include "fe/career/CareerSaveData.h"
 
 #include "fe/career/CareerDatabaseRecords.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerRaceResults.h"
-#include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/Car.h"
 
-static const Car *PlayerCar()
-{
-    const Player *player = gPlayerCount > 0 ? gPlayers[0] : nullptr;
-    return player != nullptr ? player->car : nullptr;
-}
-
 void CareerSaveData::SavePosition()
 {
-    const Car *car = PlayerCar();
+    const Car *car = GetCareerPlayerCar();
     if (car == nullptr)
         return;
     const bVector3 &p = car->Body.position;

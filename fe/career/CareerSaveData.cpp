@@ -101,6 +101,8 @@ bool CareerSaveData::TestEventEntry(uint32_t key) const
 int CareerSaveData::AddCash(int amount)
 {
     Cash += amount;
+    if (Cash < 0)
+        Cash = 0;
     return amount;
 }
 

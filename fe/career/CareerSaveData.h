@@ -303,6 +303,11 @@ struct CareerSaveData
     GarageCarRecord *GetCurrentCareerCar() const;
     // The visual rating (0..10) of the current career car's ride; 0 without a current car.
     float GetCareerCarReputation() const;
+    // The current stage's showcase items of kinds 2 and 4 open while the career car's reputation
+    // reaches their needed rating (the first time, the key messages of that rating arrive and the
+    // item's entry is made; the notifier hears of the item) and close while it does not; the
+    // notifier keeps the highest rating still needed (CareerShowcase.cpp).
+    void RefreshShowcaseRatings();
     void SetCurrentCareerCar(uint32_t key);
     // Stage queries (stage 0..7; false or 0 outside): the stage-complete flag, the stage's bonus
     // cash, the cash reward of its first ZEZ race in table order.
@@ -340,6 +345,10 @@ struct CareerSaveData
     void RecordRaceFinish(const RacerInfo *results, int count);
     void FinishEngagedRace();
     bool EndCareerRace(char *sceneName);
+    // Back in free roam after a race: the navigation target goes to story event B, the database is
+    // checked, the selection copy forgets its records, the showcase ratings are refreshed and the
+    // markers rebuilt.
+    void BackInFreeRoam();
     void AbortCareerRace();
     // Once a frame from the front end's service step.
     void Update(float worldDt, float frameDt);

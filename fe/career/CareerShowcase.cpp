@@ -1,24 +1,19 @@
 // The showcase: the crib scene around a showcase item and the timed photo shoot.
+#include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerDatabaseRecords.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/WorldMapMarker.h"
 #include "fe/hud/minimap/Minimap.h"
 #include "feng/screens/FESounds.h"
-#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
-#include "race/world/Car.h"
 
 enum
 {
     SHOWCASE_SOUND_EVENT = 10, // front-end sound table entry 270: event 10 of scheme 0
     SHOWCASE_SCREEN_EXIT = 2,
-    SHOWCASE_RESULT_MESSAGE = 17,
 };
-
-static int PlayerCarId()
-{
-    const Player *player = gPlayerCount > 0 ? gPlayers[0] : nullptr;
-    return player != nullptr && player->car != nullptr ? player->car->CarId : 0;
-}
 
 static void PlayShowcaseSound()
 {
@@ -53,7 +48,7 @@ void ShowcaseContext::End()
 {
     PlayShowcaseSound();
     if (TheRaceCoordinator != nullptr)
-        TheRaceCoordinator->QueueCarChange(PlayerCarId());
+        TheRaceCoordinator->QueueCarChange(GetCareerPlayerCarId());
     CribState = 0;
 }
 
@@ -75,8 +70,7 @@ void ShowcaseContext::StartShoot(const TrackPathZone *, const CareerShowcaseItem
     entry->Flags |= 1;
     s.SetResultPending(true);
     s.SaveSelection();
-    if (TheRaceCoordinator != nullptr)
-        TheRaceCoordinator->QueueMessage(SHOWCASE_RESULT_MESSAGE, PlayerCarId());
+    QueueCareerResultMessage();
 }
 
 void ShowcaseContext::Update(float dt)
@@ -91,6 +85,8 @@ void ShowcaseContext::Update(float dt)
 void ShowcaseContext::Complete()
 {
     CareerSaveData &s = TheCareerSaveData;
+    if (const CareerShowcaseItem *item = FindShowcaseItem(ItemKey))
+        HideMarkerPopup(WorldMapMarker{FindMarkerZone(item->ZoneKey), nullptr, nullptr, item, nullptr, 0});
     CareerEventEntry *entry = s.FindOrAddEventEntry(ItemKey);
     if (entry != nullptr)
     {
@@ -119,4 +115,38 @@ void ShowcaseContext::OnEventWon(const CareerEventRecord *event)
     for (int i = 0; items != nullptr && i < count; i++)
         if (items[i].Trigger == 2 && items[i].TriggerKey == event->Key)
             OpenItem(items[i]);
+}
+
+void CareerSaveData::RefreshShowcaseRatings()
+{
+    const float reputation = GetCareerCarReputation();
+    int count;
+    const CareerShowcaseItem *items = Items(&count);
+    int needed = 0;
+    for (int i = 0; items != nullptr && i < count; i++)
+    {
+        const CareerShowcaseItem &item = items[i];
+        if ((item.Kind != 2 && item.Kind != 4) || item.Stage != CurrentStage)
+            continue;
+        const int rating = GetShowcaseRatingIndex(item);
+        CareerEventEntry *entry = FindEventEntry(item.Key);
+        if (reputation >= item.Rating)
+        {
+            if (entry == nullptr)
+            {
+                Mailbox.OnKey((uint32_t)rating);
+                entry = FindOrAddEventEntry(item.Key);
+            }
+            if (entry != nullptr)
+                entry->OfferState = CAREER_OFFER_OPEN;
+            TheCareerNotifier.RegisterShowcaseItem(item.Kind, item.SubjectKey, rating);
+        }
+        else
+        {
+            if (entry != nullptr)
+                entry->OfferState = CAREER_OFFER_NONE;
+            needed = rating > needed ? rating : needed;
+        }
+    }
+    TheCareerNotifier.NeededRating = (uint8_t)needed;
 }

@@ -1,12 +1,12 @@
 #include "fe/career/CareerStages.h"
 
-#include "base/StringHash.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerEventNotices.h"
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/CareerStoryKeys.h"
 #include "feng/FEDatabase.h"
 
 // The reward score table: per score key 1..6 three margin thresholds and their scores.
@@ -197,9 +197,7 @@ void CareerStageProgress::AddCompletedEvent(const CareerEventRecord *event)
 // The two story events earn no score.
 void CareerStageProgress::AddRaceScore(float margin, const CareerEventRecord *event)
 {
-    static const uint32_t storyA = bStringHash("DDAY_EVENT_A");
-    static const uint32_t storyB = bStringHash("DDAY_EVENT_B");
-    if (event == nullptr || event->Key == storyA || event->Key == storyB)
+    if (event == nullptr || event->Key == GetStoryEventAKey() || event->Key == GetStoryEventBKey())
         return;
     ScoreSum += GetRaceScore(margin, event);
     ScoreCount++;
@@ -288,8 +286,6 @@ void CareerSaveData::SignSponsor(const SponsorRecord *sponsor)
         return;
     UnlockNextCareerSlot();
     AddCash(sponsor->SigningBonus);
-    if (Cash < 0)
-        Cash = 0;
     stage->Sponsors[0] = sponsor;
 }
 

@@ -1,37 +1,25 @@
 // The engaged task: a timed delivery to a shop or showcase item that a text message announced.
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/WorldMapMarker.h"
 #include "fe/hud/minimap/Minimap.h"
-#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/world/Car.h"
 #include "world/paths/TrackPathRecords.h"
 
 enum
 {
-    ENGAGE_MESSAGE_RESULT = 17, // the coordinator's "a career result is pending"
     ENGAGE_RESTART_EXIT = 13,
 };
-
-static Car *PlayerCar()
-{
-    Player *player = gPlayerCount > 0 ? gPlayers[0] : nullptr;
-    return player != nullptr ? player->car : nullptr;
-}
-
-static void QueueResultMessage()
-{
-    const Car *car = PlayerCar();
-    if (TheRaceCoordinator != nullptr)
-        TheRaceCoordinator->QueueMessage(ENGAGE_MESSAGE_RESULT, car != nullptr ? car->CarId : 0);
-}
 
 void EngageContext::EngageTask(const CareerTaskRecord *task)
 {
     if (task == nullptr)
         return;
     CareerSaveData &s = TheCareerSaveData;
-    const Car *car = PlayerCar();
+    HideMarkerPopup(WorldMapMarker{FindTaskZone(task), nullptr, nullptr, nullptr, task, 0});
+    const Car *car = GetCareerPlayerCar();
     Heading = car != nullptr ? (uint16_t)car->Body.heading : 0;
     Result = 0;
     Task = task;
@@ -68,7 +56,7 @@ void EngageContext::FailEngagedTask()
     Result = 1;
     State = ENGAGE_FAILED;
     TheCareerSaveData.SetResultPending(true);
-    QueueResultMessage();
+    QueueCareerResultMessage();
 }
 
 void EngageContext::CancelEngagedTask()
@@ -95,7 +83,7 @@ void EngageContext::EndEngagedTask()
 void EngageContext::RestartEngagedTask()
 {
     State = ENGAGE_RESTARTING;
-    Car *car = PlayerCar();
+    Car *car = GetCareerPlayerCar();
     const TrackPathZone *zone = FindTaskZone(Task);
     if (car != nullptr && zone != nullptr)
     {
@@ -116,7 +104,7 @@ void EngageContext::OnTargetShopEntered(const CareerShopRecord *shop)
     CareerSaveData &s = TheCareerSaveData;
     s.SaveSelection();
     s.SetResultPending(true);
-    QueueResultMessage();
+    QueueCareerResultMessage();
 }
 
 bool EngageContext::GetEngagedTaskMarker(WorldMapMarker *out) const

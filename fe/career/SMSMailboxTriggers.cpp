@@ -6,11 +6,10 @@
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerLookups.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerSaveData.h"
-#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
-#include "race/world/Car.h"
 #include "runstate/GameFlowLinks.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/paths/TrackPathRecords.h"
@@ -71,12 +70,6 @@ void SMSMailbox::OnShopEntered(uint32_t shopKey)
 {
     AddMatching(this, SMS_TRIGGER_ANY_SHOP, [](const CareerSMSRecord &) { return true; });
     AddMatching(this, SMS_TRIGGER_SHOP, [shopKey](const CareerSMSRecord &m) { return HasKey(m, shopKey); });
-}
-
-static const Car *PlayerCar()
-{
-    const Player *player = gPlayerCount > 0 ? gPlayers[0] : nullptr;
-    return player != nullptr ? player->car : nullptr;
 }
 
 // Free roam as the notices see it: the race running, the game flow racing, free-roam mode.
@@ -176,8 +169,7 @@ void SMSMailbox::NotifyQuiet(int carId)
 
 void SMSMailbox::Notify()
 {
-    const Car *car = PlayerCar();
-    NotifyQuiet(car != nullptr ? car->CarId : 0);
+    NotifyQuiet(GetCareerPlayerCarId());
     const int sound = GetFrontEndSoundId(SMS_NOTIFY_SOUND_EVENT, SMS_NOTIFY_SOUND_SCHEME);
     if (sound != -1)
         PlayFrontEndSound(sound);
@@ -230,7 +222,7 @@ static void SendTaskMessages(int condition, int threshold)
             continue;
         const CareerShowcaseItem *item = FindShowcaseItem(task.ShowcaseKey);
         if (item != nullptr)
-            TheCareerNotifier.RegisterShowcaseItem(item->Kind, item->SubjectKey, (int)item->Rating);
+            TheCareerNotifier.RegisterShowcaseItem(item->Kind, item->SubjectKey, GetShowcaseRatingIndex(*item));
     }
 }
 

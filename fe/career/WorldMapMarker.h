@@ -65,6 +65,9 @@ bool IsTaskActive(const CareerTaskRecord *task);
 // The event's objective is to enter this shop.
 bool HasShopObjective(const CareerEventRecord *event, const CareerShopRecord *shop);
 
+// Hides the first player's HUD pop-up of the marker's record (its shop, event, showcase item or
+// task); nothing for an empty marker or without a HUD.
+void HideMarkerPopup(const WorldMapMarker &marker);
 // Hands a marker to the minimap (nothing without a minimap); the minimap keeps pointing at the
 // marker's own icon record until it is destroyed.
 void ShowMarkerOnMinimap(const WorldMapMarker *marker);

@@ -36,6 +36,7 @@ enum : uint32_t
     MEMCARD_LABEL_NO = 0x0000061Cu,
     MEMCARD_LABEL_OK = 0x00000639u,
     MEMCARD_DIALOG_OK = 0x0A6BA3D8u,       // the older-save dialog's button
+    MEMCARD_TEXT_REPLACE_PROFILE = 0x81B1D73Du,
 };
 
 static const uint32_t kStatusMessages[6] = {MEMCARD_MSG_FAILED, 0x3AA9323Au, 0x3A2BE557u,
@@ -549,6 +550,34 @@ void MemoryCardMainMenu::Finish(uint32_t result)
         gMemcardRequest.ResultMessage = result;
 }
 
+// Closes the save list over this screen: its package pops and the screen undims.
+static void CloseList(const char *package)
+{
+    FEngPopPackage(MEMCARD_LIST_PACKAGE);
+    FEngSetScript(package, 0x47FF4E7Cu, "UNDIM", true);
+}
+
+void MemoryCardMainMenu::ChooseProfile(const char *name)
+{
+    snprintf(ChosenName, sizeof(ChosenName), "%s", name != nullptr ? name : "");
+    int operation = MEMCARD_MANAGER_LOAD_PROFILE;
+    if ((gMemcardRequest.Operation & MEMCARD_KIND_MASK) == MEMCARD_KIND_DELETE)
+        operation = MEMCARD_MANAGER_DELETE_PROFILE;
+    else if (TheFEDatabase.Profiles[0].Loaded)
+    {
+        // Loading over a profile that holds data is asked about first.
+        static const uint32_t kYesNo[2] = {MEMCARD_LABEL_YES, MEMCARD_LABEL_NO};
+        ShowLabel(MEMCARD_TEXT_REPLACE_PROFILE, 2, kYesNo);
+        operation = MEMCARD_MANAGER_NONE;
+    }
+    if (gMemcardManager != nullptr && operation != MEMCARD_MANAGER_NONE)
+    {
+        gMemcardManager->Operation = operation;
+        snprintf(gMemcardManager->OperationName, sizeof(gMemcardManager->OperationName), "%s", ChosenName);
+    }
+    CloseList(PackageName);
+}
+
 void MemoryCardMainMenu::NotificationMessage(uint32_t message, FEObject *object, uint32_t, FEPackage *)
 {
     switch (message)
@@ -586,8 +615,7 @@ void MemoryCardMainMenu::NotificationMessage(uint32_t message, FEObject *object,
         NameEntryNotify(this, message, Texts[1], MessageText);
         break;
     case MEMCARD_MSG_CLOSE_LIST:
-        FEngPopPackage(MEMCARD_LIST_PACKAGE);
-        FEngSetScript(PackageName, 0x47FF4E7Cu, "UNDIM", true);
+        CloseList(PackageName);
         FEngSendMessageToPackage(FE_PAD_BACK, "HelpDialog_SMALL.fng");
         FEngSendMessageToPackage(FE_PAD_BACK, "HelpDialog_MED.fng");
         break;

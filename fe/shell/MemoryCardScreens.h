@@ -67,6 +67,17 @@ enum
     MEMCARD_BUFFER_TYPE = 8,   // the buffer type callback 17 hands out
 };
 
+// The operations a memory-card screen asks of the manager on a chosen profile; the device layer
+// carries them out.
+// STAND-IN: nothing reads the chosen operation yet, so a profile chosen in the save list is not
+// loaded or deleted; the memory-card operation (StartMemcardOperation) is to carry it out.
+enum
+{
+    MEMCARD_MANAGER_NONE = 0,
+    MEMCARD_MANAGER_LOAD_PROFILE = 6,
+    MEMCARD_MANAGER_DELETE_PROFILE = 7,
+};
+
 struct MemcardSaveEntry
 {
     char Name[MEMCARD_ENTRY_NAME];
@@ -93,6 +104,8 @@ struct MemcardManager
     int32_t SaveCount = 0;            // entries of the save folder when the card was checked
     char SaveName[MEMCARD_ENTRY_NAME] = {};
     uint32_t LastMessage = 0;         // the last message the callbacks sent
+    int32_t Operation = MEMCARD_MANAGER_NONE; // asked by a screen, for the device layer
+    char OperationName[MEMCARD_ENTRY_NAME] = {};
 
     ~MemcardManager();
 };
@@ -154,6 +167,10 @@ class MemoryCardMainMenu : public MenuScreen
     // Ends the request: the finish its operation code asks for, the callback, and the request
     // cleared unless it is kept.
     void Finish(uint32_t result);
+    // A profile chosen in the save list: a list opened for a delete asks the manager to delete
+    // it, any other to load it, unless the profile in memory holds data, which is asked about
+    // first. The list closes either way.
+    virtual void ChooseProfile(const char *name);
 
     FEObject *MessageText = nullptr;
     FEObject *Texts[2] = {};
@@ -162,6 +179,7 @@ class MemoryCardMainMenu : public MenuScreen
     int32_t Layout = 0;
     int32_t State = 0;
     int32_t Answer = 0;
+    char ChosenName[MEMCARD_ENTRY_NAME] = {};
 };
 
 // "MC_Bootup.fng": the message screen whose success or failure steps the boot sequence on.
@@ -170,6 +188,8 @@ class MemCardBootScreen : public MemoryCardMainMenu
   public:
     using MemoryCardMainMenu::MemoryCardMainMenu;
     void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+    // The boot check lists no saves.
+    void ChooseProfile(const char *) override {}
 };
 
 MenuScreen *CreateMemoryCardMainMenu(const FEScreenCreateData *data);

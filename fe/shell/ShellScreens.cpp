@@ -20,6 +20,7 @@
 #include "fe/shell/QRModeOptionsScreen.h"
 #include "fe/shell/QRModeSelectScreen.h"
 #include "fe/shell/QRTrackSelectScreenManager.h"
+#include "fe/shell/MemcardList.h"
 #include "fe/shell/MemoryCardScreens.h"
 #include "fe/shell/TrailersScreen.h"
 #include "fe/shell/UIDateMenu.h"
@@ -72,6 +73,7 @@ static const FEScreenRow kShellScreens[] = {
     // Registered for a memory-card platform layer; without its manager nothing pushes them.
     {MEMCARD_MAIN_PACKAGE, CreateMemoryCardMainMenu},
     {MEMCARD_BOOT_PACKAGE, CreateMemCardBootScreen},
+    {MEMCARD_LIST_PACKAGE, CreateFEPkgMemcardList},
 };
 
 void RegisterShellScreens()

@@ -19,6 +19,7 @@ bool LoadProfile()
         return false;
     UpdateJukeboxPlaylist(); // the music takes the loaded profile's playlist
     ApplyUnitsOption();      // and the race its units
+    ApplyAudioOptionsRecord(); // and the audio its levels and mode
     return true;
 }
 

@@ -13,6 +13,7 @@ enum
     MEMCARD_FINISH_SWITCH = 2,
     MEMCARD_KIND_MASK = 0xF0,      // bits 4-7
     MEMCARD_KIND_LOAD = 0x10,
+    MEMCARD_KIND_DELETE = 0x30,    // the profile manager's delete
     MEMCARD_KIND_SAVE_A = 0x40,
     MEMCARD_KIND_SAVE_B = 0x50,
     MEMCARD_KIND_SAVE_C = 0x60,

@@ -5,12 +5,17 @@
 #include "cars/garage/PlayerGarage.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEString.h"
+#include "feng/ProfileName.h"
+#include "feng/RaceOptions.h"
 #include "feng/text/LocalisedText.h"
 #include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 TEST(FEDatabaseTest, ReturnPackageAndCareerRecordQuestions)
 {
@@ -232,5 +237,68 @@ TEST(FEDatabaseTest, AFreshProfileListsTheSponsorCarsAndSelectsTheFirst)
         EXPECT_EQ(car->Key, first);
         EXPECT_EQ(RaceOptions(db->Profiles[player].RaceOptions).GetSelectedCar(0), first);
         EXPECT_EQ(RaceOptions(db->Profiles[player].RaceOptions).GetSelectedCar(1), first);
+    }
+}
+
+// A profile's name record: a name is kept to 32 characters; an empty or missing one takes the
+// first or the second player's default name of the language (the fallback text without it); the
+// record is marked set either way.
+TEST(FEDatabaseTest, AProfileNameIsKeptOrTakesThePlayersDefaultAndIsMarkedSet)
+{
+    LanguageDesc language;
+    language.Strings.push_back({0xD87133BCu, "PLAYER 1"});
+    language.Strings.push_back({0xD87133BDu, "PLAYER 2"});
+    language.Strings.push_back({LANGUAGE_FALLBACK_LABEL, "?"});
+    const std::string longName(40, 'N');
+    struct Case
+    {
+        const char *Name;
+        int First;
+        bool WithDefaults;
+        std::string Expected;
+    } cases[] = {
+        {"ACE", 1, true, "ACE"},          {"ACE", 0, true, "ACE"},           {"", 1, true, "PLAYER 1"},
+        {nullptr, 0, true, "PLAYER 2"},   {longName.c_str(), 1, true, std::string(32, 'N')},
+        {nullptr, 1, false, "?"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.Name != nullptr ? c.Name : "null") + (c.First ? " first" : " second"));
+        LanguageDesc table = language;
+        if (!c.WithDefaults)
+            table.Strings.erase(table.Strings.begin(), table.Strings.begin() + 2);
+        LanguageTableFixture loaded(table);
+        ASSERT_TRUE(loaded.Loaded());
+        FEPlayerSettings player = {};
+        ProfileName name(player);
+        EXPECT_FALSE(name.IsSet());
+        name.Set(c.Name, c.First);
+        EXPECT_EQ(std::string(player.Name), c.Expected);
+        EXPECT_TRUE(name.IsSet());
+    }
+}
+
+// The database's construction gives both race options blocks their construction state, the
+// extended record's own part included.
+TEST(FEDatabaseTest, ConstructionBuildsBothRaceOptionsBlocks)
+{
+    std::unique_ptr<FEDatabase> db(new FEDatabase);
+    for (PlayerProfile &profile : db->Profiles)
+    {
+        std::memset(profile.RaceOptions, 0xEE, sizeof(profile.RaceOptions));
+        const uint8_t *extended = profile.RaceOptions + RACE_OPTIONS_EXTENDED_AT;
+        EXPECT_NE(extended[0], 1);
+    }
+    db->ConstructMembers();
+    for (PlayerProfile &profile : db->Profiles)
+    {
+        RaceOptions options(profile.RaceOptions);
+        const uint8_t *extended = profile.RaceOptions + RACE_OPTIONS_EXTENDED_AT;
+        EXPECT_EQ(std::vector<uint8_t>(extended, extended + 6), (std::vector<uint8_t>{1, 3, 1, 1, 1, 3}));
+        EXPECT_EQ(extended[25], 1) << "type 12's catch-up";
+        EXPECT_EQ(extended[26], 0);
+        for (int i = 0; i < RACE_OPTIONS_POINT_PLAYERS; i++) EXPECT_EQ(options.GetPlayerPoints(i), 0);
+        EXPECT_EQ(options.GetTypeSettings(5).GetNumOpponents(), 3);
+        EXPECT_EQ(options.GetTypeSettings(5).GetTrackSettings().GetLaps(), 3);
     }
 }

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -339,4 +340,38 @@ TEST(RaceOptionsTest, RaceRulesReadTheGetAwayFromTheOptions)
     gRaceRuleLinks = saved;
     TheFEDatabase.GameMode = mode;
     std::memcpy(TheFEDatabase.Profiles[0].RaceOptions, block, sizeof(block));
+}
+
+// The extended record's own defaults: its head 1, 3, 1, 1, 1 and spare byte 3, catch-up on and
+// the byte after it 0, eight tracks of 3 laps on no track; the shared points-race settings beside
+// them and the bytes around the record stay.
+TEST(RaceOptionsTest, TheExtendedRecordsOwnDefaultsLeaveThePointsRaceSettings)
+{
+    Block b;
+    std::memset(b.Bytes, 0xEE, sizeof(b.Bytes));
+    RaceOptions o = b.Options();
+    o.SetPointsToWinIndex(4);
+    o.SetTimeLimitIndex(3);
+    o.SetPlayerPoints(1, 17);
+    o.SetLeader(1);
+    RaceKindSettings(b.Bytes + RACE_OPTIONS_EXTENDED_AT).Init();
+    const uint8_t *e = b.Bytes + RACE_OPTIONS_EXTENDED_AT;
+    EXPECT_EQ(std::vector<uint8_t>(e, e + 6), (std::vector<uint8_t>{1, 3, 1, 1, 1, 3}));
+    EXPECT_EQ(e[25], 1);
+    EXPECT_EQ(e[26], 0);
+    for (int i = 0; i < RACE_OPTIONS_EXTENDED_TRACKS; i++)
+    {
+        const int at = RACE_OPTIONS_EXTENDED_AT + 28 + RACE_OPTIONS_TRACK_SIZE * i;
+        EXPECT_EQ(b.Half(at), 0) << i;
+        EXPECT_EQ(b.Half(at + 2), 3) << i;
+        EXPECT_EQ(b.Word(at + 4), 0u) << i;
+        EXPECT_EQ(b.Bytes[at + 8], 0) << i;
+        EXPECT_EQ(b.Bytes[at + 9], 0) << i;
+    }
+    EXPECT_EQ(o.GetPointsToWinIndex(), 4);
+    EXPECT_EQ(o.GetTimeLimitIndex(), 3);
+    EXPECT_EQ(o.GetPlayerPoints(1), 17);
+    EXPECT_EQ(o.GetLeader(), 1);
+    EXPECT_EQ(b.Bytes[RACE_OPTIONS_EXTENDED_AT - 1], 0xEE) << "the record before it";
+    EXPECT_EQ(o.GetTypeSettings(11).GetNumPlayers(), 0xEE);
 }

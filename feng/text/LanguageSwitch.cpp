@@ -7,9 +7,12 @@
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
 #include "feng/FEngineCore.h"
+#include "feng/ProfileName.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/text/LocalisedText.h"
+#include "platform/Settings.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -31,7 +34,27 @@ bool BundleOnDisc(const char *bundle)
     return bFileExists(bundle) != 0;
 }
 
-const LanguageSwitchLinks kGameLinks = {LoadGameResources, BundleOnDisc};
+bool ReadSystemLocale(char *out, int size)
+{
+    return PlatformSettingsRead(PLATFORM_SETTINGS_CURRENT_USER, "Control Panel\\International", "Locale", out, size);
+}
+
+const LanguageSwitchLinks kGameLinks = {LoadGameResources, BundleOnDisc, ReadSystemLocale};
+
+// The game's language of a locale id's primary language (its low ten bits); -1 for the others.
+int LanguageOfLocale(uint32_t locale)
+{
+    static const struct
+    {
+        uint32_t Primary;
+        int Language;
+    } kPrimaries[] = {{0x09, 0}, {0x0C, 1}, {0x07, 2}, {0x10, 3}, {0x0A, 4}, {0x13, 5},
+                      {0x1D, 6}, {0x06, 7}, {0x12, 8}, {0x04, 9}, {0x11, 10}};
+    for (const auto &row : kPrimaries)
+        if (row.Primary == (locale & 0x3FFu))
+            return row.Language;
+    return -1;
+}
 
 bool MarkLabelledString(FEObject *object, void *)
 {
@@ -114,12 +137,9 @@ LanguageSwitchResult SetLanguage(int index)
     char point, separator;
     GetLanguageNumberFormat(index, &point, &separator);
     bPrintfSetNumberFormat(point, separator, 3);
-    FEPlayerSettings &player = TheFEDatabase.PlayerSettings[0];
-    if (!player.NameSet)
-    {
-        CopyLanguageString(player.Name, (int)sizeof(player.Name), LANGUAGE_DEFAULT_PLAYER_NAME);
-        player.NameSet = 1;
-    }
+    ProfileName name(TheFEDatabase.PlayerSettings[0]);
+    if (!name.IsSet())
+        name.Set(nullptr, 1);
     FEngRefreshLanguageTexts();
     return LANGUAGE_SWITCH_DONE;
 }
@@ -136,4 +156,25 @@ LanguageSwitchResult StepLanguage()
             break;
     }
     return result;
+}
+
+int GetSystemLanguage()
+{
+    char text[32];
+    if (gLanguageSwitchLinks.SystemLocale == nullptr || !gLanguageSwitchLinks.SystemLocale(text, (int)sizeof(text)))
+        return 0;
+    char *end = nullptr;
+    const unsigned long locale = std::strtoul(text, &end, 16);
+    if (end == text || *end != 0)
+        return 0;
+    const int language = LanguageOfLocale((uint32_t)locale);
+    if (language < 0)
+        return 0;
+    const char *bundle = GetLanguageBundleName(language);
+    return bundle != nullptr && gLanguageSwitchLinks.BundleExists(bundle) ? language : 0;
+}
+
+LanguageSwitchResult SetLanguageFromSystem()
+{
+    return SetLanguage(GetSystemLanguage());
 }

@@ -5,8 +5,6 @@
 // default when none is set, and every String of the active packages shows its label anew.
 #include <cstdint>
 
-const uint32_t LANGUAGE_DEFAULT_PLAYER_NAME = 0xD87133BCu;
-
 enum LanguageSwitchResult
 {
     LANGUAGE_SWITCH_DONE = 0,
@@ -20,6 +18,12 @@ enum LanguageSwitchResult
 // loads none. A language whose bundle is not on disc is refused with a message naming the file;
 // nothing changes then.
 LanguageSwitchResult SetLanguage(int index);
+// The language the platform's settings choose (the user's locale): its language when the game
+// has it, English otherwise.
+int GetSystemLanguage();
+// Makes the system's language current (see above), at start-up; a language whose bundle is not
+// on disc gives English.
+LanguageSwitchResult SetLanguageFromSystem();
 // Makes the next language current (the first after -1, wrapping after the last), passing over
 // languages the switch refuses; answers the switch that ended the walk (the current language
 // again when every other one was refused).
@@ -42,6 +46,9 @@ struct LanguageSwitchLinks
     void (*Resources)(int load, bool race);
     // Whether a language bundle is on disc.
     bool (*BundleExists)(const char *bundle);
+    // The user's locale as the platform's settings give it (a Windows locale id in hex, such as
+    // "00000407"); false when there is none.
+    bool (*SystemLocale)(char *out, int size);
 };
 extern LanguageSwitchLinks gLanguageSwitchLinks;
 void ResetLanguageSwitchLinks();

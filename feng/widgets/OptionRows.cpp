@@ -53,6 +53,7 @@ void ApplyAudioOptionsRecord()
                               a.EngineVol,    a.TireVol,   a.Further[0], a.Further[1], a.Further[2]};
     std::memcpy(gSndAudioOptions.Levels, levels, sizeof(levels));
     gSndAudioOptions.SpeakerMode = a.AudioMode;
+    ApplyAudioOptionOverride(&gSndAudioOptions); // the run's own levels win
     if (TheAudioManager != nullptr)
         TheAudioManager->ApplyAudioOptions(&gSndAudioOptions);
 }

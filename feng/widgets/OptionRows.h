@@ -29,6 +29,7 @@ enum : uint32_t
 // Option-change kinds of the replay's recorder.
 enum
 {
+    OPTION_EVENT_FORCED_RESULT = 0,
     OPTION_EVENT_TRANSMISSION = 1,
     OPTION_EVENT_HANDLING = 2,
     OPTION_EVENT_JUMP_CAMS = 3,
@@ -47,7 +48,7 @@ int GetPausingPlayer();
 // Hands the profile's units choice to the race's units (metric only for 1).
 void ApplyUnitsOption();
 // Hands the profile's audio options to the audio manager (the levels and the audio mode; the
-// jukebox's playback mode beside them stays).
+// jukebox's playback mode beside them stays), with the run's levels, when set, over them.
 void ApplyAudioOptionsRecord();
 
 // What a selector row does beyond the plain pattern.

@@ -28,6 +28,7 @@ const JoylogChannelInfo JoylogChannels[JOYLOG_CHANNEL_COUNT] = {
     {11, "JOYLOG_CHANNEL_REPLAY_SNAPSHOT_INFO", 0, 1, {0, 0}},
     {12, "JOYLOG_CHANNEL_REPLAY_SNAPSHOT_DATA", 0, 1, {0, 0}},
     {13, "JOYLOG_CHANNEL_PRINTF", 0, 1, {0, 0}},
+    {14, "JOYLOG_CHANNEL_NETWORK", 0, 0, {0, 0}},
 };
 
 static const char kPlaybackFile[] = "ReplayJoylog.jlg";

@@ -3,6 +3,7 @@
 #include "base/SnapshotStream.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/ReplayManager.h"
+#include "race/replay/TypedCharacters.h"
 #include "race/replay/bRepeat.h"
 #include "input/JoystickEventBuffer.h"
 #include "runstate/FrameClock.h"
@@ -58,15 +59,23 @@ void CancelJoystickEvents(JoystickEventBuffer *list, int port, int type)
 static void NoteInput() { TheIdleTimeoutRecord.LastInputStamp = TheFrameClock.RealTime4000; }
 
 // The frame's events from the joylog, or from the devices (recorded on the
-// joylog when one is recorded).
+// joylog when one is recorded). Characters typed while recording follow the
+// pad events as events of their own port and reach the front end here; a
+// playback hands on the logged ones and drops any the keyboard types.
 static void CollectEvents(JoystickEventBuffer *list)
 {
+    uint8_t typed[TYPED_CHARACTER_QUEUE];
     if (JoylogIsPlaying())
     {
+        TakeTypedCharacters(typed, TYPED_CHARACTER_QUEUE);
         const int count = (int)JoylogRead(8, JOYLOG_CHANNEL_JOYEVENTS);
         for (int i = 0; i < count; i++)
         {
-            AddJoystickEvent(JoylogRead(19, JOYLOG_CHANNEL_JOYEVENTS), list, true);
+            const uint32_t code = JoylogRead(19, JOYLOG_CHANNEL_JOYEVENTS);
+            if ((int)(code >> 16 & 7u) == TYPED_CHARACTER_PORT)
+                gTypedCharacterLinks.Deliver((int)(code & 0xFFu));
+            else
+                AddJoystickEvent(code, list, true);
             NoteInput();
         }
         return;
@@ -74,11 +83,21 @@ static void CollectEvents(JoystickEventBuffer *list)
     const ReplayManager *replay = TheReplayManager;
     if (replay != nullptr && replay->ChecksumState != 0) return;
     if (PollJoystickPorts(list) > 0) NoteInput();
+    // The frame's record counts its events in 8 bits.
+    const int room = list->Count < 255 ? 255 - list->Count : 0;
+    const int typedCount = TakeTypedCharacters(typed, room < TYPED_CHARACTER_QUEUE ? room : TYPED_CHARACTER_QUEUE);
     if (JoylogIsRecording())
     {
-        JoylogWrite((uint32_t)list->Count, 8, JOYLOG_CHANNEL_JOYEVENTS);
+        JoylogWrite((uint32_t)(list->Count + typedCount), 8, JOYLOG_CHANNEL_JOYEVENTS);
         for (int i = 0; i < list->Count; i++)
             JoylogWrite(JoystickEventCode19(list->Entries[i].Code, list->Entries[i].Port), 19, JOYLOG_CHANNEL_JOYEVENTS);
+        for (int i = 0; i < typedCount; i++)
+            JoylogWrite(JoystickEventCode19(typed[i], TYPED_CHARACTER_PORT), 19, JOYLOG_CHANNEL_JOYEVENTS);
+    }
+    for (int i = 0; i < typedCount; i++)
+    {
+        gTypedCharacterLinks.Deliver(typed[i]);
+        NoteInput();
     }
 }
 

@@ -293,10 +293,10 @@ TEST_F(GameFlowDataTest, TheMusicStopsAtTheSplashAndAtEveryLaterEndOfFrontEndLoa
     music->FrontEndRemaining = music->FrontEndMask;
     EXPECT_EQ(gBootFlowManager, nullptr) << "unloading the front end ended the boot sequence";
     EXPECT_STREQ(FEngGetStartPackage(), "UI_Main.fng") << "the boot screen left as start package";
-    FEngSetStartPackage("UI_DemoOptions.fng");
+    FEngSetStartPackage("UI_OptionsMain.fng");
     TheGameFlowManager.BeginUnloadTrack();
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
-    EXPECT_TRUE(FEngIsPackageActive("UI_DemoOptions.fng")) << "the start package";
+    EXPECT_TRUE(FEngIsPackageActive("UI_OptionsMain.fng")) << "the start package";
     EXPECT_FALSE(FEngIsPackageActive("LS_Demo_Warning.fng")) << "no boot screens the second time";
     EXPECT_EQ(music->State, MUSIC_STATE_STOP);
     EXPECT_GE(__builtin_popcount(music->FrontEndRemaining), 2) << music->FrontEndRemaining;

@@ -57,6 +57,7 @@ TEST_F(InstallSettingsTest, DefaultsWhenNothingIsStoredAndFirstRunIsRemembered)
     EXPECT_EQ(settings->CacheSize, 0);
     EXPECT_EQ(settings->SwapSize, 0);
     EXPECT_EQ(GetInstallLanguage(), 0);
+    EXPECT_FALSE(InstallSettingsNameLanguage()) << "the user's locale chooses";
     EXPECT_EQ(GetTerritory(), TERRITORY_UK);
     EXPECT_EQ(IsStreamingInstall(), 1);  // missing reads as on...
 
@@ -90,6 +91,7 @@ TEST_F(InstallSettingsTest, StartReadsTheSettingsFileOnce)
     InitInstallSettings();
     EXPECT_EQ(PlatformSettingsFileReads(), reads + 1);
     EXPECT_EQ(GetInstallLanguage(), 1);
+    EXPECT_TRUE(InstallSettingsNameLanguage());
     EXPECT_EQ(GetInstallSettings()->CacheSize, 12);
 }
 
@@ -130,6 +132,7 @@ TEST_F(InstallSettingsTest, StoredValuesAreRead)
     ReadInstallSettings();
     EXPECT_EQ(settings->InstallLanguage, -1);
     EXPECT_EQ(GetInstallLanguage(), 0);
+    EXPECT_FALSE(InstallSettingsNameLanguage()) << "a language the game does not know names none";
     EXPECT_EQ(IsStreamingInstall(), 1);
 }
 

@@ -206,3 +206,37 @@ TEST(MasterVolume, TheOptionLevelsOfARunReachTheirCategories)
     }
     gSndAudioOptions = saved;
 }
+
+// The run's levels are kept and laid over every record applied after them: only the levels the
+// list names; a list that is not accepted keeps nothing, and null clears them.
+TEST(MasterVolume, TheRunsLevelsLieOverEveryRecordAppliedLater)
+{
+    const SndAudioOptions profile = {{0.5f, 0.5f, 0.7f, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1}, 1, 0, 2};
+    struct Case
+    {
+        const char *List;
+        bool Accepted;
+        float Levels[AUDIO_OPTION_LEVELS];
+    } cases[] = {
+        {"1,0,0,0,0,1,0", true, {1, 0, 0, 0, 0, 1, 0}},
+        {"0.25", true, {0.25f, 0.5f, 0.7f, 0.5f, 0.5f, 0.5f, 0.5f}},
+        {"1,2", false, {0.5f, 0.5f, 0.7f, 0.5f, 0.5f, 0.5f, 0.5f}},
+        {nullptr, true, {0.5f, 0.5f, 0.7f, 0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.List != nullptr ? c.List : "null");
+        ASSERT_TRUE(SetAudioOptionOverride("0,0,0,0,0,0,0")) << "an earlier list is replaced";
+        EXPECT_EQ(SetAudioOptionOverride(c.List), c.Accepted);
+        for (int round = 0; round < 2; round++)
+        {
+            SndAudioOptions options = profile;
+            ApplyAudioOptionOverride(&options);
+            for (int i = 0; i < AUDIO_OPTION_LEVELS; i++)
+                EXPECT_EQ(options.Levels[i], c.Levels[i]) << "level " << i << ", application " << round;
+            EXPECT_EQ(options.SpeakerMode, 1) << "the speaker mode is the record's";
+            EXPECT_EQ(options.PlaybackMode, 2);
+        }
+    }
+    SetAudioOptionOverride(nullptr);
+}

@@ -1,12 +1,10 @@
 // Vinyl layers and decals in the shops: cart editing of layers and colours, the decal counts of
-// zones and layouts on plain and wide bodies, the decal row, decal part lists and the vinyl layer
-// options.
+// zones and layouts on plain and wide bodies, the decal row and decal part lists.
 #include "customization/tests/ShopMenuTestData.h"
 
 #include "customization/paint/DecalPartList.h"
 #include "customization/paint/DecalRow.h"
 #include "customization/paint/DecalZones.h"
-#include "customization/shops/ShopOptions.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "feng/screens/FEngFunctions.h"
 
@@ -21,13 +19,13 @@ class VinylsAndDecalsTest : public ShopMenuTest
     int Count(int slot) const
     {
         int n = 0;
-        for (bNode *node = Context->Cart.GetHead(); node != Context->Cart.EndOfList(); node = node->GetNext())
+        for (bNode *node = Context->pendingList.GetHead(); node != Context->pendingList.EndOfList(); node = node->GetNext())
             n += ((SelectablePart *)node)->Slot == slot ? 1 : 0;
         return n;
     }
     static const CarPart *Coupe(int slot, const char *name) { return Part("COUPE", slot, name); }
     static const CarPart *Colour(int slot, const char *name) { return Part("COUPE", slot, name); }
-    void MakeWidebody() { Context->Committed.SetPart(CARSLOT_WIDE_BODY, Coupe(CARSLOT_WIDE_BODY, "COUPE_KITW01")); }
+    void MakeWidebody() { Context->ownedRide.SetPart(CARSLOT_WIDE_BODY, Coupe(CARSLOT_WIDE_BODY, "COUPE_KITW01")); }
 };
 
 TEST_F(VinylsAndDecalsTest, CartEditsReplaceSlotsAndRemoveLayersWithTheirColours)
@@ -57,8 +55,8 @@ TEST_F(VinylsAndDecalsTest, PruneDropsUnchangedLayersWithTheirColours)
     const CarPart *stripes = Coupe(65, "COUPE_VINYL_STRIPES");
     const CarPart *red = Colour(81, "VINYL_L1_COLOR03");
     const CarPart *blue = Colour(82, "VINYL_L1_COLOR04");
-    Context->Committed.SetPart(65, stripes);
-    Context->Committed.SetPart(81, red);
+    Context->ownedRide.SetPart(65, stripes);
+    Context->ownedRide.SetPart(81, red);
     // The layer as committed, with an unchanged colour: the whole layer leaves.
     Context->CartAppend(65, stripes);
     Context->CartAppend(81, red);
@@ -75,7 +73,7 @@ TEST_F(VinylsAndDecalsTest, PruneDropsUnchangedLayersWithTheirColours)
 
 TEST_F(VinylsAndDecalsTest, ZonesReadTheCartThenTheCommittedLayoutAndTheWideBodyZones)
 {
-    Context->Committed.SetPart(CARSLOT_DECAL_HOOD, nullptr);
+    Context->ownedRide.SetPart(CARSLOT_DECAL_HOOD, nullptr);
     EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_HOOD), 0) << "no layout in the zone";
     EXPECT_EQ(GetZoneDecalCount(51), 0);
     EXPECT_EQ(GetZoneDecalCount(63), 0);
@@ -84,7 +82,7 @@ TEST_F(VinylsAndDecalsTest, ZonesReadTheCartThenTheCommittedLayoutAndTheWideBody
     EXPECT_EQ(hood1, Coupe(CARSLOT_DECAL_HOOD, "COUPE_DECAL_ZONE_0"));
     EXPECT_EQ(hood2, Coupe(CARSLOT_DECAL_HOOD, "COUPE_DECAL_HOOD_LAYOUT2"));
     EXPECT_EQ(FindDecalLayout(CARSLOT_DECAL_HOOD, 3), nullptr);
-    Context->Committed.SetPart(CARSLOT_DECAL_HOOD, hood1);
+    Context->ownedRide.SetPart(CARSLOT_DECAL_HOOD, hood1);
     EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_HOOD), 3);
     Context->CartAppend(CARSLOT_DECAL_HOOD, nullptr); // an entry without a part does not count
     Context->CartAppend(CARSLOT_DECAL_HOOD, hood2);
@@ -92,10 +90,10 @@ TEST_F(VinylsAndDecalsTest, ZonesReadTheCartThenTheCommittedLayoutAndTheWideBody
 
     // On a wide body the left door is read in its wide-body zone.
     const CarPart *door = Coupe(CARSLOT_DECAL_LEFT_DOOR, "COUPE_DECAL_ZONE_3");
-    Context->Committed.SetPart(CARSLOT_DECAL_LEFT_DOOR, door);
+    Context->ownedRide.SetPart(CARSLOT_DECAL_LEFT_DOOR, door);
     EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_LEFT_DOOR), 4);
     MakeWidebody();
-    EXPECT_EQ(Context->Committed.GetPart(59), Coupe(59, "COUPE_WIDE1_DECAL_LEFT_DOOR_RECT_MEDIUM"));
+    EXPECT_EQ(Context->ownedRide.GetPart(59), Coupe(59, "COUPE_WIDE1_DECAL_LEFT_DOOR_RECT_MEDIUM"));
     EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_LEFT_DOOR), 5) << "zone 55 is read as 59, with its own layout";
     Context->CartAppend(59, Coupe(59, "COUPE_WIDE_DECAL_LEFT_DOOR_LAYOUT"));
     EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_LEFT_DOOR), 6) << "the cart's layout first";
@@ -106,18 +104,13 @@ TEST_F(VinylsAndDecalsTest, ZonesReadTheCartThenTheCommittedLayoutAndTheWideBody
 TEST_F(VinylsAndDecalsTest, LayoutChangeComparesTheChosenLayoutWithTheZone)
 {
     // Layout 2 of the left quarter takes 4 decals.
-    Context->Committed.SetPart(57, Coupe(57, "COUPE_DECAL_LEFT_QUARTER_LAYOUT2"));
+    Context->ownedRide.SetPart(57, Coupe(57, "COUPE_DECAL_LEFT_QUARTER_LAYOUT2"));
     EXPECT_FALSE(IsDecalLayoutChangedFor(0x20007)) << "4 against 4";
-    Context->Committed.SetPart(57, Coupe(57, "COUPE_DECAL_ZONE_5"));
+    Context->ownedRide.SetPart(57, Coupe(57, "COUPE_DECAL_ZONE_5"));
     EXPECT_TRUE(IsDecalLayoutChangedFor(0x20007)) << "4 against 2";
     EXPECT_FALSE(IsDecalLayoutChangedFor(0x20006));
     EXPECT_FALSE(IsDecalLayoutChangedFor(0x20005)) << "no zone: nothing to change";
 
-    // Through the decal menu's current option.
-    ShopOption *option = new ("ShopOption") ShopOption(0, 0x20007, 0, 0);
-    Menu->Scroller.AddOption(option, true);
-    Menu->Scroller.Current = Menu->Scroller.GetItem(1);
-    EXPECT_TRUE(IsDecalLayoutChanged(Menu));
     int zone, index;
     GetDecalLayoutChoice(0x2000B, &zone, &index);
     EXPECT_EQ(zone, CARSLOT_DECAL_HOOD);
@@ -138,9 +131,9 @@ TEST_F(VinylsAndDecalsTest, AnyDecalInZoneChecksTheSlotsOfTheLargerLayout)
     Context->CartAppend(101, star);
     EXPECT_TRUE(AnyDecalInZoneFor(0x2000A));
     EXPECT_FALSE(AnyDecalInZoneFor(0x20005));
-    Context->CartClear();
+    Context->ClearCart();
     // A committed decal counts unless the cart has an empty entry over it... which still counts it.
-    Context->Committed.SetPart(137, Part("COUPE", 137, "DECAL_STAR"));
+    Context->ownedRide.SetPart(137, Part("COUPE", 137, "DECAL_STAR"));
     EXPECT_TRUE(AnyDecalInZoneFor(0x20006));
     Context->CartAppend(137, nullptr);
     EXPECT_TRUE(AnyDecalInZoneFor(0x20006));
@@ -198,20 +191,4 @@ TEST_F(VinylsAndDecalsTest, DecalPartListsSplitByName)
     EXPECT_EQ(BuildDecalPartList(96, &other, false), 0);
     EXPECT_EQ(BuildDecalPartList(153, &other, false), 0);
     EXPECT_EQ(other.Count(), 3);
-}
-
-TEST_F(VinylsAndDecalsTest, VinylLayerOptionsShowTheLayerGroupOrTheBlock)
-{
-    const CarPart *flames = Coupe(64, "COUPE_VINYL_FLAMES");
-    const CarPart *full = Coupe(64, "COUPE_VINYL_FULL_ART");
-    Context->Committed.SetPart(64, nullptr);
-    EXPECT_EQ(AddVinylLayerOption(Menu, 63, 1, 2), nullptr);
-    EXPECT_EQ(AddVinylLayerOption(Menu, 64, 7, 2)->IconHash, 7u) << "an empty layer keeps the given icon";
-    Context->Committed.SetPart(64, flames);
-    EXPECT_EQ(AddVinylLayerOption(Menu, 64, 7, 2)->IconHash, GetVinylGroupIcon(flames->GetKitNumber()));
-    Context->CartAppend(65, Coupe(65, "COUPE_VINYL_STRIPES"));
-    EXPECT_EQ(AddVinylLayerOption(Menu, 65, 7, 2)->IconHash, GetVinylGroupIcon(5));
-    Context->CartAppend(66, full);
-    EXPECT_EQ(AddVinylLayerOption(Menu, 64, 7, 2)->IconHash, (uint32_t)VINYL_LAYERS_BLOCKED_ICON);
-    EXPECT_EQ(Menu->Scroller.GetItem(1)->Option->Value, 64);
 }

@@ -16,7 +16,7 @@ class CartTest : public CustomizationTest
     int Count(int slot) const
     {
         int n = 0;
-        for (bNode *node = Context->Cart.GetHead(); node != Context->Cart.EndOfList(); node = node->GetNext())
+        for (bNode *node = Context->pendingList.GetHead(); node != Context->pendingList.EndOfList(); node = node->GetNext())
             n += ((SelectablePart *)node)->Slot == slot ? 1 : 0;
         return n;
     }
@@ -33,7 +33,7 @@ TEST_F(CartTest, RemovingADecalSlotLeavesAnEmptyEntryOnlyForAnInstalledDecal)
     EXPECT_EQ(Count(120), 0);
     EXPECT_EQ(Count(121), 1);
 
-    Context->Committed.SetPart(120, Decal(120));
+    Context->ownedRide.SetPart(120, Decal(120));
     Context->CartAppend(120, Decal(120));
     Context->CartRemoveDecalSlot(120);
     ASSERT_EQ(Count(120), 1);
@@ -58,11 +58,11 @@ TEST_F(CartTest, PriceSkipsDecalZonesAndEmptyEntries)
     Context->CartAppend(CARSLOT_DECAL_HOOD, zone);
     Context->CartAppend(58, zone);
     Context->CartAppend(CARSLOT_ROOF, nullptr);
-    EXPECT_EQ(Context->CartGetPrice(), GetPartUnlockValue(CARSLOT_HOOD, hood));
-    EXPECT_GT(Context->CartGetPrice(), 0);
+    EXPECT_EQ(Context->CartTotal(), GetPartUnlockValue(CARSLOT_HOOD, hood));
+    EXPECT_GT(Context->CartTotal(), 0);
     EXPECT_GT(GetPartUnlockValue(CARSLOT_DECAL_HOOD, zone), 0); // decal zones have a price, left out here
     Context->CartAppend(120, Decal(120));
-    EXPECT_EQ(Context->CartGetPrice(), GetPartUnlockValue(CARSLOT_HOOD, hood) + GetPartUnlockValue(120, Decal(120)));
+    EXPECT_EQ(Context->CartTotal(), GetPartUnlockValue(CARSLOT_HOOD, hood) + GetPartUnlockValue(120, Decal(120)));
 }
 
 TEST_F(CartTest, LayersAndFullVinyls)
@@ -84,8 +84,8 @@ TEST_F(CartTest, LayersAndFullVinyls)
 TEST_F(CartTest, PruneDropsUnchangedDecalsButKeepsZonesWithTheirTextures)
 {
     const CarPart *zone = Part("COUPE", CARSLOT_DECAL_HOOD, "COUPE_DECAL_ZONE_0");
-    Context->Committed.SetPart(CARSLOT_DECAL_HOOD, zone);
-    Context->Committed.SetPart(130, Decal(130));
+    Context->ownedRide.SetPart(CARSLOT_DECAL_HOOD, zone);
+    Context->ownedRide.SetPart(130, Decal(130));
     Context->CartAppend(CARSLOT_DECAL_HOOD, zone);     // unchanged, but hood texture 97 is in the cart
     Context->CartAppend(97, Decal(97));                // changed: kept
     Context->CartAppend(130, Decal(130));              // unchanged: dropped
@@ -111,10 +111,10 @@ TEST_F(CartTest, CollectLayerEntriesTakesTheCartsOrTheRidesLayer)
     const CarPart *red = Part("COUPE", 92, "VINYL_L1_COLOR03");
     ASSERT_NE(white, nullptr);
     for (int slot = 89; slot <= 92; slot++)
-        Context->Committed.SetPart(slot, nullptr); // the stock colours go
-    Context->Committed.SetPart(67, tribal);
-    Context->Committed.SetPart(89, white);
-    Context->Committed.SetPart(92, red);
+        Context->ownedRide.SetPart(slot, nullptr); // the stock colours go
+    Context->ownedRide.SetPart(67, tribal);
+    Context->ownedRide.SetPart(89, white);
+    Context->ownedRide.SetPart(92, red);
     bList list;
     Context->CollectLayerEntries(&list, 67);
     ASSERT_EQ(list.CountElements(), 3);

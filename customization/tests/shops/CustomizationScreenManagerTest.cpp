@@ -66,21 +66,21 @@ TEST(CustomizationScreenManagerTest, NextAndPreviousPackageOfEveryRow)
     CustomizationScreenManager *manager = CustomizationScreenManager::Get();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(CustomizationScreenManager::Get(), manager);
-    CustomizationContext context;
+    ShopSession context;
     for (const NavigationRow &row : sRows)
     {
         manager->SetCurrent(row.Current);
         const std::string what = std::string(row.Current) + " category " + std::to_string(row.Category) +
                                  " origin " + std::to_string(row.Origin) + " paint " +
                                  std::to_string(row.PaintMode) + " audio " + std::to_string(row.AudioSubState);
-        context.Category = row.Category;
-        context.Origin = row.Origin;
-        context.PaintMode = row.PaintMode;
-        context.AudioSubState = row.AudioSubState;
-        context.ReturnToPaint = row.ReturnToPaint;
-        context.TrailingFlags[4] = row.RimBrand;
-        Expect(("next from " + what).c_str(), manager->GetNextPackage(&context), row.Next);
-        Expect(("back from " + what).c_str(), manager->GetPreviousPackage(&context), row.Previous);
+        context.startCategory = row.Category;
+        context.entryKind = row.Origin;
+        context.paintMode = row.PaintMode;
+        context.accessoryMode = row.AudioSubState;
+        context.vinylFromBrowser = row.ReturnToPaint;
+        context.rimMode = row.RimBrand;
+        Expect(("next from " + what).c_str(), manager->GetForwardPackage(&context), row.Next);
+        Expect(("back from " + what).c_str(), manager->GetBackPackage(&context), row.Previous);
     }
     // A name the manager does not know leaves the current package; an unknown current gives "".
     manager->SetCurrent("UI_Rims_Browser.fng");
@@ -91,19 +91,19 @@ TEST(CustomizationScreenManagerTest, NextAndPreviousPackageOfEveryRow)
 TEST(CustomizationScreenManagerTest, BackFromTheAudioScreensStepsThroughTheSubStates)
 {
     CustomizationScreenManager *manager = CustomizationScreenManager::Get();
-    CustomizationContext context;
+    ShopSession context;
     manager->SetCurrent("UI_ICEMAIN.fng");
-    context.AudioSubState = 4;
-    EXPECT_STREQ(manager->GetPreviousPackage(&context), "UI_ICEMAIN.fng");
-    EXPECT_EQ(context.AudioSubState, 3);
-    EXPECT_STREQ(manager->GetPreviousPackage(&context), "UI_ICEMAIN.fng");
-    EXPECT_EQ(context.AudioSubState, 0);
-    EXPECT_STREQ(manager->GetPreviousPackage(&context), "UI_ChooseCustomizeCategory.fng");
+    context.accessoryMode = 4;
+    EXPECT_STREQ(manager->GetBackPackage(&context), "UI_ICEMAIN.fng");
+    EXPECT_EQ(context.accessoryMode, 3);
+    EXPECT_STREQ(manager->GetBackPackage(&context), "UI_ICEMAIN.fng");
+    EXPECT_EQ(context.accessoryMode, 0);
+    EXPECT_STREQ(manager->GetBackPackage(&context), "UI_ChooseCustomizeCategory.fng");
 
     manager->SetCurrent("UI_ChooseSpinner.fng");
-    context.AudioSubState = 8;
-    EXPECT_STREQ(manager->GetPreviousPackage(&context), "UI_ICEMAIN.fng");
-    EXPECT_EQ(context.AudioSubState, 0);
+    context.accessoryMode = 8;
+    EXPECT_STREQ(manager->GetBackPackage(&context), "UI_ICEMAIN.fng");
+    EXPECT_EQ(context.accessoryMode, 0);
 }
 
 TEST(CustomizationScreenManagerTest, ShopEntryPackages)

@@ -70,75 +70,39 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     EXPECT_EQ(GetCurrentMenuOption(Menu), Option(4));
 }
 
-TEST_F(ShopMenusTest, CustomiseMenuFollowsTheOrigin)
-{
-    struct Case
-    {
-        int Origin;
-        std::vector<int> Values;
-        bool EndsWithShopOption;
-    };
-    const Case cases[] = {
-        {CUSTOMIZE_ORIGIN_SHOP, {0, 1, 2, 3}, false},
-        {CUSTOMIZE_ORIGIN_CAREER_HOME, {0, 1, 3}, false}, // no paint from the career home base
-        {CUSTOMIZE_ORIGIN_QUICK_RACE, {0, 1, 2, 3, 0}, true},
-        {CUSTOMIZE_ORIGIN_ONLINE, {0, 1, 2, 3, 0}, true},
-    };
-    for (const Case &c : cases)
-    {
-        delete Menu;
-        Menu = new ShopIconMenu;
-        Menu->Scroller.PackageName = Package->Name;
-        Context->Origin = c.Origin;
-        BuildCustomizeCategoryMenu(Menu);
-        EXPECT_EQ(Values(), c.Values) << "origin " << c.Origin;
-        const IconOption *last = Option(Menu->Scroller.Count());
-        EXPECT_EQ(last->IconHash == SHOP_OPTION_EXTRA_ICON, c.EndsWithShopOption) << "origin " << c.Origin;
-    }
-    // The online car lot leads the menu in game mode 256 when it can be entered.
-    delete Menu;
-    Menu = new ShopIconMenu;
-    TheFEDatabase.GameMode = 256;
-    Context->Origin = 0;
-    gCustomizationLinks.IsOnlineCarLotAvailable = [] { return true; };
-    BuildCustomizeCategoryMenu(Menu);
-    EXPECT_EQ(Values(), (std::vector<int>{5, 0, 1, 2, 3}));
-}
-
 TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
 {
-    BuildCustomizeCategoryMenu(Menu);
-    IconOption *audio = Option(4);
-    ASSERT_EQ(audio->Value, CUSTOMIZE_CATEGORY_AUDIO);
+    CustomiseCategoryOption *audio = new ("CustomiseCategoryOption") CustomiseCategoryOption(CUSTOMIZE_CATEGORY_AUDIO, 0, 0);
+    ASSERT_NE(Menu->Scroller.AddOption(audio, true), nullptr);
     PaintKindOption paintKind(77, PAINT_MODE_VINYL_LAYERS, 0, 0);
     PerformanceCategoryOption performance(5, 0, 0);
     ShopOption shop(SHOP_REACTION_UNIQUE_PART, 0, 0, 0);
     IconOption *options[] = {audio, &paintKind, &performance, &shop};
-    Context->AudioSubState = 5;
-    Context->Category = CUSTOMIZE_CATEGORY_PARTS;
-    Context->PaintKind = 0;
-    Context->PerformanceCategory = 0;
+    Context->accessoryMode = 5;
+    Context->startCategory = CUSTOMIZE_CATEGORY_PARTS;
+    Context->paintCategory = 0;
+    Context->perfCategory = 0;
     for (uint32_t message : {(uint32_t)FE_MESSAGE_PAD_ACCEPT, (uint32_t)FE_MESSAGE_PAD_BACK, (uint32_t)FE_MESSAGE_DIALOG, 0u})
     {
         for (IconOption *option : options)
             option->Act(Package->Name, message, nullptr, 0, 0);
     }
-    EXPECT_EQ(Context->AudioSubState, 5);
-    EXPECT_EQ(Context->Category, CUSTOMIZE_CATEGORY_PARTS);
-    EXPECT_EQ(Context->PaintKind, 0);
-    EXPECT_EQ(Context->PerformanceCategory, 0);
+    EXPECT_EQ(Context->accessoryMode, 5);
+    EXPECT_EQ(Context->startCategory, CUSTOMIZE_CATEGORY_PARTS);
+    EXPECT_EQ(Context->paintCategory, 0);
+    EXPECT_EQ(Context->perfCategory, 0);
     EXPECT_EQ(ForwardStarts(), 0);
     EXPECT_EQ(sShopReactions, 4) << "the shop's options hand every message to the shop";
 
     audio->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_EQ(Context->AudioSubState, 0);
-    EXPECT_EQ(Context->Category, CUSTOMIZE_CATEGORY_AUDIO);
+    EXPECT_EQ(Context->accessoryMode, 0);
+    EXPECT_EQ(Context->startCategory, CUSTOMIZE_CATEGORY_AUDIO);
     EXPECT_EQ(ForwardStarts(), 1);
     paintKind.Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_EQ(Context->PaintKind, 77);
-    EXPECT_EQ(Context->PaintMode, PAINT_MODE_VINYL_LAYERS);
+    EXPECT_EQ(Context->paintCategory, 77);
+    EXPECT_EQ(Context->paintMode, PAINT_MODE_VINYL_LAYERS);
     performance.Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_EQ(Context->PerformanceCategory, 5);
+    EXPECT_EQ(Context->perfCategory, 5);
     EXPECT_EQ(ForwardStarts(), 2);
 }
 
@@ -194,11 +158,11 @@ TEST_F(ShopMenusTest, PartScrollerOpensOnTheInstalledPart)
     sCameraView = 0;
     gCustomizationLinks.SetGarageCameraView = [](uint32_t view, uint32_t, int, int) { sCameraView = view; };
     PartScrollerScreen screen = {&Menu->Scroller, CARSLOT_SPOILER};
-    Context->Committed.SetPart(CARSLOT_SPOILER, Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_WING"));
+    Context->ownedRide.SetPart(CARSLOT_SPOILER, Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_WING"));
     ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3);
-    EXPECT_EQ(((ShopOption *)GetCurrentMenuOption(Menu))->Part, Context->Committed.GetPart(CARSLOT_SPOILER));
+    EXPECT_EQ(((ShopOption *)GetCurrentMenuOption(Menu))->Part, Context->ownedRide.GetPart(CARSLOT_SPOILER));
     EXPECT_EQ(sCameraView, (uint32_t)CARSLOT_SPOILER);
-    Context->Committed.SetPart(CARSLOT_SPOILER, nullptr);
+    Context->ownedRide.SetPart(CARSLOT_SPOILER, nullptr);
     ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3) << "the list is built afresh";
     EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(3)) << "an empty slot opens on the last item";
     ASSERT_EQ(BuildPartScroller(&screen), 3);
@@ -250,7 +214,7 @@ TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)
     for (int n = 0; n < gPerformanceLinks.GetPackageCount() && found == nullptr; n++)
     {
         const PerformancePackage *package = gPerformanceLinks.GetPackage(n);
-        if (package->PartCount > 0 && !Context->Committed.GetUpgrades().IsPartInstalled(package->Parts[0].Id))
+        if (package->PartCount > 0 && !Context->ownedRide.GetUpgrades().IsPartInstalled(package->Parts[0].Id))
             found = &package->Parts[0];
     }
     ASSERT_NE(found, nullptr);
@@ -284,7 +248,7 @@ TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)
     EXPECT_TRUE(FEngIsScriptRunning(price, "Purchased"));
     EXPECT_EQ(row.Purchased, 1);
 
-    Context->Committed.GetUpgrades().InstallPart(part, true, false);
+    Context->ownedRide.GetUpgrades().InstallPart(part, true, false);
     row.Refresh();
     EXPECT_EQ(price->LabelHash, PART_ROW_INSTALLED_LABEL);
 
@@ -358,16 +322,16 @@ TEST_F(ShopMenusTest, ACarSetBackToStockIsReleased)
     EXPECT_TRUE(ReleaseIfStock(Context));
     EXPECT_EQ(tuned->Key, tunedKey);
 
-    // A changed hood keeps the car.
+    // A changed hood keeps the car, which becomes the race car.
     Context->BeginForCar(0, tuned, true);
-    Context->Committed.SetPart(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED"));
+    Context->ownedRide.SetPart(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED"));
     Context->StoreCommitted();
     EXPECT_FALSE(ReleaseIfStock(Context));
     EXPECT_EQ(tuned->Key, tunedKey);
-    EXPECT_EQ(sRaceCar, 0u);
+    EXPECT_EQ(sRaceCar, tunedKey);
 
     // Set back to its stock hood (and its neutral tuning), the car is the stock car again.
-    Context->Committed.SetPart(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD"));
+    Context->ownedRide.SetPart(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD"));
     Context->StoreCommitted();
     EXPECT_FALSE(ReleaseIfStock(Context));
     EXPECT_EQ(tuned->Key, 0u);
@@ -403,7 +367,7 @@ TEST_F(ShopMenusTest, UnlocksFollowTheGameModeAndPackagesNeedEveryPart)
     {
         TheFEDatabase.GameMode = c.Mode;
         TheFEDatabase.GetRaceOptions().SetRaceType(c.SubState);
-        Context->Origin = c.Origin;
+        Context->entryKind = c.Origin;
         EXPECT_EQ(IsUnlockedForMode(7), c.Unlocked) << c.Mode;
         EXPECT_EQ(sMask, c.Mask) << c.Mode;
     }

@@ -71,7 +71,7 @@ TEST_F(CustomizationTest, HudColoursComeFromTheCommittedRide)
 {
     ASSERT_TRUE(Context->Begin(SHOP_KIND_AUDIO));
     const CarPart *paint = Part("COUPE", CARSLOT_BASE_PAINT, "GLOSS_L1_COLOR02");
-    Context->Committed.SetPart(CARSLOT_HUD_NEEDLE_COLOUR, paint);
+    Context->ownedRide.SetPart(CARSLOT_HUD_NEEDLE_COLOUR, paint);
     CacheHudColours();
     EXPECT_EQ(gHudColours.Needle.Part, paint);
     EXPECT_EQ(gHudColours.Needle.Red, 200u);

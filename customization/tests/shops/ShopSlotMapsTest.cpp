@@ -72,12 +72,12 @@ TEST(ShopSlotMapsTest, RaceModeMask)
     {
         TheFEDatabase.GameMode = c.GameMode;
         TheFEDatabase.GetRaceOptions().SetRaceType(c.SubState);
-        TheCustomizationContext.Origin = c.Origin;
+        TheShopSession.entryKind = c.Origin;
         EXPECT_EQ(GetRaceModeMask(), c.Mask) << c.GameMode << "/" << c.SubState << "/" << c.Origin;
     }
     TheFEDatabase.GameMode = 0;
     TheFEDatabase.GetRaceOptions().SetRaceType(0);
-    TheCustomizationContext.Origin = 0;
+    TheShopSession.entryKind = 0;
 }
 
 class PartQuestionsTest : public CustomizationTest
@@ -88,26 +88,26 @@ class PartQuestionsTest : public CustomizationTest
         CustomizationTest::SetUp();
         ASSERT_TRUE(Context->Begin(SHOP_KIND_PARTS));
     }
-    void SetPart(int slot, const char *name) { Context->Committed.SetPart(slot, Part("COUPE", slot, name)); }
+    void SetPart(int slot, const char *name) { Context->ownedRide.SetPart(slot, Part("COUPE", slot, name)); }
 };
 
 TEST_F(PartQuestionsTest, LayerShownWithAFullVinyl)
 {
     for (int layer = 64; layer <= 67; layer++)
-        Context->Committed.SetPart(layer, nullptr);
+        Context->ownedRide.SetPart(layer, nullptr);
     SetPart(67, "VINYL_FULL_ART");
     SetPart(67, "COUPE_VINYL_FULL_ART");
     EXPECT_EQ(GetLayerPartForDisplay(64), nullptr); // layers 64..66 empty: layer 64's own (none)
-    EXPECT_EQ(GetLayerPartForDisplay(67), Context->Committed.GetPart(67));
+    EXPECT_EQ(GetLayerPartForDisplay(67), Context->ownedRide.GetPart(67));
     EXPECT_TRUE(LayerHasFullVinyl(67));
     EXPECT_TRUE(LayerHasFullVinyl(169));
     EXPECT_FALSE(LayerHasFullVinyl(64));
     EXPECT_FALSE(LayerHasFullVinyl(63));
     SetPart(65, "COUPE_VINYL_STRIPES");
-    EXPECT_EQ(GetLayerPartForDisplay(64), Context->Committed.GetPart(65));
-    EXPECT_EQ(GetLayerPartForDisplay(66), Context->Committed.GetPart(65));
+    EXPECT_EQ(GetLayerPartForDisplay(64), Context->ownedRide.GetPart(65));
+    EXPECT_EQ(GetLayerPartForDisplay(66), Context->ownedRide.GetPart(65));
     EXPECT_EQ(GetLayerPartForDisplay(63), nullptr);
-    Context->Committed.SetPart(67, nullptr);
+    Context->ownedRide.SetPart(67, nullptr);
     EXPECT_EQ(GetLayerPartForDisplay(64), nullptr); // no full vinyl: each layer its own
     EXPECT_TRUE(HasVinylInLayer(65));
     EXPECT_FALSE(HasVinylInLayer(13));
@@ -116,7 +116,7 @@ TEST_F(PartQuestionsTest, LayerShownWithAFullVinyl)
 
 TEST_F(PartQuestionsTest, InstalledPartsAndPaintableSlots)
 {
-    Context->Committed.GetUpgrades() = PerformanceUpgrades();
+    Context->ownedRide.GetUpgrades() = PerformanceUpgrades();
     SetPart(CARSLOT_ENGINE, "COUPE_ENGINE");
     EXPECT_TRUE(IsSlotEmptyOrStock(CARSLOT_ENGINE));
     EXPECT_FALSE(IsEngineLevelThreeOrMore());
@@ -129,18 +129,18 @@ TEST_F(PartQuestionsTest, InstalledPartsAndPaintableSlots)
 
     EXPECT_TRUE(IsCurrentOptionPaintable(CARSLOT_BASE_PAINT));
     EXPECT_FALSE(IsCurrentOptionPaintable(CARSLOT_PAINT_BRAKE));
-    Context->Committed.GetUpgrades().InstallPartById(41, true, true);
+    Context->ownedRide.GetUpgrades().InstallPartById(41, true, true);
     EXPECT_TRUE(HasBrakePaintUpgrade());
     EXPECT_TRUE(IsCurrentOptionPaintable(CARSLOT_PAINT_BRAKE));
 
     SetPart(CARSLOT_SPOILER, "COUPE_SPOILER_WING");
     EXPECT_TRUE(IsCurrentOptionPaintable(CARSLOT_PAINT_SPOILER));
-    Context->Committed.SetPart(CARSLOT_ROOF, Part("COUPE", CARSLOT_ROOF, "COUPE_ROOF")); // level 0
+    Context->ownedRide.SetPart(CARSLOT_ROOF, Part("COUPE", CARSLOT_ROOF, "COUPE_ROOF")); // level 0
     EXPECT_FALSE(IsCurrentOptionPaintable(CARSLOT_PAINT_ROOF));
     SetPart(CARSLOT_FRONT_WHEEL, "RIM_SPORT_17"); // carries a spinner texture
     EXPECT_TRUE(IsCurrentOptionPaintable(CARSLOT_PAINT_SPINNER));
     EXPECT_FALSE(IsCurrentOptionPaintable(CARSLOT_MISC));
-    Context->PaintMode = PAINT_MODE_VINYL_LAYERS;
+    Context->paintMode = PAINT_MODE_VINYL_LAYERS;
     EXPECT_TRUE(IsCurrentOptionPaintable(CARSLOT_MISC));
 }
 
@@ -179,7 +179,7 @@ TEST_F(PartQuestionsTest, SupersededPerformanceEntries)
     MakePackages();
     gPerformanceLinks.GetPackageCount = [] { return 2; };
     gPerformanceLinks.GetPackage = [](int n) -> const PerformancePackage * { return &sPackages[n]; };
-    PerformanceUpgrades &upgrades = Context->Committed.GetUpgrades();
+    PerformanceUpgrades &upgrades = Context->ownedRide.GetUpgrades();
     upgrades = PerformanceUpgrades();
     const PerformancePart &entry = sPackages[0].Parts[0];
     EXPECT_FALSE(IsEntrySuperseded(entry));

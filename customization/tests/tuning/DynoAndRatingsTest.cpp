@@ -48,7 +48,7 @@ class DynoAndRatingsTest : public ShopMenuTest
     {
         memset(sPoints, 0, sizeof(sPoints));
         sPoints[slot] = points;
-        return GetVisualRating(&Context->Committed);
+        return GetVisualRating(&Context->ownedRide);
     }
 };
 
@@ -72,7 +72,7 @@ void CountLine(float, float, float, float, uint32_t)
 TEST_F(DynoAndRatingsTest, PaintOptionsFollowThePaintMode)
 {
     PaintScreen screen = {&Menu->Scroller, 0};
-    Context->PaintMode = 0;
+    Context->paintMode = 0;
     ASSERT_EQ(BuildPaintOptions(&screen), 1);
     EXPECT_EQ(Option(1)->Value, CARSLOT_BASE_PAINT);
     EXPECT_EQ(Option(1)->LabelHash, (uint32_t)PAINT_BASE_LABEL);
@@ -81,31 +81,31 @@ TEST_F(DynoAndRatingsTest, PaintOptionsFollowThePaintMode)
 
     // Mode 1: a vinyl of three remap colours on layer 65 gives its colour slots 81..83.
     Menu->Scroller.ResetItems();
-    Context->PaintMode = PAINT_MODE_VINYL_LAYERS;
-    Context->VinylLayer = 65;
-    Context->ColourVinyl = Part("COUPE", 65, "COUPE_VINYL_RACING_STRIPE");
-    ASSERT_NE(Context->ColourVinyl, nullptr);
+    Context->paintMode = PAINT_MODE_VINYL_LAYERS;
+    Context->paintLayer = 65;
+    Context->colourVinyl = Part("COUPE", 65, "COUPE_VINYL_RACING_STRIPE");
+    ASSERT_NE(Context->colourVinyl, nullptr);
     ASSERT_EQ(BuildPaintOptions(&screen), 3);
     EXPECT_EQ(Values(), (std::vector<int>{81, 82, 83}));
     EXPECT_EQ(Option(2)->IconHash, FEHashFormat("PAINT_ICON_%d", 2));
     EXPECT_EQ(screen.PaintKind, bStringHash("VINYL"));
     Menu->Scroller.ResetItems();
-    Context->ColourVinyl = nullptr;
+    Context->colourVinyl = nullptr;
     EXPECT_EQ(BuildPaintOptions(&screen), 0) << "no vinyl to recolour";
     EXPECT_EQ(screen.PaintKind, bStringHash("GLOSS"));
 
-    Context->PaintMode = PAINT_MODE_PARTS_BROWSER;
+    Context->paintMode = PAINT_MODE_PARTS_BROWSER;
     ASSERT_EQ(BuildPaintOptions(&screen), 1);
     EXPECT_EQ(Option(1)->Value, CARSLOT_DECAL_HOOD_TEX0);
     EXPECT_EQ(Option(1)->IconHash, (uint32_t)PAINT_DECAL_ICON);
-    Context->ColourVinyl = nullptr;
-    Context->VinylLayer = 64;
+    Context->colourVinyl = nullptr;
+    Context->paintLayer = 64;
 }
 
 TEST_F(DynoAndRatingsTest, DynoRunsFillTheFirstRunOnceAndMoveCurrentToPrevious)
 {
     TuningContext &context = TheTuningContext;
-    CarPerformance &car = Context->Committed.GetPerformance();
+    CarPerformance &car = Context->ownedRide.GetPerformance();
     RecordDynoRun(&car, false);
     EXPECT_EQ(context.DynoRunCount, 1);
     ASSERT_TRUE(context.First.HasRun());
@@ -117,8 +117,8 @@ TEST_F(DynoAndRatingsTest, DynoRunsFillTheFirstRunOnceAndMoveCurrentToPrevious)
     EXPECT_GT(context.Current.Peaks[1], 0.0f);
 
     const DynoRunRecord first = context.First;
-    Context->Committed.GetUpgrades().InstallPackage(3, -1);
-    Context->Committed.UpdatePerformance(false, 1, 1, 1);
+    Context->ownedRide.GetUpgrades().InstallPackage(3, -1);
+    Context->ownedRide.UpdatePerformance(false, 1, 1, 1);
     RecordDynoRun(&car, false);
     EXPECT_EQ(context.DynoRunCount, 2);
     EXPECT_EQ(memcmp(&context.First, &first, sizeof(DynoRunRecord)), 0) << "the first run stays";
@@ -144,7 +144,7 @@ TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
     language.Strings = {{103308928u, "Torque (%s)"}, {0xCBBC6512u, "lb-ft"}, {0xC01A6F63u, "?"}};
     LanguageTableFixture table(language);
     DynoChartScreen screen;
-    CarPerformance &car = Context->Committed.GetPerformance();
+    CarPerformance &car = Context->ownedRide.GetPerformance();
     ShowDynoChart(&screen, &car);
     ASSERT_NE(screen.Graph, nullptr);
     EXPECT_EQ(screen.Graph->SetCount, 4);
@@ -197,7 +197,7 @@ TEST_F(DynoAndRatingsTest, LanguageTextsAreNeverUsedAsFormats)
 
 TEST_F(DynoAndRatingsTest, VisualRatingStepsThroughItsTable)
 {
-    ASSERT_NE(Context->Committed.GetPart(CARSLOT_BASE_PAINT), nullptr);
+    ASSERT_NE(Context->ownedRide.GetPart(CARSLOT_BASE_PAINT), nullptr);
     struct Case
     {
         int Points;
@@ -207,7 +207,7 @@ TEST_F(DynoAndRatingsTest, VisualRatingStepsThroughItsTable)
                           Case{7000, 10.0f}})
         EXPECT_NEAR(RatingWith(CARSLOT_BASE_PAINT, c.Points), c.Rating, 0.0005f) << c.Points;
     SetVisualRatingOverride(4.25f);
-    EXPECT_EQ(GetVisualRating(&Context->Committed), 4.25f);
+    EXPECT_EQ(GetVisualRating(&Context->ownedRide), 4.25f);
     SetVisualRatingOverride(-1.0f);
     EXPECT_EQ(GetVisualRatingPoints(10), 5000);
 }
@@ -215,15 +215,15 @@ TEST_F(DynoAndRatingsTest, VisualRatingStepsThroughItsTable)
 TEST_F(DynoAndRatingsTest, VisualRatingLeavesOutColoursRearWheelAndAWideBodysBumpers)
 {
     // The rating skips the colour slots from 78 on: the first colour slot, 77, still counts.
-    Context->Committed.SetPart(77, Part("COUPE", 77, "VINYL_L1_COLOR03"));
-    Context->Committed.SetPart(78, Part("COUPE", 78, "VINYL_L1_COLOR03"));
+    Context->ownedRide.SetPart(77, Part("COUPE", 77, "VINYL_L1_COLOR03"));
+    Context->ownedRide.SetPart(78, Part("COUPE", 78, "VINYL_L1_COLOR03"));
     EXPECT_EQ(RatingWith(77, 1000), 2.0f);
     EXPECT_EQ(RatingWith(78, 1000), 0.0f);
     EXPECT_EQ(RatingWith(CARSLOT_REAR_WHEEL, 1000), 0.0f);
     EXPECT_EQ(RatingWith(CARSLOT_FRONT_WHEEL, 1000), 2.0f);
     for (int slot : {CARSLOT_FRONT_BUMPER, CARSLOT_REAR_BUMPER, CARSLOT_SKIRT})
         EXPECT_EQ(RatingWith(slot, 500), 1.0f) << slot;
-    Context->Committed.SetPart(CARSLOT_WIDE_BODY, Part("COUPE", CARSLOT_WIDE_BODY, "COUPE_KITW01"));
+    Context->ownedRide.SetPart(CARSLOT_WIDE_BODY, Part("COUPE", CARSLOT_WIDE_BODY, "COUPE_KITW01"));
     for (int slot : {CARSLOT_FRONT_BUMPER, CARSLOT_REAR_BUMPER, CARSLOT_SKIRT})
         EXPECT_EQ(RatingWith(slot, 500), 0.0f) << "a wide body hides slot " << slot;
 }
@@ -250,7 +250,7 @@ TEST_F(DynoAndRatingsTest, RatingBarShowsHalvesAndComparesUpward)
         EXPECT_EQ(bar.Slider.TrackLength, 72.0f);
         memset(sPoints, 0, sizeof(sPoints));
         sPoints[CARSLOT_BASE_PAINT] = 1250;
-        ShowRideRating(&bar, &Context->Committed);
+        ShowRideRating(&bar, &Context->ownedRide);
         EXPECT_STREQ(FEngTestObjects::Text(objects[5]).c_str(), "2.50");
         for (int half = 1; half <= 20; half++)
             EXPECT_EQ(FEngIsObjectVisible(objects[5 + half]), half <= 5) << "half " << half;
@@ -423,7 +423,7 @@ TEST_F(DynoAndRatingsTest, PerformanceBarsShowTheTunedRideAndKeepThePreviousValu
     InitPerformanceBars(&bars, package.Name());
     EXPECT_EQ(bars.Bars[1].Handle, objects[4]);
     EXPECT_EQ(bars.Bars[2].TrackLength, 46.0f);
-    TheTuningContext.WorkingRide = Context->Committed;
+    TheTuningContext.WorkingRide = Context->ownedRide;
     UpdatePerformanceBars(&bars);
     const float acceleration = bars.Bars[0].Value;
     EXPECT_GE(acceleration, 0.03f);

@@ -2,20 +2,29 @@
 // controller's race results, on a small database and a track of trigger zones made in code.
 #include "CareerProgressFixture.h"
 
+#include "cars/ride/DriverInfo.h"
+#include "fe/career/CareerControllerLinks.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerRaceLinks.h"
 #include "fe/career/CareerRaceResults.h"
 #include "race/RaceLinks.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/WorldMapMarker.h"
+#include "feng/FEStartPackage.h"
+#include "race/coordinator/Player.h"
+#include "race/coordinator/PlayerZoneLinks.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
+#include "race/world/Car.h"
 #include "runstate/GameFlowLinks.h"
+#include "fe/career/CareerMapLinks.h"
 #include "tools/ZoneTrackRun.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/paths/TrackPathRecords.h"
 
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -241,6 +250,56 @@ TEST_F(CareerMarkersTest, ATimedTaskFailsAtZeroAndARestartSendsExit13)
     TheRaceCoordinator = nullptr;
 }
 
+// The first player driving a car of its own at (x, y) with a heading.
+class PlayerCarFixture
+{
+  public:
+    PlayerCarFixture(float x, float y, int heading)
+        : Driver(0, RACE_DRIVER_HUMAN, nullptr, "P", 0, 0), ThePlayer(0, 0)
+    {
+        const bVector3 at(x, y, 0.0f);
+        PlayerCar.reset(new Car(&Driver, &at, heading, 0.0f));
+        ThePlayer.car = PlayerCar.get();
+        gPlayers[0] = &ThePlayer;
+        gPlayerCount = 1;
+    }
+    ~PlayerCarFixture()
+    {
+        gPlayers[0] = nullptr;
+        gPlayerCount = 0;
+    }
+    Car &GetCar() { return *PlayerCar; }
+
+  private:
+    DriverInfo Driver;
+    Player ThePlayer;
+    std::unique_ptr<Car> PlayerCar;
+};
+
+TEST_F(CareerMarkersTest, ARestartPutsThePlayerCarBackAtTheTaskZoneWithTheHeadingItBeganWith)
+{
+    CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
+    task.TimeLimit = 30;
+    task.ZoneNameOffset = Data.Pool.Add("TASK_ZONE");
+    Load();
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "ELSEWHERE", 0), Zone(ZONE_SHOP_TRIGGER, "TASK_ZONE", 100)});
+    PlayerCarFixture player(40.0f, 5.0f, 0x2000);
+    RaceCoordinator coordinator;
+    TheRaceCoordinator = &coordinator;
+    EngageContext &e = TheCareerSaveData.Engage;
+    e.EngageTask(&Data.Tasks[0]);
+    player.GetCar().Teleport(bVector3(300.0f, 40.0f, 0.0f), 0.0f, 0x9000, false);
+
+    e.RestartEngagedTask();
+    const Car &car = player.GetCar();
+    EXPECT_FLOAT_EQ(car.Body.position.x, 105.0f) << "the task zone's placement";
+    EXPECT_FLOAT_EQ(car.Body.position.y, 5.0f);
+    EXPECT_EQ((uint16_t)car.Body.heading, 0x2000) << "the heading stored when the task began";
+    EXPECT_EQ(e.State, ENGAGE_RESTARTING);
+    EXPECT_EQ(coordinator.LastScreenExit, 13);
+    TheRaceCoordinator = nullptr;
+}
+
 TEST_F(CareerMarkersTest, ARaceLostAfterItWasWonStaysWonAndNoEngagedEventChangesNothing)
 {
     Data.AddEvent("RACE_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT).CashReward = 500;
@@ -356,6 +415,59 @@ TEST_F(CareerMarkersTest, TaskTextsFollowTheMessageKindAndTheUniquesStateVisitsT
     EXPECT_EQ(GetVisitedShop(), FindShopByKey(bStringHash("THE_UNIQUES_SHOP")));
 }
 
+TEST_F(CareerMarkersTest, TheVisitedShopsPackageIsItsOwnForPaintPartsAndAudioElseTheCarLot)
+{
+    struct Case
+    {
+        int Kind;
+        const char *Package;
+    } cases[] = {
+        {CAREER_SHOP_PAINT, "UI_ChoosePaintCategory.fng"},  {CAREER_SHOP_PARTS, "UI_GenericParts_Browser.fng"},
+        {CAREER_SHOP_AUDIO, "UI_ICEMAIN.fng"},              {CAREER_SHOP_GENERIC_PARTS, "UI_CareerCarLot.fng"},
+        {CAREER_SHOP_PERFORMANCE, "UI_CareerCarLot.fng"},   {CAREER_SHOP_CAR_DEALERSHIP, "UI_CareerCarLot.fng"},
+    };
+    for (const Case &c : cases)
+        Data.AddShop(("SHOP_KIND_" + std::to_string(c.Kind)).c_str(), 0).Kind = (uint8_t)c.Kind;
+    Load();
+    const std::string before = FEngGetStartPackage();
+    EXPECT_EQ(GetShopPackage(), nullptr) << "no shop visited";
+    EXPECT_EQ(before, FEngGetStartPackage());
+    for (const Case &c : cases)
+    {
+        TheCareerSaveData.VisitedShop = FindShopByKey(bStringHash(("SHOP_KIND_" + std::to_string(c.Kind)).c_str()));
+        EXPECT_STREQ(GetShopPackage(), c.Package) << c.Kind;
+        EXPECT_STREQ(FEngGetStartPackage(), c.Package) << c.Kind;
+    }
+    FEngSetStartPackage(before.c_str());
+}
+
+TEST_F(CareerMarkersTest, ShowcaseItemsOpenWhileTheReputationReachesTheirRatingAndTheNotifierKeepsTheHighestNeeded)
+{
+    // Without a career car the reputation is 0: only the items needing 0 are reached.
+    CareerShowcaseItem &reached = Data.AddItem("REACHED", 0, 2);
+    reached.SubjectKey = 0xABCu;
+    Data.AddItem("OUT_OF_REACH", 0, 4).Rating = 5.5f;
+    Data.AddItem("ALSO_OUT_OF_REACH", 0, 4).Rating = 3.2f;
+    Data.AddItem("NO_NUMBER", 0, 2).Rating = std::numeric_limits<float>::quiet_NaN();
+    Data.AddItem("MAGAZINE", 0, 1);
+    Data.AddItem("LATER_STAGE", 1, 2);
+    Data.AddMessage("SMS_RATING_0", SMS_TRIGGER_KEY, 0, 0);
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    TheCareerNotifier.ShowcaseEnabled = 1;
+    s.FindOrAddEventEntry(bStringHash("OUT_OF_REACH"))->OfferState = CAREER_OFFER_OPEN;
+    s.RefreshShowcaseRatings();
+    ASSERT_NE(s.FindEventEntry(bStringHash("REACHED")), nullptr);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("REACHED"))->OfferState, CAREER_OFFER_OPEN);
+    EXPECT_EQ(s.Mailbox.Count, 1) << "the key messages of rating 0";
+    EXPECT_TRUE(TheCareerNotifier.IsSubjectKnown(0xABCu));
+    EXPECT_EQ(s.FindEventEntry(bStringHash("OUT_OF_REACH"))->OfferState, CAREER_OFFER_NONE);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("ALSO_OUT_OF_REACH")), nullptr) << "an entry is made only once reached";
+    EXPECT_EQ(s.FindEventEntry(bStringHash("MAGAZINE")), nullptr);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("LATER_STAGE")), nullptr);
+    EXPECT_EQ(TheCareerNotifier.NeededRating, 5);
+}
+
 TEST_F(CareerMarkersTest, AQuitLeavesTheCareerRaceOnlyInCareerMode)
 {
     Data.AddEvent("RACE_Q", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
@@ -379,6 +491,53 @@ TEST_F(CareerMarkersTest, AQuitLeavesTheCareerRaceOnlyInCareerMode)
     EXPECT_EQ(s.FindEventEntry(bStringHash("RACE_Q"))->ProgressState, CAREER_PROGRESS_LOST) << "left unwon";
     TheFEDatabase.GameMode = gameMode;
     gRaceCareerLinks = saved;
+}
+
+TEST_F(CareerMarkersTest, TheInstalledMapLinksTargetTheStoryEventsObjectiveShopAndRebuildTheMarkers)
+{
+    CareerShopRecord &shop = Data.AddShop("STORY_SHOP", 0);
+    shop.Kind = CAREER_SHOP_PARTS;
+    shop.ZoneKey = bStringHash("STORY_ZONE");
+    CareerEventRecord &a = Data.AddEvent("DDAY_EVENT_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    a.ObjectiveKind = 4;
+    a.ObjectiveKey = bStringHash("STORY_SHOP");
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "STORY_ZONE", 40)});
+    Load();
+    const CareerMapLinks saved = gCareerMapLinks;
+    InstallCareerControllerLinks();
+    CareerSaveData &s = TheCareerSaveData;
+    s.BeginStoryEvent(Event("DDAY_EVENT_A"));
+    TheNavigationTarget.Clear();
+    gCareerMapLinks.SetNavigationTarget(bStringHash("DDAY_EVENT_A"));
+    EXPECT_EQ(TheNavigationTarget.Active, 1);
+    EXPECT_FLOAT_EQ(TheNavigationTarget.Position[0], 45.0f) << "the objective shop's marker zone";
+    for (WorldMapMarker &m : s.Markers) m = WorldMapMarker{};
+    gCareerMapLinks.RebuildMarkers();
+    EXPECT_GT(CountMarkers(), 0) << "the career's own rebuild, not the neutral link";
+    gCareerMapLinks = saved;
+}
+
+TEST_F(CareerMarkersTest, DrivingIntoAZoneMessageZoneDeliversItsMessageAndCashOnceToTheFirstPlayer)
+{
+    Data.AddMessage("SMS_TIP", SMS_TRIGGER_ZONE, (int32_t)bStringHash("TIP_ZONE"), 250);
+    Load();
+    LoadTrack({Zone(ZONE_SMS_TRIGGER, "TIP_ZONE", 0)});
+    const TrackPathZone *zone = TheTrackPathManager.FindNextZone(nullptr, ZONE_SMS_TRIGGER, nullptr);
+    ASSERT_NE(zone, nullptr);
+    const PlayerZoneLinks saved = gPlayerZoneLinks;
+    const int32_t gameMode = TheFEDatabase.GameMode;
+    InstallCareerControllerLinks();
+    CareerSaveData &s = TheCareerSaveData;
+    s.Cash = 100;
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    gPlayerZoneLinks.SetPlaceZones(1, zone, nullptr);
+    EXPECT_EQ(s.Mailbox.Count, 0) << "the second player's zones are not the career's";
+    gPlayerZoneLinks.SetPlaceZones(0, zone, nullptr);
+    gPlayerZoneLinks.SetPlaceZones(0, zone, nullptr);
+    EXPECT_EQ(s.Mailbox.Count, 1);
+    EXPECT_EQ(s.Cash, 350) << "paid once while the car stays in the zone";
+    TheFEDatabase.GameMode = gameMode;
+    gPlayerZoneLinks = saved;
 }
 
 TEST_F(CareerMarkersTest, ADiscoveredShopGetsAMarkerOnceAndOnlyFromItsStage)

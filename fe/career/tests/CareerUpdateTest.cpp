@@ -3,12 +3,15 @@
 #include "fe/career/tests/CareerProgressFixture.h"
 
 #include "customization/magazines/SpeechCue.h"
+#include "base/WorldTime.h"
+#include "fe/career/CareerControllerLinks.h"
 #include "fe/career/CareerIntro.h"
 #include "fe/career/CareerMapLinks.h"
 #include "fe/career/SMSMailbox.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
 #include "runstate/FrameClock.h"
+#include "feng/FrontEndServiceLinks.h"
 #include "runstate/GameFlowLinks.h"
 
 namespace
@@ -132,6 +135,23 @@ TEST_F(CareerUpdateTest, TheIntroRunsOnTheRealClockAndHoldsThePlayTime)
     EXPECT_EQ(TheCareerNotifier.CurrentTime, 0);
 }
 
+TEST_F(CareerUpdateTest, AnEngagedTimedTaskRunsDownInTheFrameUpdateAndFailsWhenItsTimeIsUp)
+{
+    CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
+    task.TimeLimit = 2;
+    Load();
+    TheCareerSaveData.IntroState = CAREER_INTRO_DONE;
+    EngageContext &e = TheCareerSaveData.Engage;
+    e.EngageTask(&Data.Tasks[0]);
+    ASSERT_EQ(e.State, ENGAGE_RUNNING);
+    TheCareerSaveData.Update(1.5f, 1.5f);
+    EXPECT_EQ(e.State, ENGAGE_RUNNING);
+    EXPECT_FLOAT_EQ(e.TimeLeft, 0.5f);
+    TheCareerSaveData.Update(0.5f, 0.5f);
+    EXPECT_EQ(e.State, ENGAGE_FAILED);
+    EXPECT_TRUE(TheCareerSaveData.IsResultPending());
+}
+
 TEST_F(CareerUpdateTest, OutsideFreeRoamTheUpdateLeavesClocksIntroAndScheduleAlone)
 {
     Load();
@@ -143,6 +163,28 @@ TEST_F(CareerUpdateTest, OutsideFreeRoamTheUpdateLeavesClocksIntroAndScheduleAlo
     EXPECT_EQ(TheCareerSaveData.IntroState, 1);
     EXPECT_EQ(TheCareerNotifier.FindSlot(5), 0);
     EXPECT_EQ(TheCareerNotifier.RealStamp, 0);
+}
+
+TEST_F(CareerUpdateTest, TheFrontEndsServiceStepRunsTheCareersUpdateInCareerModeOnly)
+{
+    Load();
+    TheCareerSaveData.IntroState = CAREER_INTRO_DONE;
+    TheCareerSaveData.PlayTime = 10.0f;
+    const int32_t gameMode = TheFEDatabase.GameMode;
+    const WorldTime clock = gWorldTime;
+    InstallCareerControllerLinks();
+    ASSERT_NE(gFrontEndServiceLinks.AfterEngineUpdate, nullptr);
+    gWorldTime.TimeStep = 0.5f;
+    TheFEDatabase.GameMode = 0;
+    gFrontEndServiceLinks.AfterEngineUpdate();
+    EXPECT_EQ(TheCareerSaveData.PlayTime, 10.0f) << "no career runs";
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    gFrontEndServiceLinks.AfterEngineUpdate();
+    gFrontEndServiceLinks.AfterEngineUpdate();
+    EXPECT_EQ(TheCareerSaveData.PlayTime, 11.0f) << "the world's time step, once a frame";
+    TheFEDatabase.GameMode = gameMode;
+    gWorldTime = clock;
+    ResetFrontEndServiceLinks();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "race/replay/ReplayLinks.h"
 #include "race/world/Car.h"
 #include "control/CarDriver.h"
+#include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
 #include "render/engine/RenderOptions.h"
 
@@ -48,11 +49,22 @@ void SetPauseHeaders(const char *package)
 }
 } // namespace
 
-void ApplyInRaceOption(int kind, int player, int value)
+bool ApplyRecordedOptionChange(int kind, int player, int value)
 {
+    if (kind == OPTION_EVENT_FORCED_RESULT)
+    {
+        if (TheRace != nullptr)
+        {
+            TheRace->ForcedPlace = value;
+            TheRace->ForcedPlayer = player;
+        }
+        return true;
+    }
+    if (kind < OPTION_EVENT_TRANSMISSION || kind > OPTION_EVENT_JUMP_CAMS)
+        return false;
     Player *p = player >= 0 && player < PLAYER_MAX ? gPlayersByIndex[player] : nullptr;
     if (p == nullptr)
-        return;
+        return false;
     Car *car = p->car;
     if (kind == OPTION_EVENT_TRANSMISSION)
     {
@@ -66,11 +78,21 @@ void ApplyInRaceOption(int kind, int player, int value)
         if (car != nullptr)
             car->CarOption = p->settings.CarOption;
     }
+    else
+    {
+        p->eventBudget = (float)value;
+    }
+    return true;
+}
+
+static void ApplyRecordedOptionEvent(int kind, int player, int value)
+{
+    ApplyRecordedOptionChange(kind, player, value);
 }
 
 void InstallPauseOptionLinks()
 {
-    gReplayLinks.ApplyOptionEvent = ApplyInRaceOption;
+    gReplayLinks.ApplyOptionEvent = ApplyRecordedOptionEvent;
 }
 
 int PauseOptionsPort()

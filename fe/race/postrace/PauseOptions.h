@@ -21,11 +21,14 @@ enum : uint32_t
     PAUSE_OPTIONS_SELECT_LABEL = 0x8202C364u,
 };
 
-// Installs the replay's applier of in-race option changes: kind 1 the player's transmission (and
-// its car's automatic or manual mode), kind 2 the player's handling aid (and its car's).
+// Installs the replay's applier of in-race option changes (below).
 void InstallPauseOptionLinks();
-// The applier itself (also for a player without a car).
-void ApplyInRaceOption(int kind, int player, int value);
+// Applies an option change the replay recorded: kind 0 the race's forced result (the value a
+// place, for the player index, with or without a player), kind 1 the player's transmission (and
+// its car's automatic or manual mode), kind 2 the player's handling aid (and its car's), kind 3
+// the player's jump-camera value. False for any other kind, or a player of kinds 1 to 3 that the
+// race does not have.
+bool ApplyRecordedOptionChange(int kind, int player, int value);
 
 // The pausing player's controller port (the race coordinator's; 0 without one).
 int PauseOptionsPort();

@@ -136,7 +136,8 @@ void PostRaceMenu::NotificationMessage(uint32_t message, FEObject *object, uint3
     switch (message)
     {
     case PR_MSG_EXPLORE_ACCEPTED:
-        gRaceCareerLinks.RaceQuit();
+        // The career settles the finished race (won or lost) before the player drives on.
+        gRaceCareerLinks.RaceEnded();
         PostRaceSendCoordinator(POSTRACE_MSG_CONTINUE);
         PostRacePopHelpBar();
         return;

@@ -3,6 +3,7 @@
 // keeps the old one and reports its failure to the screen that asked; kinds without a file
 // operation touch nothing; a reset profile's defaults.
 #include "audio/AudioNotification.h"
+#include "audio/AudioOptions.h"
 #include "base/core/tests/CoreTestFolder.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "feng/FEDatabase.h"
@@ -140,6 +141,40 @@ TEST_F(ProfileSave, LoadingTheGamesProfileSetsTheRacesUnits)
     EXPECT_TRUE(UseMetricUnits());
     TheFEDatabase.Profiles[0].Game.SpeedoUnits = units;
     SetMetricUnits(false);
+}
+
+// The audio takes the loaded profile's levels and audio mode; the run's own levels, when set, stay
+// over the loaded ones.
+TEST_F(ProfileSave, LoadingTheGamesProfileAppliesItsAudioOptionsUnderTheRunsLevels)
+{
+    std::unique_ptr<ProfileDatabase> saved = Marked(0xBEEF);
+    GameAudioOptions &audio = saved->Profiles[0].Game.Audio;
+    audio.MasterVol = 0.25f;
+    audio.EngineVol = 0.5f;
+    audio.FEMusicVol = 0.125f;
+    audio.AudioMode = 1;
+    ASSERT_EQ(SaveProfileTo(saved.get()), PROFILE_SAVE_OK);
+    const GameOptions kept = TheFEDatabase.Profiles[0].Game;
+    const SndAudioOptions keptSound = gSndAudioOptions;
+    gSndAudioOptions.SpeakerMode = 0;
+
+    ASSERT_TRUE(SetAudioOptionOverride(nullptr));
+    ASSERT_TRUE(LoadProfile());
+    EXPECT_FLOAT_EQ(gSndAudioOptions.Levels[AUDIO_OPTION_MASTER], 0.25f);
+    EXPECT_FLOAT_EQ(gSndAudioOptions.Levels[AUDIO_OPTION_FE_MUSIC], 0.125f);
+    EXPECT_FLOAT_EQ(gSndAudioOptions.Levels[AUDIO_OPTION_ENGINE], 0.5f);
+    EXPECT_EQ(gSndAudioOptions.SpeakerMode, 1) << "the audio mode goes with the levels";
+
+    ASSERT_TRUE(SetAudioOptionOverride("1,0"));
+    ASSERT_TRUE(LoadProfile());
+    EXPECT_FLOAT_EQ(gSndAudioOptions.Levels[AUDIO_OPTION_MASTER], 1.0f) << "the run's level wins";
+    EXPECT_FLOAT_EQ(gSndAudioOptions.Levels[AUDIO_OPTION_SPEECH], 0.0f);
+    EXPECT_FLOAT_EQ(gSndAudioOptions.Levels[AUDIO_OPTION_FE_MUSIC], 0.125f) << "a level the run leaves is the profile's";
+    EXPECT_FLOAT_EQ(gSndAudioOptions.Levels[AUDIO_OPTION_ENGINE], 0.5f);
+
+    ASSERT_TRUE(SetAudioOptionOverride(nullptr));
+    TheFEDatabase.Profiles[0].Game = kept;
+    gSndAudioOptions = keptSound;
 }
 
 TEST_F(ProfileSave, OnlyAFileOfTheExactSizeWithTheHeaderLoads)

@@ -1,7 +1,7 @@
 // The demo front end's captions in the demo font, measured as the engine lays them out, with every
 // text the demo languages give them: the help bar's captions lie beside their icons, clear of
-// their own and the next slot's, and on the bar; the option list's "Done" and the dialogs' button
-// captions lie inside their buttons.
+// their own and the next slot's, and on the bar; the controller options' "Done" and the dialogs'
+// button captions lie inside their buttons.
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
@@ -49,6 +49,8 @@ std::string Describe(const Rect &r)
            std::to_string(r.Bottom);
 }
 
+const char *const kControllerOptions = "UI_Options_PC_Controller.fng";
+
 // The front-end engine with the demo fonts and the packages of the test loaded.
 struct DemoCaptions : ::testing::Test
 {
@@ -66,7 +68,7 @@ struct DemoCaptions : ::testing::Test
         AddDemoFrontEndExtras(w);
         AddDemoFrontEndLibrary(w);
         AddDemoFrontEndPackage(w, "UI_PC_Help_Bar.fng");
-        AddDemoFrontEndPackage(w, "UI_DemoOptions.fng");
+        AddDemoFrontEndPackage(w, kControllerOptions);
         Files.Register(w);
         RegisterWidgetScreens();
     }
@@ -117,13 +119,19 @@ TEST_F(DemoCaptions, HelpBarCaptionsStandBesideTheirIconsOnTheBar)
 
 TEST_F(DemoCaptions, TheDoneCaptionAndTheDialogAnswersLieInsideTheirButtons)
 {
-    ASSERT_TRUE(FEngPushPackage("UI_DemoOptions.fng", nullptr, 1, nullptr));
+    ASSERT_TRUE(FEngPushPackage(kControllerOptions, nullptr, 1, nullptr));
+    const Rect button = RectOf(FEngFindObject(kControllerOptions, FEHashUpper("DONE_BUTTON")));
+    for (const char *language : {"ENGLISH", "GERMAN"})
     {
-        SCOPED_TRACE("Done");
-        const Rect button = RectOf(FEngFindObject("UI_DemoOptions.fng", FEHashUpper("DONE_BUTTON")));
-        const Rect caption = RectOf(FEngFindString("UI_DemoOptions.fng", FEHashUpper("DONE_TEXT")));
+        SCOPED_TRACE(std::string("Done in ") + language);
+        LanguageTableFixture table(DemoLanguage(language));
+        ASSERT_TRUE(table.Loaded());
+        FEngSetStringLabel(kControllerOptions, FEHashUpper("DONE_TEXT"), FEHashUpper("CONTROLLER_DONE"));
+        const Rect caption = RectOf(FEngFindString(kControllerOptions, FEHashUpper("DONE_TEXT")));
+        EXPECT_GT(caption.Right - caption.Left, 10.0f) << "the text is there";
         EXPECT_TRUE(Within(caption, button)) << Describe(caption) << " in " << Describe(button);
     }
+    FEngPopPackage(kControllerOptions);
     for (const char *dialog : kDemoDialogPackages)
     {
         SCOPED_TRACE(dialog);

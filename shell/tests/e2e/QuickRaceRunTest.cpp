@@ -5,18 +5,20 @@
 // menu, types Q and accepts; the marketing screen ends the run by itself, before the frame bound.
 // The whole run goes on the recording device, with the shots taken: the screens come in order
 // (their "fe:" signals), four racers are ranked, and the run, recorded with its shots, plays back in
-// step without them (every frame's world hash and front-end checksum matching): the shots move
-// nothing of the run. Drawn on the GL device under the software rasteriser up to the race's
-// loading screen, the shots of the main menu, the track select, the car select and the loading
+// step without them and without the script (every frame's world hash and front-end checksum
+// matching, the typed Q taken from the log): the shots move nothing of the run. Drawn on the GL
+// device under the software rasteriser up to the race's loading screen, the shots of the main menu, the track select, the car select and the loading
 // screen match their references (shell/tests/data, compared as the renderer's references are;
-// VX_WRITE_REFERENCES writes them anew); the main menu's shot also shows the quick race's icon on
-// the strip's centre; that run, recorded, plays back in step on the recording device without its
-// shots.
+// VX_WRITE_REFERENCES writes them anew) and each passes checks computed from the data: the main
+// menu's strip shows the quick race's icon on its centre, the track select the circuit's window of
+// its map texture, the loading screen its caption and, for a quick race, no tip; that run, recorded,
+// plays back in step on the recording device without its shots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -26,6 +28,8 @@
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoFrontEndScript.h"
+#include "tools/DemoTrackMap.h"
+#include "tools/FEngPackageWriter.h"
 #include "tools/ImageFile.h"
 
 namespace
@@ -99,6 +103,74 @@ int IconAt(const ImageData &image, int x, int y)
     return 0;
 }
 
+// The track select's map as its data gives it: the listed circuit's window of the map texture
+// ("TRACKMAP<n>", drawn by the demo's map writer) stretched over the map object's 224-unit square
+// centred at (-150, 70). Each sample pixel well inside one kind of texel (its texel and the eight
+// around it alike) must show that kind: the road's light grey or the darker ground over the
+// panel. Counts the road and ground samples and those of each that agree.
+struct MapSamples
+{
+    int Road = 0, Ground = 0, RoadAgree = 0, GroundAgree = 0;
+};
+MapSamples CompareTrackMap(const ImageData &image)
+{
+    const std::vector<uint32_t> texels = DrawDemoMinimapTexels();
+    float left = 0.0f, top = 0.0f, size = 0.0f;
+    GetDemoCourseMapWindow(&left, &top, &size);
+    const int side = DEMO_MAP_TEXELS;
+    const float square = 224.0f, x0 = 320.0f - 150.0f - square / 2, y0 = 240.0f + 70.0f - square / 2;
+    auto isRoad = [&](int tx, int ty) {
+        const uint32_t t = texels[(size_t)ty * side + tx];
+        return (t >> 24) == 0xFF && (t >> 16 & 0xFF) > 0x80;
+    };
+    MapSamples m;
+    for (int y = 4; y < (int)square - 4; y += 3)
+        for (int x = 4; x < (int)square - 4; x += 3)
+        {
+            const float u = (left + (x + 0.5f) / square * size) / TRACK_MAP_WINDOW_UNITS * side;
+            const float v = (top + (y + 0.5f) / square * size) / TRACK_MAP_WINDOW_UNITS * side;
+            const int tx = (int)u, ty = (int)v;
+            if (tx < 1 || ty < 1 || tx >= side - 1 || ty >= side - 1) continue;
+            const bool road = isRoad(tx, ty);
+            bool alike = true;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) alike = alike && isRoad(tx + dx, ty + dy) == road;
+            if (!alike) continue;
+            const uint8_t *p = &image.Rgba[((size_t)(y0 + y) * image.Width + (size_t)(x0 + x)) * 4];
+            const bool light = p[0] + p[1] + p[2] > 3 * 128;
+            (road ? m.Road : m.Ground)++;
+            (road ? m.RoadAgree : m.GroundAgree) += light == road ? 1 : 0;
+        }
+    return m;
+}
+
+// An object's place in a demo package (its start block's x and y, from the screen's centre).
+bool ObjectPlace(const char *package, const char *name, float *x, float *y)
+{
+    const FEngPackageDesc desc = DemoFrontEndPackageDesc(package);
+    for (const FEngObjectDesc &o : desc.Objects)
+        if (o.Name == name && o.Start.size() > 8)
+        {
+            std::memcpy(x, &o.Start[7], 4);
+            std::memcpy(y, &o.Start[8], 4);
+            return true;
+        }
+    return false;
+}
+
+// Light pixels (text) in a band of rows around a screen row, within half a width of a column.
+int LightPixels(const ImageData &image, int cx, int cy, int halfWidth, int halfHeight)
+{
+    int n = 0;
+    for (int y = std::max(0, cy - halfHeight); y <= std::min((int)image.Height - 1, cy + halfHeight); y++)
+        for (int x = std::max(0, cx - halfWidth); x <= std::min((int)image.Width - 1, cx + halfWidth); x++)
+        {
+            const uint8_t *p = &image.Rgba[((size_t)y * image.Width + (size_t)x) * 4];
+            n += p[0] + p[1] + p[2] > 300 ? 1 : 0;
+        }
+    return n;
+}
+
 class QuickRaceRunTest : public ProgramRunTest
 {
   protected:
@@ -164,12 +236,12 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
         taken += line.find(": after ") != std::string::npos ? 1 : 0;
     EXPECT_EQ(taken, kShotCount) << recorded;
 
-    // Played back without the shots: every frame's checksums match to the log's end. The typed Q
-    // is no input the log holds: the script types it again, at its frame after the menu's signal.
+    // Played back without the shots and without the script: every frame's checksums match to the
+    // log's end. The typed Q is in the log with the frame's pad events.
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string played = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
-                                    script, home},
+                                    home},
                                    "playback", &code, kBoundMs);
     EXPECT_EQ(code, 0) << played;
     EXPECT_NE(played.find("joylog: playback in step"), std::string::npos) << played;
@@ -215,12 +287,35 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
     EXPECT_EQ(IconAt(menu, 320 - 136, 210), 1);
     EXPECT_EQ(IconAt(menu, 320 + 136, 210), 3);
 
+    // The track select shows the listed circuit's map: its window of the map texture, texel by
+    // texel, in the map object's square (the road light, the ground dark).
+    ImageData trackSelect;
+    ASSERT_TRUE(ReadImageFile(Data("qrvh2001.tga").c_str(), &trackSelect, &error)) << error;
+    const MapSamples map = CompareTrackMap(trackSelect);
+    EXPECT_GE(map.Road, 100) << "the circuit crosses the window";
+    EXPECT_GE(map.RoadAgree, map.Road * 9 / 10);
+    EXPECT_GE(map.GroundAgree, map.Ground * 98 / 100);
+
+    // The loading screen shows its caption where the package puts it. A quick race fits none of
+    // the tips' situations (they are the career's, free roam's and online play's), so the tip's
+    // title and text stay hidden.
+    ImageData loading;
+    ASSERT_TRUE(ReadImageFile(Data("qrvh2003.tga").c_str(), &loading, &error)) << error;
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(ObjectPlace("PC_Loading.fng", "LOADING", &x, &y));
+    EXPECT_GE(LightPixels(loading, 320 + (int)x, 240 + (int)y, 60, 12), 40) << "the caption";
+    for (const char *tip : {"TIP_TITLE", "TIP_TEXT"})
+    {
+        ASSERT_TRUE(ObjectPlace("Loading_Tips.fng", tip, &x, &y)) << tip;
+        EXPECT_EQ(LightPixels(loading, 320 + (int)x, 240 + (int)y, 300, 14), 0) << tip;
+    }
+
     // The drawn run, its shots taken on GL during the menus and the loading, plays back in step on
     // the recording device without them.
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string replayed = Run({"VX_JOYLOG=1", kDrawnFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
-                                      script, home},
+                                      home},
                                      "glplayback", &code, kBoundMs);
     EXPECT_EQ(code, 0) << replayed;
     EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;

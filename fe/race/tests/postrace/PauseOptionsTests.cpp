@@ -26,7 +26,9 @@
 #include "feng/widgets/OptionsMenuItems.h"
 #include "input/JoystickPort.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/replay/ReplayLinks.h"
 #include "race/replay/ReplayManager.h"
+#include "race/rules/Race.h"
 #include "race/world/CarControllerTable.h"
 #include "race/rules/RaceParameters.h"
 #include "render/engine/RenderOptions.h"
@@ -217,6 +219,44 @@ TEST_F(PauseOptionsTest, ATransmissionChangeReachesTheCarBeforeTheRaceResumesAnd
     {
         const CarControllerRow none = {kind, nullptr};
         RegisterCarControllerRows(&none, 1);
+    }
+}
+
+// A recorded change of each kind reaches the race or the player through the replay's applier:
+// kind 0 the race's forced result, kind 1 the transmission, kind 2 the handling aid, kind 3 the
+// jump-camera value; other kinds, and kinds 1 to 3 of a player the race lacks, are refused.
+TEST_F(PauseOptionsTest, EveryKindOfRecordedChangeReachesTheRaceOrThePlayer)
+{
+    ASSERT_NE(TheRace, nullptr);
+    gReplayLinks.ApplyOptionEvent(OPTION_EVENT_FORCED_RESULT, 1, 2);
+    EXPECT_EQ(TheRace->ForcedPlace, 2) << "the value";
+    EXPECT_EQ(TheRace->ForcedPlayer, 1) << "the player index, with or without such a player";
+    EXPECT_TRUE(ApplyRecordedOptionChange(OPTION_EVENT_FORCED_RESULT, 0, 0));
+    EXPECT_EQ(TheRace->ForcedPlace, 0);
+    EXPECT_EQ(TheRace->ForcedPlayer, 0);
+
+    struct Case
+    {
+        int Kind, Player, Value;
+        bool Applied;
+    } cases[] = {
+        {OPTION_EVENT_TRANSMISSION, 0, 1, true}, {OPTION_EVENT_HANDLING, 0, 3, true},
+        {OPTION_EVENT_JUMP_CAMS, 0, 127, true},  {OPTION_EVENT_JUMP_CAMS, 0, 0, true},
+        {OPTION_EVENT_JUMP_CAMS, 1, 127, false}, {4, 0, 1, false}, {-1, 0, 1, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.Kind << " player " << c.Player << " value " << c.Value);
+        P1->settings.ManualTransmission = 0;
+        P1->settings.CarOption = 0;
+        P1->eventBudget = 1.0f;
+        Car1->CarOption = 0;
+        EXPECT_EQ(ApplyRecordedOptionChange(c.Kind, c.Player, c.Value), c.Applied);
+        const bool mine = c.Applied && c.Player == 0;
+        EXPECT_EQ(P1->settings.ManualTransmission, mine && c.Kind == OPTION_EVENT_TRANSMISSION ? c.Value : 0);
+        EXPECT_EQ(P1->settings.CarOption, mine && c.Kind == OPTION_EVENT_HANDLING ? c.Value : 0);
+        EXPECT_EQ(Car1->CarOption, mine && c.Kind == OPTION_EVENT_HANDLING ? c.Value : 0) << "the car's aid";
+        EXPECT_EQ(P1->eventBudget, mine && c.Kind == OPTION_EVENT_JUMP_CAMS ? (float)c.Value : 1.0f);
     }
 }
 

@@ -143,6 +143,30 @@ TEST(PostRaceMenuTest, LeavingTheMenuResumesTheAudioForReason3)
     EXPECT_EQ(sResumes, std::vector<int>{PR_AUDIO_RESUME_REASON});
 }
 
+std::vector<std::string> sCareerCalls;
+
+TEST(PostRaceMenuTest, DrivingOnAfterTheRaceEndsTheCareersRaceAndQuittingToTheCribAbortsIt)
+{
+    const RaceCareerLinks saved = gRaceCareerLinks;
+    gRaceCareerLinks.RaceEnded = [] { sCareerCalls.push_back("ended"); };
+    gRaceCareerLinks.RaceQuit = [] { sCareerCalls.push_back("quit"); };
+    FEScreenCreateData data{POSTRACE_MENU_PACKAGE, nullptr, 0, 0, nullptr};
+    PostRaceMenu *menu = new PostRaceMenu(&data);
+    const struct
+    {
+        uint32_t Message;
+        const char *Call;
+    } cases[] = {{PR_MSG_EXPLORE_ACCEPTED, "ended"}, {PR_MSG_TO_CAREER_CRIB, "quit"}};
+    for (const auto &c : cases)
+    {
+        sCareerCalls.clear();
+        menu->NotificationMessage(c.Message, nullptr, 1, nullptr);
+        EXPECT_EQ(sCareerCalls, std::vector<std::string>{c.Call}) << std::hex << c.Message;
+    }
+    delete menu;
+    gRaceCareerLinks = saved;
+}
+
 } // namespace
 
 namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The shop's top screen ("UI_ChooseCustomizeCategory.fng"): parts, performance, paint (not from
+// the crib), in-car audio, the online car dealership (online, with a car chosen) and, from the
+// car selects, tuning the car. Accepting a category runs the package's exit and moves forward;
+// backing out leaves for where the shop was entered.
+#include "feng/widgets/IconScrollerMenu.h"
+
+enum : uint32_t
+{
+    CUSTOMIZE_CATEGORY_PACKAGE_HEADER = 0x42ADB44Cu,
+    CUSTOMIZE_MSG_TUNE_YES = 0x34DC1BECu,
+    CUSTOMIZE_MSG_TUNE_NO = 0x1FAB5998u,
+    CUSTOMIZE_MSG_TUNE_NOW = 0x461A18EEu,
+    CUSTOMIZE_MSG_NOTICE = 0x8867412Du,
+    CUSTOMIZE_TUNE_SAVE_OPERATION = 0x1141u,
+};
+
+class ChooseCustomizeCategory : public IconScrollerMenu
+{
+  public:
+    explicit ChooseCustomizeCategory(const FEScreenCreateData *data);
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+    void Setup() override;
+
+    uint32_t ControllerFlags = 0; // the accept's controller flags
+};
+
+MenuScreen *CreateChooseCustomizeCategory(const FEScreenCreateData *data);

@@ -1,0 +1,58 @@
+#include "fe/shops/ShopScreenSupport.h"
+
+#include "base/StringHash.h"
+#include "customization/CustomizationLinks.h"
+#include "customization/shops/CustomizationContext.h"
+#include "customization/shops/ShopOptions.h"
+#include "feng/FEDatabase.h"
+#include "feng/FEMessages.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/widgets/IconOption.h"
+
+enum : uint32_t
+{
+    SHOP_CASH_GROUP = 0x9FF84A88u,
+    SHOP_CART_TOTAL_TEXT = 0x2F5E7DA3u,
+    PROFILE_CONTROLLER_PORT_WORD = 2, // the profile word of player 0's controller port
+};
+
+IconOption *ActingAtOnce(IconOption *item)
+{
+    if (item != nullptr)
+        item->ActAtOnce = 1;
+    return item;
+}
+
+bool IsShopForwardRunning(const char *package)
+{
+    return FEngIsScriptRunningHash(package, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD);
+}
+
+bool StartShopForward(const char *package)
+{
+    if (IsShopForwardRunning(package))
+        return false;
+    ForwardMenu(package);
+    return true;
+}
+
+void ShowShopCash(const char *package)
+{
+    const bool freeRoam = TheFEDatabase.IsFreeRoamMode();
+    FEngSetScriptHash(package, SHOP_CASH_GROUP, FEHashUpper(freeRoam ? "SHOW" : "HIDE"), true);
+    if (!freeRoam)
+        return;
+    FEngPrintf(package, SHOP_CART_TOTAL_TEXT, "%$d", TheShopSession.CartTotal());
+    FEngPrintfByName(package, "Player_cash", "%$d", gCustomizationLinks.GetCash());
+}
+
+void SetShopControllerPort(uint32_t flags)
+{
+    int port = -1;
+    for (int bit = 3; bit >= 0; bit--)
+    {
+        if (flags & (1u << bit))
+            port = bit;
+    }
+    TheFEDatabase.Profiles[0].Words1To8[PROFILE_CONTROLLER_PORT_WORD] = port;
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the shop's screens with the screen factory (start-up).
+void RegisterShopScreens();

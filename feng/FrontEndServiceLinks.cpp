@@ -1,0 +1,5 @@
+#include "feng/FrontEndServiceLinks.h"
+
+FrontEndServiceLinks gFrontEndServiceLinks = {};
+
+void ResetFrontEndServiceLinks() { gFrontEndServiceLinks = {}; }

@@ -1,0 +1,40 @@
+#pragma once
+// Every main-thread read of outside data by the network library (tick counts,
+// the calendar clock, receives and socket queries, lookup states, ping
+// answers) passes through these links, so a recording can replay it. The
+// neutral links pass the live values through; the game installs links that
+// record them or play them back. While playing back no socket is opened and
+// no thread is started: callers ask NetRecordPlayback first and pass 0 as
+// the live value.
+#include <cstdint>
+
+struct NetRecordLinks
+{
+    // True while a recording is played back.
+    bool (*Playback)();
+    // The value to use: live when recording or running live, the recorded one on playback.
+    uint32_t (*Value)(uint32_t live);
+    // A result with its bytes: result > 0 carries that many bytes in data
+    // (at most capacity). Returns the result to use and leaves its bytes in data.
+    int (*Bytes)(int result, void *data, int capacity);
+};
+
+extern NetRecordLinks gNetRecordLinks;
+
+inline bool NetRecordPlayback()
+{
+    return gNetRecordLinks.Playback();
+}
+
+inline uint32_t NetRecordValue(uint32_t live)
+{
+    return gNetRecordLinks.Value(live);
+}
+
+inline int NetRecordBytes(int result, void *data, int capacity)
+{
+    return gNetRecordLinks.Bytes(result, data, capacity);
+}
+
+// The neutral links: no playback, live values.
+void NetResetRecordLinks();

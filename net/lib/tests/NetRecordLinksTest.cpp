@@ -1,0 +1,103 @@
+#include "net/lib/NetClock.h"
+#include "net/lib/NetRecordLinks.h"
+#include "net/lib/NetSocket.h"
+
+#include "platform/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+// A recording kept in memory: values and byte blocks in the order they came.
+static std::vector<uint32_t> gTape;
+static size_t gRead;
+static bool gPlaying;
+
+static bool TapePlayback()
+{
+    return gPlaying;
+}
+
+static uint32_t TapeValue(uint32_t live)
+{
+    if (gPlaying) return gRead < gTape.size() ? gTape[gRead++] : 0;
+    gTape.push_back(live);
+    return live;
+}
+
+static int TapeBytes(int result, void *data, int capacity)
+{
+    const int used = (int)TapeValue((uint32_t)result);
+    for (int i = 0; i < used && i < capacity; i++)
+    {
+        if (gPlaying)
+            ((uint8_t *)data)[i] = (uint8_t)TapeValue(0);
+        else
+            TapeValue(((uint8_t *)data)[i]);
+    }
+    return used;
+}
+
+struct NetRun
+{
+    std::vector<uint32_t> Ticks;
+    std::vector<int> Results;
+    std::vector<std::vector<uint8_t>> Data;
+    bool OpenedSystemSocket;
+};
+
+// Ticks and the receives of a datagram socket, as the game's thread reads them.
+static NetRun Exercise()
+{
+    NetRun run = {};
+    NetSocket *socket = SocketOpen(NET_FAMILY_IPV4, NET_SOCKET_DATAGRAM, 0);
+    EXPECT_NE(socket, nullptr);
+    run.OpenedSystemSocket = socket->Handle != PLATFORM_SOCKET_NONE;
+    PlatformSocketAddress self = {};
+    self.Family = NET_FAMILY_IPV4;
+    self.Address[0] = 127;
+    self.Address[3] = 1;
+    SocketBind(socket, &self, sizeof(self));
+    PlatformSocketAddress bound;
+    int n = sizeof(bound);
+    SocketInfo(socket, NET_TAG('b', 'i', 'n', 'd'), &bound, &n);
+    SocketSend(socket, "datagram one", 13, 0, &bound, sizeof(bound));
+    for (int i = 0; i < 40; i++)
+    {
+        run.Ticks.push_back(NetTickCount());
+        char buffer[32] = {};
+        const int got = SocketReceive(socket, buffer, sizeof(buffer), 0, nullptr, nullptr);
+        run.Results.push_back(got);
+        if (got > 0)
+        {
+            run.Data.emplace_back(buffer, buffer + got);
+            if (run.Data.size() == 1) SocketSend(socket, "datagram two", 13, 0, &bound, sizeof(bound));
+        }
+        if (run.Data.size() == 2) break;
+        PlatformSleep(2);
+    }
+    SocketClose(socket);
+    return run;
+}
+
+TEST(NetRecordLinks, TicksAndReceivesPlayBackWithNoSocketOpened)
+{
+    gTape.clear();
+    gRead = 0;
+    gPlaying = false;
+    gNetRecordLinks = {TapePlayback, TapeValue, TapeBytes};
+    const NetRun recorded = Exercise();
+    ASSERT_TRUE(recorded.OpenedSystemSocket);
+    ASSERT_EQ(recorded.Data.size(), 2u);
+
+    gPlaying = true;
+    PlatformSleep(5);  // the live clock moves on; the played-back one does not
+    const NetRun played = Exercise();
+    NetResetRecordLinks();
+    EXPECT_FALSE(played.OpenedSystemSocket);
+    EXPECT_EQ(played.Ticks, recorded.Ticks);
+    EXPECT_EQ(played.Results, recorded.Results);
+    EXPECT_EQ(played.Data, recorded.Data);
+    EXPECT_EQ(gRead, gTape.size());  // every recorded read was taken, in order
+}

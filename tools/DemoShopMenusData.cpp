@@ -1,0 +1,176 @@
+#include "tools/DemoShopMenusData.h"
+
+#include "base/StringHash.h"
+#include "tools/DemoFrontEndData.h"
+#include "tools/DemoIconTextures.h"
+#include "tools/DemoPackageObjects.h"
+
+#include <cstring>
+
+namespace
+{
+
+const char kCustomize[] = "UI_ChooseCustomizeCategory.fng";
+const char kPaintCategory[] = "UI_ChoosePaintCategory.fng";
+const char kDebug[] = "UI_DebugCarCustomize.fng";
+const char kReputation[] = "UI_Menu_Asset_Reputation.fng";
+const uint32_t kCashGroup = 0x9FF84A88u;
+const uint32_t kCartTotal = 0x2F5E7DA3u;
+const uint32_t kBodyFont = 2, kSmallFont = 4;
+
+// The cash panel of the category screens: its group (shown in free roam with "SHOW", hidden with
+// "HIDE"), the cart total and the player's cash.
+void AddCashPanel(FEngPackageDesc &p)
+{
+    FEngObjectDesc group = DemoPackageObject(1, 300, "CASH_GROUP", kCashGroup, 220, -150, 180, 60, 0x00182430, 0, 40.0f);
+    group.Scripts.push_back(DemoColourScript("SHOW", 0xE0182430));
+    group.Scripts.push_back(DemoColourScript("HIDE", 0x00182430));
+    p.Objects.push_back(group);
+    p.Objects.push_back(DemoPackageCaption(301, "CART_LABEL", 0, 180, -168, "CART", kSmallFont));
+    p.Objects.push_back(DemoPackageCaption(302, "CART_TOTAL", kCartTotal, 260, -168, "", kSmallFont));
+    p.Objects.push_back(DemoPackageCaption(303, "CASH_LABEL", 0, 180, -136, "CASH", kSmallFont));
+    p.Objects.push_back(DemoPackageCaption(304, "Player_cash", FEHashUpper("Player_cash"), 260, -136, "", kSmallFont));
+}
+
+FEngPackageDesc CategoryMenu(const char *name, int items, const char *hint)
+{
+    FEngPackageDesc p = DemoIconMenuPackage(name, items);
+    // The top screen offers up to six items: a sixth template beside the strip's five.
+    for (size_t i = 0; items > DEMO_MAIN_MENU_CHOICES && i < p.Objects.size(); i++)
+    {
+        if (p.Objects[i].Name != "option_5")
+            continue;
+        FEngObjectDesc sixth = p.Objects[i];
+        sixth.GUID = 320;
+        sixth.Name = "option_6";
+        if (sixth.NameHash == FEHashUpper("option_5"))
+            sixth.NameHash = FEHashUpper("option_6");
+        p.Objects.insert(p.Objects.begin() + (long)i + 1, sixth);
+        break;
+    }
+    p.Objects.push_back(DemoPackageObject(1, 310, "STRIP_FRAME", 0, 0, -10, 560, 180, 0xFF0C1424, 0, 60.0f));
+    p.Objects.push_back(DemoPackageObject(1, 311, "STRIP_EDGE", 0, 0, 81, 560, 2, 0xFFE0A020, 0, 55.0f));
+    p.Objects.push_back(DemoPackageCaption(312, "HINT", 0, 0, 150, hint, kSmallFont));
+    AddCashPanel(p);
+    return p;
+}
+
+// The debug customiser: three rows (car type, slot, part) that take left and right, and the
+// chosen part's details.
+FEngPackageDesc DebugCustomizer()
+{
+    FEngPackageDesc p;
+    p.Name = kDebug;
+    p.Resources = DemoIconMenuPackage(kDebug, 0).Resources;
+    p.Objects.push_back(DemoPackageObject(1, 1, "BACKGROUND", 0, 0, 0, 640, 480, 0xE0101820, 0, 100.0f));
+    p.Objects.push_back(DemoPackageCaption(2, "TITLE", 0x42ADB44Cu, 0, -200, "DEBUG CAR CUSTOMIZE", kBodyFont));
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        float Y;
+    } rows[3] = {{"ROW_CARTYPE", 0x036DB742u, -120}, {"ROW_SLOT", 0x036DB743u, -90}, {"ROW_PART", 0x036DB746u, -60}};
+    uint32_t guid = 10;
+    for (const auto &row : rows)
+        p.Objects.push_back(DemoPackageObject(1, guid++, row.Name, row.Hash, 0, row.Y, 520, 26, 0xFF1C2A3C, 0, 50.0f));
+    const struct
+    {
+        const char *Name;
+        float X, Y;
+    } texts[] = {{"DEBUG_CARNAME_LABEL", -180, -120}, {"DEBUG_CARTYPE", 80, -120},
+                 {"DEBUG_SLOT_LABEL", -180, -90},    {"DEBUG_SLOT", 80, -90},
+                 {"DEBUG_PART_INFO", -180, -60},     {"DEBUG_PART_CARNAME", 80, -20},
+                 {"DEBUG_PART_TYPE", 80, 10},        {"DEBUG_PART_NAME", 80, 40},
+                 {"DEBUG_PART_KEY", 80, 70}};
+    for (const auto &t : texts)
+        p.Objects.push_back(DemoPackageCaption(guid++, t.Name, FEHashUpper(t.Name), t.X, t.Y, "", kSmallFont));
+    const uint32_t padMessages[] = {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x406415E3u /* accept */,
+                                    0x911AB364u /* back */};
+    for (uint32_t m : padMessages)
+        p.PackageResponses.push_back({m, {{2, m}}});
+    return p;
+}
+
+// The reputation meter: a small panel at the top right with the bar's base, its fill and the
+// value's text.
+FEngPackageDesc ReputationMeter()
+{
+    FEngPackageDesc p;
+    p.Name = kReputation;
+    p.Resources = DemoIconMenuPackage(kReputation, 0).Resources;
+    p.Objects.push_back(DemoPackageObject(1, 1, "REP_PANEL", 0, 230, 180, 160, 40, 0xD0101820, 0, 20.0f));
+    p.Objects.push_back(DemoPackageCaption(2, "REP_LABEL", 0, 190, 172, "REPUTATION", kSmallFont));
+    p.Objects.push_back(DemoPackageObject(1, 3, "vr_base", FEHashUpper("vr_base"), 250, 190, 72, 8, 0xFF303848, 0, 15.0f));
+    p.Objects.push_back(DemoPackageObject(1, 4, "vr_slider", FEHashUpper("vr_slider"), 250, 190, 72, 8, 0xFF80FF00, 0, 14.0f));
+    p.Objects.push_back(DemoPackageObject(1, 5, "vr_handle", FEHashUpper("vr_handle"), 214, 190, 4, 12, 0xFFFFFFFF, 0, 13.0f));
+    p.Objects.push_back(DemoPackageCaption(6, "vr_value", FEHashUpper("vr_value"), 300, 172, "", kSmallFont));
+    return p;
+}
+
+} // namespace
+
+bool IsDemoShopMenuPackage(const char *name)
+{
+    for (const char *package : {kCustomize, kPaintCategory, kDebug, kReputation})
+        if (std::strcmp(name, package) == 0)
+            return true;
+    return false;
+}
+
+FEngPackageDesc DemoShopMenuPackage(const char *name)
+{
+    if (std::strcmp(name, kCustomize) == 0)
+        return CategoryMenu(kCustomize, 6, "CHOOSE WHAT TO CHANGE");
+    if (std::strcmp(name, kPaintCategory) == 0)
+        return CategoryMenu(kPaintCategory, 2, "CHOOSE A PAINT JOB");
+    if (std::strcmp(name, kDebug) == 0)
+        return DebugCustomizer();
+    return ReputationMeter();
+}
+
+void AppendDemoShopMenuTextures(std::vector<TextureDesc> &textures)
+{
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        uint32_t Colour;
+        DemoIconShape Shape;
+    } icons[] = {
+        {"SHOP_ICON_PARTS", 0xA92B4AE8u, 0xFFE0A020, DEMO_ICON_WRENCH},
+        {"SHOP_ICON_PERFORMANCE", 0xECA6B0CCu, 0xFFE04030, DEMO_ICON_STEERING_WHEEL},
+        {"SHOP_ICON_PAINT", 0xC6089CA7u, 0xFF40A0E0, DEMO_ICON_DRIFT},
+        {"SHOP_ICON_AUDIO", 0xC10D7979u, 0xFF60D060, DEMO_ICON_SPEAKER},
+        {"SHOP_ICON_CAR_LOT", 0x7EDC9715u, 0xFFB070E0, DEMO_ICON_GLOBE},
+        {"SHOP_ICON_TUNE", 0x8513F2C0u, 0xFFE0E0E0, DEMO_ICON_GAMEPAD},
+        {"SHOP_ICON_BODY_PAINT", 0x6A4C46A6u, 0xFFE05080, DEMO_ICON_CIRCUIT},
+    };
+    for (const auto &icon : icons)
+        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_ACCENT_TILE));
+}
+
+void AddDemoShopMenuStrings(LanguageDesc &language, bool german)
+{
+    const struct
+    {
+        uint32_t Label;
+        const char *English;
+        const char *German;
+    } labels[] = {
+        {0xB802F10Eu, "PARTS", "TEILE"},
+        {0xC56D3032u, "PERFORMANCE", "LEISTUNG"},
+        {0xDC99AAFEu, "PAINT", "LACK"},
+        {0x3F40E75Fu, "IN-CAR AUDIO", "AUTO-AUDIO"},
+        {0x8244F164u, "CAR DEALERSHIP", "AUTOH\xc4NDLER"},
+        {0x7A9B397Au, "TUNE THE CAR", "AUTO ABSTIMMEN"},
+        {0xE1497A54u, "CUSTOMIZE YOUR RIDE", "FAHRZEUG ANPASSEN"},
+        {0x54B649F1u, "LEAVE THE SHOP AND TUNE THE CAR?", "WERKSTATT VERLASSEN UND ABSTIMMEN?"},
+        {0x550681A4u, "BODY PAINT", "KAROSSERIELACK"},
+        {0x55778E5Au, "CUSTOM PAINT", "SONDERLACKIERUNG"},
+        {0xE99BC583u, "CUSTOM PAINT JOBS ARE DONE IN THE BODY PAINT SHOP.", "SONDERLACKIERUNGEN GIBT ES BEI DER KAROSSERIE."},
+        {0xD76E0B5Au, "LEAVE THE PAINT SHOP?", "LACKIEREREI VERLASSEN?"},
+        {0xD1AC60BEu, "NOT ENOUGH CASH.", "NICHT GENUG GELD."},
+    };
+    for (const auto &l : labels)
+        language.Strings.push_back({l.Label, german ? l.German : l.English});
+}
