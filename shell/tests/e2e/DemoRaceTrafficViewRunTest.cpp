@@ -1,10 +1,12 @@
-// The traffic of the demo race as the GL device draws it through the player's chase camera: on the
-// second lap a traffic car overtakes the scripted car and pulls away in front of it, a few metres
-// off. At shots of those frames the run prints the first player view's camera (view matrix, field
-// of view, screen) and every traffic car the view draws (rotation and position); the test places the
-// demo traffic body's box (as the demo data writes it) there, projects it with its own camera math
-// and checks that the car's silhouette lies in that box: its body, in the hue of the paint its ride
-// gives it (as the run prints it) and its glass, fills part of the box, and around the box nothing of it shows. The same check must refuse the box moved 1 m sideways or up.
+// The traffic of the demo race as the GL device draws it through the player's chase camera: the
+// scripted car comes up behind the race's traffic and passes it. The run takes a shot every second
+// through the race and prints at each the first player view's camera (view matrix, field of view,
+// screen) and every traffic car the view draws (rotation and position); the shots checked are the
+// ones whose logged places put a traffic car near the camera and in view. The test places the demo
+// traffic body's box (as the demo data writes it) there, projects it with its own camera math and
+// checks that the car's silhouette lies in that box: its body, in the hue of the paint its ride
+// gives it (as the run prints it) and its glass, fills part of the box, and around the box nothing
+// of it shows. The same check must refuse the box moved 1 m sideways or up.
 // The test's projection is checked first on the player's own car, whose centre must fall on its body
 // (its paint or its dark glass).
 #include <gtest/gtest.h>
@@ -28,12 +30,15 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Frames of 1/100 s from the boot: the traffic car ahead and then beside the scripted car in the
-// second lap's second bend, from about 14 to 4 m from it.
-const int kFrames[] = {10000, 10050, 10100, 10150};
-const int kShots = sizeof(kFrames) / sizeof(kFrames[0]);
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=10160";
+// Frames of 1/100 s from the boot: a shot every second from the start of the race to the finish of
+// the scripted car's two laps (about frame 11240).
+const int kFirstShot = 500;
+const int kShotEvery = 100;
+const int kShots = 108;
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=11260";
 const int kBoundMs = 900000;
+// A traffic car counts as near when its box's nearest corner is this close to the camera (m).
+const float kNear = 40.0f;
 
 using TrafficState = ShotCar; // its box is its physics box, which is not what is drawn
 
@@ -165,7 +170,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
     fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
                   Runner.Base + "/config/vexorun/settings.ini");
     std::string frames = "VX_SCREENSHOT_FRAMES=";
-    for (int i = 0; i < kShots; i++) frames += (i > 0 ? "," : "") + std::to_string(kFrames[i]);
+    for (int i = 0; i < kShots; i++) frames += (i > 0 ? "," : "") + std::to_string(kFirstShot + i * kShotEvery);
     int code = -1;
     const std::string out =
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames, frames,
@@ -175,19 +180,30 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
     ASSERT_EQ(code, 0) << out;
     const std::map<int, ShotLog> shots = ReadShotLogs(out);
 
-    int checked = 0;
+    int checked = 0, shotsWithTraffic = 0;
     for (int i = 0; i < kShots; i++)
     {
-        const int frame = kFrames[i];
+        const int frame = kFirstShot + i * kShotEvery;
+        const auto found = shots.find(frame);
+        ASSERT_NE(found, shots.end()) << "no state printed for frame " << frame;
+        const ShotLog &s = found->second;
+        ASSERT_TRUE(s.HasCamera && s.PlayerCar >= 0) << frame;
+        // Only the shots whose logged places put a traffic car near the camera are looked at.
+        bool near = false;
+        for (const TrafficState &t : s.Traffic)
+        {
+            Box box;
+            float nearest = 0.0f;
+            const float none[3] = {0.0f, 0.0f, 0.0f};
+            near = near || (ProjectTraffic(s, t, none, &box, &nearest) && nearest <= kNear);
+        }
+        if (!near) continue;
         char name[32];
         std::snprintf(name, sizeof(name), "qrvh2%03d.tga", i);
         ImageData image;
         std::string error;
         ASSERT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << name << ": " << error;
-        const auto found = shots.find(frame);
-        ASSERT_NE(found, shots.end()) << "no state printed for frame " << frame;
-        const ShotLog &s = found->second;
-        ASSERT_TRUE(s.HasCamera && s.PlayerCar >= 0) << frame;
+        const int checkedBefore = checked;
         ASSERT_EQ(s.Camera.Width, (int)image.Width);
         ASSERT_EQ(s.Camera.Height, (int)image.Height);
 
@@ -214,7 +230,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
             Box box;
             float nearest = 0.0f;
             const float none[3] = {0.0f, 0.0f, 0.0f};
-            if (!ProjectTraffic(s, t, none, &box, &nearest) || nearest > 40.0f) continue;
+            if (!ProjectTraffic(s, t, none, &box, &nearest) || nearest > kNear) continue;
             // Only what the screen shows counts, off the HUD and away from the racers: a car partly
             // off the screen is judged on its part on it, and a car with under 200 such pixels in
             // its box, or under a third of its box's pixels on the screen, is left out (mostly
@@ -241,7 +257,9 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
                     << " m sideways and " << shift[2] << " m up";
             }
         }
+        shotsWithTraffic += checked > checkedBefore ? 1 : 0;
     }
-    EXPECT_GT(checked, 0) << "no traffic car near and in view at the shots";
+    // The scripted car meets traffic on the road more than once in its two laps.
+    EXPECT_GE(shotsWithTraffic, 2) << "traffic near and in view in " << shotsWithTraffic << " of the shots";
 }
 } // namespace
