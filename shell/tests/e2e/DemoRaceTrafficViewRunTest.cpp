@@ -39,6 +39,16 @@ const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=11260";
 const int kBoundMs = 900000;
 // A traffic car counts as near when its box's nearest corner is this close to the camera (m).
 const float kNear = 40.0f;
+// A traffic car alongside a racer, this close to it (m, centre to centre), hides it or is hidden by
+// it from the chase camera, and is left out.
+const float kAlongside = 4.0f;
+
+bool AlongsideRacer(const ShotLog &s, const ShotCar &t)
+{
+    for (const auto &r : s.Cars)
+        if (std::hypot(r[0] - t.Position[0], r[1] - t.Position[1]) < kAlongside) return true;
+    return false;
+}
 
 using TrafficState = ShotCar; // its box is its physics box, which is not what is drawn
 
@@ -195,7 +205,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
             Box box;
             float nearest = 0.0f;
             const float none[3] = {0.0f, 0.0f, 0.0f};
-            near = near || (ProjectTraffic(s, t, none, &box, &nearest) && nearest <= kNear);
+            near = near || (ProjectTraffic(s, t, none, &box, &nearest) && nearest <= kNear && !AlongsideRacer(s, t));
         }
         if (!near) continue;
         char name[32];
@@ -230,7 +240,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
             Box box;
             float nearest = 0.0f;
             const float none[3] = {0.0f, 0.0f, 0.0f};
-            if (!ProjectTraffic(s, t, none, &box, &nearest) || nearest > kNear) continue;
+            if (!ProjectTraffic(s, t, none, &box, &nearest) || nearest > kNear || AlongsideRacer(s, t)) continue;
             // Only what the screen shows counts, off the HUD and away from the racers: a car partly
             // off the screen is judged on its part on it, and a car with under 200 such pixels in
             // its box, or under a third of its box's pixels on the screen, is left out (mostly
