@@ -228,31 +228,18 @@ TEST_F(TrafficRaceRunTest, TheBootRaceKeepsItsTrafficOutOfSightAndAboutThePlayer
     }
     EXPECT_GT(whileRacing, 0);
 
-    // About the player: from the first placement while racing on, all traffic in play is within
-    // 500 m of the player, and most samples have some in play. When the player has left every
-    // car behind, the road is filled again: a sample with none in play is followed by a
-    // placement while racing within 2.5 s.
+    // About the player: from the first placement while racing on, some traffic is always in
+    // play, and all of it within 500 m of the player.
     ASSERT_GT(w.Samples.size(), 50u);
     int firstRacing = 1 << 30;
     for (const Watched::Placement &p : w.Placements)
         if (p.Racing && p.Frame < firstRacing) firstRacing = p.Frame;
-    int sampled = 0, withTraffic = 0;
     for (const Watched::Near &n : w.Samples)
     {
         if (n.Frame <= firstRacing) continue;
-        sampled++;
+        EXPECT_GT(n.InPlay, 0) << "frame " << n.Frame;
         EXPECT_EQ(n.Within, n.InPlay) << "frame " << n.Frame;
-        if (n.InPlay > 0)
-        {
-            withTraffic++;
-            continue;
-        }
-        bool refilled = false;
-        for (const Watched::Placement &p : w.Placements)
-            refilled = refilled || (p.Racing && p.Frame > n.Frame && p.Frame <= n.Frame + 250);
-        EXPECT_TRUE(refilled) << "no traffic in play on frame " << n.Frame << " and none placed in the next 2.5 s";
     }
-    EXPECT_GE(withTraffic * 10, sampled * 9) << withTraffic << " of " << sampled << " samples with traffic in play";
 }
 
 TEST_F(TrafficRaceRunTest, ARecordedRunPlaysBackInStepWithTheSameTrafficAndResult)
