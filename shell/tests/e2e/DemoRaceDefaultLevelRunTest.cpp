@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 
 // The demo race's shots (as the demo race's references take them): the countdown's "2", the grid
 // after the start, mid-lap, the split at the start of lap 2, the line and the race-over message.
-const int kRaceShots[] = {150, 420, 2600, 6080, 11240, 11265};
+const int kRaceShots[] = {150, 420, 2600, 6080, 11370, 11395};
 const char *const kRaceShotNames[] = {"defaultlevel-countdown", "defaultlevel-grid",   "defaultlevel-midlap",
                                       "defaultlevel-lap2split", "defaultlevel-finish", "defaultlevel-raceover"};
 const int kRaceShotCount = 6;

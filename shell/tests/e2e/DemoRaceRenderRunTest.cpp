@@ -38,10 +38,10 @@ namespace
 // scripted car, starting last of the six, crosses the finish line 1:47.57 of race time later, about 11,247 frames
 // in. The shots are taken halfway through the countdown's "2" (it shows from about frame 108 to 195, its
 // digit then about twice its size), on the grid after the start, on the
-// first lap, while the split and lap time show at the start of lap 2 (it begins about frame 6015), at the line, its
+// first lap, while the split and lap time show at the start of lap 2 (it begins about frame 6036), at the line, its
 // gate beside the car, and with the race-over message.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
-const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=150,420,2600,6080,11240,11265";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=150,420,2600,6080,11370,11395";
 // And the results, 1.5 s after their screen opens (they show for 3 s, totals first), wherever the
 // race ends: the shot after all the others.
 const char *const kResultsShot = "VX_SCREENSHOT_AFTER=results:150";
@@ -57,7 +57,7 @@ enum
     SHOT_RACE_OVER,
     SHOT_COUNT,
 };
-const int kShotFrameNumbers[SHOT_COUNT] = {150, 420, 2600, 6080, 11240, 11265};
+const int kShotFrameNumbers[SHOT_COUNT] = {150, 420, 2600, 6080, 11370, 11395};
 const char *const kShotNames[SHOT_COUNT] = {"demorace-countdown", "demorace-grid",   "demorace-midlap",
                                             "demorace-lap2split", "demorace-finish", "demorace-raceover"};
 const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga",

@@ -31,11 +31,11 @@ namespace
 namespace fs = std::filesystem;
 
 // Frames of 1/100 s from the boot: a shot every second from the start of the race to the finish of
-// the scripted car's two laps (about frame 11240).
+// the scripted car's two laps (about frame 11370).
 const int kFirstShot = 500;
 const int kShotEvery = 100;
-const int kShots = 108;
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=11260";
+const int kShots = 109;
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=11320";
 const int kBoundMs = 900000;
 // A traffic car counts as near when its box's nearest corner is this close to the camera (m).
 const float kNear = 40.0f;
