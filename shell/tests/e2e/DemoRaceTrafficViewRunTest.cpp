@@ -94,6 +94,28 @@ bool ProjectTraffic(const ShotLog &s, const TrafficState &t, const float shift[3
     return true;
 }
 
+// The screen box of a racer's body: its logged box (the physics box) grown by kBodyMargin and
+// raised by kBodyRoof to take in the drawn body; empty when a corner lies behind the camera.
+const float kBodyMargin = 0.3f;
+const float kBodyRoof = 1.4f;
+
+void ProjectCarBody(const ShotLog &s, const ShotCar &car, Box *box)
+{
+    Box b;
+    for (int corner = 0; corner < 8; corner++)
+    {
+        float local[3], world[3];
+        for (int a = 0; a < 3; a++)
+            local[a] = (corner >> a) & 1 ? car.Max[a] + kBodyMargin + (a == 2 ? kBodyRoof : 0.0f) : car.Min[a] - kBodyMargin;
+        for (int i = 0; i < 3; i++)
+            world[i] = car.Position[i] + local[0] * car.Rows[i] + local[1] * car.Rows[3 + i] + local[2] * car.Rows[6 + i];
+        float x, y, depth;
+        if (!ProjectToShot(s.Camera, world, &x, &y, &depth)) return;
+        b.X0 = std::min(b.X0, x), b.X1 = std::max(b.X1, x);
+        b.Y0 = std::min(b.Y0, y), b.Y1 = std::max(b.Y1, y);
+    }
+    *box = b;
+}
 
 // Hue in degrees and saturation of a colour.
 void HueSaturation(int r, int g, int b, float *hue, float *saturation)
@@ -222,15 +244,20 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
         ASSERT_TRUE(ProjectToShot(s.Camera, s.Player, &px, &py, &depth)) << frame;
         EXPECT_TRUE(IsBody(image, (int)px, (int)py, PlayerPaint(s).data())) << frame << ": the player's car projects to " << px << ", " << py;
 
-        // The racers' pixels, within 3 m of each racer, are not counted.
+        // The other racers' pixels, within 3 m of each, are not counted, nor the player's car's in
+        // front of the camera: its logged box, raised to its body's roof and grown a little.
         std::vector<std::array<float, 3>> racers;
         for (const auto &r : s.Cars)
-            if (ProjectToShot(s.Camera, r.data(), &px, &py, &depth))
+            if (std::hypot(r[0] - s.Player[0], r[1] - s.Player[1]) > 0.5f &&
+                ProjectToShot(s.Camera, r.data(), &px, &py, &depth))
                 racers.push_back({px, py, 3.0f * (float)s.Camera.Width * 0.5f / depth});
+        Box player;
+        for (const ShotCar &r : s.Racers)
+            if (r.Index == s.PlayerCar) ProjectCarBody(s, r, &player);
         auto nearRacer = [&](int x, int y) {
             for (const auto &r : racers)
                 if (std::hypot(x - r[0], y - r[1]) < r[2]) return true;
-            return false;
+            return player.Contains(x + 0.5f, y + 0.5f);
         };
 
         auto skip = [&](int x, int y) { return UnderHud(image, x, y) || nearRacer(x, y); };
