@@ -16,6 +16,7 @@
 #include "feng/FEngRender.h"
 #include "feng/FrontEndServiceLinks.h"
 #include "feng/FEScript.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
 #include "runstate/FrameClock.h"
@@ -394,6 +395,12 @@ void FrontEndTick()
     for (FEngStackEntry *e = sHead.Next; e != &sHead; e = e->Next)
         if (e->FileLessScreen != nullptr)
             e->FileLessScreen->HandleMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+    if (gFEngMouse.News)
+        FEngBroadcastMessage(FE_MESSAGE_MOUSE_NEWS, 0);
+    // A click, a wheel turn and the news belong to one frame.
+    gFEngMouse.Clicked[0] = gFEngMouse.Clicked[1] = 0;
+    gFEngMouse.Wheel = 0;
+    gFEngMouse.News = 0;
     sTicking = false;
     DeleteDeferred();
 }

@@ -12,6 +12,7 @@
 #include "gfxlib/device/RenderPackets.h"
 #include "platform/RenderEffect.h"
 #include "fuzz/FuzzCarParts.h"
+#include "tools/DemoFrontEndScript.h"
 #include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
@@ -21,6 +22,7 @@
 #include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoCareerData.h"
@@ -69,6 +71,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +157,11 @@ static bool WriteBundleSeeds(const std::string &dir)
         ok &= WriteSeed(dir, "chunks", mapIndex, seed);
         mapIndex++;
     }
+    // The custom HUD's texture bundle, as the HUD shop loads it.
+    ByteWriter hud;
+    const std::vector<uint8_t> hudBundle = BuildDemoHudTextureBundle();
+    hud.WriteBytes(hudBundle.data(), hudBundle.size());
+    ok &= WriteSeed(dir, "bundle", 300, hud);
     return ok;
 }
 
@@ -648,8 +656,24 @@ static bool WriteCarTypeSeeds(const std::string &dir)
     std::memcpy(&counts[8 + CAR_CAMERA_TABLE_OFFSET + 4], &negative, 4);
     ByteWriter badCounts;
     badCounts.WriteBytes(counts.data(), counts.size());
+    // The table at its full length followed by the demo's part packs and slot search table: the
+    // rims, spinners, HUD styles and HUD colours the shops read.
+    std::vector<uint8_t> withParts(whole.Data(), whole.Data() + whole.Size());
+    withParts.resize(std::max(withParts.size(), 8 + (size_t)CAR_TYPE_COUNT * sizeof(CarTypeInfo)), 0);
+    for (size_t at = 0; at + 8 <= tree.size();)
+    {
+        uint32_t id = 0, size = 0;
+        std::memcpy(&id, &tree[at], 4);
+        std::memcpy(&size, &tree[at + 4], 4);
+        if (at + 8 + size > tree.size()) break;
+        if (id == CHUNK_CAR_PART_PACK || id == CHUNK_CAR_SLOT_SEARCH)
+            withParts.insert(withParts.end(), tree.begin() + (long)at, tree.begin() + (long)(at + 8 + size));
+        at += 8 + (size_t)size;
+    }
+    ByteWriter parts;
+    parts.WriteBytes(withParts.data(), withParts.size());
     return WriteSeed(dir, "cartypes", 0, whole) && WriteSeed(dir, "cartypes", 1, cut) &&
-           WriteSeed(dir, "cartypes", 2, badCounts);
+           WriteSeed(dir, "cartypes", 2, badCounts) && WriteSeed(dir, "cartypes", 3, parts);
 }
 
 // Memory-card buffer seeds: a save as the device keeps it (version 269, its size, the profile
@@ -1554,6 +1578,37 @@ static bool WriteNetSeeds(const std::string &dir)
         b.WriteBytes(t.data(), t.size());
         ok &= WriteSeed(dir, "netaddr", index++, b);
     }
+    // Lobby server commands: a choice byte (command, connection), a two-byte length, the body.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } commands[] = {
+        {7, "NAME=Driver\nPASS=abcd1234\nMAIL=d@example.org\nBORN=19991231\nGEND=F\nSPAM=YN\n"},
+        {6, "NAME=Driver\nPASS=abcd1234\n"},
+        {10, "PERS=Second\n"},
+        {9, "PERS=Second\nMID=$0011\n"},
+        {14, "TEXT=\"C=0600Aabcdefghij R=fg==\"\n"},
+        {13, "PERS=Fuzzy\n"},
+        {12, "PERS=Second\n"},
+        {11, "PERS=Second\n"},
+        {32 + 9, "PERS=Fuzzy\n"},
+        {64 + 0, "VERS=x\n"},
+    };
+    ByteWriter lobbyCommands;
+    for (const auto &c : commands)
+    {
+        const size_t length = std::strlen(c.Body);
+        const uint8_t head[3] = {c.Choice, uint8_t(length >> 8), uint8_t(length)};
+        lobbyCommands.WriteBytes(head, 3);
+        lobbyCommands.WriteBytes(c.Body, length);
+    }
+    ok &= WriteSeed(dir, "lobbyserver", 0, lobbyCommands);
+    ByteWriter lobbyFrames;
+    const uint8_t frame[] = {'n', 'e', 'w', 's', 0, 0, 0, 0, 0, 0, 0, 19, 'N', 'A', 'M', 'E', '=', '7', 0,
+                             'a', 'u', 't', 'h', 0, 0, 0, 0, 0, 0, 0, 11};
+    lobbyFrames.WriteBytes(frame, sizeof(frame));
+    ok &= WriteSeed(dir, "lobbyserver", 1, lobbyFrames);
     uint8_t echo[16 + 8] = {0, 0, 0, 0, 0, 0, 0, 7, 's', 'P', 'S', 'g', 0x40, 0xE2, 0x01, 0, 'I', 'D', '=', '0', '\n', 0, 0, 0};
     uint8_t withHeader[20 + sizeof(echo)] = {0x45, 0, 0, 44, 0, 0, 0, 0, 64, 1, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
     std::memcpy(withHeader + 20, echo, sizeof(echo));
@@ -1573,6 +1628,37 @@ static bool WriteNetSeeds(const std::string &dir)
         ByteWriter b;
         b.WriteBytes(d.Bytes, d.Size);
         ok &= WriteSeed(dir, "icmp", index++, b);
+    }
+    // Lobby frames in feed pieces (a length byte, then the bytes): a whole "news" reply, a
+    // header-only "~png" cut in two, and a header declaring 11 bytes.
+    const uint8_t frames[][40] = {
+        {12, 'n', 'e', 'w', 's', 'n', 'e', 'w', '7', 0, 0, 0, 19, 7, 'N', 'A', 'M', 'E', '=', '7', 0},
+        {5, '~', 'p', 'n', 'g', 0, 7, 0, 0, 0, 0, 0, 0, 12},
+        {12, 'a', 'u', 't', 'h', 0, 0, 0, 0, 0, 0, 0, 11},
+    };
+    const size_t frameSizes[] = {21, 14, 13};
+    index = 0;
+    for (size_t i = 0; i < 3; i++)
+    {
+        ByteWriter b;
+        b.WriteBytes(frames[i], frameSizes[i]);
+        ok &= WriteSeed(dir, "lobbyframe", index++, b);
+    }
+    // Lobby messages: state byte, snapshot byte, then (tag byte, code byte, body, 0) each.
+    const auto message = [](int tag, int code, const char *body) {
+        return std::string(1, (char)tag) + (char)code + body + '\0';
+    };
+    const std::string messages[] = {
+        std::string("\x03\x00", 2) + message(12, 0, "I=3\nN=Docks\nP=0") + message(13, 0, "Z=3:12,5:0"),
+        std::string("\x00\x00", 2) + message(0, 0, "ADDR=127.0.0.1\nPORT=20992"),
+        std::string("\x03\x01", 2) + message(21, 0, "IDENT=9\nNAME=r\nCOUNT=2\nOPPO0=a\nOPPO1=b") + message(2, 250, ""),
+    };
+    index = 0;
+    for (const std::string &m : messages)
+    {
+        ByteWriter b;
+        b.WriteBytes(m.data(), m.size());
+        ok &= WriteSeed(dir, "lobbymessages", index++, b);
     }
     return ok;
 }
@@ -1870,6 +1956,26 @@ static bool WriteSceneSpeechSeeds(const std::string &dir)
     return ok;
 }
 
+// Input scripts: the demo front end's whole script (devices, timed lines, waits), a few of its
+// lines with bad fields and a wait for a name never signalled, and a line longer than the reader's
+// buffer.
+static bool WriteInputScriptSeeds(const std::string &dir)
+{
+    const std::string whole = BuildDemoFrontEndInputScript(DemoFrontEndRaceDrive());
+    const std::string broken = "device gamepad\ndevice keyboard 1a2b\n10 0 button 0 1\n12 0 axis 99 5\n"
+                               "wait never\n5 0 key 28 1 extra\nwait go\n3 1 char 81 1\n4 7 button 1 1\n";
+    const std::string longLine = "device keyboard\n" + std::string(300, '9') + " 0 key 1 1\nwait\n1 0 hat 0 9000\n";
+    bool ok = true;
+    int index = 0;
+    for (const std::string *text : {&whole, &broken, &longLine})
+    {
+        ByteWriter b;
+        b.WriteBytes(text->data(), text->size());
+        ok &= WriteSeed(dir, "inputscript", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -1978,5 +2084,6 @@ int main(int argc, char **argv)
     ok &= WriteSceneSpeechSeeds(dir);
     ok &= WriteCarTypeSeeds(dir);
     ok &= WriteNetSeeds(dir);
+    ok &= WriteInputScriptSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -58,6 +58,8 @@ void ServiceFrameInput()
     if (TheMouseState.Device != nullptr)
         FEngSetMouseRecord({(int16_t)TheMouseState.X, (int16_t)TheMouseState.Y, 0,
                             FEngMouseButtons(TheMouseState.LeftHeld, TheMouseState.RightHeld, TheMouseState.Swapped)});
+    if (TheMouseState.Device != nullptr)
+        PublishFrontEndMouse(TheMouseState);
     ShowMouseHelp();
     ScanDevices();
 }

@@ -19,14 +19,16 @@ const char *const InstallSettingsKey = "Software\\ZJ Games\\Quorvane Halvenmoor 
 
 static const char *const kPatchWebPage = "https://patches.zjgames.example/quorvane-halvenmoor-2-demo";
 
+// The product codes name this game's release in each territory for the online
+// service; they are the project's own.
 const TerritoryInfo TerritoryInfoTable[TERRITORY_COUNT] = {
-    {"AMERICA", "NA", 0, nullptr, nullptr},      {"EUROPE", "EU", 1, "_EU", nullptr},
-    {"KOREA", "KO", 0, "_EU", nullptr},          {"JAPAN", "JP", 0, nullptr, nullptr},
-    {"TAIWAN", "TW", 0, "_EU", nullptr},         {"UK", "GB", 1, "_EU", nullptr},
-    {"FRANCE", "FR", 1, "_EU", nullptr},         {"GERMANY", "DE", 1, "_EU", nullptr},
-    {"ITALY", "IT", 1, "_EU", nullptr},          {"SPAIN", "ES", 1, "_EU", nullptr},
-    {"ROA", "KO", 0, "_EU", nullptr},            {"CHINA", "CN", 0, "_EU", nullptr},
-    {"THAILAND", "TH", 0, "_EU", nullptr},       {"SOUTH AMERICA", "NA", 0, "_EU", nullptr},
+    {"AMERICA", "NA", 0, nullptr, "VXR-A100"},      {"EUROPE", "EU", 1, "_EU", "VXR-E100"},
+    {"KOREA", "KO", 0, "_EU", "VXR-K100"},          {"JAPAN", "JP", 0, nullptr, "VXR-J100"},
+    {"TAIWAN", "TW", 0, "_EU", "VXR-T100"},         {"UK", "GB", 1, "_EU", "VXR-E101"},
+    {"FRANCE", "FR", 1, "_EU", "VXR-E102"},         {"GERMANY", "DE", 1, "_EU", "VXR-E103"},
+    {"ITALY", "IT", 1, "_EU", "VXR-E104"},          {"SPAIN", "ES", 1, "_EU", "VXR-E105"},
+    {"ROA", "KO", 0, "_EU", "VXR-K101"},            {"CHINA", "CN", 0, "_EU", "VXR-C100"},
+    {"THAILAND", "TH", 0, "_EU", "VXR-H100"},       {"SOUTH AMERICA", "NA", 0, "_EU", "VXR-A101"},
 };
 
 struct LanguageRow

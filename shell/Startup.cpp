@@ -72,6 +72,7 @@
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
+#include "fe/shell/CareerMovieLinks.h"
 #include "fe/shell/LoadingTips.h"
 #include "fe/shell/QRTrackSelectLinks.h"
 #include "fe/shell/ShellScreens.h"
@@ -104,8 +105,11 @@
 #include "shell/OptionDescriptors.h"
 #include "shell/RaceScreenLinks.h"
 #include "shell/RenderGameLinks.h"
+#include "shell/LobbyLinks.h"
 #include "shell/ShopLinks.h"
 #include "fe/shops/ShopScreens.h"
+#include "fe/career/screens/CareerScreens.h"
+#include "fe/career/screens/SponsorStatusScreens.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
 #include "input/InputDevices.h"
@@ -199,6 +203,8 @@ void InstallStartupRegistrations()
     RegisterShellScreens();
     RegisterGarageScreens();
     RegisterShopScreens();
+    RegisterCareerScreens();
+    RegisterCareerSponsorAndLotScreens();
     RegisterPostRaceScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();
@@ -233,6 +239,7 @@ void InstallServiceLinks()
     InstallCareerGarageLinks();
     InstallCareerRaceOptionRowLinks();
     InstallCareerQRTrackSelectLinks();
+    InstallCareerMovieLinks();
     InstallCareerEncounterLinks();
     InstallCareerNotifierLinks();
     InstallMagazineSceneLinks();
@@ -242,6 +249,7 @@ void InstallServiceLinks()
     InstallAIRaceLinks();
     InstallPhysicsGameLinks();
     InstallShopLinks();
+    InstallLobbyLinks();
     InstallTimerGameLinks();
     InstallRenderEngineGameLinks();
     InstallInputGameLinks();

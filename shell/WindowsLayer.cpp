@@ -10,6 +10,7 @@
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEDialogs.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
 #include "fe/shell/LoadingScreen.h"
 #include "platform/Clock.h"
@@ -402,6 +403,18 @@ bool MouseState::HasActivity() const
 {
     return LeftPressed || LeftReleased || RightPressed || RightReleased || MiddlePressed || MiddleReleased ||
            WheelDelta != 0 || DeltaX != 0 || DeltaY != 0;
+}
+
+void PublishFrontEndMouse(const MouseState &m)
+{
+    gFEngMouse.X = m.X;
+    gFEngMouse.Y = m.Y;
+    gFEngMouse.Wheel = m.WheelDelta;
+    gFEngMouse.Held[0] = m.LeftHeld;
+    gFEngMouse.Held[1] = m.RightHeld;
+    gFEngMouse.Clicked[0] = m.LeftPressed;
+    gFEngMouse.Clicked[1] = m.RightPressed;
+    gFEngMouse.News = m.HasActivity() ? 1 : 0;
 }
 
 void SetMouseHelpPackage(const char *package)

@@ -64,6 +64,9 @@ struct MouseState
     bool HasActivity() const;
 };
 extern MouseState TheMouseState;
+// Hands one frame of the mouse to the front end's mouse record (position, wheel, buttons held
+// and pressed, and whether anything changed); the next front-end tick announces the news.
+void PublishFrontEndMouse(const MouseState &m);
 
 // The window procedure of "GameFrame".
 int64_t WindowsLayerProc(PlatformWindow window, uint32_t message, uint64_t param1, int64_t param2);

@@ -7,9 +7,11 @@
 #include "tools/DemoGarageData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoTrack.h"
+#include "tools/LanguageWriter.h"
 #include "tools/PerformanceDataWriter.h"
 #include "world/paths/TrackPathRecords.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +26,8 @@ const char *const kDemoNoSUVTask = "DEMO_SUV_TASK_74BCXA3";
 static const char *const kDemoCashZones[2] = {"DEMO_CASH_ZONE_1", "DEMO_CASH_ZONE_2"};
 // The zone whose message (a tip from the crew, with cash) arrives as the player drives in.
 static const char *const kDemoMessageZone = "DEMO_TIP_ZONE";
+// Two of the city's neighbourhoods along the loop (zones keyed by the neighbourhood's name).
+static const char *const kDemoNeighbourhoods[2] = {"LINDEN_PARK", "OLD_FORT"};
 
 // An event: name, stage, race kind, class, track (0: no race), flags of the race, cash, extra
 // entrants, AI skill, automatic, shop objective (null: none).
@@ -366,5 +370,55 @@ std::vector<DemoCareerZone> GetDemoCareerZones()
     for (const char *name : kDemoCashZones)
         zones.push_back({name, ZONE_BANK_TRIGGER, false});
     zones.push_back({kDemoMessageZone, ZONE_SMS_TRIGGER, true});
+    for (const char *name : kDemoNeighbourhoods)
+        zones.push_back({name, ZONE_NEIGHBOURHOOD, false});
     return zones;
+}
+
+void AddDemoEngageStrings(LanguageDesc &language, bool german)
+{
+    auto add = [&language](uint32_t label, const char *text) { language.Strings.push_back({label, text}); };
+    struct Text
+    {
+        const char *Event;
+        const char *English;
+        const char *German;
+    };
+    static const Text kOwn[] = {
+        {"DDAY_EVENT_A", "THE CREW IS WAITING AT THE PAINT SHOP. GET OVER THERE.",
+         "DIE CREW WARTET AN DER LACKIEREREI. FAHR HIN."},
+        {"DDAY_EVENT_B", "TIME FOR MORE POWER. THE PERFORMANCE SHOP IS OPEN.",
+         "ZEIT F\xdcR MEHR LEISTUNG. DIE TUNINGWERKSTATT HAT OFFEN."},
+        {"DEMO_CIRCUIT_1", "THREE LAPS AGAINST ROSA. SHOW HER WHAT YOU GOT.",
+         "DREI RUNDEN GEGEN ROSA. ZEIG IHR, WAS DU DRAUFHAST."},
+    };
+    char label[64];
+    for (const Text &t : kOwn)
+    {
+        snprintf(label, sizeof(label), "ENGAGE_%s", t.Event);
+        add(bStringHash(label), german ? t.German : t.English);
+    }
+    add(0x68445AD3u, german ? "EIN RUNDKURS. WER ZUERST ANKOMMT, GEWINNT." : "A CIRCUIT RACE. FIRST ACROSS THE LINE WINS.");
+    add(0x6E11E175u, german ? "DRIFTEN F\xdcR PUNKTE. HALT DEN WAGEN QUER." : "DRIFT FOR POINTS. KEEP IT SIDEWAYS.");
+    // The numbered texts a later stage's events draw from, one at random each time.
+    struct Numbered
+    {
+        const char *Format;
+        int Count;
+        const char *English;
+        const char *German;
+    };
+    static const Numbered kNumbered[] = {
+        {"ENGAGE_SPRINT_RANDOM_%d", 15, "POINT TO POINT. NO SECOND CHANCES.", "VON A NACH B. KEINE ZWEITE CHANCE."},
+        {"ENGAGE_STREET_RANDOM_%d", 14, "A STREET RACE THROUGH TRAFFIC.", "EIN STRASSENRENNEN DURCH DEN VERKEHR."},
+        {"ENGAGE_DRAG_RANDOM_%d", 12, "QUARTER MILE. SHIFT ON TIME.", "VIERTELMEILE. SCHALT RECHTZEITIG."},
+        {"ENGAGE_ZEZ_RANDOM_%d", 12, "THE ZEZ CREW WANTS A RACE. DON'T LET THEM WIN.",
+         "DIE ZEZ-CREW WILL EIN RENNEN. LASS SIE NICHT GEWINNEN."},
+    };
+    for (const Numbered &n : kNumbered)
+        for (int i = 1; i <= n.Count; i++)
+        {
+            snprintf(label, sizeof(label), n.Format, i);
+            add(bStringHash(label), german ? n.German : n.English);
+        }
 }

@@ -25,8 +25,9 @@ extern const char *const kDemoNoSUVTask;
 // A world zone the demo's records name: the zone's name (its key is the name's hash) and its
 // zone type. Race starts of the events on a track, the shops (all but the uniques shop, which
 // has none), the magazine, showcase and task destinations, the cash pickups, and the zone whose
-// text message arrives as the player drives in; free roam carries them, in a row round the loop
-// (the message zone after the row, before the loop's start).
+// text message arrives as the player drives in, and two neighbourhoods the notifier announces;
+// free roam carries them, in a row round the loop (the message zone after the row, before the
+// loop's start).
 struct DemoCareerZone
 {
     std::string Name;
@@ -34,3 +35,9 @@ struct DemoCareerZone
     bool AfterRow;
 };
 std::vector<DemoCareerZone> GetDemoCareerZones();
+
+struct LanguageDesc;
+// The engage texts the career shows as the player drives into an event's marker: the stage-0
+// events' own ("ENGAGE_<event>"), the circuit text and the numbered sprint and ZEZ texts of later
+// stages.
+void AddDemoEngageStrings(LanguageDesc &language, bool german);

@@ -1,4 +1,5 @@
 #include "tools/DemoData.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/DemoTrailers.h"
 #include "tools/DemoPlatformScenes.h"
@@ -37,6 +38,7 @@
 #include "tools/DemoRaceScript.h"
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
+#include "tools/DemoCareerCribData.h"
 
 #include <array>
 #include <cctype>
@@ -854,7 +856,18 @@ std::vector<DemoFile> BuildDemoCarFiles()
         files.push_back(BuildDemoTrafficGeometry(t.Name));
     // Wheels: one geometry pack per rim, and the rim textures in the wheel texture pack.
     std::vector<StreamingMemberDesc> wheelTextures;
-    for (const DemoRim &r : sDemoRims)
+    std::vector<DemoRim> rims(std::begin(sDemoRims), std::end(sDemoRims));
+    // The shops' branded rims and spinners: a model of each name, at the name's first size.
+    for (int i = 0; i < kDemoShopRimCount; i++)
+    {
+        const DemoShopRim &shop = kDemoShopRims[i];
+        bool known = false;
+        for (const DemoRim &r : rims)
+            known = known || std::strcmp(r.Name, shop.Name) == 0;
+        if (!known)
+            rims.push_back({shop.Name, shop.Level, shop.Fit, shop.Size});
+    }
+    for (const DemoRim &r : rims)
     {
         std::vector<StreamingMemberDesc> solids;
         for (int level = 0; level < DEMO_WHEEL_LEVELS; level++)
@@ -912,6 +925,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Help_Bar.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceResults.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceStats.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceReward.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace_TournResults.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace_TournStandings.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace.fng"},
@@ -923,6 +937,12 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_InGameDialog.fng"},
     {"GLOBAL\\GLOBALB.LZC", "IG_PlayMovie.fng"},
     {"GLOBAL\\GLOBALB.LZC", "DiscError.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_SponsorPopup.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Sponsorship_new.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Master.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Career.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_Region.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_Status_DVD.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Warning.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_ESRB.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_BlankMovie.fng"},
@@ -966,6 +986,23 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_DecalMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DecalsOverlay.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DecalsOverlayInvis.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CribRewardOptionsMain.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_RewardsSponsor.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerCarLot.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerCarSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_StartCareer.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerCrib.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CareerWorldMap.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseRimBrand.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_Rims_Browser.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseSpinner.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseUniquePart.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CustomNeonMain.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_NeonPartsOverlay.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ICEMAIN.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_IcePartsOverlay.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_CustomHUDOverlay.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ChooseCustomHUD.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry
@@ -1173,6 +1210,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoCreditsFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));
+    AppendDemoRegionMapFiles(files);
     AppendDemoReplayFiles(files);
     AppendDemoRaceScript(files);
     AppendDemoFrontEndScript(files);

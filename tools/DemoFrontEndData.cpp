@@ -9,7 +9,10 @@
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
+#include "tools/DemoCareerCribData.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoShopScreensData.h"
+#include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
@@ -390,6 +393,14 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
             for (const char *script : {"BLINK", "STATIC"}) o.Scripts.push_back(Named(script, 0));
             p.Objects.push_back(o);
         }
+        PassPadMessages(p);
+    }
+    else if (std::strcmp(name, "UI_PostRaceReward.fng") == 0)
+    {
+        // The career race's rewards: the driver's name over the two values the race earned.
+        p.Objects.push_back(Text(2, "PLAYER_NAME", 0, -120, "", 3));
+        p.Objects.push_back(Text(3, "REWARD_VALUE_1", 0, -30, "", 2));
+        p.Objects.push_back(Text(4, "REWARD_VALUE_2", 0, 30, "", 2));
         PassPadMessages(p);
     }
     else if (std::strcmp(name, "UI_PostRace.fng") == 0)
@@ -910,6 +921,13 @@ FEngPackageDesc DemoIconMenuPackage(const char *name, int items)
 {
     FEngPackageDesc p = Base(name);
     AddMainMenuStrip(p);
+    // A longer strip gets more templates like its first.
+    for (int i = DEMO_MAIN_MENU_CHOICES + 1; i <= items; i++)
+    {
+        FEngObjectDesc o = Image(1900 + (uint32_t)i, "", 0, -40, 96, 96, kDemoMainMenuIconColours[0], 0);
+        o.Name = "option_" + std::to_string(i);
+        p.Objects.push_back(o);
+    }
     for (size_t i = 0; i < p.Objects.size();)
     {
         FEngObjectDesc &o = p.Objects[i];
@@ -959,6 +977,9 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
     if (IsDemoShopMenuPackage(package)) return DemoShopMenuPackage(package);
     if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
+    if (IsDemoCareerCribPackage(package)) return DemoCareerCribPackage(package);
+    if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
+    if (IsDemoCareerSponsorPackage(package)) return DemoCareerSponsorPackage(package);
     return Package(package);
 }
 
@@ -1088,6 +1109,9 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     }
     AppendDemoQRModeTextures(textures);
     AppendDemoShopMenuTextures(textures);
+    AppendDemoCareerCribTextures(textures);
+    AppendDemoAccessoryShopTextures(textures);
+    AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);

@@ -35,7 +35,8 @@ enum
 };
 extern const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES];
 FEngPackageDesc DemoDialogPackage(const char *name);
-// An icon menu like the main menu's with its first items' templates, the title known by hash
+// An icon menu like the main menu's with `items` templates (more than the main menu's are made
+// like its first), the title known by hash
 // (0x42ADB44C) and the dim scripts on the menu object.
 FEngPackageDesc DemoIconMenuPackage(const char *name, int items);
 // The demo option list's seven rows, scroll bar, done button and dim object.

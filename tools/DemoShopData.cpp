@@ -6,6 +6,7 @@
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerShopTables.h"
 #include "tools/CarDataWriter.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/ChunkWriter.h"
 
 #include <cstring>
@@ -143,6 +144,7 @@ void AddDemoShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carK
         d.Attributes = {Attribute("RED", c.Red), Attribute("GREEN", c.Green), Attribute("BLUE", c.Blue)};
         w.AddPart(d);
     }
+    AddDemoAccessoryShopCarParts(w, car, carKey);
 }
 
 static void AddDemoBasePaintRows(CarDataWriter &w, uint32_t shared);
@@ -172,6 +174,7 @@ void AddDemoShopSharedParts(CarDataWriter &w)
         w.AddPart(d);
     }
     AddDemoBasePaintRows(w, shared);
+    AddDemoRimShopParts(w);
 }
 
 // One colour of a swatch row: the hue walks round the wheel across the row, the rows step from
@@ -270,4 +273,5 @@ void AppendDemoShopFiles(std::vector<DemoFile> &files)
         add(line.Start, line.Label);
     add(SUBTITLE_TABLE_END, 0);
     files.push_back({std::string("SUBTITLES\\") + kDemoIntroMovie, table});
+    files.push_back({kDemoHudTextureFile, BuildDemoHudTextureBundle()});
 }

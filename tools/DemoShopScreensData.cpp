@@ -337,3 +337,31 @@ void AddDemoShopScreenStrings(LanguageDesc &language, bool german)
     for (const auto &l : labels)
         language.Strings.push_back({l.Label, german ? l.German : l.English});
 }
+
+FEngPackageDesc DemoShopIconMenu(const char *name, int items, uint32_t backdrop)
+{
+    return IconMenu(name, items, backdrop);
+}
+
+void AddDemoShopObject(FEngPackageDesc &p, uint32_t type, const char *name, uint32_t hash, float x, float y, float w,
+                       float h, uint32_t argb, const std::vector<std::string> &scripts)
+{
+    Add(p, type, name, hash, x, y, w, h, argb, scripts);
+}
+
+void AddDemoShopMenuScripts(FEngPackageDesc &p, const std::vector<const char *> &names)
+{
+    AddMenuScripts(p, names);
+}
+
+void AddDemoShopExitAnimation(FEngPackageDesc &p)
+{
+    for (FEngObjectDesc &o : p.Objects)
+        if (o.NameHash == kMenuObject)
+            o.Scripts.push_back(ExitScript("", kExitScript));
+}
+
+void AddDemoShopCashBox(FEngPackageDesc &p)
+{
+    AddCartTotal(p);
+}

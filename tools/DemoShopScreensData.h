@@ -13,3 +13,14 @@ bool IsDemoShopScreenPackage(const char *name);
 FEngPackageDesc DemoShopScreenPackage(const char *name);
 // The titles and item texts of the screens.
 void AddDemoShopScreenStrings(LanguageDesc &language, bool german);
+
+// The shop screens' package pieces, for the other shop packages: an icon menu of `items` templates
+// on a backdrop with its title and dims, an object at its top-left with its scripts, the menu
+// object's further (instant) scripts, its exit animation (0xDE6EFF34, which tells the screen it is
+// over) and the cash box.
+FEngPackageDesc DemoShopIconMenu(const char *name, int items, uint32_t backdrop);
+void AddDemoShopObject(FEngPackageDesc &p, uint32_t type, const char *name, uint32_t hash, float x, float y, float w,
+                       float h, uint32_t argb, const std::vector<std::string> &scripts = {});
+void AddDemoShopMenuScripts(FEngPackageDesc &p, const std::vector<const char *> &names);
+void AddDemoShopExitAnimation(FEngPackageDesc &p);
+void AddDemoShopCashBox(FEngPackageDesc &p);

@@ -1,9 +1,12 @@
+#include "tools/DemoCareerData.h"
 #include "tools/LanguageWriter.h"
 #include "tools/DemoMagazineData.h"
 
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoShopScreensData.h"
+#include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoShellScreens.h"
 
@@ -20,6 +23,7 @@
 #include "tools/DemoRaceScreenTexts.h"
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
+#include "tools/DemoCareerCribData.h"
 
 #include <algorithm>
 
@@ -89,9 +93,13 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellDialogStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
+    AddDemoCareerCribStrings(l, german);
     AddDemoShopScreenStrings(l, german);
+    AddDemoAccessoryShopStrings(l, german);
+    AddDemoCareerSponsorStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
+    AddDemoEngageStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.

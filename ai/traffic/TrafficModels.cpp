@@ -254,7 +254,13 @@ void StreamingTrafficCarManager::ApplyModel(Car *car)
     driver->SetCarType(m->GetCarType());
     // The car's tuning follows its new ride now, not when it is first placed: a car parked
     // from the start has its own settled tuning, as a snapshot's reader finds it.
-    if (car->Ride == &driver->GetRide()) car->RefreshFromRideInfo(false);
+    // Its render data, built from the ride the driver had before, takes the model's paint number
+    // (its skins) too.
+    if (car->Ride == &driver->GetRide())
+    {
+        car->RefreshFromRideInfo(false);
+        car->RefreshSkins();
+    }
     StreamingTrafficCar *same = FindModel(m->GetCarType(), m->Variation);
     if (same == nullptr) return;
     same->Users++;

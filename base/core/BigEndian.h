@@ -17,3 +17,17 @@ inline uint32_t ReadBigEndianNumber(const uint8_t *bytes, int count)
     }
     return value;
 }
+
+// Writes the low count bytes (1 to 4) of value big-endian; any other count writes nothing.
+inline void WriteBigEndianNumber(uint8_t *bytes, uint32_t value, int count)
+{
+    if (count < 1 || count > 4)
+    {
+        return;
+    }
+    for (int i = count - 1; i >= 0; --i)
+    {
+        bytes[i] = (uint8_t)value;
+        value >>= 8;
+    }
+}

@@ -1,5 +1,5 @@
 // Speed of rebuilding the shop's preview ride from the owned ride and a full cart.
-#include "base/MemoryPool.h"
+#include "bench/customization/BenchDemoCars.h"
 #include "base/StringHash.h"
 #include "base/files/bChunk.h"
 #include "cars/parts/CarPartDatabase.h"
@@ -17,28 +17,12 @@ enum
     BENCH_CART_ENTRIES = 40,
 };
 
-// The demo's car parts and preset rides, loaded once for the whole run (the block stays).
-static void LoadDemoCars()
-{
-    static std::vector<uint8_t> bytes;
-    if (!bytes.empty())
-        return;
-    bytes = BuildDemoCarChunks();
-    uint8_t *block = (uint8_t *)bMalloc((int)bytes.size(), ALLOC_ALIGN(128));
-    memcpy(block, bytes.data(), bytes.size());
-    for (bChunk *c = (bChunk *)block; (uint8_t *)c < block + bytes.size(); c = c->GetNext())
-    {
-        if (c->GetID() != 0 && !LoadCarPartChunks(c))
-            LoadPresetRides(c);
-    }
-}
-
 // The owned ride is a demo preset; the cart holds 40 entries, the first part of each slot in
 // slot order (body, lights, wheels, audio, decals, paint and vinyls), topped up with vinyl
 // layer removals.
 static void BM_RebuildPreviewWithFortyCartEntries(benchmark::State &state)
 {
-    LoadDemoCars();
+    LoadBenchDemoCars();
     ShopSession &session = TheShopSession;
     session.ClearCart();
     session.ownedRide.ApplyPresetRide(FEHashUpper("DEMO_PRESET_1"));

@@ -1,7 +1,11 @@
 // The network library's per-frame work: a lobby-sized tag-field record of 40
 // fields built, searched and merged; the stable sort of a 1023-entry list in
 // reverse order (the worst case of runs of one); and 100-byte datagrams sent
-// and received over the loopback socket (one item: one send and its receive).
+// and received over the loopback socket (one item: one send and its receive);
+// lobby messages framed by the lobby channel, sent to a loopback peer that
+// returns them, and read back (one item: one framed message either way).
+#include "net/lib/LobbyChannel.h"
+#include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/ListMergeSort.h"
 #include "net/lib/NetSocket.h"
 #include "net/lib/TagFieldRecord.h"
@@ -126,5 +130,75 @@ void BM_LoopbackDatagram100(benchmark::State &state)
     SocketIdleSweep(&head);
 }
 BENCHMARK(BM_LoopbackDatagram100);
+
+// Moves every byte that arrives on one raw socket back out of it.
+bool EchoSome(PlatformSocket link)
+{
+    uint8_t buffer[16384];
+    const int got = PlatformSocketReceive(link, buffer, sizeof(buffer), nullptr, nullptr);
+    if (got <= 0) return false;
+    for (int sent = 0; sent < got;)
+    {
+        const int n = PlatformSocketSend(link, buffer + sent, got - sent, nullptr, 0);
+        if (n < 0) return false;
+        sent += n;
+    }
+    return true;
+}
+
+void BM_LobbyFramedMessages64(benchmark::State &state)
+{
+    PlatformSocket listener = PlatformSocketOpen(PLATFORM_SOCKET_STREAM);
+    PlatformSocketAddress address = {};
+    address.Family = NET_FAMILY_IPV4;
+    address.Address[0] = 127;
+    address.Address[3] = 1;
+    int n = sizeof(address);
+    if (listener == PLATFORM_SOCKET_NONE || PlatformSocketBind(listener, &address, sizeof(address)) != 0 ||
+        PlatformSocketListen(listener, 1) != 0 || PlatformSocketName(listener, &address, &n) != 0)
+    {
+        state.SkipWithError("no loopback listener");
+        return;
+    }
+    LobbyChannel *channel = LobbyChannelCreate();
+    LobbyChannelConnect(channel, nullptr, 0x7F000001u, (uint16_t)(address.Port >> 8 | address.Port << 8));
+    PlatformSocket link = PLATFORM_SOCKET_NONE;
+    for (int i = 0; i < 100000 && (link == PLATFORM_SOCKET_NONE || LobbyChannelControl(channel, LobbyTag("stat")) != 3); i++)
+    {
+        LobbyChannelUpdate(channel);
+        if (link == PLATFORM_SOCKET_NONE) link = PlatformSocketAccept(listener, nullptr, nullptr);
+    }
+    LobbyChannelRead(channel, nullptr, nullptr, nullptr, 0);   // the "connected" notice
+    if (link == PLATFORM_SOCKET_NONE)
+    {
+        state.SkipWithError("the channel did not connect");
+        return;
+    }
+    char body[100];
+    std::memset(body, 'b', sizeof(body) - 1);
+    body[sizeof(body) - 1] = 0;
+    for (auto _ : state)
+    {
+        for (int m = 0; m < 64; m++) LobbyChannelSend(channel, LobbyTag("user"), 0, body, -1);
+        int read = 0;
+        for (long spins = 0; read < 64; spins++)
+        {
+            if (spins > 50000000L || LobbyChannelControl(channel, LobbyTag("stat")) != 3)
+            {
+                state.SkipWithError("the loopback link failed");
+                break;
+            }
+            EchoSome(link);
+            uint32_t tag = 0;
+            if (LobbyChannelRead(channel, &tag, nullptr, nullptr, 0) >= 0 && tag == LobbyTag("user")) read++;
+        }
+        if (read < 64) break;
+    }
+    state.SetItemsProcessed(state.iterations() * 128);
+    LobbyChannelDestroy(channel);
+    PlatformSocketClose(link);
+    PlatformSocketClose(listener);
+}
+BENCHMARK(BM_LobbyFramedMessages64);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
+#include "carrender/CarDraw.h"
 #include "carrender/tests/CarRenderTestData.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/loader/SkinCompositor.h"
@@ -33,6 +34,7 @@ struct QueuedCarMesh
 {
     const ePlatformSolid *Platform;
     bMatrix4 Matrix;
+    uint32_t TextureHash;
 };
 
 std::vector<QueuedCarMesh> QueuedCarMeshes()
@@ -46,7 +48,8 @@ std::vector<QueuedCarMesh> QueuedCarMeshes()
             const bNode *end = first->Prev;
             for (TextureBucket *b = first; b != end; b = b->GetNext())
                 for (MeshRenderEntry *e = b->Entries.GetHead(); e != b->Entries.EndOfList(); e = e->GetNext())
-                    if (e->Matrix != nullptr) out.push_back({e->Platform, *e->Matrix});
+                    if (e->Matrix != nullptr)
+                        out.push_back({e->Platform, *e->Matrix, b->Texture != nullptr ? b->Texture->NameHash : 0});
         }
     return out;
 }
@@ -112,9 +115,9 @@ class DemoCarWheelsTest : public RenderDeviceFixture, public TestCarData
     }
 
     // Loads the ride's car through the car loader.
-    void LoadCar(RideInfo *ride)
+    void LoadCar(RideInfo *ride, int skin = 1)
     {
-        ride->SetDummySkin(1);
+        ride->SetDummySkin(skin);
         Handle = TheCarLoader.QueueCar(ride, false, 0);
         ASSERT_NE(Handle, 0);
         TheCarLoader.StartLoading(nullptr, nullptr);
@@ -139,6 +142,20 @@ class DemoCarWheelsTest : public RenderDeviceFixture, public TestCarData
             brakes[i] = wheels3[i] = wheels1[i];
         }
         info->Render(OpenTestView(12), nullptr, &position, &rotation, wheels1, brakes, wheels3, 0, 0, 0, 0, 0);
+        return QueuedCarMeshes();
+    }
+
+    // The car drawn as traffic, its meshes left in the queue.
+    std::vector<QueuedCarMesh> DrawTraffic(CarRenderInfo *info, const bVector3 &position)
+    {
+        Context.Device->BeginScene();
+        eFlushBuckets();
+        Context.Device->EndScene();
+        FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
+        bMatrix4 rotation, wheels[4];
+        bIdentity(&rotation);
+        for (bMatrix4 &w : wheels) bIdentity(&w);
+        TrafficCarRender(info, OpenTestView(12), nullptr, &position, &rotation, wheels, wheels, wheels, 0, 0, 0, 0, 0);
         return QueuedCarMeshes();
     }
 
@@ -236,5 +253,38 @@ TEST_F(DemoCarWheelsTest, AnUpgradedRimStandsAtTheMountsToo)
     LoadCar(&ride);
     ASSERT_GE(ride.GetPart(CARSLOT_FRONT_WHEEL)->GetUpgradeLevel(), 1);
     CheckWheelsAndCallipers(ride, "RIM_SPORT_17_MODEL_A", 17, "COUPE_BRAKE_A", "COUPE_BRAKE_REAR_A");
+}
+// A traffic car on one of its own paint numbers draws its painted body: the body's paint meshes
+// (its skin's sides and the cabin's roof) find their skin texture, as its glass and lights do.
+TEST_F(DemoCarWheelsTest, ATrafficCarDrawsItsPaintedBody)
+{
+    const CarTypeInfo *sedan = GetCarTypeInfo(bStringHash("TRAFFIC_SEDAN"));
+    ASSERT_NE(sedan, nullptr);
+    int type = 0;
+    while (type < CAR_TYPE_COUNT && GetCarTypeInfoByIndex(type) != sedan) type++;
+    RideInfo ride;
+    ride.Init(type, 0, 0, 0);
+    ride.SetStockParts(false);
+    ride.ClearVinyls();
+    LoadCar(&ride, 7);
+    CarRenderInfo *info = CreateCarRenderInfo(&ride, nullptr);
+    ASSERT_NE(info, nullptr);
+    const ePlatformSolid *body = PlatformOf("TRAFFIC_SEDAN_BODY_A");
+    ASSERT_NE(body, nullptr);
+    int skinned = 0, drawn = 0;
+    for (const QueuedCarMesh &m : DrawTraffic(info, bVector3(0.0f, -6.0f, 0.0f)))
+    {
+        if (m.Platform != body) continue;
+        drawn++;
+        skinned += m.TextureHash == bStringHash("DUMMY_SKIN7") ? 1 : 0;
+    }
+    // The sides' and the roof's paint and the arches' lining, all on the car's own skin, beside
+    // its glass and lights.
+    EXPECT_EQ(skinned, 3);
+    EXPECT_GT(drawn, skinned);
+    Context.Device->BeginScene();
+    eFlushBuckets();
+    Context.Device->EndScene();
+    DestroyCarRenderInfo(info);
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "customization/paint/HudColourPreview.h"
 
 #include "base/StringHash.h"
+#include "cars/parts/CarPart.h"
+#include "customization/CustomizationLinks.h"
+#include "customization/shops/ShopSlotMaps.h"
 #include "customization/shops/ShopServices.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
@@ -54,4 +57,34 @@ void ShowHudHelpText(HudScreen *screen)
 void HideHudHelpText(HudScreen *screen)
 {
     SetHelp(screen, false);
+}
+
+bool IsHudColourUnlocked(const CarPart *part)
+{
+    enum { HUD_COLOUR_UNLOCK_CATEGORY = 23 };
+    return part != nullptr && gCustomizationLinks.IsUnlockedByCareer(GetRaceModeMask(), HUD_COLOUR_UNLOCK_CATEGORY,
+                                                                     part->GetUpgradeLevel());
+}
+
+HudDialFace ChooseHudDialFace(float maxRpm, float redlineRpm)
+{
+    static const struct
+    {
+        float MinRpm;
+        float Threshold;
+        HudDialFace Below, AtOrAbove;
+    } faces[] = {
+        {10000.0f, 9000.0f, {"3RDPERSON_10500LINES_CUSTOM_%02d", "3RDPERSON_REDLINE_8500"},
+         {"3RDPERSON_10500LINES_CUSTOM_%02d", "3RDPERSON_REDLINE_9000"}},
+        {9000.0f, 8000.0f, {"3RDPERSON_9500LINES_CUSTOM_%02d", "3RDPERSON_REDLINE_7500"},
+         {"3RDPERSON_9500LINES_CUSTOM_%02d", "3RDPERSON_REDLINE_8000"}},
+        {8000.0f, 7000.0f, {"3RDPERSON_8500LINES_CUSTOM_%02d", "3RDPERSON_REDLINE_6500"},
+         {"3RDPERSON_8500LINES_CUSTOM_%02d", "3RDPERSON_REDLINE_7000"}},
+        {0.0f, 6000.0f, {"3RDPERSON_7500LINES_CUSTOM_%02d", "3RDPERSON_REDLINE_5500"},
+         {"3RDPERSON_7500LINES_CUSTOM_%02d", "3RDPERSON_REDLINE_6000"}},
+    };
+    for (const auto &face : faces)
+        if (maxRpm >= face.MinRpm || face.MinRpm == 0.0f)
+            return redlineRpm < face.Threshold ? face.Below : face.AtOrAbove;
+    return faces[3].Below;
 }

@@ -38,3 +38,17 @@ void PreviewHudColour(HudScreen *screen, const HudColourChoice &choice);
 // screen's package, or found anywhere when the package is not loaded.
 void ShowHudHelpText(HudScreen *screen);
 void HideHudHelpText(HudScreen *screen);
+
+// Whether a HUD colour part is unlocked: the career unlock test of part type 23 at the level in
+// the part's upper three bits for the current game mode's race-mode mask. False for no part.
+bool IsHudColourUnlocked(const CarPart *part);
+
+// The dial face of the HUD preview for a car's engine: the texture-name format of the face (its
+// style index fills it) and the redline marker's texture name. Faces come in four ranges of the
+// maximum engine speed (10000 and up, 9000, 8000, below), each with a redline threshold.
+struct HudDialFace
+{
+    const char *FaceFormat;
+    const char *Marker;
+};
+HudDialFace ChooseHudDialFace(float maxRpm, float redlineRpm);

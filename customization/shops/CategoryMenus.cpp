@@ -69,35 +69,3 @@ int GetChosenRimBrand(int carType)
     // third.
     return (uint8_t)info->MaxRimSize;
 }
-
-void BuildUniquePartMenu(ShopIconMenu *menu, const UniquePartList &list)
-{
-    if (menu == nullptr)
-        return;
-    const int brand = GetChosenRimBrand(TheShopSession.ownedRide.GetCarType());
-    for (int i = 0; i < list.Count; i++)
-    {
-        ShopOption *option = nullptr;
-        if (list.CategoryMode)
-        {
-            const int category = list.Categories != nullptr ? list.Categories[i] : 0;
-            option = new ("UniquePartOption")
-                ShopOption(SHOP_REACTION_UNIQUE_PART, category, GetCategoryIcon(category), GetCategoryLabel(category));
-        }
-        else
-        {
-            const CarPart *part = list.Parts != nullptr ? list.Parts[i] : nullptr;
-            if (list.Slot == CARSLOT_FRONT_WHEEL &&
-                (part == nullptr || (int)part->GetAttribute(CARPART_ATTRIB_WHEEL_CLASS, 0) != brand))
-                continue;
-            option = new ("UniquePartOption") ShopOption(SHOP_REACTION_UNIQUE_PART, list.Slot,
-                                                         GetPartCameraView(list.Slot), GetPartAnimView(list.Slot));
-            if (option != nullptr)
-                option->Part = part;
-        }
-        if (option != nullptr)
-            menu->Scroller.AddOption(option, true);
-    }
-    menu->Scroller.Current = nullptr;
-    menu->Scroller.Layout();
-}

@@ -12,18 +12,5 @@ void BuildPerformanceCategoryMenu(ShopIconMenu *menu);
 // (levels 1..2 only in a career event of class "CC_MEGALOW").
 IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label);
 
-// What the unique-part screen lists: categories 0..8, or parts of the slot it shows.
-struct UniquePartList
-{
-    bool CategoryMode;
-    int32_t Slot;
-    int32_t Count;
-    const int32_t *Categories; // category mode
-    const CarPart *const *Parts;
-};
-// The menu of the list; front wheels only in the rim brand the car type's rim field names. Laid
-// out with no current option.
-void BuildUniquePartMenu(ShopIconMenu *menu, const UniquePartList &list);
-
 // The rim brand chosen for a car type (byte 2 of its rim field); -1 for no car type.
 int GetChosenRimBrand(int carType);

@@ -191,6 +191,21 @@ void ShopSession::SetCommittedUpgradeFlag(int index)
     SetUpgradeFlag(&ownedRide, index);
 }
 
+void ShopSession::MarkUniquePerformancePart(int index)
+{
+    if (index < 0 || index >= NUM_PERFORMANCE_CATEGORIES)
+        return;
+    previewRide = ownedRide;
+    previewRide.GetUpgrades().FixedFlags[index] = 1;
+    previewRide.UpdatePerformance(true, 1, 1, 1);
+    gCustomizationLinks.SetGarageCar(&previewRide, 1, 0);
+}
+
+void ShopSession::InstallUniquePerformancePart(int index)
+{
+    SetUpgradeFlag(&ownedRide, index);
+}
+
 void ShopSession::SetPreviewUpgradeFlag(int index)
 {
     SetUpgradeFlag(&previewRide, index);

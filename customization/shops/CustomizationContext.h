@@ -145,6 +145,11 @@ class ShopSession
     void InstallPackageById(int id, RideInfo *ride, bool store);
     void SetCommittedUpgradeFlag(int index);
     void SetPreviewUpgradeFlag(int index);
+    // A unique performance part tried on: the preview is the owned car with that fixed-category
+    // flag, recomputed and shown (nothing stored). Installing sets the flag on the owned car,
+    // which is recomputed, shown and stored.
+    void MarkUniquePerformancePart(int index);
+    void InstallUniquePerformancePart(int index);
 
     // Vinyl clean-up of the committed ride after a body change.
     void RemoveVinylsOfKind20();

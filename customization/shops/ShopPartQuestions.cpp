@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "cars/parts/CarPartDatabase.h"
+#include "cars/parts/CarSlots.h"
 #include "cars/garage/GarageCar.h"
 #include "cars/garage/GarageLinks.h"
 #include "customization/shops/CustomizationContext.h"
@@ -268,4 +269,37 @@ bool IsDecalUnlocked(const CarPart *part)
         return false;
     const int mask = TheFEDatabase.IsCareerMode() ? 6 : GetRaceModeMask();
     return gCustomizationLinks.IsUnlockedByCareer(mask, 23, part->GetUpgradeLevel());
+}
+
+int GetTrunkAudioLastSlot(int level, int carType)
+{
+    const bool big = carType >= 8 && carType <= 10;
+    switch (level)
+    {
+    case 1:
+        return big ? 38 : 36;
+    case 2:
+        return big ? 40 : 38;
+    case 3: {
+        if (big)
+            return 46;
+        static const int kRoomy[] = {5, 13, 15, 18, 22, 25, 26, 28, 30};
+        for (int type : kRoomy)
+            if (type == carType)
+                return 40;
+        return 39;
+    }
+    default:
+        return level >= 4 && level <= 7 ? 35 : 34;
+    }
+}
+
+bool IsTrunkAudioSlotAllowed(const RideInfo &ride, int slot)
+{
+    if (slot < 35 || slot > 46)
+        return false;
+    const CarPart *layout = ride.GetPart(CARSLOT_TRUNK_AUDIO);
+    if (layout == nullptr || layout->GetUpgradeLevel() == 0)
+        return false;
+    return slot <= GetTrunkAudioLastSlot(layout->GetUpgradeLevel(), ride.GetCarType());
 }

@@ -35,3 +35,9 @@ bool IsPaintUnlocked(const CarPart *part);
 // True unless an unlocked paint of the car type and slot has the slot's paint kind.
 bool AreAllPaintsLocked(int slot);
 bool IsDecalUnlocked(const CarPart *part);
+class RideInfo;
+// Whether a ride's trunk-audio layout (a non-stock part in slot 34) provides component slot
+// 35..46: its level and the ride's car type decide how many slots there are.
+bool IsTrunkAudioSlotAllowed(const RideInfo &ride, int slot);
+// The last component slot a layout of a level (1..7) provides on a car type; 34 (none) for others.
+int GetTrunkAudioLastSlot(int level, int carType);

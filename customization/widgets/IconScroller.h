@@ -103,8 +103,8 @@ struct IconScroller
 
 // The shop menu around an icon scroller: dimming and the dim script.
 // STAND-IN: the front end's icon-scroller screen base (IconScrollerMenu, feng/widgets) replaces
-// this once the remaining shop menus (performance categories, unique parts, tuning, magazines)
-// are screens of their own packages, as the top and paint category screens are.
+// this once the remaining shop menus (performance categories, tuning, magazines) are screens of
+// their own packages, as the top, paint, wheel, unique-part and accessory screens are.
 struct ShopIconMenu
 {
     IconScroller Scroller;

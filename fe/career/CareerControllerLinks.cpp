@@ -7,10 +7,12 @@
 #include "fe/career/CareerMapLinks.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/NavigationTarget.h"
+#include "fe/career/SMSSenderIcons.h"
 #include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/HudServices.h"
 #include "feng/FEDatabase.h"
 #include "feng/FrontEndServiceLinks.h"
+#include "race/coordinator/Player.h"
 #include "race/coordinator/PlayerZoneLinks.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceRuleLinks.h"
@@ -97,6 +99,10 @@ void InstallCareerControllerLinks()
     gCareerMapLinks.RebuildMarkers = [] { TheCareerSaveData.RebuildMarkers(); };
     gCareerMapLinks.DestroyMinimap = [] { DestroyMinimap(); };
     gCareerMapLinks.SetNavigationTarget = [](uint32_t key) { TheCareerSaveData.TargetStoryEvent(key); };
+    gCareerMapLinks.SetControlMode = [](int mode) {
+        if (gPlayersByIndex[0] != nullptr)
+            gPlayersByIndex[0]->SetMode(mode);
+    };
 
     // The career's clocks run once a frame from the front end's service step, in career mode only.
     gFrontEndServiceLinks.AfterEngineUpdate = [] {
@@ -125,4 +131,17 @@ void InstallCareerControllerLinks()
     };
     hud.MarkerActive = [] { return InCareer() && TheCareerSaveData.NextActiveMarker(nullptr) != nullptr; };
     hud.ShopSelected = [] { return InCareer() && TheCareerSaveData.SelectedShop != nullptr; };
+    hud.UnreadMessages = [] { return InCareer() ? TheCareerSaveData.Mailbox.CountUnread(true) : 0; };
+    hud.NewestSenderIcon = [](uint32_t *texture, uint32_t *tint) {
+        if (!InCareer())
+            return false;
+        const SMSColourKind icon = GetNewestSenderIcon(TheCareerSaveData.Mailbox);
+        *texture = icon.Icon;
+        *tint = icon.Colour;
+        return true;
+    };
+    // A marker is pending ahead while the navigation target leads to one not yet reached.
+    hud.MarkerPending = [] {
+        return InCareer() && TheNavigationTarget.Active != 0 && TheNavigationTarget.Reached == 0;
+    };
 }

@@ -179,14 +179,16 @@ struct CareerSMSRecord
 {
     uint16_t NameOffset;
     uint8_t TriggerType;
-    uint8_t Unused3;
+    uint8_t Category;      // the mailbox category of the archived message
     uint8_t NotifyAtOnce;
-    uint8_t Unused5[3];
+    uint8_t ColourKind;    // the phone icon's colour and the HUD's sender icon (SMSSenderIcons.h)
+    uint8_t Unused6[2];
     int32_t Values[2];
     uint32_t SenderLabel;
 };
 static_assert(sizeof(CareerSMSRecord) == 20, "stored layout");
 static_assert(offsetof(CareerSMSRecord, Values) == 8, "stored layout");
+static_assert(offsetof(CareerSMSRecord, ColourKind) == 5, "stored layout");
 
 struct SponsorRecord
 {

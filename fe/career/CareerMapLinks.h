@@ -1,8 +1,8 @@
 #pragma once
 // What the mailbox, the intro and the notifier's scheduled events ask of the career's world map
 // and navigation: the markers rebuilt, the minimap made again, the navigation target set, the
-// player's controls switched. The career controller installs the markers, the minimap and the
-// navigation target; the player's control mode stays neutral until the world map sets it.
+// player's controls switched. The career controller installs them all (the control mode is the
+// first player's mode).
 #include <cstdint>
 
 struct CareerMapLinks

@@ -34,5 +34,10 @@ void CopyMarkersToWorldMap()
         out.SponsorRace = m.Event != nullptr && m.Event->EventClass == CAREER_EVENT_SPONSOR ? 1 : 0;
         out.NameLabel = m.Event != nullptr ? m.Event->TitleTextKey : 0;
         out.IsShop = m.IsShop() ? 1 : 0;
+        // A shop's scene is the one its key names; the marker of the engaged shop is the engaged
+        // marker, whose scene a race launched from the shop asks for at the start line.
+        out.ShopScene = m.Shop != nullptr ? m.Shop->Key : 0;
+        if (m.Shop != nullptr && m.Shop == s.SelectedShop && map.EngagedMarker == nullptr)
+            map.EngagedMarker = &out;
     }
 }

@@ -41,8 +41,9 @@ struct CareerWorldMapState
 };
 extern CareerWorldMapState TheCareerWorldMap;
 
-// The legend rows anew from the career's markers: icon, selectability, sponsor race and the
-// event's title text; the engage flag from the engaged task.
+// The legend rows anew from the career's markers: icon, selectability, sponsor race, the event's
+// title text and the shop's scene; the engage flag from the engaged task, and the engaged marker:
+// the first marker of the engaged (selected) shop.
 void CopyMarkersToWorldMap();
 
 // The scene number of the shop that the engaged marker names, when that marker is active and

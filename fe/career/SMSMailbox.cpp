@@ -3,11 +3,6 @@
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerLookups.h"
 
-static bool IsUnread(const SMSMailboxEntry &entry)
-{
-    return entry.Read == 0 && entry.Deleted == 0;
-}
-
 int SMSMailbox::Find(const CareerSMSRecord *message) const
 {
     for (int i = 0; i < Count && i < SMS_MAILBOX_ENTRIES; i++)
@@ -48,7 +43,7 @@ SMSMailboxEntry *SMSMailbox::FirstUnread()
 {
     for (int i = 0; i < Count && i < SMS_MAILBOX_ENTRIES; i++)
     {
-        if (IsUnread(Entries[i]))
+        if (Entries[i].IsUnread())
             return &Entries[i];
     }
     return nullptr;
@@ -60,7 +55,7 @@ int SMSMailbox::CountUnread(bool cached) const
         return UnreadCount;
     int unread = 0;
     for (int i = 0; i < Count && i < SMS_MAILBOX_ENTRIES; i++)
-        unread += IsUnread(Entries[i]) ? 1 : 0;
+        unread += Entries[i].IsUnread() ? 1 : 0;
     return unread;
 }
 
@@ -68,7 +63,7 @@ void SMSMailbox::Delete(SMSMailboxEntry *entry)
 {
     if (entry == nullptr)
         return;
-    if (IsUnread(*entry) && UnreadCount > 0)
+    if (entry->IsUnread() && UnreadCount > 0)
         UnreadCount--;
     entry->Deleted = 1;
     entry->Read = 1;

@@ -41,6 +41,8 @@ struct SMSMailboxEntry
     int32_t ArgumentKey;
     int32_t SubjectKey;
 
+    // Neither read nor deleted.
+    bool IsUnread() const { return Read == 0 && Deleted == 0; }
     // The text key of the sender's label.
     uint32_t GetSenderLabel() const;
     // The subject and body in the current language (see the .cpp), at most size - 1 characters.

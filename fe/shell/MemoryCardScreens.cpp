@@ -557,9 +557,25 @@ static void CloseList(const char *package)
     FEngSetScript(package, 0x47FF4E7Cu, "UNDIM", true);
 }
 
+void MemoryCardMainMenu::CarryOut(int operation)
+{
+    if (gMemcardManager != nullptr)
+    {
+        gMemcardManager->Operation = operation;
+        snprintf(gMemcardManager->OperationName, sizeof(gMemcardManager->OperationName), "%s", ChosenName);
+    }
+    // The chosen operation runs inside the flow that opened the list: that flow's request is
+    // put back once the operation has answered this screen.
+    const MemcardRequest flow = gMemcardRequest;
+    const uint32_t kind = operation == MEMCARD_MANAGER_DELETE_PROFILE ? MEMCARD_KIND_DELETE : MEMCARD_KIND_LOAD;
+    StartMemcardOperation(PackageName, nullptr, kind, nullptr, nullptr, MEMCARD_MSG_SUCCESS, MEMCARD_MSG_FAILED);
+    gMemcardRequest = flow;
+}
+
 void MemoryCardMainMenu::ChooseProfile(const char *name)
 {
     snprintf(ChosenName, sizeof(ChosenName), "%s", name != nullptr ? name : "");
+    ReplaceAsked = 0;
     int operation = MEMCARD_MANAGER_LOAD_PROFILE;
     if ((gMemcardRequest.Operation & MEMCARD_KIND_MASK) == MEMCARD_KIND_DELETE)
         operation = MEMCARD_MANAGER_DELETE_PROFILE;
@@ -568,14 +584,12 @@ void MemoryCardMainMenu::ChooseProfile(const char *name)
         // Loading over a profile that holds data is asked about first.
         static const uint32_t kYesNo[2] = {MEMCARD_LABEL_YES, MEMCARD_LABEL_NO};
         ShowLabel(MEMCARD_TEXT_REPLACE_PROFILE, 2, kYesNo);
+        ReplaceAsked = 1;
         operation = MEMCARD_MANAGER_NONE;
     }
-    if (gMemcardManager != nullptr && operation != MEMCARD_MANAGER_NONE)
-    {
-        gMemcardManager->Operation = operation;
-        snprintf(gMemcardManager->OperationName, sizeof(gMemcardManager->OperationName), "%s", ChosenName);
-    }
     CloseList(PackageName);
+    if (operation != MEMCARD_MANAGER_NONE)
+        CarryOut(operation);
 }
 
 void MemoryCardMainMenu::NotificationMessage(uint32_t message, FEObject *object, uint32_t, FEPackage *)
@@ -587,7 +601,17 @@ void MemoryCardMainMenu::NotificationMessage(uint32_t message, FEObject *object,
     {
         const FEObject *pressed = object != nullptr ? object : FEngGetCurrentButton(PackageName);
         Answer = pressed != nullptr ? MemcardButtonAnswer(pressed->NameHash) : 0;
-        if (Answer != 0)
+        if (Answer != 0 && ReplaceAsked)
+        {
+            // The question about replacing the profile in memory: YES loads the chosen save.
+            ReplaceAsked = 0;
+            HideButtons();
+            if (Answer == 2)
+                CarryOut(MEMCARD_MANAGER_LOAD_PROFILE);
+            else
+                Finish(MEMCARD_MSG_FAILED);
+        }
+        else if (Answer != 0)
             Finish(Answer == 2 ? MEMCARD_MSG_SUCCESS : MEMCARD_MSG_FAILED);
         break;
     }

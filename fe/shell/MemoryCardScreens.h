@@ -67,10 +67,8 @@ enum
     MEMCARD_BUFFER_TYPE = 8,   // the buffer type callback 17 hands out
 };
 
-// The operations a memory-card screen asks of the manager on a chosen profile; the device layer
-// carries them out.
-// STAND-IN: nothing reads the chosen operation yet, so a profile chosen in the save list is not
-// loaded or deleted; the memory-card operation (StartMemcardOperation) is to carry it out.
+// The operations a memory-card screen chose on a profile of the save list, kept in the manager
+// for the device layer; the memory-card operation (StartMemcardOperation) carries them out.
 enum
 {
     MEMCARD_MANAGER_NONE = 0,
@@ -167,10 +165,13 @@ class MemoryCardMainMenu : public MenuScreen
     // Ends the request: the finish its operation code asks for, the callback, and the request
     // cleared unless it is kept.
     void Finish(uint32_t result);
-    // A profile chosen in the save list: a list opened for a delete asks the manager to delete
-    // it, any other to load it, unless the profile in memory holds data, which is asked about
-    // first. The list closes either way.
+    // A profile chosen in the save list: a list opened for a delete deletes it, any other loads
+    // it, unless the profile in memory holds data, which is asked about first (YES loads). The
+    // operation runs through the memory-card operation, whose success or failure message comes
+    // back to this screen; the flow's own request stays. The list closes either way.
     virtual void ChooseProfile(const char *name);
+    // Carries out a chosen operation (MEMCARD_MANAGER_LOAD_PROFILE or _DELETE_PROFILE).
+    void CarryOut(int operation);
 
     FEObject *MessageText = nullptr;
     FEObject *Texts[2] = {};
@@ -180,6 +181,7 @@ class MemoryCardMainMenu : public MenuScreen
     int32_t State = 0;
     int32_t Answer = 0;
     char ChosenName[MEMCARD_ENTRY_NAME] = {};
+    uint8_t ReplaceAsked = 0;   // the question before loading over a profile with data is open
 };
 
 // "MC_Bootup.fng": the message screen whose success or failure steps the boot sequence on.

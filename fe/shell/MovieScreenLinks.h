@@ -8,7 +8,8 @@ struct MovieScreenLinks
     void (*Open)(const char *movie, const char *package);
     void (*Frame)();
     void (*Close)();
-    // End actions 1 and 2: the career record takes the movie seen for the current sponsor.
+    // End actions 1 and 2: the career takes the event engaged before the scene as begun
+    // (InstallCareerMovieLinks).
     void (*UpdateSponsorCareer)();
     // End action 6: the career event record of the D-day event becomes current (before the test
     // track starts), and the front-end flag the career screens read is set (after).

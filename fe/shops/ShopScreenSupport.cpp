@@ -1,6 +1,7 @@
 #include "fe/shops/ShopScreenSupport.h"
 
 #include "base/StringHash.h"
+#include "audio/AudioManager.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/ShopOptions.h"
@@ -8,6 +9,10 @@
 #include "feng/FEMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/IconOption.h"
+#include "customization/shops/ShopServices.h"
+#include "fe/shops/ShopCategoryItems.h"
+#include "feng/FEngine.h"
+#include "feng/widgets/FEIconScroller.h"
 
 enum : uint32_t
 {
@@ -55,4 +60,46 @@ void SetShopControllerPort(uint32_t flags)
             port = bit;
     }
     TheFEDatabase.Profiles[0].Words1To8[PROFILE_CONTROLLER_PORT_WORD] = port;
+}
+
+void UpdateCategoryMenuTexts(const char *package, const FEIconScroller &row)
+{
+    enum : uint32_t
+    {
+        LEFT_ARROW = 0x26F1F64Bu,
+        RIGHT_ARROW = 0x26F1F64Cu,
+        ARROW_ANIMATION = 0xDF422345u,
+    };
+    if (!FEngIsPackageActive("GenericDialog_LARGE.fng"))
+    {
+        FEngSetScript(package, LEFT_ARROW, "Static", true);
+        FEngSetScript(package, RIGHT_ARROW, "Static", true);
+        FEngSetScript(package, ARROW_ANIMATION, "Animate", true);
+        (row.IsCurrentFirst() ? FEngHide : FEngShow)(package, LEFT_ARROW);
+        (row.IsCurrentLast() ? FEngHide : FEngShow)(package, RIGHT_ARROW);
+    }
+    const PackageCategoryItem *entry = static_cast<const PackageCategoryItem *>(row.GetCurrent());
+    const uint32_t title = FEHashUpper("ICON_TITLE");
+    if (entry == nullptr)
+        return;
+    if (entry->Slot >= 35 && entry->Slot <= 46)
+    {
+        const char *format = GetShopText(entry->LabelHash);
+        FEngPrintf(package, title, format != nullptr ? format : "%d", row.GetCurrentIndex());
+    }
+    else
+        FEngSetStringLabel(package, title, entry->LabelHash);
+}
+
+void SwitchShopPurge(uint8_t *purging, bool on)
+{
+    if (on == (*purging != 0))
+        return;
+    *purging = on ? 1 : 0;
+    if (TheAudioManager == nullptr)
+        return;
+    if (on)
+        TheAudioManager->PlayShopPurge();
+    else
+        TheAudioManager->StopShopPurge();
 }

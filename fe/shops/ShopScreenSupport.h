@@ -17,3 +17,12 @@ void SetShopControllerPort(uint32_t flags);
 // A category item acts on accept at once (it stores its choice and, for the top screen's items,
 // starts the exit itself).
 IconOption *ActingAtOnce(IconOption *item);
+
+class FEIconScroller;
+// The texts of a category menu: unless the large dialog is up the row's arrows are still, the
+// arrow animation runs and the arrows hide at the row's ends; "ICON_TITLE" takes the current
+// entry's label (component slots 35..46 print their 1-based place into the label's text).
+void UpdateCategoryMenuTexts(const char *package, const FEIconScroller &row);
+
+// Starts or stops the shop's nitrous purge sound as the screen's flag changes to `on`.
+void SwitchShopPurge(uint8_t *purging, bool on);

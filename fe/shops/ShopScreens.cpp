@@ -6,6 +6,13 @@
 #include "fe/shops/ChoosePaintScreen.h"
 #include "fe/shops/ChoosePaintShopCategory.h"
 #include "fe/shops/ChooseVinylLayerScreen.h"
+#include "fe/shops/CustomHudShop.h"
+#include "fe/shops/CustomizeNeonMenu.h"
+#include "fe/shops/IcePartsBrowser.h"
+#include "fe/shops/IceSelectionScreen.h"
+#include "fe/shops/NeonPartsBrowser.h"
+#include "fe/shops/RimScreens.h"
+#include "fe/shops/UniquesBrowser.h"
 #include "fe/shops/DebugCarCustomizeScreen.h"
 #include "fe/shops/PartSelectionScreen.h"
 #include "feng/screens/ScreenFactory.h"
@@ -22,10 +29,25 @@ static const FEScreenRow kShopScreens[] = {
     {"UI_DecalsOverlayInvis.fng", CreateChooseDecalScreen},
 };
 
+// The wheel, unique, neon, accessory and custom HUD shops.
+const FEScreenRow kAccessoryShopScreens[ACCESSORY_SHOP_SCREENS] = {
+    {"UI_ChooseRimBrand.fng", CreateChooseRimBrand},
+    {"UI_Rims_Browser.fng", CreateRimsBrowser},
+    {"UI_ChooseSpinner.fng", CreateChooseSpinnerBrand},
+    {"UI_ChooseUniquePart.fng", CreateUniquesBrowser, 0x409},
+    {"UI_CustomNeonMain.fng", CreateCustomizeNeonMenu, 0x405},
+    {"UI_NeonPartsOverlay.fng", CreateNeonPartsBrowser, 0x409},
+    {"UI_ICEMAIN.fng", CreateIceSelectionScreen, 0x405},
+    {"UI_IcePartsOverlay.fng", CreateIcePartsBrowser, 0x409},
+    {"UI_CustomHUDOverlay.fng", CreateCustomHUD_Browser, 0x409},
+    {"UI_ChooseCustomHUD.fng", CreateHUD_Customizer, 0x405},
+};
+
 void RegisterShopScreens()
 {
     static bool registered = false;
     if (registered)
         return;
-    registered = FERegisterScreenRows(kShopScreens, (int)(sizeof(kShopScreens) / sizeof(kShopScreens[0])));
+    registered = FERegisterScreenRows(kShopScreens, (int)(sizeof(kShopScreens) / sizeof(kShopScreens[0]))) &&
+                 FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS);
 }

@@ -134,14 +134,16 @@ bool FEngIsScriptRunning(const char *package, uint32_t objectHash, const char *s
 // The object's script of that name has a time at or beyond its length.
 bool FEngIsObjectScriptDone(const FEObject *object, const char *script);
 
-// Mouse, in front-end coordinates (pixels of the 640 x 480 screen minus (320, 240)).
-// STAND-IN: the front end's input fills this record from the window's mouse each frame.
+// Mouse, in front-end coordinates (pixels of the 640 x 480 screen minus (320, 240)). The program's
+// window layer fills this record from the system mouse once a frame; the next front-end tick
+// announces its news to the screens and then clears the frame's clicks, wheel and news.
 struct FEngMouseState
 {
     int32_t X = 0, Y = 0;    // pixels of the 640 x 480 screen
-    int32_t Wheel = 0;
-    uint8_t Held[2] = {};    // primary, secondary
-    uint8_t Clicked[2] = {};
+    int32_t Wheel = 0;       // wheel movement of the frame
+    uint8_t Held[2] = {};    // left, right as the hardware reports them (readers apply the swap)
+    uint8_t Clicked[2] = {}; // went down this frame
+    uint8_t News = 0;        // moved, wheel turned or a button changed this frame
 };
 extern FEngMouseState gFEngMouse;
 void FEngGetMousePos(float *x, float *y);

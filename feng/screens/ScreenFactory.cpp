@@ -127,3 +127,18 @@ MenuScreen *FEScreenCreate(uint32_t nameHash, FEPackage *package, void *userData
     FEScreenCreateData data = {found->PackageName, package, found->HelpLabel, found->HelpBarMask, userData};
     return found->Create(&data);
 }
+
+std::vector<const char *> FEScreenCreatedPackages()
+{
+    std::vector<const char *> names;
+    ForEachRow([&names](const FEScreenRecord &row) {
+        if (row.Create == nullptr)
+            return true;
+        for (const char *name : names)
+            if (bStrICmp(name, row.PackageName) == 0)
+                return true;
+        names.push_back(row.PackageName);
+        return true;
+    });
+    return names;
+}

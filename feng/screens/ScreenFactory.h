@@ -5,6 +5,7 @@
 // rows of package name and creator at start-up, so the factory knows no screen itself; rows of
 // screens not built have no creator and their packages work without a screen.
 #include <cstdint>
+#include <vector>
 
 class MenuScreen;
 struct FEPackage;
@@ -61,5 +62,7 @@ int FEScreenGetValue(const char *packageName);
 void FEScreenSetValue(const char *packageName, int value);
 // Sets the creator of every row of that name (a name without a row gets one, as registered).
 void FEScreenSetCreator(const char *packageName, FEScreenCreator creator);
+// The packages whose screens have a creator, table rows first (each name once).
+std::vector<const char *> FEScreenCreatedPackages();
 // The screen of the first row with the hash and a creator; null when none.
 MenuScreen *FEScreenCreate(uint32_t nameHash, FEPackage *package, void *userData);

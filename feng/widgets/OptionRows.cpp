@@ -1,5 +1,7 @@
 #include "feng/widgets/OptionRows.h"
 
+#include "feng/PausePort.h"
+
 #include "audio/AudioManager.h"
 #include "audio/AudioOptions.h"
 #include "cars/garage/GameOptions.h"
@@ -33,12 +35,10 @@ PlayerOptions &GetPlayerOptionsRecord(int player)
 
 int GetPausingPlayer()
 {
-    if (TheRaceCoordinator == nullptr)
+    // Without a race, or without a second player, the first player's record is edited.
+    if (TheRaceCoordinator == nullptr || GetPortOfPlayer(1) == -1)
         return 0;
-    const int32_t port = TheRaceCoordinator->PauseValue;
-    const int32_t port1 = TheFEDatabase.PlayerSettings[0].Port;
-    const int32_t port2 = TheFEDatabase.PlayerSettings[1].Port;
-    return port == port2 && port2 != port1 ? 1 : 0;
+    return IsSecondPlayerPausing() ? 1 : 0;
 }
 
 void ApplyUnitsOption()

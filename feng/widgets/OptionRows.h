@@ -42,8 +42,8 @@ extern int gOptionsPlayer;
 GameOptions &GetOptionsRecord();
 // A player's options record (0 or 1; any other index gives player 1's).
 PlayerOptions &GetPlayerOptionsRecord(int player);
-// The player who paused the race: player 2 when the pause came from player 2's port and that
-// port is not player 1's, else player 1.
+// The player who paused the race (by the race players' ports): player 2 when the pause came from
+// player 2's port and that port is not player 1's, else player 1.
 int GetPausingPlayer();
 // Hands the profile's units choice to the race's units (metric only for 1).
 void ApplyUnitsOption();

@@ -2,6 +2,8 @@
 
 #include "base/MemoryPool.h"
 
+#include <cstdint>
+
 // Blocks above this size are refused: no network block comes near it, and the
 // pools would abort rather than answer null.
 static const int kNetLargestBlock = 16 << 20;
@@ -57,4 +59,10 @@ NetAllocHook NetGetAllocHook()
 void FreeMemoryThunk(void *block)
 {
     if (block != nullptr) bFree(block);
+}
+
+void NetWipeMemory(void *block, int size)
+{
+    volatile uint8_t *bytes = (volatile uint8_t *)block;
+    for (int i = 0; bytes != nullptr && i < size; i++) bytes[i] = 0;
 }

@@ -24,3 +24,6 @@ NetAllocHook NetGetAllocHook();
 
 // Frees a block of the base memory pools; null is ignored.
 void FreeMemoryThunk(void *block);
+
+// Clears a block in a way the compiler keeps (for passwords before the block is freed or left).
+void NetWipeMemory(void *block, int size);

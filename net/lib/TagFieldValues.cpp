@@ -220,6 +220,39 @@ int TagFieldSetBinary(char *record, int capacity, const char *name, const void *
                     [&](char *out, int room) { return TagFieldEncodeBinary(out, room, bytes, count); });
 }
 
+// '$' and two hexadecimal digits per byte: a running byte m (from 0) takes
+// each text byte XOR m, rotated left by 3, XOR the next key character.
+int TagFieldEncodeMasked(char *out, int capacity, const char *key, const char *text)
+{
+    static const char kDefaultKey[] = "vx";
+    static const char kDigits[] = "0123456789abcdef";
+    if (key == nullptr || key[0] == 0) key = kDefaultKey;
+    if (text == nullptr) text = "";
+    if (capacity < 2) return -1;
+    int o = 0;
+    out[o++] = '$';
+    uint8_t m = 0;
+    const char *k = key;
+    for (const char *p = text; *p != 0; p++)
+    {
+        if (o + 2 >= capacity) return -1;
+        const uint8_t x = (uint8_t)((uint8_t)*p ^ m);
+        m = (uint8_t)(((x << 3) | (x >> 5)) ^ (uint8_t)*k);
+        if (*++k == 0) k = key;
+        out[o++] = kDigits[m >> 4];
+        out[o++] = kDigits[m & 15];
+    }
+    out[o] = 0;
+    return o;
+}
+
+int TagFieldSetMasked(char *record, int capacity, const char *name, const char *key, const char *text)
+{
+    char work[TAGFIELD_WORK_BINARY];
+    return SetField(record, capacity, name, work, sizeof(work),
+                    [&](char *out, int room) { return TagFieldEncodeMasked(out, room, key, text); });
+}
+
 int32_t TagFieldGetInt(const char *value, int32_t defaultValue)
 {
     if (value == nullptr) return defaultValue;

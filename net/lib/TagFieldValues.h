@@ -23,6 +23,10 @@ int TagFieldEncodeAddress(char *out, int capacity, uint32_t address);
 int TagFieldEncodeTag(char *out, int capacity, uint32_t code);
 int TagFieldEncodeDate(char *out, int capacity, uint32_t seconds);
 int TagFieldEncodeBinary(char *out, int capacity, const void *bytes, int count);
+// A masked text (read only by a server that shares the key; null or empty
+// takes a fixed two-character default key). Not a protection: the lobby
+// link itself is TLS.
+int TagFieldEncodeMasked(char *out, int capacity, const char *key, const char *text);
 
 // Writers: what the final TagFieldAppend returns, or -1.
 int TagFieldSetString(char *record, int capacity, const char *name, const char *text);
@@ -32,6 +36,7 @@ int TagFieldSetAddress(char *record, int capacity, const char *name, uint32_t ad
 int TagFieldSetTag(char *record, int capacity, const char *name, uint32_t code);
 int TagFieldSetDate(char *record, int capacity, const char *name, uint32_t seconds);
 int TagFieldSetBinary(char *record, int capacity, const char *name, const void *bytes, int count);
+int TagFieldSetMasked(char *record, int capacity, const char *name, const char *key, const char *text);
 
 // Readers.
 int32_t TagFieldGetInt(const char *value, int32_t defaultValue);

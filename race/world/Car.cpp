@@ -251,7 +251,12 @@ void Car::SetRideVariant(int value)
 {
     if (Ride == nullptr) return;
     Ride->SetVariant((uint8_t)value);
-    if (RenderData != nullptr) gRaceCarRenderLinks.RefreshCarSkins(this, RenderData);
+    RefreshSkins();
+}
+
+void Car::RefreshSkins()
+{
+    if (Ride != nullptr && RenderData != nullptr) gRaceCarRenderLinks.RefreshCarSkins(this, RenderData);
 }
 
 void Car::RebuildCollisionBody(int number)

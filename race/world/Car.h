@@ -77,6 +77,8 @@ class Car : public bTNode<Car>
     // Stores the ride's variant byte and refreshes the skins of the car's render data (its
     // models stay).
     void SetRideVariant(int value);
+    // The render data takes the ride's skins again (after the ride's skin words changed).
+    void RefreshSkins();
 
     // Placement.
     void Place(const bVector3 &position, float speed, int heading);

@@ -54,6 +54,9 @@
 #include "shell/tests/LoadedGameData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/CarDataWriter.h"
+#include "fe/shell/OptionsMainScreen.h"
+#include "feng/screens/ScreenFactory.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoData.h"
 
 namespace
@@ -213,9 +216,9 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
     EXPECT_FALSE(IsGlobalMemoryFileHeld());
     EXPECT_EQ(FindMemoryFile("GLOBAL\\DYNTEX.BIN", nullptr), nullptr);
 
-    // The pack list: the car-part packs in order, then one pack per rim.
+    // The pack list: the car-part packs in order, then one pack per rim (the shops' rims too).
     const std::vector<std::string> packs = PackNames();
-    ASSERT_EQ(packs.size(), (size_t)NUM_CAR_PART_GEOMETRY_PACKS + 6);
+    ASSERT_EQ(packs.size(), (size_t)NUM_CAR_PART_GEOMETRY_PACKS + 6 + kDemoShopRimCount);
     EXPECT_EQ(packs[0], "CARS\\EXHAUST\\GEOMETRY.BIN");
     EXPECT_EQ(packs[10], "CARS\\AUDIO\\GEOMETRY.bin");
     EXPECT_EQ(packs[11], "CARS\\WHEELS\\GEOMETRY_RIM_STOCK_16.BIN");
@@ -294,6 +297,29 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
         EXPECT_NE(eFindSolid(wheel), nullptr) << "kept through its pack's close";
         EXPECT_EQ(eUnloadStreamingSolids(&wheel, 1), 1);
         EXPECT_EQ(eFindSolid(wheel), nullptr);
+    }
+}
+
+// A screen the program registers whose package the data lacks can never open: the menus that
+// lead to it refuse ("not available") or show nothing. Every registered screen's package is in
+// the demo data's bundles.
+TEST_F(FrontEndLoadingTest, EveryRegisteredScreensPackageIsInTheDemoData)
+{
+    WriteData();
+    LoadGlobalA();
+    LoadGlobalB();
+    ASSERT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
+    ResetFirstFrontEndStart();
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    ASSERT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND));
+    const std::vector<const char *> packages = FEScreenCreatedPackages();
+    EXPECT_GT(packages.size(), 50u);
+    for (const char *name : packages)
+    {
+        // The debug screen is opened by no menu of the game, only by a developer's build.
+        if (std::strcmp(name, DEBUG_TEST_PACKAGE) == 0)
+            continue;
+        EXPECT_NE(FEPackageList::FindByName(name), nullptr) << name;
     }
 }
 

@@ -312,6 +312,47 @@ TEST_F(WindowsLayerTest, MousePositionButtonsAndBoundedReacquisition)
     InputScriptReset();
 }
 
+// The front end's mouse record takes the frame's position, wheel and buttons; anything that
+// changed is news for the next front-end tick.
+TEST_F(WindowsLayerTest, TheFrontEndMouseRecordCarriesTheFramesNews)
+{
+    struct Case
+    {
+        const char *Name;
+        int32_t DeltaX, Wheel;
+        uint8_t LeftPressed, RightHeld, RightReleased;
+        uint8_t News;
+    };
+    const Case cases[] = {
+        {"resting", 0, 0, 0, 0, 0, 0},
+        {"moved", 3, 0, 0, 0, 0, 1},
+        {"wheel", 0, -120, 0, 0, 0, 1},
+        {"left down", 0, 0, 1, 0, 0, 1},
+        {"right held only", 0, 0, 0, 1, 0, 0},
+        {"right up", 0, 0, 0, 0, 1, 1},
+    };
+    for (const Case &c : cases)
+    {
+        MouseState m;
+        m.X = 100, m.Y = 200;
+        m.DeltaX = c.DeltaX;
+        m.WheelDelta = c.Wheel;
+        m.LeftPressed = m.LeftHeld = c.LeftPressed;
+        m.RightHeld = c.RightHeld;
+        m.RightReleased = c.RightReleased;
+        PublishFrontEndMouse(m);
+        EXPECT_EQ(gFEngMouse.News, c.News) << c.Name;
+        EXPECT_EQ(gFEngMouse.X, 100) << c.Name;
+        EXPECT_EQ(gFEngMouse.Y, 200) << c.Name;
+        EXPECT_EQ(gFEngMouse.Wheel, c.Wheel) << c.Name;
+        EXPECT_EQ(gFEngMouse.Clicked[0], c.LeftPressed) << c.Name;
+        EXPECT_EQ(gFEngMouse.Held[0], c.LeftPressed) << c.Name;
+        EXPECT_EQ(gFEngMouse.Held[1], c.RightHeld) << c.Name;
+        EXPECT_EQ(gFEngMouse.Clicked[1], 0) << c.Name;
+    }
+    gFEngMouse = FEngMouseState();
+}
+
 TEST_F(WindowsLayerTest, MouseHelpAppearsAfterTheMouseRests)
 {
     TheMouseState.X = 330;

@@ -16,6 +16,7 @@
 #include "render/particles/LightFlares.h"
 #include "render/particles/Particles.h"
 #include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoData.h"
 #include "tools/DemoEffectData.h"
 #include "tools/DemoMeshLookup.h"
@@ -349,7 +350,11 @@ TEST(DemoTextureData, EveryRimsWheelIsATyreRoundARimOfItsSize)
         if (f.Name.rfind(prefix, 0) != 0) continue;
         rims++;
         const std::string rim = f.Name.substr(prefix.size(), f.Name.size() - prefix.size() - 4);
-        const int inches = std::atoi(rim.substr(rim.rfind('_') + 1).c_str());
+        int inches = std::atoi(rim.substr(rim.rfind('_') + 1).c_str());
+        // The shops' rims are named by model: their wheel is built at the name's first size.
+        for (int i = 0; i < kDemoShopRimCount && inches == 0; i++)
+            if (rim == kDemoShopRims[i].Name)
+                inches = kDemoShopRims[i].Size;
         ASSERT_GE(inches, 14) << rim;
         const float rimRadius = (float)inches * 0.0254f * 0.5f;
         int previous = 1 << 30;

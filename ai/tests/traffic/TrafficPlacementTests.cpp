@@ -377,5 +377,35 @@ TEST_F(TrafficPlacementTest, HiddenTrafficIsParkedAndUndrawnAndShowsAgainWhenWok
     ResetTrafficCarsRecord();
 }
 
+// A traffic car handed its model at the race start takes the model's ride with its paint number,
+// and its render data, built from the ride it had before, takes that ride's skins.
+TEST_F(TrafficPlacementTest, ACarHandedItsModelRefreshesItsSkins)
+{
+    MakeWorld(1);
+    StreamingTrafficCarManager &m = TheStreamingTrafficCarManager;
+    m.Build();
+    ASSERT_GT(m.ModelCount, 0);
+    Car *car = Traffic(0);
+    StreamingTrafficCar *model = &m.Storage[0];
+    model->Ride.SetDummySkin(7);
+    ASSERT_NE(model->Ride.GetDummySkinHash(), 0u) << "the demo's traffic types take dummy skins";
+    car->Info->SetCarType(model->GetCarType());
+    ASSERT_NE(car->Ride->GetDummySkinHash(), model->Ride.GetDummySkinHash());
+    static uint32_t sRefreshedSkin;
+    static int sRefreshes;
+    sRefreshedSkin = 0;
+    sRefreshes = 0;
+    gRaceCarRenderLinks.RefreshCarSkins = [](Car *c, void *) {
+        sRefreshes++;
+        sRefreshedSkin = c->Ride->GetDummySkinHash();
+    };
+    int renderData = 0;
+    car->RenderData = &renderData;
+    m.ApplyModel(car);
+    car->RenderData = nullptr;
+    EXPECT_EQ(sRefreshes, 1);
+    EXPECT_EQ(sRefreshedSkin, model->Ride.GetDummySkinHash()) << "the skins are refreshed from the new ride";
+}
+
 } // namespace
 } // namespace aitest

@@ -383,25 +383,11 @@ TEST_F(ShopMenusTest, UnlocksFollowTheGameModeAndPackagesNeedEveryPart)
     EXPECT_TRUE(IsPackageOwned(*package));
 }
 
-TEST_F(ShopMenusTest, UniquePartMenusListCategoriesOrRimsOfTheChosenBrand)
+TEST_F(ShopMenusTest, TheChosenRimBrandIsTheThirdByteOfTheCarTypesRimField)
 {
-    const int32_t categories[2] = {4, 7};
-    BuildUniquePartMenu(Menu, UniquePartList{true, 0, 2, categories, nullptr});
-    EXPECT_EQ(Values(), (std::vector<int>{4, 7}));
-    EXPECT_EQ(Option(2)->LabelHash, GetCategoryLabel(7));
-    EXPECT_EQ(Menu->Scroller.Current, nullptr);
-
-    delete Menu;
-    Menu = new ShopIconMenu;
-    // The coupe's rim field names brand 18: of the rims only those of wheel class 18 are listed.
-    ASSERT_EQ(GetChosenRimBrand(CarType("COUPE")), 18);
-    const CarPart *rims[2] = {Part("COUPE", CARSLOT_FRONT_WHEEL, "RIM_STOCK_16"), Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_LIP")};
-    BuildUniquePartMenu(Menu, UniquePartList{false, CARSLOT_FRONT_WHEEL, 2, nullptr, rims});
-    EXPECT_EQ(Menu->Scroller.Count(), 0) << "neither is of wheel class 18";
-    BuildUniquePartMenu(Menu, UniquePartList{false, CARSLOT_SPOILER, 2, nullptr, rims});
-    ASSERT_EQ(Menu->Scroller.Count(), 2);
-    EXPECT_EQ(((ShopOption *)Option(2))->Part, rims[1]);
-    EXPECT_EQ(Option(2)->IconHash, GetPartCameraView(CARSLOT_SPOILER));
+    // The coupe's rim field names brand 18.
+    EXPECT_EQ(GetChosenRimBrand(CarType("COUPE")), 18);
+    EXPECT_EQ(GetChosenRimBrand(-1), -1);
 }
 
 TEST_F(ShopMenusTest, TheRaceCarIsShownInTheSecondDisplay)

@@ -5,6 +5,8 @@
 
 #include "base/StringHash.h"
 #include "base/core/PrintChannels.h"
+#include "fe/career/CareerEngageTexts.h"
+#include "feng/text/LocalisedText.h"
 #include "performance/PerformancePackage.h"
 #include "performance/TuningSettings.h"
 #include "tools/CareerDatabaseRun.h"
@@ -14,7 +16,10 @@
 #include "tools/DemoGarageData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoTrack.h"
+#include "tools/LanguageWriter.h"
 #include "tools/PerformanceDataWriter.h"
+#include "world/Neighbourhood.h"
+#include "world/paths/TrackPathRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +267,33 @@ TEST_F(CareerDatabaseTest, StringOffsetsOutsideThePoolOrUnterminatedFindNothing)
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->NameOffset, 8);
     EXPECT_EQ(FindSMSRecordByName(0), nullptr);
+}
+
+// Driving into any demo event's marker shows an engage text in both demo languages, and the
+// loop passes through two of the city's neighbourhoods for the notifier to announce.
+TEST_F(CareerDatabaseTest, EveryDemoEventHasAnEngageTextAndTheLoopTwoNeighbourhoods)
+{
+    LoadDemo();
+    int count = 0;
+    const CareerEventRecord *events = (const CareerEventRecord *)CareerDatabase::GetTable(BCHUNK_CAREER_EVENTS, &count);
+    ASSERT_GT(count, 0);
+    for (const char *language : {"ENGLISH", "GERMAN"})
+    {
+        LanguageTableFixture table(DemoLanguage(language));
+        ASSERT_TRUE(table.Loaded());
+        for (int i = 0; i < count; i++)
+            for (int draw = 0; draw < 4; draw++) // later stages draw a numbered text at random
+                EXPECT_NE(FindLanguageString(GetEngageTextKey(&events[i])), nullptr)
+                    << language << " " << GetCareerString(events[i].NameOffset);
+    }
+    int neighbourhoods = 0;
+    for (const DemoCareerZone &zone : GetDemoCareerZones())
+        if (zone.Type == ZONE_NEIGHBOURHOOD)
+        {
+            neighbourhoods++;
+            EXPECT_NE(FindNeighbourhood(bStringHash(zone.Name.c_str())), nullptr) << zone.Name;
+        }
+    EXPECT_EQ(neighbourhoods, 2);
 }
 
 TEST_F(CareerDatabaseTest, TheDemoDatabaseDescribesAPlayableCareer)

@@ -9,6 +9,8 @@
 #include "fe/career/CareerRaceResults.h"
 #include "race/RaceLinks.h"
 #include "fe/career/NavigationTarget.h"
+#include "fe/hud/owner/HudServices.h"
+#include "fe/career/CareerWorldMap.h"
 #include "fe/career/WorldMapMarker.h"
 #include "feng/FEStartPackage.h"
 #include "race/coordinator/Player.h"
@@ -624,6 +626,91 @@ TEST_F(CareerMarkersTest, EnteringTheEngagedTasksShopPutsItInTheUniquesState)
     EXPECT_EQ(s.Engage.State, ENGAGE_IN_UNIQUES);
     EXPECT_EQ(s.FindEventEntry(bStringHash("ITEM_ANY_SHOP"))->OfferState, CAREER_OFFER_OPEN);
     EXPECT_EQ(s.PositionValid, 0) << "no player car: nothing kept";
+}
+
+// The legend rows carry each shop's scene (its key), and the engaged marker is the selected shop's,
+// so that a race launched from the shop asks for that shop's start-line scene.
+TEST_F(CareerMarkersTest, TheSelectedShopsMarkerIsTheEngagedOneWithItsScene)
+{
+    Data.AddShop("SHOP_A", 0).ZoneKey = bStringHash("ZONE_A");
+    Data.AddShop("SHOP_B", 0).ZoneKey = bStringHash("ZONE_B");
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "ZONE_A", 0), Zone(ZONE_SHOP_TRIGGER, "ZONE_B", 20)});
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    TheCareerWorldMap = CareerWorldMapState{};
+    s.SelectedShop = nullptr;
+    s.RebuildMarkers();
+    ASSERT_EQ(TheCareerWorldMap.MarkerCount, 2);
+    EXPECT_EQ(TheCareerWorldMap.Markers[1].ShopScene, bStringHash("SHOP_B"));
+    uint32_t scene = 0;
+    EXPECT_EQ(TheCareerWorldMap.EngagedMarker, nullptr) << "nothing selected";
+    EXPECT_FALSE(GetEngagedShopScene(&scene));
+
+    for (const WorldMapMarker &m : s.Markers)
+        if (m.Shop != nullptr && m.Shop->Key == bStringHash("SHOP_B"))
+            s.SelectedShop = m.Shop;
+    ASSERT_NE(s.SelectedShop, nullptr);
+    s.RebuildMarkers();
+    ASSERT_NE(TheCareerWorldMap.EngagedMarker, nullptr);
+    EXPECT_TRUE(GetEngagedShopScene(&scene));
+    EXPECT_EQ(scene, bStringHash("SHOP_B"));
+    s.SelectedShop = nullptr;
+    TheCareerWorldMap = CareerWorldMapState{};
+}
+
+// The installed links switch the first player's controls, and the HUD reads the mailbox (unread
+// count, the newest unread sender's icon) and whether the navigation target is still ahead; outside
+// career mode the HUD reads none.
+TEST_F(CareerMarkersTest, TheInstalledLinksSwitchControlsAndAnswerTheHudsCareerQuestions)
+{
+    Data.AddMessage("MSG_OLD", SMS_TRIGGER_REQUEST, 0, 0).ColourKind = 4;
+    Data.AddMessage("MSG_NEW", SMS_TRIGGER_REQUEST, 0, 0).ColourKind = 2;
+    Load();
+    const CareerMapLinks savedMap = gCareerMapLinks;
+    const HudServiceLinks savedHud = gHudServiceLinks;
+    const int savedMode = TheFEDatabase.GameMode;
+    InstallCareerControllerLinks();
+    {
+        Player player(0, 0);
+        player.mode = PLAYER_MODE_NONE;
+        gCareerMapLinks.SetControlMode(PLAYER_MODE_CAR_RACING);
+        EXPECT_EQ(player.mode, PLAYER_MODE_CAR_RACING);
+    }
+    gCareerMapLinks.SetControlMode(PLAYER_MODE_CAR_RACING); // no player: nothing to switch
+
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    SMSMailbox &mail = TheCareerSaveData.Mailbox;
+    uint32_t texture = 0, tint = 0;
+    ASSERT_TRUE(HudNewestSenderIcon(&texture, &tint));
+    EXPECT_EQ(texture, 0x4B9B8F5Au) << "no unread message: the shared icon";
+    ASSERT_NE(mail.AddByName(bStringHash("MSG_OLD")), nullptr);
+    ASSERT_TRUE(HudNewestSenderIcon(&texture, &tint));
+    EXPECT_EQ(texture, 0xA9DFE648u) << "the oldest entry counts too";
+    EXPECT_EQ(tint, 0xFFCF3030u);
+    ASSERT_NE(mail.AddByName(bStringHash("MSG_NEW")), nullptr);
+    EXPECT_EQ(HudUnreadMessages(), 2);
+    ASSERT_TRUE(HudNewestSenderIcon(&texture, &tint));
+    EXPECT_EQ(texture, 0x8B2F36EEu);
+    mail.MarkRead(mail.GetEntry(1));
+    EXPECT_EQ(HudUnreadMessages(), 1);
+    ASSERT_TRUE(HudNewestSenderIcon(&texture, &tint));
+    EXPECT_EQ(texture, 0xA9DFE648u) << "the newest still unread";
+
+    TheNavigationTarget.Clear();
+    EXPECT_FALSE(HudMarkerPending());
+    TheNavigationTarget.Active = 1;
+    EXPECT_TRUE(HudMarkerPending());
+    TheNavigationTarget.Reached = 1;
+    EXPECT_FALSE(HudMarkerPending());
+    TheNavigationTarget.Reached = 0;
+
+    TheFEDatabase.GameMode = GAME_MODE_QUICK_RACE;
+    EXPECT_EQ(HudUnreadMessages(), 0);
+    EXPECT_FALSE(HudNewestSenderIcon(&texture, &tint));
+    EXPECT_FALSE(HudMarkerPending());
+    TheFEDatabase.GameMode = savedMode;
+    gCareerMapLinks = savedMap;
+    gHudServiceLinks = savedHud;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "feng/FEStartPackage.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
+#include "feng/PausePort.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/IconOption.h"
@@ -98,13 +99,8 @@ PauseMenuConditions PauseMenuReadConditions()
     c.RaceGameMode = TheRaceParameters.GameMode;
     c.GameMode = TheFEDatabase.GameMode;
     c.CareerFreeRoam = TheFEDatabase.IsFreeRoamMode();
-    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : 0;
-    // STAND-IN: the players' locked-during-a-race flag replaces this once the players keep it; a
-    // player on the port may open the options.
-    bool player = false;
-    for (int i = 0; i < gPlayerCount; i++)
-        if (gPlayersByIndex[i] != nullptr && TheRaceParameters.PlayerPorts[i < 2 ? i : 0] == port) player = true;
-    c.PlayerCanOpenOptions = player;
+    // The player on the pausing port opens the options unless it is held before the race.
+    c.PlayerCanOpenOptions = CanPausingPlayerUsePause();
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "base/core/SysTrace.h"
 #include "fe/race/postrace/PauseMenu.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
+#include "feng/PausePort.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
@@ -97,6 +98,9 @@ void InstallPauseOptionLinks()
 
 int PauseOptionsPort()
 {
+    const int port = GetPortOfPlayer(GetPausingPlayer());
+    if (port != -1)
+        return port;
     return TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : 0;
 }
 

@@ -30,7 +30,8 @@ void InstallPauseOptionLinks();
 // race does not have.
 bool ApplyRecordedOptionChange(int kind, int player, int value);
 
-// The pausing player's controller port (the race coordinator's; 0 without one).
+// The pausing player's controller port (without that player, the race coordinator's; 0 without
+// a race).
 int PauseOptionsPort();
 // True on a dyno run (the race parameters' performance-tuning flag).
 bool PauseOptionsDynoRun();

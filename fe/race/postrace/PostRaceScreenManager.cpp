@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cars/parts/CarTypeInfo.h"
+#include "fe/career/CareerSponsorOffers.h"
 #include "fe/hud/owner/HudServices.h"
 #include "feng/FEStartPackage.h"
 #include "feng/FEDatabase.h"
@@ -51,12 +52,14 @@ PostRaceConditions PostRaceReadConditions()
     c.RaceKind = TheFEDatabase.GetRaceType();
     c.OnlineRaceKind = TheOnlineRaceManager.OnlineKind;
     c.TestDrive = TheRaceParameters.PerformanceTuning;
-    // STAND-IN: the online room's ranked setting, the career's tournament and sponsor offer and the
-    // online game's more-races flag replace these once the online screens and the career keep
-    // them; until then none is set.
+    // STAND-IN: the online room's ranked setting, the career's tournament and the online game's
+    // more-races flag replace these once the online screens and the career keep them; until then
+    // none is set.
     c.Ranked = 0;
     c.TournamentInProgress = 0;
-    c.SponsorOffer = 0;
+    // The career's stage offers a sponsor: a stage record, none signed for the stage yet and an
+    // offered sponsor whose threshold the stage's regular wins reach.
+    c.SponsorOffer = c.IsCareerFreeRoam() && SponsorOffers::AnyAvailable() ? 1 : 0;
     c.MoreRaces = 0;
     // A quick-race breakaway match is decided by the race options' point bytes.
     if (c.IsQuickRaceBreakaway())

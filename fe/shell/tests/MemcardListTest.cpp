@@ -5,8 +5,11 @@
 // to load or delete that save, or first asks about a profile in memory that holds data, and the
 // list closes; an empty list takes no accept; back closes the list.
 #include "fe/shell/MemcardList.h"
+#include "base/core/tests/CoreTestFolder.h"
+#include "cars/garage/ProfileDatabase.h"
 #include "fe/shell/MemoryCardScreens.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
 #include "feng/FEPackageFiles.h"
@@ -14,6 +17,7 @@
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MemcardOperation.h"
+#include "feng/screens/ProfileSaveFile.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
 #include "feng/tests/FEngTestObjects.h"
@@ -23,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -207,6 +212,97 @@ TEST_F(SaveList, MoreEntriesThanRowsScrollTheWindow)
     EXPECT_EQ(Shown("option_name_1"), "C3");
     Press(FE_PAD_ACCEPT);
     EXPECT_STREQ(Manager.MainScreen->ChosenName, "J10");
+}
+
+// The chosen operation is carried out by the memory-card operation: a load takes the save file
+// into the profile, a delete runs the profile manager's delete (no file of its own here); each
+// answers the message screen, and the flow that opened the list keeps its request. Over a
+// profile with data the load waits for YES; NO loads nothing.
+struct SaveListOnDisk : SaveList
+{
+    CoreTestFolder Folder;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.Create());
+        SaveList::SetUp();
+        std::unique_ptr<ProfileDatabase> saved(new ProfileDatabase);
+        saved->Profiles[0].SetName("NOVA");
+        saved->Profiles[0].Loaded = 1;
+        ASSERT_EQ(SaveProfileTo(saved.get()), PROFILE_SAVE_OK);
+        AddEntry("ACE", "STAGE 2");
+        AddEntry("NOVA", "STAGE 1");
+    }
+    void TearDown() override
+    {
+        SaveList::TearDown();
+        Folder.Destroy();
+    }
+    std::string ProfileName() const { return TheFEDatabase.Profiles[0].Name; }
+    void Choose(uint32_t kind)
+    {
+        gMemcardLastOperation = 0;
+        ASSERT_NE(Open(kind), nullptr);
+        gMemcardRequest.Operation = kind | MEMCARD_FINISH_STAY;
+        Press(FE_PAD_DOWN);
+        Press(FE_PAD_ACCEPT);
+    }
+};
+
+TEST_F(SaveListOnDisk, ALoadTakesTheSaveAndADeleteRunsTheManagersDelete)
+{
+    const std::string save = Folder.Root + "/data/vexorun/QRV Halvenmoor 2 Demo/DemoSave";
+    struct Case
+    {
+        uint32_t Kind;
+        const char *Profile;
+    } cases[] = {
+        {MEMCARD_KIND_LOAD, "NOVA"},
+        {MEMCARD_KIND_DELETE, "ACE"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Kind);
+        TheFEDatabase.Profiles[0].Reset(0, "ACE");
+        TheFEDatabase.Profiles[0].Loaded = 0;
+        Choose(c.Kind);
+        EXPECT_EQ(gMemcardLastOperation & MEMCARD_KIND_MASK, c.Kind) << "the operation ran";
+        EXPECT_EQ(ProfileName(), c.Profile);
+        EXPECT_EQ(gMemcardRequest.Operation, c.Kind | MEMCARD_FINISH_STAY) << "the flow's request stays";
+        EXPECT_TRUE(std::filesystem::exists(save));
+        EXPECT_TRUE(FEngIsPackageActive(MEMCARD_MAIN_PACKAGE));
+    }
+}
+
+TEST_F(SaveListOnDisk, OverAProfileWithDataOnlyYesLoads)
+{
+    struct Case
+    {
+        uint32_t Button; // the pressed button object
+        const char *Profile;
+        uint32_t Operation;
+    } cases[] = {
+        {0xB8A7C6CCu, "NOVA", MEMCARD_KIND_LOAD}, // YES
+        {0xB8A7C6CDu, "ACE", 0},                  // NO
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Button);
+        TheFEDatabase.Profiles[0].Reset(0, "ACE");
+        TheFEDatabase.Profiles[0].Loaded = 1;
+        if (!FEngIsPackageActive(MEMCARD_MAIN_PACKAGE))
+            ASSERT_TRUE(FEngPushPackage(MEMCARD_MAIN_PACKAGE, nullptr, 1, nullptr));
+        Choose(MEMCARD_KIND_LOAD);
+        EXPECT_EQ(gMemcardLastOperation, 0u) << "asked first";
+        EXPECT_EQ(ProfileName(), "ACE");
+        const FEObject *button = FEngFindObject(MEMCARD_MAIN_PACKAGE, c.Button);
+        ASSERT_NE(button, nullptr);
+        Manager.MainScreen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, const_cast<FEObject *>(button), 0,
+                                                nullptr);
+        EXPECT_EQ(gMemcardLastOperation & MEMCARD_KIND_MASK, c.Operation);
+        EXPECT_EQ(ProfileName(), c.Profile);
+        gFEngine->DispatchMessages();
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/OptionRows.h"
 #include "feng/widgets/UIWidgetMenu.h"
+#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/coordinator/UnitsOption.h"
 #include "render/engine/RenderOptions.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 
 namespace
@@ -407,23 +409,24 @@ TEST_F(OptionRowClasses, JumpCamsAndDriveCamera)
 }
 
 // The pause rows edit the record of the player who paused: player 2 only when the pause came from
-// player 2's port and that port is not player 1's.
+// player 2's port and that port is not player 1's (the race players' ports); a race without a
+// second player edits player 1's.
 TEST_F(OptionRowClasses, PauseRowsEditThePausingPlayersRecord)
 {
     struct Case
     {
-        int Port1, Port2, PausePort;
+        int Port1, Port2, PausePort; // -1: no such player
         int Player;
-    } cases[] = {{0, 1, 1, 1}, {0, 1, 0, 0}, {1, 1, 1, 0}, {0, 1, 3, 0}};
-    const int32_t saved[2] = {TheFEDatabase.PlayerSettings[0].Port, TheFEDatabase.PlayerSettings[1].Port};
+    } cases[] = {{0, 1, 1, 1}, {0, 1, 0, 0}, {1, 1, 1, 0}, {0, 1, 3, 0}, {0, -1, -1, 0}, {-1, 1, 1, 1}};
     RaceCoordinator coordinator;
     TheRaceCoordinator = &coordinator;
     for (const Case &c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.Port1 << c.Port2 << c.PausePort);
-        TheFEDatabase.PlayerSettings[0].Port = c.Port1;
-        TheFEDatabase.PlayerSettings[1].Port = c.Port2;
+        std::unique_ptr<Player> first(c.Port1 != -1 ? new Player(c.Port1, 0) : nullptr);
+        std::unique_ptr<Player> second(c.Port2 != -1 ? new Player(c.Port2, 1) : nullptr);
         coordinator.PauseValue = c.PausePort;
+        EXPECT_EQ(GetPausingPlayer(), c.Player);
         GetOptionsRecord().SetDefaults(0);
         UIWidgetMenu list(&Data);
         PPOGauges *gauges = new PPOGauges();
@@ -436,9 +439,8 @@ TEST_F(OptionRowClasses, PauseRowsEditThePausingPlayersRecord)
         options->Act(kPackage, FE_PAD_LEFT);
         EXPECT_EQ(GetPlayerOptionsRecord(0).Gauges, c.Player == 0 ? 1 : 0) << "the options player is player 1";
     }
+    gPlayersByIndex[0] = gPlayersByIndex[1] = nullptr;
     TheRaceCoordinator = nullptr;
-    TheFEDatabase.PlayerSettings[0].Port = saved[0];
-    TheFEDatabase.PlayerSettings[1].Port = saved[1];
 }
 
 // The PC customise page lists only the options the device offers, then always vertical sync.

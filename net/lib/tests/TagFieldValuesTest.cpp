@@ -151,3 +151,30 @@ TEST(TagFieldValues, UnpackFillsNumberListsAndStopsAtTheSize)
     EXPECT_STREQ((const char *)mixed + 5, "ab");
     EXPECT_EQ(TagFieldUnpack("1,2", nullptr, -1, "0a*"), 0);  // a repeat that moves nothing ends
 }
+
+TEST(TagFieldValues, MaskedTextsRunTheirByteThroughTheKeyAndRefuseWhatDoesNotFit)
+{
+    struct Case
+    {
+        const char *Key;
+        const char *Text;
+        const char *Field;
+    };
+    // 'A' ^ 0 = 41, rotated 0a, ^ 'a' = 6b; 'B' ^ 6b = 29, rotated 49, ^ 'b' = 2b.
+    const Case cases[] = {{"ab", "AB", "PASS=$6b2b\n"}, {"ab", "", "PASS=$\n"}, {"a", "AA", "PASS=$6b30\n"}};
+    for (const Case &c : cases)
+    {
+        char record[64] = "";
+        ASSERT_GT(TagFieldSetMasked(record, sizeof(record), "PASS", c.Key, c.Text), 0) << c.Text;
+        EXPECT_STREQ(record, c.Field);
+    }
+    char withDefault[64] = "", withOther[64] = "";
+    TagFieldSetMasked(withDefault, sizeof(withDefault), "PASS", nullptr, "AB");
+    TagFieldSetMasked(withOther, sizeof(withOther), "PASS", "", "AB");
+    EXPECT_STREQ(withDefault, withOther);
+
+    const std::string tooLong(4300, 'x');
+    char record[16] = "K=1";
+    EXPECT_EQ(TagFieldSetMasked(record, sizeof(record), "PASS", "ab", tooLong.c_str()), -1);
+    EXPECT_STREQ(record, "K=1");
+}

@@ -21,6 +21,7 @@
 #include "feng/screens/FEngFunctions.h"
 #include "input/JoystickPort.h"
 #include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/ReplayManager.h"
 #include "race/rules/RaceParameters.h"
@@ -49,6 +50,40 @@ std::vector<PauseOptionKind> Kinds(const PauseMenuConditions &c)
     std::vector<PauseOptionKind> kinds;
     for (int i = 0; i < n; i++) kinds.push_back(looks[i].Kind);
     return kinds;
+}
+
+// The options item follows the player on the pausing port: it opens unless that player is held
+// before the race outside free roam; a pause from a port no player has offers no options.
+TEST(PauseMenuTest, TheOptionsItemFollowsThePlayerOnThePausingPort)
+{
+    struct Case
+    {
+        const char *What;
+        int PausePort;
+        uint8_t PreRace;
+        int RaceMode;
+        bool Options;
+    };
+    const Case cases[] = {
+        {"the first player's port", 0, 0, RACE_MODE_RACE, true},
+        {"the second player's port", 2, 0, RACE_MODE_RACE, true},
+        {"a port no player has", 3, 0, RACE_MODE_RACE, false},
+        {"held before the race", 0, 1, RACE_MODE_RACE, false},
+        {"held, but in free roam", 0, 1, RACE_MODE_FREE_ROAM, true},
+    };
+    RaceCoordinator rc;
+    TheRaceCoordinator = &rc;
+    const int savedMode = TheRaceParameters.GameMode;
+    for (const Case &c : cases)
+    {
+        Player first(0, 0), second(2, 1);
+        first.preRaceFlag = second.preRaceFlag = c.PreRace;
+        rc.PauseValue = c.PausePort;
+        TheRaceParameters.GameMode = c.RaceMode;
+        EXPECT_EQ(PauseMenuReadConditions().PlayerCanOpenOptions != 0, c.Options) << c.What;
+    }
+    TheRaceParameters.GameMode = savedMode;
+    TheRaceCoordinator = nullptr;
 }
 
 TEST(PauseMenuTest, TheRaceAndTheGameChooseThePauseOptions)

@@ -1,0 +1,175 @@
+#include "fe/shops/UniquesBrowser.h"
+
+#include "base/MemoryPool.h"
+#include "base/StringHash.h"
+#include "cars/garage/GarageCar.h"
+#include "cars/parts/CarPart.h"
+#include "cars/parts/CarSlots.h"
+#include "cars/parts/CarTypeInfo.h"
+#include "customization/CustomizationLinks.h"
+#include "customization/magazines/CareerNotifier.h"
+#include "customization/shops/CustomizationContext.h"
+#include "customization/shops/RimBrands.h"
+#include "customization/shops/ShopSlotMaps.h"
+#include "fe/career/CareerSaveData.h"
+#include "fe/shops/ShopScreenDialogs.h"
+#include "feng/FEMessages.h"
+#include "feng/FEngine.h"
+#include "feng/screens/FEDialogs.h"
+#include "feng/screens/FEngFunctions.h"
+
+static const uint32_t kHeaderText = 0x42ADB44Cu;
+
+UniqueRewardItem::UniqueRewardItem(uint32_t icon, uint32_t label, int slot, const CarPart *part,
+                                   int performanceIndex)
+    : IconOption(icon, label, 0, performanceIndex), Slot(slot), Part(part), PerformanceIndex(performanceIndex)
+{
+    ActAtOnce = 1;
+}
+
+void UniqueRewardItem::Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+{
+    if (message != FE_MESSAGE_BUTTON_PRESSED)
+        return;
+    ShowShopQuestion(package, UNIQUE_TEXT_TAKE, UNIQUE_MESSAGE_TAKE, UNIQUE_MESSAGE_STAY);
+    SetDismissedByOtherDialogMsg(UNIQUE_MESSAGE_STAY);
+    FEngSendMessageToPackage(FE_MESSAGE_ICON_START_DIM, package);
+}
+
+MenuScreen *CreateUniquesBrowser(const FEScreenCreateData *data)
+{
+    return new ("UniquesBrowser") UniquesBrowser(data);
+}
+
+UniquesBrowser::UniquesBrowser(const FEScreenCreateData *data) : IconScrollerMenu(data)
+{
+    TheShopSession.ShowCommitted();
+    Setup();
+}
+
+void UniquesBrowser::Setup()
+{
+    BuildList();
+}
+
+// Whether a reward rim fits the car: its rim-fit code is the car type's.
+static bool RimFitsCar(const CarPart *part)
+{
+    const CarTypeInfo *info = GetCarTypeInfoByIndex(TheShopSession.ownedRide.GetCarType());
+    return part != nullptr && info != nullptr && (int8_t)(uint8_t)part->GetWheelClass() == info->WheelClass;
+}
+
+void UniquesBrowser::BuildList()
+{
+    const TaskPartList &reward = TheCareerSaveData.Engage.Parts;
+    performanceMode = reward.Performance;
+    const int count = reward.Count < TASK_PART_LIST_SIZE ? reward.Count : TASK_PART_LIST_SIZE;
+    for (int i = 0; i < count; i++)
+    {
+        UniqueRewardItem *item = nullptr;
+        if (performanceMode)
+        {
+            const int index = reward.PerformanceTypes[i];
+            item = new ("UniquePerfItem") UniqueRewardItem(GetCategoryIcon(index), GetCategoryLabel(index), -1,
+                                                            nullptr, index);
+        }
+        else
+        {
+            const CarPart *part = reward.Parts[i];
+            if (part == nullptr || (reward.Slot == CARSLOT_FRONT_WHEEL && !RimFitsCar(part)))
+                continue;
+            item = new ("PackageCategoryItem") UniqueRewardItem(GetPartCameraView(reward.Slot),
+                                                                 GetPartAnimView(reward.Slot), reward.Slot, part, -1);
+        }
+        if (item == nullptr || !AddOption(item))
+            break;
+    }
+    if (Scroller.Count() > 0)
+    {
+        Scroller.SetCurrent(Scroller.First());
+        UpdateHeaderTexts();
+    }
+}
+
+void UniquesBrowser::UpdateHeaderTexts()
+{
+    FEngSetStringLabel(PackageName, kHeaderText, UNIQUE_HEADER_LABEL);
+    const UniqueRewardItem *item = Current();
+    if (item == nullptr)
+        return;
+    const uint32_t title = FEHashUpper("ICON_TITLE");
+    if (performanceMode)
+    {
+        FEngSetStringLabel(PackageName, title, item->LabelHash);
+        TheShopSession.MarkUniquePerformancePart(item->PerformanceIndex);
+        return;
+    }
+    if (item->Slot == CARSLOT_FRONT_WHEEL)
+    {
+        const char *brand = BrandDisplayName(item->Part->GetBaseNameKey());
+        FEngPrintf(PackageName, title, "%s %s %d\"", brand != nullptr ? brand : "", GetPartDisplayName(item->Part),
+                   (int)item->Part->GetRimSize());
+    }
+    else
+        FEngPrintf(PackageName, title, "%s", GetPartDisplayName(item->Part));
+    TheShopSession.Preview(item->Slot, item->Part);
+}
+
+void UniquesBrowser::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
+{
+    if (dialogUp && (message == FE_MESSAGE_BUTTON_PRESSED || message == FE_MESSAGE_PAD_BACK))
+        return;
+    if (message == FE_MESSAGE_PAD_ACCEPT)
+        message = FE_MESSAGE_BUTTON_PRESSED;
+    IconScrollerMenu::NotificationMessage(message, object, one, package);
+    ShopSession &session = TheShopSession;
+    switch (message)
+    {
+    case FE_MESSAGE_PAD_BACK:
+        RememberedMessage = 0;
+        dialogUp = 1;
+        ShowShopQuestion(PackageName, UNIQUE_TEXT_LEAVE, UNIQUE_MESSAGE_LEAVE, UNIQUE_MESSAGE_STAY);
+        SetDismissedByOtherDialogMsg(UNIQUE_MESSAGE_STAY);
+        StartDim();
+        break;
+    case UNIQUE_MESSAGE_STAY:
+        dialogUp = 0;
+        StopDim();
+        break;
+    case UNIQUE_MESSAGE_LEAVE:
+        leaving = 1;
+        TheCareerSaveData.Engage.FinishEvent();
+        break;
+    case UNIQUE_MESSAGE_TAKE: {
+        const UniqueRewardItem *item = Current();
+        if (item == nullptr)
+            break;
+        if (performanceMode)
+        {
+            session.InstallUniquePerformancePart(item->PerformanceIndex);
+            TheCareerNotifier.ScheduleType9();
+        }
+        else
+        {
+            // A reward is given, not sold: it is recorded on the career car without a charge.
+            session.Install(item->Slot, item->Part);
+            if (GarageCarRecord *car = TheCareerSaveData.GetCurrentCareerCar())
+                car->MarkPartOwned(item->Slot, item->Part);
+            TheCareerNotifier.ScheduleType8();
+        }
+        TheCareerSaveData.Engage.FinishEvent();
+        leaving = 1;
+        break;
+    }
+    case FE_MESSAGE_TICK:
+        if (leaving)
+        {
+            leaving = 0;
+            session.ExitShop();
+            gCustomizationLinks.LaunchTestTrack();
+        }
+        break;
+    default:
+        break;
+    }
+}

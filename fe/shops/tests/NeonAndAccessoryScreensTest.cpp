@@ -1,0 +1,237 @@
+// The neon and accessory shops on their demo packages: the menus open and close the hood, trunk and
+// doors of the garage car as their entries are highlighted, the purge entry runs the purge sound
+// while it is highlighted, the trunk-audio mode opens its overlay at once, a world shop asks before
+// leaving, the component mode lists the slots the owned layout provides, and the parts overlay
+// restores the owned car, tells its fitted part, and closes itself the frame after a purchase.
+#include "fe/shops/tests/AccessoryShopTestData.h"
+
+#include "cars/parts/CarSlots.h"
+#include "customization/shops/PartLists.h"
+
+#include <vector>
+
+namespace
+{
+
+const char kNeonMenu[] = "UI_CustomNeonMain.fng";
+const char kNeonOverlay[] = "UI_NeonPartsOverlay.fng";
+const char kIceMenu[] = "UI_ICEMAIN.fng";
+const char kIceOverlay[] = "UI_IcePartsOverlay.fng";
+
+struct Animation
+{
+    int Part;
+    bool Open;
+    bool operator==(const Animation &o) const { return Part == o.Part && Open == o.Open; }
+};
+std::vector<Animation> sAnimations;
+
+class NeonAndAccessoryScreensTest : public AccessoryShopTest
+{
+  protected:
+    void SetUp() override
+    {
+        AccessoryShopTest::SetUp();
+        sAnimations.clear();
+        gCustomizationLinks.GarageAnimateCarPart = [](int part, bool open, float) {
+            sAnimations.push_back({part, open});
+        };
+    }
+    template <typename Menu> PackageCategoryItem *Select(Menu *menu, int slot)
+    {
+        for (int i = 1; i <= menu->Scroller.Count(); i++)
+        {
+            PackageCategoryItem *entry = static_cast<PackageCategoryItem *>(menu->Scroller.ItemAt(i));
+            if (entry->Slot == slot)
+            {
+                EXPECT_TRUE(menu->Scroller.SetCurrent(entry));
+                return entry;
+            }
+        }
+        ADD_FAILURE() << "no entry of slot " << slot;
+        return nullptr;
+    }
+    std::vector<int> Slots(const IceSelectionScreen *menu) const
+    {
+        std::vector<int> slots;
+        for (int i = 1; i <= menu->Scroller.Count(); i++)
+            slots.push_back(static_cast<PackageCategoryItem *>(menu->Scroller.ItemAt(i))->Slot);
+        return slots;
+    }
+};
+
+TEST_F(NeonAndAccessoryScreensTest, MovingFromEngineNeonToTrunkNeonClosesTheHoodAndOpensTheTrunk)
+{
+    for (bool ready : {true, false})
+    {
+        SCOPED_TRACE(ready ? "model loaded" : "model loading");
+        Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+        gShop.ModelReady = ready;
+        CustomizeNeonMenu *menu = Open<CustomizeNeonMenu>(kNeonMenu);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->Scroller.Count(), 3);
+        for (int i = 1; i <= 3; i++)
+            EXPECT_EQ(menu->Scroller.ItemAt(i)->Locked, 1) << "offered locked";
+        Select(menu, CARSLOT_NEON_ENGINE);
+        sAnimations.clear();
+        Send(menu, FE_MESSAGE_PAD_RIGHT);
+        ASSERT_EQ(menu->Current()->Slot, CARSLOT_NEON_TRUNK);
+        if (ready)
+            EXPECT_EQ(sAnimations, (std::vector<Animation>{{0, false}, {1, true}}));
+        else
+            EXPECT_TRUE(sAnimations.empty());
+        FEngPopPackageWithJoy(nullptr);
+        Frame();
+    }
+}
+
+TEST_F(NeonAndAccessoryScreensTest, TheNeonOverlayRestoresTheOwnedCarAndTellsAFittedPart)
+{
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    CustomizeNeonMenu *menu = Open<CustomizeNeonMenu>(kNeonMenu);
+    ASSERT_NE(menu, nullptr);
+    PackageCategoryItem *entry = Select(menu, CARSLOT_NEON);
+    NeonPartsBrowser *overlay = Open<NeonPartsBrowser>(kNeonOverlay, entry);
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_GE(overlay->PartCount, 3) << "the demo neons";
+    Send(overlay, FE_MESSAGE_PAD_DOWN);
+    const CarPart *tried = overlay->CurrentPart();
+    EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_NEON), tried);
+    EXPECT_EQ(entry->CurrentPart, tried);
+    Send(overlay, FE_MESSAGE_PAD_LEFT);
+    EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_NEON), Context->ownedRide.GetPart(CARSLOT_NEON));
+    EXPECT_EQ(gShop.LastShown, &Context->ownedRide);
+    EXPECT_TRUE(FEngIsPackageActive(kNeonOverlay)) << "the overlay stays";
+
+    // A part already fitted: the notice, the menu dimmed under it, then undimmed again.
+    Context->Install(CARSLOT_NEON, tried);
+    Send(overlay, FE_MESSAGE_PAD_ACCEPT);
+    ASSERT_EQ(DialogYes(), OVERLAY_MESSAGE_OK);
+    Frame();
+    EXPECT_EQ(menu->Scroller.FadeFlag, 0) << "the menu dims under the dialog";
+    Send(overlay, OVERLAY_MESSAGE_OK);
+    Frame();
+    EXPECT_EQ(menu->Scroller.FadeFlag, 1) << "the menu is shown again";
+    EXPECT_EQ(overlay->installed, 0);
+    EXPECT_TRUE(FEngIsPackageActive(kNeonOverlay));
+}
+
+TEST_F(NeonAndAccessoryScreensTest, AfterAPurchaseTheOverlayClosesOnTheNextFrameAndTheMenuTakesInput)
+{
+    Enter(CUSTOMIZE_ORIGIN_SHOP);
+    FreeRoam();
+    CustomizeNeonMenu *menu = Open<CustomizeNeonMenu>(kNeonMenu);
+    ASSERT_NE(menu, nullptr);
+    PackageCategoryItem *entry = Select(menu, CARSLOT_NEON);
+    menu->overlayOpen = 1;
+    menu->Scroller.InputOn = 0;
+    NeonPartsBrowser *overlay = Open<NeonPartsBrowser>(kNeonOverlay, entry);
+    ASSERT_NE(overlay, nullptr);
+    const CarPart *neon = Find(CARSLOT_NEON, (Car() + "_NEON_GREEN").c_str());
+    ASSERT_NE(neon, nullptr);
+    while (overlay->CurrentPart() != neon && !overlay->PartList.IsCurrentLast())
+        Send(overlay, FE_MESSAGE_PAD_DOWN);
+    ASSERT_EQ(overlay->CurrentPart(), neon);
+    const int price = GetPartUnlockValue(CARSLOT_NEON, neon);
+    ASSERT_GT(price, 0);
+    TheCareerSaveData.Cash = price + 10;
+    Send(overlay, FE_MESSAGE_PAD_ACCEPT);
+    ASSERT_EQ(DialogYes(), OVERLAY_MESSAGE_BUY);
+    Send(overlay, OVERLAY_MESSAGE_BUY);
+    EXPECT_EQ(TheCareerSaveData.Cash, 10);
+    EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_NEON), neon);
+    EXPECT_TRUE(FEngIsPackageActive(kNeonOverlay)) << "not yet";
+    Frame();
+    Frame();
+    EXPECT_FALSE(FEngIsPackageActive(kNeonOverlay));
+    EXPECT_EQ(menu->overlayOpen, 0);
+    EXPECT_EQ(menu->Scroller.InputOn, 1);
+}
+
+TEST_F(NeonAndAccessoryScreensTest, TrunkAudioModeOpensTheTrunkAndItsOverlayAtOnce)
+{
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    Context->accessoryMode = ACCESSORY_MODE_TRUNK_AUDIO;
+    IceSelectionScreen *menu = Open<IceSelectionScreen>(kIceMenu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->partOpen, 1);
+    EXPECT_EQ(menu->overlayOpen, 1);
+    EXPECT_EQ(menu->Scroller.InputOn, 0);
+    EXPECT_NE(std::find(sAnimations.begin(), sAnimations.end(), Animation{1, true}), sAnimations.end());
+    Frame();
+    IcePartsBrowser *overlay = dynamic_cast<IcePartsBrowser *>(FEngFindMenuScreen(kIceOverlay));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->Slot(), CARSLOT_TRUNK_AUDIO);
+    EXPECT_GE(overlay->PartCount, 3) << "the layouts of levels 1 to 3";
+}
+
+TEST_F(NeonAndAccessoryScreensTest, HighlightingMovesTheHoodDoorsAndPurgePreviews)
+{
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    IceSelectionScreen *menu = Open<IceSelectionScreen>(kIceMenu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Slots(menu), (std::vector<int>{ACCESSORY_SLOT_NEON_MENU, 153, 159, 162, 161, 34, 29, 9, 160}));
+    Select(menu, CARSLOT_HOOD);
+    sAnimations.clear();
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    ASSERT_EQ(menu->Current()->Slot, ACCESSORY_SLOT_DOOR_STYLE);
+    EXPECT_EQ(sAnimations, (std::vector<Animation>{{0, false}, {2, true}, {3, true}}));
+
+    Select(menu, CARSLOT_HEADLIGHT_BULB);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    ASSERT_EQ(menu->Current()->Slot, CARSLOT_NOS_PURGE);
+    EXPECT_EQ(menu->purging, 1) << "the purge sound runs";
+    Send(menu, FE_MESSAGE_TICK);
+    EXPECT_EQ(menu->purging, 1);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    EXPECT_EQ(menu->Current()->Slot, CARSLOT_HYDRAULICS);
+    EXPECT_EQ(menu->purging, 0) << "moving away stops it";
+    EXPECT_EQ(gAccessoryFlags.HydraulicsPreview, 1);
+}
+
+TEST_F(NeonAndAccessoryScreensTest, BackFromAWorldShopAsksBeforeLeavingForFreeRoam)
+{
+    Enter(CUSTOMIZE_ORIGIN_SHOP);
+    FreeRoam();
+    IceSelectionScreen *menu = Open<IceSelectionScreen>(kIceMenu);
+    ASSERT_NE(menu, nullptr);
+    Send(menu, FE_MESSAGE_PAD_BACK);
+    ASSERT_EQ(DialogYes(), ICE_MESSAGE_LEAVE);
+    EXPECT_EQ(Context->ridesLoaded, 1) << "nothing left yet";
+    Send(menu, 0x1FAB5998u);
+    EXPECT_EQ(menu->Scroller.InputOn, 1) << "staying undims";
+    Send(menu, FE_MESSAGE_PAD_BACK);
+    Send(menu, ICE_MESSAGE_LEAVE, 1);
+    Send(menu, FE_MESSAGE_TICK);
+    EXPECT_EQ(gShopScreens.Launches, 1) << "off to free roam";
+    EXPECT_EQ(Context->ridesLoaded, 0);
+}
+
+TEST_F(NeonAndAccessoryScreensTest, ComponentModeListsTheSlotsTheOwnedLayoutProvides)
+{
+    const struct
+    {
+        const char *Layout;
+        std::vector<int> Slots;
+    } cases[] = {
+        {"_TRUNK_AUDIO_L1", {35, 36}},
+        {"_TRUNK_AUDIO_L2", {35, 36, 37, 38}},
+        {"_TRUNK_AUDIO_L3", {35, 36, 37, 38, 39}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Layout);
+        Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+        const CarPart *layout = Find(CARSLOT_TRUNK_AUDIO, (Car() + c.Layout).c_str());
+        ASSERT_NE(layout, nullptr);
+        Context->Install(CARSLOT_TRUNK_AUDIO, layout);
+        Context->accessoryMode = ACCESSORY_MODE_SLOTS;
+        IceSelectionScreen *menu = Open<IceSelectionScreen>(kIceMenu);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Slots(menu), c.Slots);
+        FEngPopPackageWithJoy(nullptr);
+        Frame();
+    }
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// The player's persona on the lobby: its own statistics, a cache of other
+// players' user records, and the auxiliary-info record the lobby shows to
+// others (field C the car description, field R the career flags).
+#include "net/lobby/LobbyCore.h"
+
+struct RideInfo;
+
+struct LobbyUserInfo
+{
+    char Name[16];
+    int32_t Stat[38];     // 8 single values, then 6 groups of 5
+    int32_t LmStat[38];
+    int32_t LastGame;     // LGAME
+
+    // PERS, STAT, LMSTAT and LGAME of a reply; -1 for a missing or empty body.
+    int Parse(const char *body);
+    // The record's name and statistics text; -1 when it has no name.
+    int FromUserRecord(const LobbyUserRecord &record);
+    static void ClearStats(int32_t *block);
+};
+static_assert(sizeof(LobbyUserInfo) == 16 + 38 * 4 * 2 + 4, "user info is 324 bytes");
+
+struct LobbyUserCacheEntry
+{
+    LobbyUserRecord Record;
+    int32_t PendingId;    // the "onln" filling it; 0 once answered
+};
+
+enum
+{
+    kLobbyUserCacheEntries = 32,
+    kLobbyAuxCapacity = 512,
+};
+
+// Reads a C field: 1 a car description of format 6 with a matching length
+// (decoded and given to the car reader), 0 another format (ignored), -1
+// rejected (too short, or its length does not match).
+int ReadCarDescriptionField(const char *field, RideInfo *car);
+
+class LobbyPersona
+{
+public:
+    static LobbyPersona &Get();
+
+    bool SetCarDescription(const RideInfo *car);
+    int SendAuxInfo(LobbyUserCallback callback, void *userValue);
+    int QueryOnline(const char *name);
+    const LobbyUserRecord *GetUserRecord(const char *name) const;
+    bool GetCarDescription(const char *name, RideInfo *car) const;
+    bool GetReputation(const char *name, uint8_t flags[7], uint8_t *last) const;
+    bool GetTypeStat(const char *name, int32_t *value, int group) const;
+    bool GetOverallStat(const char *name, int32_t *value) const;
+    int FetchUserInfo(LobbyUserInfo *target, LobbyUserCallback callback, void *userValue);
+    int QueryUser(const char *name, LobbyUserCallback callback, void *userValue);
+    void CancelQuery(int32_t id);
+    // Empties the cache, the own info and the auxiliary-info record.
+    void Clear();
+    const char *AuxText() const { return Aux; }
+
+private:
+    LobbyPersona() = default;
+    ~LobbyPersona();
+    static void OnOnlineReply(LobbyClient *client, const LobbyEvent *event, void *context);
+    static void OnUserReply(LobbyClient *client, const LobbyEvent *event, void *context);
+    static void OnAuxReply(LobbyClient *client, const LobbyEvent *event, void *context);
+    const LobbyUserCacheEntry *FindComplete(const char *name) const;
+    bool IsOwnName(const char *name) const;
+    bool StatsFor(const char *name, LobbyUserInfo *info) const;
+
+    LobbyUserCacheEntry *Cache[kLobbyUserCacheEntries] = {};   // most recent first
+    int CacheCount = 0;
+    LobbyUserInfo Own = {};
+    uint8_t OwnValid = 0;
+    char *Aux = nullptr;
+};

@@ -1,0 +1,282 @@
+#include "server/LobbyDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+struct LobbyDatabase
+{
+    sqlite3 *Handle;
+};
+
+static const char kSchema[] =
+    "PRAGMA foreign_keys = ON;"
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " salt BLOB NOT NULL,"
+    " hash BLOB NOT NULL,"
+    " kdf TEXT NOT NULL,"
+    " mail TEXT NOT NULL COLLATE NOCASE,"
+    " birth TEXT NOT NULL,"
+    " gender TEXT NOT NULL,"
+    " spam TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS personas ("
+    " id INTEGER PRIMARY KEY,"
+    " account INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+    " name TEXT NOT NULL UNIQUE COLLATE NOCASE);"
+    "CREATE TABLE IF NOT EXISTS user_stats ("
+    " persona INTEGER PRIMARY KEY REFERENCES personas(id) ON DELETE CASCADE,"
+    " stat TEXT NOT NULL,"
+    " lmstat TEXT NOT NULL,"
+    " lgame INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS aux_records ("
+    " persona INTEGER PRIMARY KEY REFERENCES personas(id) ON DELETE CASCADE,"
+    " text TEXT NOT NULL);";
+
+// 38 zeros: the statistics of a persona that has not raced.
+static const char kZeroStats[] = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+
+static sqlite3_stmt *Prepare(LobbyDatabase *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db->Handle, sql, -1, &statement, nullptr) != SQLITE_OK) return nullptr;
+    return statement;
+}
+
+// A lookup's outcome from the step that looked: a row, none, or a failure.
+static LobbyDatabaseResult RowResult(int rc)
+{
+    return rc == SQLITE_ROW ? LOBBY_DB_OK : rc == SQLITE_DONE ? LOBBY_DB_NOT_FOUND : LOBBY_DB_ERROR;
+}
+
+static void CopyColumnText(sqlite3_stmt *statement, int column, char *out, int capacity)
+{
+    const unsigned char *text = sqlite3_column_text(statement, column);
+    std::snprintf(out, (size_t)capacity, "%s", text != nullptr ? (const char *)text : "");
+}
+
+static void CopyColumnBlob(sqlite3_stmt *statement, int column, uint8_t *out, int size)
+{
+    std::memset(out, 0, (size_t)size);
+    const void *blob = sqlite3_column_blob(statement, column);
+    const int length = sqlite3_column_bytes(statement, column);
+    if (blob != nullptr && length == size) std::memcpy(out, blob, (size_t)size);
+}
+
+LobbyDatabase *LobbyDatabaseOpen(const char *path)
+{
+    sqlite3 *handle = nullptr;
+    if (sqlite3_open_v2(path, &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    {
+        std::fprintf(stderr, "vexorun-lobby: cannot open the database %s: %s\n", path,
+                     handle != nullptr ? sqlite3_errmsg(handle) : "out of memory");
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    char *error = nullptr;
+    if (sqlite3_exec(handle, kSchema, nullptr, nullptr, &error) != SQLITE_OK)
+    {
+        std::fprintf(stderr, "vexorun-lobby: cannot set up the database %s: %s\n", path, error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(handle, 2000);
+    LobbyDatabase *db = (LobbyDatabase *)std::calloc(1, sizeof(LobbyDatabase));
+    if (db == nullptr)
+    {
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    db->Handle = handle;
+    return db;
+}
+
+void LobbyDatabaseClose(LobbyDatabase *db)
+{
+    if (db == nullptr) return;
+    sqlite3_close(db->Handle);
+    std::free(db);
+}
+
+LobbyDatabaseResult LobbyDatabaseAddAccount(LobbyDatabase *db, const LobbyAccountRecord &account)
+{
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO accounts (name, salt, hash, kdf, mail, birth, gender, spam) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, account.Name, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, 2, account.Password.Salt, PASSWORD_SALT_BYTES, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, 3, account.Password.Hash, PASSWORD_HASH_BYTES, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 4, account.Password.Kdf, (int)strnlen(account.Password.Kdf, PASSWORD_KDF_TEXT),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 5, account.Mail, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 6, account.Birth, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 7, account.Gender, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 8, account.Spam, -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    const int extended = sqlite3_extended_errcode(db->Handle);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_DONE) return LOBBY_DB_OK;
+    return extended == SQLITE_CONSTRAINT_UNIQUE ? LOBBY_DB_DUPLICATE : LOBBY_DB_ERROR;
+}
+
+static LobbyDatabaseResult FindAccountBy(LobbyDatabase *db, const char *sql, const char *key, LobbyAccountRecord *out)
+{
+    std::memset(out, 0, sizeof(*out));
+    sqlite3_stmt *s = Prepare(db, sql);
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    const LobbyDatabaseResult result = RowResult(rc);
+    if (result == LOBBY_DB_OK)
+    {
+        out->Id = sqlite3_column_int64(s, 0);
+        CopyColumnText(s, 1, out->Name, sizeof(out->Name));
+        CopyColumnBlob(s, 2, out->Password.Salt, PASSWORD_SALT_BYTES);
+        CopyColumnBlob(s, 3, out->Password.Hash, PASSWORD_HASH_BYTES);
+        CopyColumnText(s, 4, out->Password.Kdf, sizeof(out->Password.Kdf));
+        CopyColumnText(s, 5, out->Mail, sizeof(out->Mail));
+        CopyColumnText(s, 6, out->Birth, sizeof(out->Birth));
+        CopyColumnText(s, 7, out->Gender, sizeof(out->Gender));
+        CopyColumnText(s, 8, out->Spam, sizeof(out->Spam));
+    }
+    sqlite3_finalize(s);
+    return result;
+}
+
+LobbyDatabaseResult LobbyDatabaseFindAccount(LobbyDatabase *db, const char *name, LobbyAccountRecord *out)
+{
+    return FindAccountBy(db, "SELECT id, name, salt, hash, kdf, mail, birth, gender, spam FROM accounts WHERE name = ?",
+                         name, out);
+}
+
+LobbyDatabaseResult LobbyDatabaseFindAccountByMail(LobbyDatabase *db, const char *mail, LobbyAccountRecord *out)
+{
+    return FindAccountBy(
+        db, "SELECT id, name, salt, hash, kdf, mail, birth, gender, spam FROM accounts WHERE mail = ? ORDER BY id",
+        mail, out);
+}
+
+int LobbyDatabaseListPersonas(LobbyDatabase *db, int64_t account, LobbyPersonaRecord out[LOBBY_PERSONAS_PER_ACCOUNT])
+{
+    std::memset(out, 0, sizeof(LobbyPersonaRecord) * LOBBY_PERSONAS_PER_ACCOUNT);
+    sqlite3_stmt *s = Prepare(db, "SELECT id, name FROM personas WHERE account = ? ORDER BY id");
+    if (s == nullptr) return 0;
+    sqlite3_bind_int64(s, 1, account);
+    int count = 0;
+    while (count < LOBBY_PERSONAS_PER_ACCOUNT && sqlite3_step(s) == SQLITE_ROW)
+    {
+        out[count].Id = sqlite3_column_int64(s, 0);
+        out[count].Account = account;
+        CopyColumnText(s, 1, out[count].Name, sizeof(out[count].Name));
+        ++count;
+    }
+    sqlite3_finalize(s);
+    return count;
+}
+
+// Runs a statement without results that takes one integer and, optionally, one text.
+static bool Execute(LobbyDatabase *db, const char *sql, int64_t number, const char *text)
+{
+    sqlite3_stmt *s = Prepare(db, sql);
+    if (s == nullptr) return false;
+    sqlite3_bind_int64(s, 1, number);
+    if (text != nullptr) sqlite3_bind_text(s, 2, text, -1, SQLITE_TRANSIENT);
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return ok;
+}
+
+LobbyDatabaseResult LobbyDatabaseAddPersona(LobbyDatabase *db, int64_t account, const char *name)
+{
+    LobbyPersonaRecord existing[LOBBY_PERSONAS_PER_ACCOUNT];
+    if (LobbyDatabaseListPersonas(db, account, existing) >= LOBBY_PERSONAS_PER_ACCOUNT) return LOBBY_DB_FULL;
+    if (sqlite3_exec(db->Handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return LOBBY_DB_ERROR;
+    LobbyDatabaseResult result = LOBBY_DB_OK;
+    if (!Execute(db, "INSERT INTO personas (account, name) VALUES (?, ?)", account, name))
+    {
+        result = sqlite3_extended_errcode(db->Handle) == SQLITE_CONSTRAINT_UNIQUE ? LOBBY_DB_DUPLICATE : LOBBY_DB_ERROR;
+    }
+    else
+    {
+        const int64_t persona = sqlite3_last_insert_rowid(db->Handle);
+        if (!Execute(db, "INSERT INTO user_stats (persona, stat, lmstat, lgame) VALUES (?1, ?2, ?2, 0)", persona,
+                     kZeroStats))
+            result = LOBBY_DB_ERROR;
+    }
+    sqlite3_exec(db->Handle, result == LOBBY_DB_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+}
+
+LobbyDatabaseResult LobbyDatabaseDeletePersona(LobbyDatabase *db, int64_t account, const char *name,
+                                               int64_t *deletedId)
+{
+    if (deletedId != nullptr) *deletedId = 0;
+    LobbyPersonaRecord persona;
+    const LobbyDatabaseResult found = LobbyDatabaseFindPersona(db, name, &persona);
+    if (found != LOBBY_DB_OK) return found;
+    if (persona.Account != account) return LOBBY_DB_NOT_FOUND;
+    if (!Execute(db, "DELETE FROM personas WHERE id = ?", persona.Id, nullptr)) return LOBBY_DB_ERROR;
+    if (deletedId != nullptr) *deletedId = persona.Id;
+    return LOBBY_DB_OK;
+}
+
+LobbyDatabaseResult LobbyDatabaseFindPersona(LobbyDatabase *db, const char *name, LobbyPersonaRecord *out)
+{
+    std::memset(out, 0, sizeof(*out));
+    sqlite3_stmt *s = Prepare(db, "SELECT id, account, name FROM personas WHERE name = ?");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, name, -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    const LobbyDatabaseResult result = RowResult(rc);
+    if (result == LOBBY_DB_OK)
+    {
+        out->Id = sqlite3_column_int64(s, 0);
+        out->Account = sqlite3_column_int64(s, 1);
+        CopyColumnText(s, 2, out->Name, sizeof(out->Name));
+    }
+    sqlite3_finalize(s);
+    return result;
+}
+
+LobbyDatabaseResult LobbyDatabaseGetStats(LobbyDatabase *db, int64_t persona, LobbyStatsRecord *out)
+{
+    std::memset(out, 0, sizeof(*out));
+    sqlite3_stmt *s = Prepare(db, "SELECT stat, lmstat, lgame FROM user_stats WHERE persona = ?");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_int64(s, 1, persona);
+    const int rc = sqlite3_step(s);
+    const LobbyDatabaseResult result = RowResult(rc);
+    if (result == LOBBY_DB_OK)
+    {
+        CopyColumnText(s, 0, out->Stat, sizeof(out->Stat));
+        CopyColumnText(s, 1, out->LastMonthStat, sizeof(out->LastMonthStat));
+        out->LastGame = sqlite3_column_int(s, 2);
+    }
+    sqlite3_finalize(s);
+    return result;
+}
+
+LobbyDatabaseResult LobbyDatabaseSetAuxRecord(LobbyDatabase *db, int64_t persona, const char *text)
+{
+    return Execute(db, "INSERT INTO aux_records (persona, text) VALUES (?, ?) "
+                       "ON CONFLICT(persona) DO UPDATE SET text = excluded.text",
+                   persona, text)
+               ? LOBBY_DB_OK
+               : LOBBY_DB_ERROR;
+}
+
+LobbyDatabaseResult LobbyDatabaseGetAuxRecord(LobbyDatabase *db, int64_t persona, char *out, int capacity)
+{
+    if (capacity > 0) out[0] = 0;
+    sqlite3_stmt *s = Prepare(db, "SELECT text FROM aux_records WHERE persona = ?");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_int64(s, 1, persona);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW && capacity > 0) CopyColumnText(s, 0, out, capacity);
+    sqlite3_finalize(s);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? LOBBY_DB_OK : LOBBY_DB_ERROR;
+}

@@ -1,0 +1,463 @@
+#include "server/LobbyHandlers.h"
+
+#include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/TagFieldRecord.h"
+#include "net/lib/TagFieldValues.h"
+#include "server/LobbyFrame.h"
+#include "server/PasswordHash.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstring>
+
+// Reply bodies: the largest is an auxiliary record (511 characters, each
+// escaped to at most three) inside a user record.
+enum
+{
+    REPLY_TEXT = 4096,
+};
+
+// The configuration record "news" answers with (code "new7"): the terms
+// address (empty: the game uses its own), games listed per page, and the
+// ten tier thresholds of each race type.
+static const char kNewsRecord[] =
+    "TOSURL=\n"
+    "GAMES_PER_UPDATE=20\n"
+    "CIRCUIT_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"
+    "SPRINT_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"
+    "DRAG_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n"
+    "DRIFT_TIER_POINTS=0,500,1200,2500,4500,7000,10000,14000,19000,25000\n"
+    "STREET_CROSS_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"
+    "ZEZ_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n";
+
+static void Reply(std::vector<uint8_t> *out, uint32_t tag, uint32_t code, const char *text)
+{
+    LobbyFrameAppend(out, tag, code, text);
+}
+
+static void Log(const LobbyServerSettings &settings, const char *format, const char *a, const char *b)
+{
+    if (settings.Log == nullptr) return;
+    char line[160];
+    std::snprintf(line, sizeof(line), format, a, b);
+    // Names come from clients: a control character must not start a false line.
+    for (char *c = line; *c != 0; ++c)
+        if ((unsigned char)*c < 32 || (unsigned char)*c == 127) *c = '?';
+    settings.Log(line);
+}
+
+// Reads a text field into dst: 1 when present and it fits (at most
+// capacity - 1 characters), 0 when absent, -1 when longer.
+static int ReadText(const char *body, const char *name, char *dst, int capacity)
+{
+    dst[0] = 0;
+    const char *value = TagFieldFind(body, name);
+    if (value == nullptr) return 0;
+    const int length = TagFieldGetString(value, nullptr, 0, nullptr);
+    if (length < 0 || length >= capacity) return -1;
+    TagFieldGetString(value, dst, capacity, "");
+    // A zero byte decoded from "%00" would cut the text short unseen.
+    return (int)std::strlen(dst) == length ? 1 : -1;
+}
+
+static bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+static bool IsNameCharacter(char c)
+{
+    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+static bool AllNameCharacters(const char *text)
+{
+    for (const char *c = text; *c != 0; ++c)
+        if (!IsNameCharacter(*c)) return false;
+    return true;
+}
+
+// An e-mail address of 7 to 50 characters: a local part, one '@', a domain
+// holding a '.' that neither starts nor ends it; no blanks or control characters.
+static bool IsMailAddress(const char *text)
+{
+    const size_t length = std::strlen(text);
+    if (length < 7 || length > 50) return false;
+    const char *at = std::strchr(text, '@');
+    if (at == nullptr || at == text || std::strchr(at + 1, '@') != nullptr) return false;
+    for (const char *c = text; *c != 0; ++c)
+        if ((unsigned char)*c <= 32 || (unsigned char)*c == 127) return false;
+    const char *dot = std::strrchr(at + 1, '.');
+    return dot != nullptr && dot != at + 1 && dot[1] != 0;
+}
+
+// "YYYYMMDD" of a real day between 1900 and 2100.
+static bool IsBirthDate(const char *text)
+{
+    if (std::strlen(text) != 8) return false;
+    for (int i = 0; i < 8; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    const int year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+    const int month = (text[4] - '0') * 10 + (text[5] - '0');
+    const int day = (text[6] - '0') * 10 + (text[7] - '0');
+    if (year < 1900 || year > 2100 || month < 1 || month > 12 || day < 1) return false;
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The account's personas as the comma-separated list PERSONAS.
+static void WritePersonaList(const LobbyServerSettings &settings, int64_t account, char *reply, int capacity)
+{
+    LobbyPersonaRecord personas[LOBBY_PERSONAS_PER_ACCOUNT];
+    const int count = LobbyDatabaseListPersonas(settings.Database, account, personas);
+    char list[LOBBY_PERSONAS_PER_ACCOUNT * LOBBY_PERSONA_TEXT + 8] = "";
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0) std::strcat(list, ",");
+        std::strcat(list, personas[i].Name);
+    }
+    TagFieldSetString(reply, capacity, "PERSONAS", list);
+}
+
+static void HandleDirectory(const LobbyServerSettings &settings, LobbySession *session, std::vector<uint8_t> *out)
+{
+    char reply[256] = "";
+    uint32_t sessionNumber = 0;
+    RAND_bytes((unsigned char *)&sessionNumber, sizeof(sessionNumber));
+    TagFieldSetAddress(reply, sizeof(reply), "ADDR", session->LocalAddress);
+    TagFieldSetInt(reply, sizeof(reply), "PORT", settings.LobbyPort);
+    TagFieldSetInt(reply, sizeof(reply), "SESS", int32_t(sessionNumber & 0x7FFFFFFF));
+    Reply(out, LobbyTag("@dir"), 0, reply);
+}
+
+static void HandleAddress(LobbySession *session, std::vector<uint8_t> *out)
+{
+    char reply[64] = "";
+    TagFieldSetAddress(reply, sizeof(reply), "ADDR", session->PeerAddress);
+    Reply(out, LobbyTag("addr"), 0, reply);
+}
+
+static void HandleSettings(std::vector<uint8_t> *out)
+{
+    // This server sends no server statistics ("+sst"), so STATS is 0.
+    Reply(out, LobbyTag("sele"), 0, "MORE=1\nSLOTS=4\nSTATS=0\n");
+}
+
+static void HandleLogin(const LobbyServerSettings &settings, LobbySession *session, const char *body,
+                        std::vector<uint8_t> *out)
+{
+    char name[LOBBY_NAME_TEXT];
+    char password[32];
+    const int nameRead = ReadText(body, "NAME", name, sizeof(name));
+    const int passwordRead = ReadText(body, "PASS", password, sizeof(password));
+    LobbyAccountRecord account;
+    bool passed = false;
+    if (nameRead == 1 && passwordRead == 1 && LobbyDatabaseFindAccount(settings.Database, name, &account) == LOBBY_DB_OK)
+        passed = PasswordHashVerify(password, account.Password);
+    else if (passwordRead == 1)
+    {
+        // An unknown name costs the same hash as a known one, so the answer's time does not
+        // tell which names have accounts.
+        static PasswordHash sUnknownName;
+        static const bool sMade = PasswordHashMake("", settings.PasswordCostLog2, &sUnknownName);
+        if (sMade)
+            PasswordHashVerify(password, sUnknownName);
+    }
+    OPENSSL_cleanse(password, sizeof(password));
+    if (!passed)
+    {
+        // An unknown name and a wrong password answer alike.
+        session->FailedLogins++;
+        if (session->FailedLogins >= kLobbyMaxFailedLogins) session->Close = true;
+        Log(settings, "login refused for %s%s", nameRead == 1 ? name : "(no name)", "");
+        Reply(out, LobbyTag("auth"), LobbyTag("pass"), nullptr);
+        return;
+    }
+    session->Account = account.Id;
+    std::snprintf(session->AccountName, sizeof(session->AccountName), "%s", account.Name);
+    session->Persona = 0;
+    session->PersonaName[0] = 0;
+    char reply[512] = "";
+    TagFieldSetString(reply, sizeof(reply), "NAME", account.Name);
+    TagFieldSetAddress(reply, sizeof(reply), "ADDR", session->PeerAddress);
+    WritePersonaList(settings, account.Id, reply, sizeof(reply));
+    Log(settings, "login of %s%s", account.Name, "");
+    Reply(out, LobbyTag("auth"), 0, reply);
+}
+
+// The first failing test of an account form, or 0.
+static uint32_t CheckAccountForm(const char *body, LobbyAccountRecord *account, char *password, int passwordCapacity)
+{
+    const int nameRead = ReadText(body, "NAME", account->Name, sizeof(account->Name));
+    const size_t nameLength = std::strlen(account->Name);
+    if (nameRead != 1 || nameLength < 4 || nameLength > 16) return LobbyTag("inam");
+    if (!IsLetter(account->Name[0]) || !AllNameCharacters(account->Name)) return LobbyTag("imst");
+    const int passwordRead = ReadText(body, "PASS", password, passwordCapacity);
+    const size_t passwordLength = std::strlen(password);
+    if (passwordRead != 1 || passwordLength < 4 || passwordLength > 16) return LobbyTag("ipas");
+    if (ReadText(body, "MAIL", account->Mail, sizeof(account->Mail)) != 1 || !IsMailAddress(account->Mail))
+        return LobbyTag("mail");
+    char parentMail[LOBBY_MAIL_TEXT];
+    const int parentRead = ReadText(body, "PMAIL", parentMail, sizeof(parentMail));
+    if (parentRead < 0 || (parentRead == 1 && parentMail[0] != 0 && !IsMailAddress(parentMail))) return LobbyTag("mail");
+    if (ReadText(body, "BORN", account->Birth, sizeof(account->Birth)) != 1 || !IsBirthDate(account->Birth))
+        return LobbyTag("born");
+    if (ReadText(body, "GEND", account->Gender, sizeof(account->Gender)) != 1 ||
+        (std::strcmp(account->Gender, "M") != 0 && std::strcmp(account->Gender, "F") != 0))
+        return LobbyTag("gend");
+    if (ReadText(body, "SPAM", account->Spam, sizeof(account->Spam)) != 1 || std::strlen(account->Spam) != 2 ||
+        (account->Spam[0] != 'Y' && account->Spam[0] != 'N') || (account->Spam[1] != 'Y' && account->Spam[1] != 'N'))
+        return LobbyTag("spam");
+    return 0;
+}
+
+static void HandleCreateAccount(const LobbyServerSettings &settings, const char *body, std::vector<uint8_t> *out)
+{
+    LobbyAccountRecord account;
+    std::memset(&account, 0, sizeof(account));
+    char password[32];
+    uint32_t failure = CheckAccountForm(body, &account, password, sizeof(password));
+    if (failure == 0)
+    {
+        LobbyAccountRecord existing;
+        const LobbyDatabaseResult found = LobbyDatabaseFindAccount(settings.Database, account.Name, &existing);
+        if (found == LOBBY_DB_OK) failure = LobbyTag("dupl");
+        else if (found != LOBBY_DB_NOT_FOUND) failure = LobbyTag("dber");
+    }
+    if (failure == 0 && !PasswordHashMake(password, settings.PasswordCostLog2, &account.Password))
+        failure = LobbyTag("dber");
+    OPENSSL_cleanse(password, sizeof(password));
+    if (failure == 0)
+    {
+        const LobbyDatabaseResult added = LobbyDatabaseAddAccount(settings.Database, account);
+        if (added == LOBBY_DB_DUPLICATE) failure = LobbyTag("dupl");
+        else if (added != LOBBY_DB_OK) failure = LobbyTag("dber");
+    }
+    if (failure != 0)
+    {
+        Reply(out, LobbyTag("acct"), failure, nullptr);
+        return;
+    }
+    char reply[64] = "";
+    TagFieldSetString(reply, sizeof(reply), "NAME", account.Name);
+    Log(settings, "account %s made%s", account.Name, "");
+    Reply(out, LobbyTag("acct"), 0, reply);
+}
+
+// "lost": this server sends no mail; the request is taken and noted, and the
+// answer is the same whether an account matched or not.
+static void HandleLost(const LobbyServerSettings &settings, const char *body, std::vector<uint8_t> *out)
+{
+    char mail[LOBBY_MAIL_TEXT];
+    char name[LOBBY_NAME_TEXT];
+    const int mailRead = ReadText(body, "MAIL", mail, sizeof(mail));
+    const int nameRead = ReadText(body, "NAME", name, sizeof(name));
+    if ((mailRead != 1 || mail[0] == 0) && (nameRead != 1 || name[0] == 0))
+    {
+        Reply(out, LobbyTag("lost"), LobbyTag("mail"), nullptr);
+        return;
+    }
+    Log(settings, "lost-account request noted (this server sends no mail)%s%s", "", "");
+    Reply(out, LobbyTag("lost"), 0, nullptr);
+}
+
+// Reads PERS into name; 0 when it is a possible persona name (3 to 12
+// letters, digits, '_' or '-').
+static uint32_t ReadPersonaName(const char *body, char *name)
+{
+    if (ReadText(body, "PERS", name, LOBBY_PERSONA_TEXT) != 1) return LobbyTag("inam");
+    const size_t length = std::strlen(name);
+    if (length < 3 || length > 12 || !AllNameCharacters(name)) return LobbyTag("inam");
+    return 0;
+}
+
+static void HandleSelectPersona(const LobbyServerSettings &settings, LobbySession *session, const char *body,
+                                std::vector<uint8_t> *out)
+{
+    char name[LOBBY_PERSONA_TEXT];
+    LobbyPersonaRecord persona;
+    if (ReadPersonaName(body, name) != 0 ||
+        LobbyDatabaseFindPersona(settings.Database, name, &persona) != LOBBY_DB_OK || persona.Account != session->Account)
+    {
+        Reply(out, LobbyTag("pers"), LobbyTag("iper"), nullptr);
+        return;
+    }
+    session->Persona = persona.Id;
+    std::snprintf(session->PersonaName, sizeof(session->PersonaName), "%s", persona.Name);
+    char reply[128] = "";
+    TagFieldSetString(reply, sizeof(reply), "PERS", persona.Name);
+    TagFieldSetString(reply, sizeof(reply), "NAME", session->AccountName);
+    Log(settings, "%s plays as %s", session->AccountName, persona.Name);
+    Reply(out, LobbyTag("pers"), 0, reply);
+}
+
+static void HandleCreatePersona(const LobbyServerSettings &settings, LobbySession *session, const char *body,
+                                std::vector<uint8_t> *out)
+{
+    char name[LOBBY_PERSONA_TEXT];
+    uint32_t failure = ReadPersonaName(body, name);
+    if (failure == 0)
+    {
+        const LobbyDatabaseResult added = LobbyDatabaseAddPersona(settings.Database, session->Account, name);
+        failure = added == LOBBY_DB_OK          ? 0
+                  : added == LOBBY_DB_DUPLICATE ? LobbyTag("dupl")
+                  : added == LOBBY_DB_FULL      ? LobbyTag("full")
+                                                : LobbyTag("dber");
+    }
+    char reply[128] = "";
+    if (failure == 0)
+    {
+        TagFieldSetString(reply, sizeof(reply), "PERS", name);
+        WritePersonaList(settings, session->Account, reply, sizeof(reply));
+    }
+    Reply(out, LobbyTag("cper"), failure, failure == 0 ? reply : nullptr);
+}
+
+static void HandleDeletePersona(const LobbyServerSettings &settings, LobbySession *session, const char *body,
+                                std::vector<uint8_t> *out)
+{
+    char name[LOBBY_PERSONA_TEXT];
+    int64_t deleted = 0;
+    uint32_t failure = ReadPersonaName(body, name) != 0 ? LobbyTag("iper") : 0;
+    if (failure == 0)
+    {
+        const LobbyDatabaseResult result = LobbyDatabaseDeletePersona(settings.Database, session->Account, name, &deleted);
+        failure = result == LOBBY_DB_OK ? 0 : result == LOBBY_DB_NOT_FOUND ? LobbyTag("iper") : LobbyTag("dber");
+    }
+    if (failure == 0 && deleted == session->Persona)
+    {
+        session->Persona = 0;
+        session->PersonaName[0] = 0;
+    }
+    char reply[128] = "";
+    if (failure == 0)
+    {
+        TagFieldSetString(reply, sizeof(reply), "PERS", name);
+        WritePersonaList(settings, session->Account, reply, sizeof(reply));
+    }
+    Reply(out, LobbyTag("dper"), failure, failure == 0 ? reply : nullptr);
+}
+
+// "user": the persona's statistics blocks, for the statistics screens.
+static void HandleUserInfo(const LobbyServerSettings &settings, const char *body, std::vector<uint8_t> *out)
+{
+    char name[LOBBY_PERSONA_TEXT];
+    LobbyPersonaRecord persona;
+    LobbyStatsRecord stats;
+    if (ReadPersonaName(body, name) != 0 || LobbyDatabaseFindPersona(settings.Database, name, &persona) != LOBBY_DB_OK ||
+        LobbyDatabaseGetStats(settings.Database, persona.Id, &stats) != LOBBY_DB_OK)
+    {
+        Reply(out, LobbyTag("user"), LobbyTag("iper"), nullptr);
+        return;
+    }
+    char reply[REPLY_TEXT] = "";
+    TagFieldSetString(reply, sizeof(reply), "PERS", persona.Name);
+    TagFieldSetString(reply, sizeof(reply), "STAT", stats.Stat);
+    TagFieldSetString(reply, sizeof(reply), "LMSTAT", stats.LastMonthStat);
+    TagFieldSetInt(reply, sizeof(reply), "LGAME", stats.LastGame);
+    Reply(out, LobbyTag("user"), 0, reply);
+}
+
+// "onln": another player's user record: id, name, statistics text and
+// auxiliary record (the car and the career flags).
+static void HandleOnline(const LobbyServerSettings &settings, const char *body, std::vector<uint8_t> *out)
+{
+    char name[LOBBY_PERSONA_TEXT];
+    LobbyPersonaRecord persona;
+    LobbyStatsRecord stats;
+    char aux[LOBBY_AUX_TEXT];
+    if (ReadPersonaName(body, name) != 0 || LobbyDatabaseFindPersona(settings.Database, name, &persona) != LOBBY_DB_OK ||
+        LobbyDatabaseGetStats(settings.Database, persona.Id, &stats) != LOBBY_DB_OK ||
+        LobbyDatabaseGetAuxRecord(settings.Database, persona.Id, aux, sizeof(aux)) != LOBBY_DB_OK)
+    {
+        Reply(out, LobbyTag("onln"), LobbyTag("iper"), nullptr);
+        return;
+    }
+    char reply[REPLY_TEXT] = "";
+    TagFieldSetInt(reply, sizeof(reply), "I", int32_t(persona.Id & 0x7FFFFFFF));
+    TagFieldSetString(reply, sizeof(reply), "N", persona.Name);
+    TagFieldSetString(reply, sizeof(reply), "S", stats.Stat);
+    TagFieldSetString(reply, sizeof(reply), "X", aux);
+    Reply(out, LobbyTag("onln"), 0, reply);
+}
+
+// "auxi": the chosen persona's auxiliary record (TEXT, at most 511 characters).
+static void HandleAuxInfo(const LobbyServerSettings &settings, LobbySession *session, const char *body,
+                          std::vector<uint8_t> *out)
+{
+    char text[LOBBY_AUX_TEXT];
+    if (session->Persona == 0)
+    {
+        Reply(out, LobbyTag("auxi"), LobbyTag("iper"), nullptr);
+        return;
+    }
+    const int read = ReadText(body, "TEXT", text, 512);
+    if (read != 1)
+    {
+        Reply(out, LobbyTag("auxi"), LobbyTag("elen"), nullptr);
+        return;
+    }
+    const bool stored = LobbyDatabaseSetAuxRecord(settings.Database, session->Persona, text) == LOBBY_DB_OK;
+    Reply(out, LobbyTag("auxi"), stored ? 0 : LobbyTag("dber"), nullptr);
+}
+
+static void HandleRedirector(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag,
+                             std::vector<uint8_t> *out)
+{
+    if (tag == LobbyTag("@dir")) HandleDirectory(settings, session, out);
+    // No tickets: the link is TLS, and an empty answer tells the client to hold none.
+    else if (tag == LobbyTag("@tic")) Reply(out, tag, 0, nullptr);
+    else Reply(out, tag, LobbyTag("unkn"), nullptr);
+}
+
+void LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, uint32_t code,
+                        const char *body, std::vector<uint8_t> *out)
+{
+    (void)code;
+    if (body == nullptr) body = "";
+    if (tag == LobbyTag("~png")) return;
+    if (session->Role == LOBBY_ROLE_REDIRECTOR)
+    {
+        HandleRedirector(settings, session, tag, out);
+        return;
+    }
+    // The commands that need no login.
+    if (tag == LobbyTag("addr")) return HandleAddress(session, out);
+    // The key exchange stays as a step, but the key is TLS's: the reply carries none.
+    if (tag == LobbyTag("skey")) return Reply(out, tag, 0, nullptr);
+    if (tag == LobbyTag("news")) return Reply(out, tag, LobbyTag("new7"), kNewsRecord);
+    if (tag == LobbyTag("sele")) return HandleSettings(out);
+    if (tag == LobbyTag("auth")) return HandleLogin(settings, session, body, out);
+    if (tag == LobbyTag("acct")) return HandleCreateAccount(settings, body, out);
+    if (tag == LobbyTag("lost")) return HandleLost(settings, body, out);
+
+    const bool needsLogin = tag == LobbyTag("pers") || tag == LobbyTag("cper") || tag == LobbyTag("dper") ||
+                            tag == LobbyTag("user") || tag == LobbyTag("onln") || tag == LobbyTag("auxi");
+    if (!needsLogin)
+    {
+        Reply(out, tag, LobbyTag("unkn"), nullptr);
+        return;
+    }
+    // A command that needs a login before one: code "auth" ends the client's session.
+    if (session->Account == 0)
+    {
+        Reply(out, tag, LobbyTag("auth"), nullptr);
+        return;
+    }
+    if (tag == LobbyTag("pers")) HandleSelectPersona(settings, session, body, out);
+    else if (tag == LobbyTag("cper")) HandleCreatePersona(settings, session, body, out);
+    else if (tag == LobbyTag("dper")) HandleDeletePersona(settings, session, body, out);
+    else if (tag == LobbyTag("user")) HandleUserInfo(settings, body, out);
+    else if (tag == LobbyTag("onln")) HandleOnline(settings, body, out);
+    else HandleAuxInfo(settings, session, body, out);
+}
+
+void LobbyAppendKeepAlive(std::vector<uint8_t> *out, uint32_t seconds)
+{
+    char record[64] = "";
+    TagFieldSetDate(record, sizeof(record), "REF", seconds);
+    Reply(out, LobbyTag("~png"), 0, record);
+}

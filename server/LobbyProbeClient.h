@@ -1,0 +1,23 @@
+#pragma once
+// A small TLS client that speaks the lobby's framing, for the server's tests
+// and benchmark: it trusts one CA file, checks the server's certificate for
+// the address it dials, and gives up on every step after a time limit.
+#include <cstdint>
+
+struct LobbyProbeClient;
+
+// Connects and completes the TLS handshake within timeoutMs; null on failure.
+LobbyProbeClient *LobbyProbeConnect(const char *caFile, uint32_t address, uint16_t port, int timeoutMs);
+void LobbyProbeClose(LobbyProbeClient *client);
+
+// Sends one message whose body is text and its terminating zero (none for null).
+bool LobbyProbeSend(LobbyProbeClient *client, uint32_t tag, uint32_t code, const char *text);
+// Sends bytes as they are (a hand-made or broken frame).
+bool LobbyProbeSendRaw(LobbyProbeClient *client, const void *bytes, int count);
+// The next message other than a keep-alive, its body as text in body
+// (capacity bytes at most); false on time-out, close or a broken frame.
+bool LobbyProbeReceive(LobbyProbeClient *client, uint32_t *tag, uint32_t *code, char *body, int capacity);
+// Whether the server closes the connection within the time limit; messages
+// before the close are skipped, and the keep-alives among them counted into
+// keepAlives (when not null).
+bool LobbyProbeSeesClose(LobbyProbeClient *client, int *keepAlives);

@@ -1,0 +1,359 @@
+#include "server/LobbyServer.h"
+
+#include "net/lib/NetClock.h"
+#include "platform/Socket.h"
+#include "server/LobbyCertificates.h"
+#include "server/LobbyDatabase.h"
+#include "server/LobbyFrame.h"
+#include "server/LobbyHandlers.h"
+#include "server/LobbySession.h"
+#include "server/LobbySocketAddress.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// A client that stops reading may hold at most this much unsent output
+// before the server stops reading its commands.
+static const size_t kOutputBacklog = 256 * 1024;
+// Reads per connection per round, so that one busy client cannot starve the rest.
+static const int kReadsPerRound = 64;
+
+struct LobbyConnection
+{
+    PlatformSocket Socket;
+    SSL *Tls;
+    bool HandshakeDone;
+    bool Closed;
+    uint32_t StartTick;
+    uint32_t LastReceiveTick;
+    uint32_t LastPingTick;
+    LobbySession Session;
+    LobbyFrameReader Input;
+    std::vector<uint8_t> Output;
+    size_t Sent;
+};
+
+struct LobbyServer
+{
+    LobbyServerSettings Settings;
+    LobbyDatabase *Database;
+    SSL_CTX *Tls;
+    PlatformSocket Listeners[2]; // by role
+    uint16_t Ports[2];
+    uint32_t ListenAddress;
+    void (*Log)(const char *line);
+    uint32_t HandshakeTimeoutMs;
+    uint32_t KeepAliveIntervalMs;
+    uint32_t IdleTimeoutMs;
+    std::vector<LobbyConnection *> Connections;
+    bool MoreBuffered; // a connection holds decrypted input: poll without waiting
+};
+
+static void ServerLog(const LobbyServer *server, const char *format, uint32_t address, const char *text)
+{
+    if (server->Log == nullptr) return;
+    char line[160];
+    std::snprintf(line, sizeof(line), format, (unsigned)(address >> 24), (unsigned)((address >> 16) & 255),
+                  (unsigned)((address >> 8) & 255), (unsigned)(address & 255), text);
+    server->Log(line);
+}
+
+static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *boundPort)
+{
+    PlatformSocket s = PlatformSocketOpen(PLATFORM_SOCKET_STREAM);
+    if (s == PLATFORM_SOCKET_NONE) return s;
+    // A restarted server takes its port back while old connections linger.
+    const int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    const PlatformSocketAddress a = LobbySocketAddressMake(address, port);
+    PlatformSocketAddress bound;
+    int length = sizeof(bound);
+    if (PlatformSocketBind(s, &a, sizeof(a)) != 0 || PlatformSocketListen(s, 64) != 0 ||
+        PlatformSocketName(s, &bound, &length) != 0)
+    {
+        PlatformSocketClose(s);
+        return PLATFORM_SOCKET_NONE;
+    }
+    *boundPort = LobbySocketAddressPort(bound);
+    return s;
+}
+
+static SSL_CTX *MakeTlsContext(const char *folder)
+{
+    char certificate[1024], key[1024];
+    std::snprintf(certificate, sizeof(certificate), "%s/%s", folder, kLobbyServerCertificateFile);
+    std::snprintf(key, sizeof(key), "%s/%s", folder, kLobbyServerKeyFile);
+    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+    if (ctx == nullptr) return nullptr;
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate_chain_file(ctx, certificate) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, key, SSL_FILETYPE_PEM) != 1 || SSL_CTX_check_private_key(ctx) != 1)
+    {
+        char text[256];
+        ERR_error_string_n(ERR_get_error(), text, sizeof(text));
+        std::fprintf(stderr, "vexorun-lobby: cannot load %s and %s (run --init first?): %s\n", certificate, key, text);
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
+{
+    // A peer that hangs up mid-write must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+    LobbyServer *server = new (std::nothrow) LobbyServer();
+    if (server == nullptr) return nullptr;
+    server->Listeners[0] = server->Listeners[1] = PLATFORM_SOCKET_NONE;
+    server->ListenAddress = options.ListenAddress;
+    server->Log = options.Log;
+    server->HandshakeTimeoutMs = options.HandshakeTimeoutMs != 0 ? options.HandshakeTimeoutMs : kLobbyHandshakeTimeout;
+    server->KeepAliveIntervalMs = options.KeepAliveIntervalMs != 0 ? options.KeepAliveIntervalMs : kLobbyKeepAliveInterval;
+    server->IdleTimeoutMs = options.IdleTimeoutMs != 0 ? options.IdleTimeoutMs : kLobbyIdleTimeout;
+    char path[1024];
+    std::snprintf(path, sizeof(path), "%s/%s", options.DataFolder, kLobbyDatabaseFile);
+    server->Database = LobbyDatabaseOpen(path);
+    server->Tls = server->Database != nullptr ? MakeTlsContext(options.DataFolder) : nullptr;
+    if (server->Tls == nullptr)
+    {
+        LobbyServerDestroy(server);
+        return nullptr;
+    }
+    const uint16_t ports[2] = {options.RedirectorPort, options.LobbyPort};
+    for (int role = 0; role < 2; ++role)
+    {
+        server->Listeners[role] = OpenListener(options.ListenAddress, ports[role], &server->Ports[role]);
+        if (server->Listeners[role] == PLATFORM_SOCKET_NONE)
+        {
+            std::fprintf(stderr, "vexorun-lobby: cannot listen on port %u\n", (unsigned)ports[role]);
+            LobbyServerDestroy(server);
+            return nullptr;
+        }
+    }
+    server->Settings.Database = server->Database;
+    server->Settings.LobbyPort = server->Ports[LOBBY_ROLE_SERVER];
+    server->Settings.PasswordCostLog2 = options.PasswordCostLog2;
+    server->Settings.Log = options.Log;
+    return server;
+}
+
+static void CloseConnection(LobbyConnection *c)
+{
+    if (c->Tls != nullptr)
+    {
+        if (c->HandshakeDone) SSL_shutdown(c->Tls);
+        SSL_free(c->Tls);
+        // The thread's error queue is read by every later SSL_get_error.
+        ERR_clear_error();
+    }
+    PlatformSocketClose(c->Socket);
+    delete c;
+}
+
+void LobbyServerDestroy(LobbyServer *server)
+{
+    if (server == nullptr) return;
+    for (LobbyConnection *c : server->Connections) CloseConnection(c);
+    for (PlatformSocket s : server->Listeners)
+        if (s != PLATFORM_SOCKET_NONE) PlatformSocketClose(s);
+    SSL_CTX_free(server->Tls);
+    LobbyDatabaseClose(server->Database);
+    delete server;
+}
+
+uint16_t LobbyServerRedirectorPort(const LobbyServer *server)
+{
+    return server->Ports[LOBBY_ROLE_REDIRECTOR];
+}
+
+uint16_t LobbyServerLobbyPort(const LobbyServer *server)
+{
+    return server->Ports[LOBBY_ROLE_SERVER];
+}
+
+uint32_t LobbyServerListenAddress(const LobbyServer *server)
+{
+    return server->ListenAddress;
+}
+
+static void AcceptConnections(LobbyServer *server, int role)
+{
+    for (;;)
+    {
+        PlatformSocketAddress peer;
+        int length = sizeof(peer);
+        const PlatformSocket s = PlatformSocketAccept(server->Listeners[role], &peer, &length);
+        if (s == PLATFORM_SOCKET_NONE) return;
+        PlatformSocketAddress local;
+        int localLength = sizeof(local);
+        SSL *tls = nullptr;
+        LobbyConnection *c = nullptr;
+        if (server->Connections.size() < LOBBY_MAX_CONNECTIONS && PlatformSocketName(s, &local, &localLength) == 0)
+        {
+            tls = SSL_new(server->Tls);
+            c = tls != nullptr ? new (std::nothrow) LobbyConnection() : nullptr;
+        }
+        if (c == nullptr || SSL_set_fd(tls, s) != 1)
+        {
+            SSL_free(tls);
+            delete c;
+            PlatformSocketClose(s);
+            continue;
+        }
+        SSL_set_accept_state(tls);
+        c->Socket = s;
+        c->Tls = tls;
+        c->StartTick = c->LastReceiveTick = c->LastPingTick = NetTickCount();
+        LobbySessionStart(&c->Session, role, LobbySocketAddressHost(peer), LobbySocketAddressHost(local));
+        LobbyFrameReset(&c->Input);
+        server->Connections.push_back(c);
+    }
+}
+
+// Whether an OpenSSL result only asks to wait for the socket.
+static bool OnlyWaits(SSL *tls, int result)
+{
+    const int error = SSL_get_error(tls, result);
+    return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
+}
+
+static void ReadMessages(LobbyServer *server, LobbyConnection *c)
+{
+    for (int i = 0; i < kReadsPerRound && !c->Closed && !c->Session.Close; ++i)
+    {
+        if (c->Output.size() - c->Sent > kOutputBacklog) return;
+        uint32_t wanted = 0;
+        uint8_t *space = LobbyFrameSpace(&c->Input, &wanted);
+        ERR_clear_error();
+        const int got = SSL_read(c->Tls, space, (int)wanted);
+        if (got <= 0)
+        {
+            if (!OnlyWaits(c->Tls, got)) c->Closed = true;
+            ERR_clear_error();
+            return;
+        }
+        c->LastReceiveTick = NetTickCount();
+        const LobbyFrameState state = LobbyFrameCommit(&c->Input, (uint32_t)got);
+        if (state == LOBBY_FRAME_BROKEN)
+        {
+            ServerLog(server, "%u.%u.%u.%u: broken message, connection closed%s", c->Session.PeerAddress, "");
+            c->Closed = true;
+            return;
+        }
+        if (state == LOBBY_FRAME_COMPLETE)
+        {
+            LobbyHandleMessage(server->Settings, &c->Session, LobbyFrameTag(&c->Input), LobbyFrameCode(&c->Input),
+                               LobbyFrameBody(&c->Input), &c->Output);
+            LobbyFrameReset(&c->Input);
+        }
+    }
+    if (SSL_pending(c->Tls) > 0) server->MoreBuffered = true;
+}
+
+static void WriteOutput(LobbyConnection *c)
+{
+    while (!c->Closed && c->Sent < c->Output.size())
+    {
+        const size_t remaining = c->Output.size() - c->Sent;
+        ERR_clear_error();
+        const int wrote = SSL_write(c->Tls, c->Output.data() + c->Sent, (int)(remaining < 16384 ? remaining : 16384));
+        if (wrote <= 0)
+        {
+            if (!OnlyWaits(c->Tls, wrote)) c->Closed = true;
+            ERR_clear_error();
+            return;
+        }
+        c->Sent += (size_t)wrote;
+    }
+    if (c->Sent == c->Output.size())
+    {
+        c->Output.clear();
+        c->Sent = 0;
+        if (c->Session.Close) c->Closed = true;
+    }
+}
+
+// Milliseconds from since to now; a tick taken after now (a read during this
+// round) counts as no time rather than as a wrapped-around eternity.
+static uint32_t Elapsed(uint32_t now, uint32_t since)
+{
+    const int32_t difference = int32_t(now - since);
+    return difference > 0 ? uint32_t(difference) : 0;
+}
+
+static void ServeConnection(LobbyServer *server, LobbyConnection *c, uint32_t now)
+{
+    if (!c->HandshakeDone)
+    {
+        ERR_clear_error();
+        const int result = SSL_do_handshake(c->Tls);
+        if (result == 1)
+        {
+            c->HandshakeDone = true;
+            c->LastPingTick = now;
+        }
+        else
+        {
+            if (!OnlyWaits(c->Tls, result)) c->Closed = true;
+            ERR_clear_error();
+            if (!c->Closed && Elapsed(now, c->StartTick) > server->HandshakeTimeoutMs) c->Closed = true;
+            return;
+        }
+    }
+    ReadMessages(server, c);
+    if (!c->Closed && Elapsed(now, c->LastPingTick) >= server->KeepAliveIntervalMs)
+    {
+        LobbyAppendKeepAlive(&c->Output, NetClockSeconds());
+        c->LastPingTick = now;
+    }
+    WriteOutput(c);
+    if (Elapsed(now, c->LastReceiveTick) > server->IdleTimeoutMs) c->Closed = true;
+}
+
+int LobbyServerStep(LobbyServer *server, int timeoutMs)
+{
+    std::vector<pollfd> fds;
+    fds.reserve(2 + server->Connections.size());
+    for (PlatformSocket s : server->Listeners) fds.push_back(pollfd{s, POLLIN, 0});
+    for (LobbyConnection *c : server->Connections)
+    {
+        short events = POLLIN;
+        if (c->Sent < c->Output.size() || (!c->HandshakeDone && SSL_want_write(c->Tls))) events |= POLLOUT;
+        fds.push_back(pollfd{c->Socket, events, 0});
+    }
+    const int wait = server->MoreBuffered ? 0 : timeoutMs;
+    server->MoreBuffered = false;
+    poll(fds.data(), (nfds_t)fds.size(), wait);
+
+    // The connections of this round first, then the new ones.
+    const uint32_t now = NetTickCount();
+    for (LobbyConnection *c : server->Connections) ServeConnection(server, c, now);
+    for (int role = 0; role < 2; ++role)
+        if (fds[(size_t)role].revents & POLLIN) AcceptConnections(server, role);
+
+    size_t kept = 0;
+    for (LobbyConnection *c : server->Connections)
+    {
+        if (c->Closed) CloseConnection(c);
+        else server->Connections[kept++] = c;
+    }
+    server->Connections.resize(kept);
+    return (int)kept;
+}
+
+void LobbyServerRun(LobbyServer *server, const std::atomic<bool> *stop)
+{
+    while (!stop->load()) LobbyServerStep(server, 200);
+}

@@ -1,0 +1,138 @@
+// vexorun-lobby: the lobby server of the game's online play.
+//
+//   vexorun-lobby --init DIR [--listen ADDRESS]
+//       makes the certificate authority, the server's key and certificate and
+//       the database in DIR (once; an existing file is never replaced).
+//   vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]
+//       serves: the redirector (default 20991) and the lobby server (default
+//       20992), both TLS, on 127.0.0.1 unless --listen names another IPv4
+//       address. Port 0 takes any free port. The first line printed names
+//       both: "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992".
+#include "server/LobbyCertificates.h"
+#include "server/LobbyDatabase.h"
+#include "server/LobbyServer.h"
+#include "server/PasswordHash.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static std::atomic<bool> gStop(false);
+
+static void OnSignal(int)
+{
+    gStop.store(true);
+}
+
+static void PrintLine(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+static int Usage()
+{
+    std::fprintf(stderr, "usage: vexorun-lobby --init DIR [--listen ADDRESS]\n"
+                         "       vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]\n");
+    return 2;
+}
+
+static bool ParsePort(const char *text, uint16_t *port)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 0 || value > 65535) return false;
+    *port = (uint16_t)value;
+    return true;
+}
+
+static bool ParseAddress(const char *text, uint32_t *address)
+{
+    unsigned a, b, c, d;
+    char end;
+    if (std::sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
+        return false;
+    *address = (a << 24) | (b << 16) | (c << 8) | d;
+    return true;
+}
+
+static int Initialise(const char *folder, const char *listen)
+{
+    if (!LobbyCertificatesMake(folder, listen)) return 1;
+    char path[1024];
+    std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
+    // The accounts' hashes and addresses are for the server's owner alone;
+    // SQLite gives its journal the database file's permissions.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+    {
+        std::fprintf(stderr, "vexorun-lobby: cannot create %s\n", path);
+        return 1;
+    }
+    close(fd);
+    LobbyDatabase *db = LobbyDatabaseOpen(path);
+    if (db == nullptr) return 1;
+    LobbyDatabaseClose(db);
+    std::printf("vexorun-lobby: set up %s; the game trusts %s/%s\n", folder, folder, kLobbyCaCertificateFile);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    const char *init = nullptr;
+    const char *data = nullptr;
+    const char *listen = nullptr;
+    LobbyServerOptions options;
+    std::memset(&options, 0, sizeof(options));
+    options.ListenAddress = 0x7F000001;
+    options.RedirectorPort = LOBBY_DEFAULT_REDIRECTOR_PORT;
+    options.LobbyPort = LOBBY_DEFAULT_LOBBY_PORT;
+    options.PasswordCostLog2 = kPasswordCostLog2;
+    options.Log = PrintLine;
+    for (int i = 1; i < argc; ++i)
+    {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--init") == 0 && hasValue) init = argv[++i];
+        else if (std::strcmp(argv[i], "--data") == 0 && hasValue) data = argv[++i];
+        else if (std::strcmp(argv[i], "--listen") == 0 && hasValue)
+        {
+            listen = argv[++i];
+            if (!ParseAddress(listen, &options.ListenAddress))
+            {
+                std::fprintf(stderr, "vexorun-lobby: %s is not an IPv4 address\n", listen);
+                return 2;
+            }
+        }
+        else if (std::strcmp(argv[i], "--redirector-port") == 0 && hasValue)
+        {
+            if (!ParsePort(argv[++i], &options.RedirectorPort)) return Usage();
+        }
+        else if (std::strcmp(argv[i], "--lobby-port") == 0 && hasValue)
+        {
+            if (!ParsePort(argv[++i], &options.LobbyPort)) return Usage();
+        }
+        else return Usage();
+    }
+    if ((init == nullptr) == (data == nullptr)) return Usage();
+    if (init != nullptr) return Initialise(init, listen);
+
+    options.DataFolder = data;
+    LobbyServer *server = LobbyServerCreate(options);
+    if (server == nullptr) return 1;
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
+    const uint32_t a = LobbyServerListenAddress(server);
+    std::printf("vexorun-lobby redirector %u.%u.%u.%u:%u lobby %u.%u.%u.%u:%u\n", a >> 24, (a >> 16) & 255,
+                (a >> 8) & 255, a & 255, (unsigned)LobbyServerRedirectorPort(server), a >> 24, (a >> 16) & 255,
+                (a >> 8) & 255, a & 255, (unsigned)LobbyServerLobbyPort(server));
+    std::fflush(stdout);
+    LobbyServerRun(server, &gStop);
+    LobbyServerDestroy(server);
+    PrintLine("vexorun-lobby stopped");
+    return 0;
+}

@@ -1,0 +1,186 @@
+// The server program as the game meets it: started with ports 0, read from
+// its first output line, and spoken to over TLS on loopback.
+#include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/NetClock.h"
+#include "net/lib/TagFieldRecord.h"
+#include "net/lib/TagFieldValues.h"
+#include "server/LobbyCertificates.h"
+#include "server/LobbyProbeClient.h"
+#include "server/tests/LobbyTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+const uint32_t kLoopback = 0x7F000001;
+const int kStepTimeoutMs = 5000;
+const char kPassword[] = "Cobalt-Rain-77";
+
+struct ProgramFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_FALSE(Folder.Path.empty());
+        ASSERT_EQ(RunLobbyProgram({"--init", Folder.Path}), 0);
+        CaFile = Folder.Path + "/" + kLobbyCaCertificateFile;
+    }
+    void StartServer()
+    {
+        ASSERT_TRUE(Program.Start({"--data", Folder.Path, "--redirector-port", "0", "--lobby-port", "0"}))
+            << Program.FirstLine;
+    }
+    LobbyProbeClient *Connect(uint16_t port)
+    {
+        return LobbyProbeConnect(CaFile.c_str(), kLoopback, port, kStepTimeoutMs);
+    }
+    // Sends a command and reads its reply; the reply must carry the command's tag.
+    static LobbyReply Ask(LobbyProbeClient *client, const char (&tag)[5], const std::string &body)
+    {
+        LobbyReply reply{0, 0, ""};
+        EXPECT_TRUE(LobbyProbeSend(client, LobbyTag(tag), 0, body.c_str())) << tag;
+        char text[4096];
+        EXPECT_TRUE(LobbyProbeReceive(client, &reply.Tag, &reply.Code, text, sizeof(text))) << tag;
+        reply.Body = text;
+        EXPECT_EQ(reply.Tag, LobbyTag(tag));
+        return reply;
+    }
+    static std::string AccountForm(const char *name)
+    {
+        return std::string("NAME=") + name + "\nPASS=" + kPassword +
+               "\nMAIL=driver@example.org\nBORN=19951224\nGEND=F\nSPAM=NY\nTOS=1\n";
+    }
+
+    ScratchFolder Folder;
+    std::string CaFile;
+    LobbyProgram Program;
+};
+
+TEST_F(ProgramFixture, AGameConnectsThroughTheRedirectorAndHasAPersonaWithinTenSeconds)
+{
+    StartServer();
+    const uint32_t start = NetTickCount();
+
+    LobbyProbeClient *redirector = Connect(Program.RedirectorPort);
+    ASSERT_NE(redirector, nullptr);
+    const LobbyReply directory = Ask(redirector, "@dir", "VERS=\"vexorun test\"\n");
+    LobbyProbeClose(redirector);
+    ASSERT_EQ(directory.Code, 0u);
+    const uint32_t address = TagFieldGetAddress(TagFieldFind(directory.Body.c_str(), "ADDR"), 0);
+    const int port = TagFieldGetInt(TagFieldFind(directory.Body.c_str(), "PORT"), 0);
+    EXPECT_EQ(address, kLoopback);
+    EXPECT_EQ(port, Program.LobbyPort);
+
+    LobbyProbeClient *lobby = LobbyProbeConnect(CaFile.c_str(), address, uint16_t(port), kStepTimeoutMs);
+    ASSERT_NE(lobby, nullptr);
+    // The client's opening: three messages at once, answered in order.
+    ASSERT_TRUE(LobbyProbeSend(lobby, LobbyTag("addr"), 0, "ADDR=127.0.0.1\nPORT=40000\n"));
+    ASSERT_TRUE(LobbyProbeSend(lobby, LobbyTag("skey"), 0, "SKEY=$5075626c6963204b6579\n"));
+    ASSERT_TRUE(LobbyProbeSend(lobby, LobbyTag("news"), 0, "NAME=7\n"));
+    const char *order[] = {"addr", "skey", "news"};
+    for (const char *tag : order)
+    {
+        uint32_t replyTag = 0, code = 1;
+        char body[4096];
+        ASSERT_TRUE(LobbyProbeReceive(lobby, &replyTag, &code, body, sizeof(body))) << tag;
+        const uint32_t expected = (uint32_t(uint8_t(tag[0])) << 24) | (uint32_t(uint8_t(tag[1])) << 16) |
+                                  (uint32_t(uint8_t(tag[2])) << 8) | uint32_t(uint8_t(tag[3]));
+        EXPECT_EQ(replyTag, expected) << tag;
+    }
+    EXPECT_EQ(Ask(lobby, "sele", "MYGAME=1\nSTATS=5000\nASYNC=1\nMESGS=1").Code, 0u);
+    EXPECT_EQ(Ask(lobby, "acct", AccountForm("Driver")).Code, 0u);
+    const LobbyReply login = Ask(lobby, "auth", std::string("NAME=Driver\nPASS=") + kPassword + "\nTOS=1\n");
+    ASSERT_EQ(login.Code, 0u);
+    EXPECT_EQ(Ask(lobby, "cper", "PERS=Nightjar\n").Code, 0u);
+    const LobbyReply persona = Ask(lobby, "pers", "PERS=Nightjar\nMID=$00112233\n");
+    EXPECT_EQ(persona.Code, 0u);
+    LobbyProbeClose(lobby);
+    EXPECT_LT(NetTickCount() - start, 10000u);
+}
+
+TEST_F(ProgramFixture, AnAccountOutlivesARestartAndOnlyItsPasswordLogsIn)
+{
+    StartServer();
+    LobbyProbeClient *lobby = Connect(Program.LobbyPort);
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(Ask(lobby, "acct", AccountForm("Driver")).Code, 0u);
+    EXPECT_EQ(Ask(lobby, "acct", AccountForm("driver")).Code, LobbyTag("dupl"));
+    LobbyProbeClose(lobby);
+    ASSERT_EQ(Program.Stop(), 0);
+
+    StartServer();
+    lobby = Connect(Program.LobbyPort);
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(Ask(lobby, "acct", AccountForm("Driver")).Code, LobbyTag("dupl"));
+    EXPECT_EQ(Ask(lobby, "auth", "NAME=Driver\nPASS=Cobalt-Rain-78\n").Code, LobbyTag("pass"));
+    EXPECT_EQ(Ask(lobby, "auth", std::string("NAME=Driver\nPASS=") + kPassword + "\n").Code, 0u);
+    LobbyProbeClose(lobby);
+    Program.Stop();
+
+    const std::string database = Folder.Path + "/" + kLobbyDatabaseFile;
+    EXPECT_TRUE(FileContains(database, "driver@example.org"));
+    EXPECT_FALSE(FileContains(database, kPassword));
+    EXPECT_FALSE(FileContains(database, "Cobalt"));
+}
+
+TEST_F(ProgramFixture, AHostileFrameClosesThatClientAndNoOther)
+{
+    StartServer();
+    LobbyProbeClient *steady = Connect(Program.LobbyPort);
+    ASSERT_NE(steady, nullptr);
+    struct Case
+    {
+        uint32_t Length;
+        int BytesSent;
+    };
+    // A length below 12, one above 32768, and a frame cut short before the client leaves.
+    const Case cases[] = {{11, 12}, {32769, 12}, {100, 40}};
+    for (const Case &c : cases)
+    {
+        LobbyProbeClient *hostile = Connect(Program.LobbyPort);
+        ASSERT_NE(hostile, nullptr);
+        uint8_t frame[40] = {};
+        LobbyMessageHeader header;
+        LobbyMessageHeaderWrite(&header, LobbyTag("auth"), 0, c.Length);
+        std::memcpy(frame, &header, sizeof(header));
+        ASSERT_TRUE(LobbyProbeSendRaw(hostile, frame, c.BytesSent));
+        if (c.Length <= 32768) LobbyProbeClose(hostile);
+        else
+        {
+            EXPECT_TRUE(LobbyProbeSeesClose(hostile, nullptr)) << c.Length;
+            LobbyProbeClose(hostile);
+        }
+        EXPECT_EQ(Ask(steady, "news", "NAME=7\n").Code, LobbyTag("new7")) << c.Length;
+    }
+    LobbyProbeClose(steady);
+}
+
+TEST_F(ProgramFixture, KeysAndTheDatabaseAreForTheirOwnerAlone)
+{
+    const char *privateFiles[] = {kLobbyCaKeyFile, kLobbyServerKeyFile, kLobbyDatabaseFile};
+    for (const char *file : privateFiles)
+    {
+        struct stat info;
+        ASSERT_EQ(stat((Folder.Path + "/" + file).c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 077, 0u) << file;
+    }
+    EXPECT_TRUE(FileContains(CaFile, "BEGIN CERTIFICATE"));
+    EXPECT_FALSE(FileContains(CaFile, "PRIVATE KEY"));
+}
+
+TEST_F(ProgramFixture, InitialisingTwiceReplacesNothing)
+{
+    const std::string key = Folder.Path + "/" + kLobbyServerKeyFile;
+    const bool before = FileContains(key, "PRIVATE KEY");
+    EXPECT_TRUE(before);
+    EXPECT_NE(RunLobbyProgram({"--init", Folder.Path}), 0);
+    EXPECT_NE(RunLobbyProgram({"--data"}), 0);
+    EXPECT_NE(RunLobbyProgram({"--data", Folder.Path, "--listen", "localhost"}), 0);
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "server/tests/LobbyTestSupport.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char **environ;
+
+ScratchFolder::ScratchFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexorun-lobby-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (mkdtemp(buffer.data()) != nullptr) Path = buffer.data();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+}
+
+std::vector<LobbyReply> SplitReplies(const std::vector<uint8_t> &stream)
+{
+    std::vector<LobbyReply> replies;
+    static LobbyFrameReader reader;
+    LobbyFrameReset(&reader);
+    size_t at = 0;
+    while (at < stream.size())
+    {
+        LobbyFrameState state;
+        at += LobbyFrameFeed(&reader, stream.data() + at, uint32_t(stream.size() - at), &state);
+        if (state == LOBBY_FRAME_BROKEN) break;
+        if (state == LOBBY_FRAME_COMPLETE)
+        {
+            replies.push_back({LobbyFrameTag(&reader), LobbyFrameCode(&reader), LobbyFrameBody(&reader)});
+            LobbyFrameReset(&reader);
+        }
+    }
+    return replies;
+}
+
+static pid_t Spawn(const std::vector<std::string> &arguments, int *outputFd)
+{
+    std::vector<char *> argv;
+    std::string program = VX_LOBBY_PROGRAM_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string &a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    *outputFd = pipeFds[0];
+    return pid;
+}
+
+bool LobbyProgram::Start(const std::vector<std::string> &arguments)
+{
+    Pid = Spawn(arguments, &Output);
+    if (Pid < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    FirstLine.clear();
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd fd = {Output, POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0) continue;
+        char c;
+        if (read(Output, &c, 1) != 1) return false;
+        if (c == '\n') break;
+        FirstLine.push_back(c);
+    }
+    unsigned a, b, c, d, e, f, g, h, redirector, lobby;
+    if (std::sscanf(FirstLine.c_str(), "vexorun-lobby redirector %u.%u.%u.%u:%u lobby %u.%u.%u.%u:%u", &a, &b, &c, &d,
+                    &redirector, &e, &f, &g, &h, &lobby) != 10)
+        return false;
+    RedirectorPort = uint16_t(redirector);
+    LobbyPort = uint16_t(lobby);
+    return true;
+}
+
+int LobbyProgram::Stop()
+{
+    if (Pid < 0) return -1;
+    kill(Pid, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 100; ++i)
+    {
+        if (waitpid(Pid, &status, WNOHANG) == Pid)
+        {
+            Pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (Pid >= 0)
+    {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, &status, 0);
+        Pid = -1;
+    }
+    if (Output >= 0) close(Output);
+    Output = -1;
+    return status;
+}
+
+LobbyProgram::~LobbyProgram()
+{
+    Stop();
+}
+
+int RunLobbyProgram(const std::vector<std::string> &arguments)
+{
+    int output = -1;
+    const pid_t pid = Spawn(arguments, &output);
+    if (pid < 0) return -1;
+    int status = -1;
+    for (int i = 0; i < 600; ++i)
+    {
+        char buffer[256];
+        pollfd fd = {output, POLLIN, 0};
+        if (poll(&fd, 1, 0) > 0 && read(output, buffer, sizeof(buffer)) <= 0) fd.fd = -1;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        status = -1;
+    }
+    if (status == -1)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(output);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool FileContains(const std::string &path, const std::string &text)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return bytes.find(text) != std::string::npos;
+}

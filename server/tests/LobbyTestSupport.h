@@ -1,0 +1,48 @@
+#pragma once
+// What the lobby server's tests share: a scratch folder, the replies a
+// handler appended, and the server program started as a child process.
+#include "server/LobbyFrame.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LobbyReply
+{
+    uint32_t Tag;
+    uint32_t Code;
+    std::string Body;
+};
+
+// A fresh folder under the system's temporary folder, removed by the destructor.
+struct ScratchFolder
+{
+    ScratchFolder();
+    ~ScratchFolder();
+    std::string Path;
+};
+
+// Splits a stream of framed messages; a broken stream ends the list.
+std::vector<LobbyReply> SplitReplies(const std::vector<uint8_t> &stream);
+
+// The program, started with arguments, its first output line read within 10 s.
+struct LobbyProgram
+{
+    bool Start(const std::vector<std::string> &arguments);
+    // SIGTERM, then waits (SIGKILL after 5 s); returns the exit status.
+    int Stop();
+    ~LobbyProgram();
+    pid_t Pid = -1;
+    int Output = -1;
+    std::string FirstLine;
+    uint16_t RedirectorPort = 0;
+    uint16_t LobbyPort = 0;
+};
+
+// Runs the program to its end (at most 30 s) and returns its exit code (-1: killed).
+int RunLobbyProgram(const std::vector<std::string> &arguments);
+
+// Whether the file holds the text anywhere in its bytes.
+bool FileContains(const std::string &path, const std::string &text);

@@ -1,0 +1,27 @@
+#pragma once
+// The demo's career sponsor, reward, status and car-lot screens: the crib's rewards menu
+// "UI_CribRewardOptionsMain.fng" and its sponsor gallery "UI_RewardsSponsor.fng", the post-race
+// "UI_SponsorPopup.fng" and "UI_Sponsorship_new.fng", the career status "UI_Status_Master.fng"
+// with its three pages, the dealership "UI_CareerCarLot.fng" and the crib's car select
+// "UI_CareerCarSelect.fng"; the four demo sponsors' logos and texts, and the screens' labels.
+#include "tools/ChunkWriter.h"
+#include "tools/FEngPackageWriter.h"
+#include "tools/LanguageWriter.h"
+#include "tools/TexturePackWriter.h"
+
+#include <vector>
+
+enum
+{
+    DEMO_CAREER_SPONSOR_PACKAGES = 10,
+    DEMO_SPONSOR_DETAILS_LONGEST = 1540, // characters of the longest sponsor description
+};
+extern const char *const kDemoCareerSponsorPackages[DEMO_CAREER_SPONSOR_PACKAGES];
+
+bool IsDemoCareerSponsorPackage(const char *name);
+FEngPackageDesc DemoCareerSponsorPackage(const char *name);
+// The logos ("DECAL_ICON_<sponsor>"), the reward menu's icons and the showcase page's marks.
+void AppendDemoCareerSponsorTextures(std::vector<TextureDesc> &textures);
+void AddDemoCareerSponsorStrings(LanguageDesc &language, bool german);
+// The text of a demo sponsor's description label.
+const char *DemoSponsorDetailsText(int sponsor);

@@ -1,0 +1,22 @@
+#include "tools/LanguageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+// Every demo writer adds its own texts; two writers giving one label two texts would make the
+// language table unreadable (its labels must rise strictly), so each label is written once.
+TEST(DemoLanguageTest, EachLabelHasOneTextAndTheTableLoads)
+{
+    for (const char *name : {"ENGLISH", "GERMAN"})
+    {
+        const LanguageDesc language = DemoLanguage(name);
+        std::map<uint32_t, int> uses;
+        for (const LanguageStringDesc &s : language.Strings)
+            uses[s.Label]++;
+        for (const auto &[label, count] : uses)
+            EXPECT_EQ(1, count) << name << " label 0x" << std::hex << label;
+        const LanguageTableFixture table(language);
+        EXPECT_TRUE(table.Loaded()) << name;
+    }
+}
