@@ -94,26 +94,40 @@ bool ProjectTraffic(const ShotLog &s, const TrafficState &t, const float shift[3
     return true;
 }
 
-// The screen box of a racer's body: its logged box (the physics box) grown by kBodyMargin and
-// raised by kBodyRoof to take in the drawn body; empty when a corner lies behind the camera.
-const float kBodyMargin = 0.3f;
-const float kBodyRoof = 1.4f;
+// The screen box of the player's drawn body, grown by 2 pixels on each side for the edges'
+// rasterising: the lower body (the ground to its highest top edge, nose to tail) and the roof of
+// every racer body shape, as the log does not name the player's car type; empty when a point lies
+// behind the camera. (Its logged box, the physics box raised to a roof, reaches well above the
+// drawn roof from the chase camera, over the road ahead where the traffic stands.)
+const char *const kRacerBodies[] = {"COUPE", "HATCH", "MUSCLE"};
 
-void ProjectCarBody(const ShotLog &s, const ShotCar &car, Box *box)
+void ProjectPlayerBody(const ShotLog &s, const ShotCar &car, Box *box)
 {
     Box b;
-    for (int corner = 0; corner < 8; corner++)
+    for (const char *type : kRacerBodies)
     {
-        float local[3], world[3];
-        for (int a = 0; a < 3; a++)
-            local[a] = (corner >> a) & 1 ? car.Max[a] + kBodyMargin + (a == 2 ? kBodyRoof : 0.0f) : car.Min[a] - kBodyMargin;
-        for (int i = 0; i < 3; i++)
-            world[i] = car.Position[i] + local[0] * car.Rows[i] + local[1] * car.Rows[3 + i] + local[2] * car.Rows[6 + i];
-        float x, y, depth;
-        if (!ProjectToShot(s.Camera, world, &x, &y, &depth)) return;
-        b.X0 = std::min(b.X0, x), b.X1 = std::max(b.X1, x);
-        b.Y0 = std::min(b.Y0, y), b.Y1 = std::max(b.Y1, y);
+        const DemoBodyShape *shape = FindDemoBodyShape(type);
+        if (shape == nullptr) return;
+        bVector3 lo, hi;
+        GetDemoBodyBounds(*shape, &lo, &hi);
+        float top = 0.0f;
+        for (int i = 0; i < shape->TopCount; i++) top = std::max(top, shape->Top[i][1]);
+        std::vector<std::array<float, 3>> points;
+        for (int corner = 0; corner < 8; corner++)
+            points.push_back({corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? top : 0.0f});
+        for (const float x : {shape->RoofFront, shape->RoofBack})
+            for (const float y : {-shape->RoofHalfWidth, shape->RoofHalfWidth}) points.push_back({x, y, shape->Roof});
+        for (const auto &local : points)
+        {
+            float world[3], x, y, depth;
+            for (int i = 0; i < 3; i++)
+                world[i] = car.Position[i] + local[0] * car.Rows[i] + local[1] * car.Rows[3 + i] + local[2] * car.Rows[6 + i];
+            if (!ProjectToShot(s.Camera, world, &x, &y, &depth)) return;
+            b.X0 = std::min(b.X0, x), b.X1 = std::max(b.X1, x);
+            b.Y0 = std::min(b.Y0, y), b.Y1 = std::max(b.Y1, y);
+        }
     }
+    b.X0 -= 2.0f, b.Y0 -= 2.0f, b.X1 += 2.0f, b.Y1 += 2.0f;
     *box = b;
 }
 
@@ -159,15 +173,16 @@ bool IsBody(const ImageData &image, int x, int y, const int paint[3])
 }
 
 // Dark pixels inside a screen box and in a ring around it as wide as a third of the box on each
-// side, counting only the pixels on the screen that the skip function leaves; OnScreen counts the
-// box's pixels on the screen, skipped or not.
+// side, counting only the pixels on the screen that the skip function leaves, and in the ring only
+// those the ring's skip function leaves too; OnScreen counts the box's pixels on the screen, skipped
+// or not.
 struct SilhouetteCounts
 {
     int OnScreen = 0, Inside = 0, InsideBody = 0, Ring = 0, RingBody = 0;
 };
 
-template <typename Skip>
-SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, const int paint[3], Skip skip)
+template <typename Skip, typename RingSkip>
+SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, const int paint[3], Skip skip, RingSkip ringSkip)
 {
     SilhouetteCounts c;
     const float rx = (box.X1 - box.X0) / 3.0f, ry = (box.Y1 - box.Y0) / 3.0f;
@@ -176,7 +191,7 @@ SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, const i
         {
             const bool inside = box.Contains(x + 0.5f, y + 0.5f);
             c.OnScreen += inside ? 1 : 0;
-            if (skip(x, y)) continue;
+            if (skip(x, y) || (!inside && ringSkip(x, y))) continue;
             const int body = IsBody(image, x, y, paint) ? 1 : 0;
             if (inside)
                 c.Inside++, c.InsideBody += body;
@@ -245,7 +260,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
         EXPECT_TRUE(IsBody(image, (int)px, (int)py, PlayerPaint(s).data())) << frame << ": the player's car projects to " << px << ", " << py;
 
         // The other racers' pixels, within 3 m of each, are not counted, nor the player's car's in
-        // front of the camera: its logged box, raised to its body's roof and grown a little.
+        // front of the camera: the screen box of its drawn body.
         std::vector<std::array<float, 3>> racers;
         for (const auto &r : s.Cars)
             if (std::hypot(r[0] - s.Player[0], r[1] - s.Player[1]) > 0.5f &&
@@ -253,7 +268,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
                 racers.push_back({px, py, 3.0f * (float)s.Camera.Width * 0.5f / depth});
         Box player;
         for (const ShotCar &r : s.Racers)
-            if (r.Index == s.PlayerCar) ProjectCarBody(s, r, &player);
+            if (r.Index == s.PlayerCar) ProjectPlayerBody(s, r, &player);
         auto nearRacer = [&](int x, int y) {
             for (const auto &r : racers)
                 if (std::hypot(x - r[0], y - r[1]) < r[2]) return true;
@@ -273,7 +288,21 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
             // its box, or under a third of its box's pixels on the screen, is left out (mostly
             // behind a racer or the HUD).
             ASSERT_GE(t.Paint[0], 0) << frame << ": traffic car " << t.Index << " has no paint printed";
-            const SilhouetteCounts c = CountSilhouette(image, box, t.Paint, skip);
+            // Around the box, the other traffic cars' boxes are not counted: their glass is as dark
+            // as this car's, and one driving beside or just ahead of it shows in its ring.
+            std::vector<Box> others;
+            for (const TrafficState &o : s.Traffic)
+            {
+                Box other;
+                float otherNearest = 0.0f;
+                if (o.Index != t.Index && ProjectTraffic(s, o, none, &other, &otherNearest)) others.push_back(other);
+            }
+            auto nearOther = [&](int x, int y) {
+                for (const Box &o : others)
+                    if (o.Contains(x + 0.5f, y + 0.5f)) return true;
+                return false;
+            };
+            const SilhouetteCounts c = CountSilhouette(image, box, t.Paint, skip, nearOther);
             if (c.Inside < 200 || c.Inside * 3 < c.OnScreen) continue;
             checked++;
             EXPECT_TRUE(LiesInBox(c)) << frame << ": traffic car " << t.Index << " at depth " << nearest << " fills "
@@ -289,7 +318,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
                 Box moved;
                 float movedNearest = 0.0f;
                 if (!ProjectTraffic(s, t, shift, &moved, &movedNearest)) continue;
-                EXPECT_FALSE(LiesInBox(CountSilhouette(image, moved, t.Paint, skip)))
+                EXPECT_FALSE(LiesInBox(CountSilhouette(image, moved, t.Paint, skip, nearOther)))
                     << frame << ": traffic car " << t.Index << " also lies in its box moved by " << shift[1]
                     << " m sideways and " << shift[2] << " m up";
             }
