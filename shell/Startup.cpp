@@ -107,6 +107,7 @@
 #include "shell/RenderGameLinks.h"
 #include "shell/LobbyLinks.h"
 #include "shell/ShopLinks.h"
+#include "fe/shops/ShopLocation.h"
 #include "fe/shops/ShopScreens.h"
 #include "fe/career/screens/CareerScreens.h"
 #include "fe/career/screens/InGameCareerScreens.h"
@@ -217,13 +218,13 @@ void InstallStartupRegistrations()
 }
 
 // What the music and the event streams read of the front end: its screen state is the
-// front-end database's game mode (1 career, 2 career menus, 8 online, 512 LAN) and the screen's
-// own state the mode's race kind (9 free roam). No front-end location record is kept, so the
-// location stays unset.
+// front-end database's game mode (1 career, 2 career menus, 8 online, 512 LAN), the screen's
+// own state the mode's race kind (9 free roam), and the location the world shop being visited.
 static void InstallAudioFrontEndLinks()
 {
     gMusicFrontEndLinks.ScreenState = [] { return (int)TheFEDatabase.GameMode; };
     gMusicFrontEndLinks.ScreenOwnState = [] { return TheFEDatabase.GetRaceType(); };
+    InstallShopMusicLocation();
     gAudioStreamLinks.FrontEndScreenState = [] { return (int)TheFEDatabase.GameMode; };
 }
 

@@ -107,7 +107,12 @@ void MusicSegmentQueued()
     if (c != nullptr && c->Player != nullptr) c->Player->SetHold(0);
 }
 
-MusicPathController::MusicPathController() {}
+// The location names' hashes are known from the start: the front end's region can be chosen
+// before the music data has loaded.
+MusicPathController::MusicPathController()
+{
+    for (int i = 0; i < 6; i++) LocationHashes[i] = FEHashUpper(kLocationNames[i]);
+}
 
 MusicPathController::~MusicPathController()
 {
@@ -130,7 +135,6 @@ void MusicPathController::Prepare()
     InstallMpx();
     PATH_init();
     PATH_setcallbacks(MusicNodeChanged, nullptr);
-    for (int i = 0; i < 6; i++) LocationHashes[i] = FEHashUpper(kLocationNames[i]);
     Loaded = 0;
     if (Player == nullptr) Player = new MusicPlayer();
     std::snprintf(sMusicPath, sizeof(sMusicPath), "%s%s", kMusicDataFolder, kMusicDataFile);

@@ -2,6 +2,7 @@
 
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "carrender/ShowroomCars.h"
 #include "cars/parts/CarSlots.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/magazines/CareerNotifier.h"
@@ -100,6 +101,8 @@ IceSelectionScreen::IceSelectionScreen(const FEScreenCreateData *data) : IconScr
 IceSelectionScreen::~IceSelectionScreen()
 {
     SetPurging(false);
+    // Leaving the menu by any way turns the headlight preview off.
+    ShowroomLightsOn = 0;
 }
 
 void IceSelectionScreen::Setup()
@@ -204,7 +207,7 @@ void IceSelectionScreen::PreviewAccessory(const PackageCategoryItem *entry, bool
         AnimateBodyPart(kTrunkPart, on);
         break;
     case CARSLOT_HEADLIGHT_BULB:
-        gAccessoryFlags.HeadlightPreview = on ? 1 : 0;
+        ShowroomLightsOn = on ? 1 : 0;
         break;
     case ACCESSORY_SLOT_DOOR_STYLE:
         ShowHoodObjects(on);
@@ -248,7 +251,7 @@ void IceSelectionScreen::OpenOverlay()
         if (!FEngIsPackageActive(entry->Package))
             FEngPushPackage(entry->Package, PackageName, 255, entry);
     }
-    gAccessoryFlags.HeadlightPreview = 0;
+    ShowroomLightsOn = 0;
     gAccessoryFlags.HydraulicsPreview = 0;
     switch (entry->Slot)
     {
@@ -264,7 +267,7 @@ void IceSelectionScreen::OpenOverlay()
         break;
     case CARSLOT_HEADLIGHT_BULB:
         SaveHelp(kHelpPreview);
-        gAccessoryFlags.HeadlightPreview = 1;
+        ShowroomLightsOn = 1;
         break;
     case CARSLOT_HYDRAULICS:
         SaveHelp(kHelpPreview);
@@ -292,7 +295,7 @@ void IceSelectionScreen::CloseOverlay()
     if (OverlayPackage != nullptr)
         FEngQueuePackageMessage(OVERLAY_MESSAGE_CLOSE, OverlayPackage, 0);
     OverlayPackage = nullptr;
-    gAccessoryFlags.HeadlightPreview = 0;
+    ShowroomLightsOn = 0;
     gAccessoryFlags.HydraulicsPreview = 0;
     HelpLabel = SavedHelp;
     ShowHoodObjects(false);
@@ -359,7 +362,7 @@ void IceSelectionScreen::NotificationMessage(uint32_t message, FEObject *object,
     case OVERLAY_MESSAGE_CLOSED_FITTED:
         FEngShow(PackageName, kArrowAnimation);
         overlayOpen = 0;
-        gAccessoryFlags.HeadlightPreview = 0;
+        ShowroomLightsOn = 0;
         gAccessoryFlags.HydraulicsPreview = 0;
         HelpLabel = SavedHelp;
         Scroller.InputOn = 1;

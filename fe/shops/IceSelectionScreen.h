@@ -32,11 +32,12 @@ enum : uint32_t
     ICE_MESSAGE_PREVIEW_REQUEST = 0xC539A4B0u,
 };
 
-// The process flags of the accessory previews: the garage shows the headlights on or the
-// hydraulics bouncing while set; the overlay does not pass back on while the menu has closed it.
+// The process flags of the accessory previews: the garage shows the hydraulics bouncing while
+// set; the overlay does not pass back on while the menu has closed it. The headlight preview is
+// the showroom lights (ShowroomLightsOn), lit while the headlight-bulb entry is highlighted or
+// its overlay is open.
 struct AccessoryFlags
 {
-    uint8_t HeadlightPreview;
     uint8_t HydraulicsPreview;
     uint8_t OverlayClosed;
     uint8_t ExitPending;

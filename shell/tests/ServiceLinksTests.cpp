@@ -19,6 +19,7 @@
 #include "feng/tests/FEngLoadedPackage.h"
 #include "feng/widgets/PCNavigationBar.h"
 #include "fe/hud/chyron/ChyronScreen.h"
+#include "fe/shops/ShopLocation.h"
 #include "runstate/GameFlowLinks.h"
 #include "feng/text/LocalisedText.h"
 #include "platform/Clock.h"
@@ -246,6 +247,9 @@ TEST_F(ServiceLinksTest, TheAudioReadsTheFrontEndsScreenStateFromTheDatabase)
     }
     TheFEDatabase.GameMode = mode;
     TheFEDatabase.GetRaceOptions().SetRaceType(kind);
+    // The location is the world shop's.
+    EXPECT_EQ(gMusicFrontEndLinks.LocationName, &GetShopLocationName);
+    EXPECT_EQ(gMusicFrontEndLinks.SubLocationHash, &GetShopSubLocationHash);
 }
 
 TEST_F(ServiceLinksTest, RenderedFrameChoosesTheMapPollsTheMouseAndScansTheDevices)

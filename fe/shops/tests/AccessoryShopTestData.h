@@ -5,6 +5,7 @@
 #include "fe/shops/tests/ShopScreensTestData.h"
 
 #include "base/StringHash.h"
+#include "carrender/ShowroomCars.h"
 #include "cars/parts/CarPart.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "fe/career/CareerSaveData.h"
@@ -43,6 +44,7 @@ class AccessoryShopTest : public ShopScreensTest
         // The career's car is the shop's car: purchases are recorded on it.
         TheCareerSaveData.CareerCarSlot = Garage().CareerCars[0].Key;
         gAccessoryFlags = AccessoryFlags{};
+        ShowroomLightsOn = 0;
     }
     void TearDown() override
     {

@@ -196,6 +196,46 @@ TEST_F(NeonAndAccessoryScreensTest, HighlightingMovesTheHoodDoorsAndPurgePreview
     EXPECT_EQ(GetShopPurgeStops(), stops + 1) << "stopped once";
 }
 
+TEST_F(NeonAndAccessoryScreensTest, TheHeadlightBulbEntryLightsTheShowroomWhileItShows)
+{
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    IceSelectionScreen *menu = Open<IceSelectionScreen>(kIceMenu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ShowroomLightsOn, 0);
+    Select(menu, CARSLOT_WINDOW_TINT);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    ASSERT_EQ(menu->Current()->Slot, CARSLOT_HEADLIGHT_BULB);
+    EXPECT_EQ(ShowroomLightsOn, 1) << "entering the bulb entry";
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    ASSERT_EQ(menu->Current()->Slot, CARSLOT_NOS_PURGE);
+    EXPECT_EQ(ShowroomLightsOn, 0) << "leaving it";
+    Send(menu, FE_MESSAGE_PAD_LEFT);
+    ASSERT_EQ(menu->Current()->Slot, CARSLOT_HEADLIGHT_BULB);
+    EXPECT_EQ(ShowroomLightsOn, 1);
+
+    // Its overlay keeps the lights on; closing the overlay turns them off.
+    menu->OpenOverlay();
+    EXPECT_EQ(ShowroomLightsOn, 1);
+    menu->CloseOverlay();
+    EXPECT_EQ(ShowroomLightsOn, 0);
+    // Another entry's overlay turns them off.
+    Select(menu, CARSLOT_WINDOW_TINT);
+    ShowroomLightsOn = 1;
+    menu->OpenOverlay();
+    EXPECT_EQ(ShowroomLightsOn, 0);
+    menu->CloseOverlay();
+    Send(menu, OVERLAY_MESSAGE_CLOSED);
+
+    // Leaving the screen with the bulb entry highlighted turns them off.
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    ASSERT_EQ(menu->Current()->Slot, CARSLOT_HEADLIGHT_BULB);
+    ASSERT_EQ(ShowroomLightsOn, 1);
+    FEngPopPackage(kIceMenu);
+    Frame();
+    EXPECT_FALSE(FEngIsPackageActive(kIceMenu));
+    EXPECT_EQ(ShowroomLightsOn, 0) << "leaving the screen";
+}
+
 TEST_F(NeonAndAccessoryScreensTest, LeavingTheMenuOrTheOverlayWhilePurgingStopsThePurge)
 {
     Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
