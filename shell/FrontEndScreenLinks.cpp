@@ -30,7 +30,6 @@ void InstallFrontEndScreenLinks()
     // other territory word, so the same territory serves as the second.
     gShellScreenLinks.Territory = GetTerritory;
     gShellScreenLinks.SecondTerritory = GetTerritory;
-    InstallNowPlayingBannerLink();
 }
 
 void InstallNowPlayingBannerLink()

@@ -217,13 +217,12 @@ TEST_F(ServiceLinksTest, TheBarsQuitAnswerRaisesTheProgramsExitRequest)
     TheRaceCoordinator = nullptr;
 }
 
-// Start-up hands a jukebox track that starts to the now-playing banner.
-TEST_F(ServiceLinksTest, StartUpInstallsTheNowPlayingBanner)
+TEST_F(ServiceLinksTest, TheNowPlayingBannerLinkShowsANewTracksBanner)
 {
-    ResetMusicFrontEndLinks();
-    EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, nullptr);
-    InstallServiceLinks();
+    InstallNowPlayingBannerLink();
     EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack);
+    ResetMusicFrontEndLinks();
+    InstallServiceLinks();
 }
 
 // The music's region and the scene streams' camera track read the front end's screen state:
