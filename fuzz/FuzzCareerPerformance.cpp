@@ -4,8 +4,9 @@
 // passed over, a later one replaces the tables), the first is unloaded, and every lookup is asked
 // with the keys and offsets the records hold (the events' listed opponents too); then every part
 // is installed with its prerequisites, parts are chosen for a target, and a small car is computed
-// with every tuning slider, range and display conversion the records allow. Damaged records must
-// be left out, never read past.
+// with every tuning slider, range and display conversion the records allow; each category's
+// packages are installed level by level and the tuning settings they open counted. Damaged records
+// must be left out, never read past.
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "fe/career/CareerDatabase.h"
@@ -257,6 +258,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s.GetSliders().SetFraction(1.0f, TUNING_SETTING_TORQUE_CURVE, 4);
     s.GetSliders().SetFraction(-1.0f, TUNING_SETTING_GEAR_1 + 2, 0);
     car.Update(false, true, false);
+    // Each category's packages level by level on a stock car: every setting they open to tuning is
+    // read as the tuning menus read it and moved to both ends of its range.
+    for (int category = -1; category <= NUM_PERFORMANCE_CATEGORIES; category++)
+    {
+        for (int level = 0; level <= 3; level++)
+        {
+            CarPerformance stock;
+            stock.SetCarType(0);
+            stock.GetUpgrades().InstallPackage(level, category);
+            stock.Update(false, true, false);
+            CarTuningSettings &tuning = stock.GetTuningSettings();
+            for (int setting = 0; setting < TUNING_SETTING_COUNT; setting++)
+            {
+                if (!tuning.IsSettingAvailable(setting))
+                    continue;
+                const float low = tuning.GetRangeMin(setting, 0, true), high = tuning.GetRangeMax(setting, 0, true);
+                sum += tuning.GetDisplayMin(setting, 0, true) + tuning.GetDisplayMax(setting, 0, true);
+                tuning.SetValue(high, setting, 0, true);
+                sum += tuning.GetValue(setting, 0, true);
+                tuning.SetValue(low, setting, 0, true);
+                sum += tuning.GetValue(setting, 0, true);
+            }
+            sum += (float)tuning.CountAvailable();
+        }
+    }
     if (sum == 12345.678f || answers == 0x5EEDu)
         std::abort(); // keeps the reads
 

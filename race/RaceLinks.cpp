@@ -41,6 +41,7 @@ static void *NoTrack(const float *, bool, int, int *status)
     return nullptr;
 }
 static const char *NoPackage() { return ""; }
+static const char *NoScreen() { return nullptr; }
 static void NoCarCall(Car *) {}
 static bool NoSnapshot(SnapshotStream *) { return false; }
 static void NoStream(SnapshotStream *) {}
@@ -73,7 +74,7 @@ static const RaceFrontEndLinks kNeutralFrontEnd = {
     .GetCarOption = ZeroByte, .GetOptionsInt = ZeroOf, .GetPlayerName = NoPlayerName, .GetChaseView = ZeroOf,
     .StepChaseView = NoStep, .GetHudOptions = NoHudOptions, .GetTrackMapOption = NoMapOption,
     .GetLookBackCameraOption = LookBackDefault, .IsCameraEventOptionOn = Yes, .IsCrashCameraOptionOn = OnFor,
-    .IsRumbleOptionOn = OnFor,
+    .IsRumbleOptionOn = OnFor, .GetDynoTuningScreen = NoScreen,
 };
 static const RaceHudLinks kNeutralHud = {
     .CreatePlayerHud = NoHud, .DestroyPlayerHud = NoHudCall, .SetHudFeatures = NoHudFeatures,

@@ -60,6 +60,9 @@ struct RaceFrontEndLinks
     bool (*IsCrashCameraOptionOn)(int index);
     // The rumble (force-feedback) option of an input port.
     bool (*IsRumbleOptionOn)(int port);
+    // The tuning screen to put up once the car stands ready on the dyno (the choice of a setting set
+    // before one is chosen, else the dyno menu); null when no tuning visit waits for one.
+    const char *(*GetDynoTuningScreen)();
 };
 
 struct RaceHudLinks

@@ -1,7 +1,9 @@
 #include "shell/ShopLinks.h"
 
 #include "customization/CustomizationLinks.h"
+#include "customization/tuning/TuningContext.h"
 #include "customization/tuning/TuningLinks.h"
+#include "customization/tuning/TuningMenus.h"
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerShopTables.h"
 #include "fe/career/PartUnlockTests.h"
@@ -51,8 +53,21 @@ static void StopDynoRun()
         dyno->StopRun(true);
 }
 
+// The tuning being edited: the working set of the tuning visit (the sliders as the player left
+// them for the test drive); none outside a visit.
+static bool GetEditedTuning(TuningSettingValues *values)
+{
+    const TuningContext &context = TheTuningContext;
+    if (context.Car == nullptr || values == nullptr)
+        return false;
+    *values = context.Scratch;
+    return true;
+}
+
 void InstallShopLinks()
 {
+    gRaceLaunchLinks.GetEditedTuning = GetEditedTuning;
+    InstallTuningRaceLinks();
     gTuningLinks.StartDynoRun = StartDynoRun;
     gTuningLinks.GetDynoProgress = GetDynoProgress;
     gTuningLinks.StopDynoRun = StopDynoRun;

@@ -1007,6 +1007,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Sliders.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Drivetrain.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_Graph.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PerformanceTuning_NOS.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_Results.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PerformanceDyno_Chart.fng"},
 };

@@ -23,6 +23,7 @@ const char kTuningMaster[] = "UI_PerformanceTuning_Master.fng";
 const char kTuningSliders[] = "UI_PerformanceTuning_Sliders.fng";
 const char kTuningDrivetrain[] = "UI_PerformanceTuning_Drivetrain.fng";
 const char kTuningGraph[] = "UI_PerformanceTuning_Graph.fng";
+const char kTuningNitrous[] = "UI_PerformanceTuning_NOS.fng";
 const char kDynoResults[] = "UI_PerformanceDyno_Results.fng";
 const char kDynoChart[] = "UI_PerformanceDyno_Chart.fng";
 
@@ -197,6 +198,10 @@ const Label kLabels[] = {
      "HEBE EINEN PUNKT DES KENNFELDS F\xdc" "R MEHR DREHMOMENT BEI DIESER DREHZAHL."},
     {0xCD085170u, "RAISE A POINT OF THE BOOST MAP FOR MORE BOOST AT THAT ENGINE SPEED.",
      "HEBE EINEN PUNKT DES LADEDRUCK-KENNFELDS F\xdc" "R MEHR LADEDRUCK BEI DIESER DREHZAHL."},
+    {0x46B41BB8u, "A LONGER SHOT GIVES LESS TORQUE, A SHORTER ONE MORE.",
+     "EIN L\xc4NGERER SCHUSS GIBT WENIGER DREHMOMENT, EIN K\xdc" "RZERER MEHR."},
+    {0x035C9376u, "SHOT LENGTH (S)", "SCHUSSDAUER (S)"},
+    {0x38D548D2u, "TORQUE (%s)", "DREHMOMENT (%s)"},
     {0x29F4BF03u, "S", "S"},
     {0x5B81D613u, "NM", "NM"},
     {0xACB8DFF3u, "LB-FT", "LB-FT"},
@@ -348,6 +353,44 @@ FEngPackageDesc CurveScreen()
     return p;
 }
 
+// The nitrous screen: the graph's area with its marks, the range line, the point with its two
+// guides, the duration's slider below and the mouse's decrease and increase buttons.
+FEngPackageDesc NitrousScreen()
+{
+    FEngPackageDesc p = DemoShopIconMenu(kTuningNitrous, 0, 0x00000000u);
+    AddDemoShopExitAnimation(p);
+    const float left = -148.0f, bottom = 122.0f, width = 315.0f, height = 198.0f;
+    AddDemoShopObject(p, 1, "GRAPH_AREA", 0, left, bottom - height, width, height, 0x80101820);
+    AddDemoShopObject(p, 2, "AXIS_TITLE", 0x83841A5Eu, left, bottom + 26, 1, 1, 0xFFE0C040);
+    AddDemoShopObject(p, 2, "UNIT_CAPTION", 0xCB9A2C64u, left - 60, bottom - height - 24, 1, 1, 0xFFE0C040);
+    char object[32];
+    for (int k = 0; k < 10; k++)
+    {
+        std::snprintf(object, sizeof(object), "RPM_DATA_%d", k);
+        AddDemoShopObject(p, 2, object, 0, left, bottom + 6, 1, 1, 0xFFFFFFFF);
+    }
+    for (int j = 1; j <= 4; j++)
+    {
+        std::snprintf(object, sizeof(object), "TORQUE_DATA_%d", j);
+        AddDemoShopObject(p, 2, object, 0, left - 40, bottom, 1, 1, 0xFFFFFFFF);
+    }
+    AddDemoShopObject(p, 1, "RANGE_LINE", 0x11495CD6u, left, bottom - height, 3, height, 0xFF40A0FF);
+    AddDemoShopObject(p, 1, "VERTICAL_GUIDE", 0x01183698u, left, bottom - height, 1, height, 0x80E0E0E0);
+    AddDemoShopObject(p, 1, "HORIZONTAL_GUIDE", 0xD35A7923u, left, bottom, width, 1, 0x80E0E0E0);
+    AddDemoShopObject(p, 1, "POINT_MARKER", 0x9C90D375u, left, bottom, 12, 12, 0xFFE0C040);
+    const float slider = bottom + 60.0f;
+    AddDemoShopObject(p, 1, "Slider_base_1", 0, left, slider, width, 16, 0xFF303840);
+    AddDemoShopObject(p, 1, "Slider_Knob_1", 0, left, slider + 5, 10, 6, 0xFF40A0FF);
+    AddDemoShopObject(p, 1, "Slider_B_handle_1", 0, left, slider + 5, 10, 6, 0xFF606870);
+    AddDemoShopObject(p, 1, "Slider_handle_1", 0, left, slider + 4, 8, 8, 0xFFFFFFFF);
+    AddDemoShopObject(p, 1, "Slider_Beg_1", 0, left, slider, 4, 16, 0xFFE0E0E0);
+    AddDemoShopObject(p, 1, "Slider_End_1", 0, left + width - 4, slider, 4, 16, 0xFFE0E0E0);
+    AddDemoShopObject(p, 2, "slider_value", 0, left + width + 30, slider + 8, 1, 1, 0xFFFFFFFF);
+    AddDemoShopObject(p, 1, "DECREASE", 0xD1CDA594u, left - 30, slider, 16, 16, 0xFFE0C040);
+    AddDemoShopObject(p, 1, "INCREASE", 0x9345E4A7u, left + width + 10, slider, 16, 16, 0xFFE0C040);
+    return p;
+}
+
 // The dyno results: three rows of five cells (two times, top speed, peak torque, peak power) and
 // the three rating bars.
 FEngPackageDesc ResultsScreen()
@@ -387,7 +430,7 @@ bool IsDemoPerformanceShopPackage(const char *name)
 {
     for (const char *package :
          {kCategoryMenu, kPackageScreen, kPartsOverlay, kBrandSelect, kDynoMain, kTuningSetting, kTuningMaster,
-          kTuningSliders, kTuningDrivetrain, kTuningGraph, kDynoResults, kDynoChart})
+          kTuningSliders, kTuningDrivetrain, kTuningGraph, kTuningNitrous, kDynoResults, kDynoChart})
         if (Is(name, package))
             return true;
     return false;
@@ -409,6 +452,8 @@ FEngPackageDesc DemoPerformanceShopPackage(const char *name)
         return ResultsScreen();
     if (Is(name, kTuningGraph))
         return CurveScreen();
+    if (Is(name, kTuningNitrous))
+        return NitrousScreen();
     if (Is(name, kDynoMain))
         return DynoMenu(name, 6);
     if (Is(name, kTuningSetting))

@@ -208,5 +208,9 @@ void CustomizeGarageCar(int player, uint32_t carKey, int returnTarget)
             car = garage.FindCarRecord(carKey);
     }
     context.Begin(player, car);
+    // The car is held on the dyno until the menus put it on the road; the menus come once the
+    // dyno is ready.
+    context.SetDynoRunActive(true);
+    context.Flags[0] = 0;
     gTuningLinks.LaunchDynoRace(1);
 }

@@ -14,6 +14,7 @@
 #include "feng/FrontEndState.h"
 #include "feng/screens/ScreenFactory.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/RaceLinks.h"
 #include "race/rules/RaceRestart.h"
 
 static const char *const HELP_BAR_PACKAGE = "UI_PC_Help_Bar.fng";
@@ -38,6 +39,25 @@ void PopTuningHelpBar()
 {
     if (FEngIsPackageActive(HELP_BAR_PACKAGE))
         FEngPopPackage(HELP_BAR_PACKAGE);
+}
+
+const char *GetDynoTuningScreen()
+{
+    const TuningContext &context = TheTuningContext;
+    if (context.Car == nullptr || !context.IsDynoRunActive() || context.Flags[0] != 0)
+        return nullptr;
+    return context.IsNoSetChosen() ? "UI_PerformanceTuning_Setting.fng" : DYNO_MAIN_PACKAGE;
+}
+
+void InstallTuningRaceLinks()
+{
+    gRaceFrontEndLinks.GetDynoTuningScreen = GetDynoTuningScreen;
+}
+
+uint32_t GetTuningPortMask()
+{
+    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
+    return port >= 0 && port <= 3 ? 1u << port : 0u;
 }
 
 void TuningMenuOption::Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t)
@@ -93,8 +113,7 @@ void BuildDynoMainMenu(ShopIconMenu *menu)
     AddShopReaction(menu, SHOP_REACTION_DYNO_CHART, 0xFE1E723Eu, 416653622u, false);
     AddTuningOption(menu, TUNING_OPTION_PAUSE, 1376642275u, 0xB34993C9u);
     AddShopReaction(menu, SHOP_REACTION_DYNO_SELECTABLE, 1285436646u, 0xDE5CDFB2u, true);
-    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
-    FEngSetPackageInputMasks(menu->Scroller.PackageName, port >= 0 && port <= 3 ? 1u << port : 0u);
+    FEngSetPackageInputMasks(menu->Scroller.PackageName, GetTuningPortMask());
 }
 
 void BuildTuningMasterMenu(ShopIconMenu *menu)

@@ -73,6 +73,14 @@ enum : uint32_t
 
 // Pops "UI_PC_Help_Bar.fng" when it is active.
 void PopTuningHelpBar();
+// The tuning screen the race puts up once the car stands ready on the dyno: the set choice before
+// a set is chosen, else the dyno menu; null unless a visit holds the car on the dyno with its menus
+// closed (the in-tuning flag clear).
+const char *GetDynoTuningScreen();
+// Gives the race the screen above (gRaceFrontEndLinks); the program calls it at start-up.
+void InstallTuningRaceLinks();
+// The control mask of the race's controlling port (port 0..3 gives 1, 2, 4, 8; none gives 0).
+uint32_t GetTuningPortMask();
 // The question before leaving tuning: online its own; in the career free roam one for a visit from
 // a shop and one from the career hub; else the plain one.
 uint32_t GetLeaveTuningText();

@@ -2,20 +2,37 @@
 #include "feng/screens/FESounds.h"
 
 #include "audio/AudioNotification.h"
+#include "base/StringHash.h"
 #include "base/bAngle.h"
+#include "customization/tuning/DynoChart.h"
 #include "customization/tuning/TuningContext.h"
 #include "customization/tuning/TuningSettingTexts.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
+#include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
 #include "performance/TuningSettings.h"
+#include "race/coordinator/UnitsOption.h"
 
 #include <cmath>
+#include <cstdio>
 
 enum : uint32_t
 {
     TUNING_VALUE_UNIT_LABEL = 0xCBBCB1C5u,
+    GRAPH_AXIS_TITLE = 0x83841A5Eu,
+    GRAPH_UNIT_CAPTION = 0xCB9A2C64u,
+    GRAPH_UNIT_FORMAT = 0x38D548D2u,
+    GRAPH_UNIT_METRIC = 0x5B81D613u,
+    GRAPH_UNIT_IMPERIAL = 0xACB8DFF3u,
+    NITROUS_AXIS_LABEL = 0x035C9376u,
+    NITROUS_RANGE_LINE = 0x11495CD6u,
+    NITROUS_MARKER = 0x9C90D375u,
+    NITROUS_VERTICAL_GUIDE = 0x01183698u,
+    NITROUS_HORIZONTAL_GUIDE = 0xD35A7923u,
+    NITROUS_DECREASE = 0xD1CDA594u,
+    NITROUS_INCREASE = 0x9345E4A7u,
 };
 
 // The front-end sound events of the graph's arrows (scheme 0).
@@ -23,6 +40,8 @@ enum
 {
     GRAPH_SOUND_UP = 4,
     GRAPH_SOUND_DOWN = 5,
+    NITROUS_SOUND_DECREASE = 4,
+    NITROUS_SOUND_INCREASE = 5,
 };
 
 static CarTuningSettings *Live()
@@ -317,4 +336,194 @@ void TuningGraph::Draw()
         FEngSetObjectWidth(bar, std::sqrt(run * run + rise * rise));
         FEngSetObjectRotation(bar, bAngToDeg(bATan(run, rise)));
     }
+}
+
+void FormatGraphUnitCaption(char *out, int size, bool metric)
+{
+    const char *unit = FindLanguageString(metric ? GRAPH_UNIT_METRIC : GRAPH_UNIT_IMPERIAL);
+    FormatLanguageText(out, size, FindLanguageString(GRAPH_UNIT_FORMAT), unit);
+}
+
+int GetNitrousTorqueMarkStep(int top)
+{
+    return top / 50 <= 4 ? 50 : (top / 100 <= 4 ? 100 : 200);
+}
+
+TuningNitrousGraph::TuningNitrousGraph() = default;
+
+// A maximum of 0 counts as 1 (the graph divides by it).
+static float NonZero(float value)
+{
+    return value == 0.0f ? 1.0f : value;
+}
+
+void TuningNitrousGraph::ReadValues()
+{
+    CarTuningSettings *live = Live();
+    const int duration = TUNING_SETTING_NITROUS_DURATION, torque = TUNING_SETTING_NITROUS_TORQUE;
+    DurationMin = 0.0f;
+    DurationMax = TorqueMax = 1.0f;
+    Duration = Torque = 0.0f;
+    DurationLow = TorqueLow = 0.0f;
+    DurationHigh = TorqueHigh = 1.0f;
+    if (IsAvailable(duration))
+    {
+        DurationMin = live->GetDisplayMin(duration, 0, true);
+        DurationMax = NonZero(live->GetDisplayMax(duration, 0, true));
+        Duration = live->GetValue(duration, 0, true);
+        DurationLow = live->GetRangeMin(duration, 0, true);
+        DurationHigh = NonZero(live->GetRangeMax(duration, 0, true));
+    }
+    if (IsAvailable(torque))
+    {
+        TorqueMax = NonZero(live->GetDisplayMax(torque, 0, true));
+        Torque = live->GetValue(torque, 0, true);
+        TorqueLow = live->GetRangeMin(torque, 0, true);
+        TorqueHigh = NonZero(live->GetRangeMax(torque, 0, true));
+    }
+}
+
+void TuningNitrousGraph::Init(const char *package, float xOffset, float yOffset)
+{
+    Package = package != nullptr ? package : "";
+    ReadValues();
+    OriginX = xOffset - 148.0f;
+    OriginY = yOffset + 122.0f;
+    RangeLine = FEngFindObject(Package, NITROUS_RANGE_LINE);
+    Marker = FEngFindObject(Package, NITROUS_MARKER);
+    VerticalGuide = FEngFindObject(Package, NITROUS_VERTICAL_GUIDE);
+    HorizontalGuide = FEngFindObject(Package, NITROUS_HORIZONTAL_GUIDE);
+    Decrease = FEngFindObject(Package, NITROUS_DECREASE);
+    Increase = FEngFindObject(Package, NITROUS_INCREASE);
+    PrintAxes();
+
+    FESliderDesc desc;
+    desc.Package = Package;
+    desc.Backing = "Slider_base_1";
+    desc.Fill = "Slider_Knob_1";
+    desc.Handle = "Slider_handle_1";
+    desc.Sixth = "Slider_Beg_1";
+    desc.EndCap = "Slider_End_1";
+    desc.ValueText = "slider_value";
+    desc.Minimum = DurationLow;
+    desc.Maximum = DurationHigh;
+    desc.Value = Duration;
+    desc.Step = (DurationHigh - DurationLow) * 0.1f;
+    desc.Margin = 4.0f;
+    Slider.Bind(desc, false);
+    Slider.Difference = FEngFindImage(Package, FEHashUpper("Slider_B_handle_1"));
+    Slider.Lower = DurationLow;
+    Slider.Upper = DurationHigh;
+    Slider.SetValue(Duration);
+    // The duration takes the slider's value (held to its adjustable range), the torque follows.
+    SetSettingValue(TUNING_SETTING_NITROUS_DURATION, Slider.Value, 0);
+    ReadValues();
+
+    char caption[FE_OBJECT_TEXT_SIZE];
+    FormatGraphUnitCaption(caption, sizeof(caption), UseMetricUnits());
+    FEngPrintf(Package, GRAPH_UNIT_CAPTION, "%s", caption);
+    Draw();
+}
+
+void TuningNitrousGraph::PrintAxes()
+{
+    FEngSetLanguageHash(FEngFindObject(Package, GRAPH_AXIS_TITLE), NITROUS_AXIS_LABEL);
+    char name[32];
+    // Seconds along the bottom, every two up to 18, as far as the duration's scale reaches.
+    for (int v = 0; v <= 18; v += 2)
+    {
+        std::snprintf(name, sizeof(name), "RPM_DATA_%d", v / 2);
+        FEObject *mark = FEngFindStringByName(Package, name);
+        const float x = OriginX + (float)v / DurationMax * Width;
+        if (x < OriginX + Width)
+        {
+            FEngPrintfObject(mark, "%d", v);
+            FEngSetObjectTopLeft(mark, x, OriginY + 6.0f);
+            FEngShowObject(mark);
+        }
+        else
+            FEngHideObject(mark);
+    }
+    // Torque up the side: four marks 50, 100 or 200 apart, as few as keep them within four steps.
+    const int top = (int)(TorqueMax * 100.0f);
+    const int step = GetNitrousTorqueMarkStep(top);
+    for (int j = 0; j < 4; j++)
+    {
+        std::snprintf(name, sizeof(name), "TORQUE_DATA_%d", j + 1);
+        FEObject *mark = FEngFindStringByName(Package, name);
+        const float y = OriginY - (float)(j * step) / (float)(top > 0 ? top : 1) * (Height - 16.0f);
+        if (y >= OriginY - Height)
+        {
+            FEngPrintfObject(mark, "%$d", j * step);
+            float width = 0.0f, height = 0.0f;
+            FEngGetObjectSize(mark, &width, &height);
+            FEngSetObjectTopLeft(mark, OriginX - 8.0f - width, y);
+            FEngShowObject(mark);
+        }
+        else
+            FEngHideObject(mark);
+    }
+}
+
+float TuningNitrousGraph::PointX() const
+{
+    return OriginX + Duration / DurationMax * Width;
+}
+
+float TuningNitrousGraph::PointY() const
+{
+    return OriginY - Torque / TorqueMax * Height;
+}
+
+void TuningNitrousGraph::Draw()
+{
+    Slider.Update();
+    // The line of the adjustable range: an upright bar as long as the range box's diagonal, turned
+    // by the angle of the box's height to its width, so that it runs from the longest shot of the
+    // least torque to the shortest of the most.
+    const float a = (TorqueHigh - TorqueLow) / TorqueMax;
+    const float b = (DurationHigh - DurationLow) / DurationMax;
+    const float rise = a * Height, run = b * Width;
+    FEngSetObjectHeight(RangeLine, std::sqrt(rise * rise + run * run));
+    FEngSetObjectRotation(RangeLine, (float)(bATan(rise, run) & 0xFFFF) * 0.0054931640625f);
+    const float lowX = OriginX + DurationLow / DurationMax * Width, lowY = OriginY - TorqueLow / TorqueMax * Height;
+    const float highX = OriginX + DurationHigh / DurationMax * Width,
+                highY = OriginY - TorqueHigh / TorqueMax * Height;
+    FEngSetObjectCenter(RangeLine, (lowX + highX) * 0.5f, (lowY + highY) * 0.5f);
+    const float x = PointX(), y = PointY();
+    FEngSetObjectCenter(Marker, x, y);
+    FEngSetObjectCenter(VerticalGuide, x, OriginY - Height * 0.5f);
+    FEngSetObjectHeight(VerticalGuide, Height);
+    FEngSetObjectCenter(HorizontalGuide, OriginX + Width * 0.5f, y);
+    FEngSetObjectWidth(HorizontalGuide, Width);
+}
+
+bool TuningNitrousGraph::Move(int direction)
+{
+    if (direction == 0 || !IsAvailable(TUNING_SETTING_NITROUS_DURATION))
+        return false;
+    if (!Slider.Step(direction < 0 ? FE_PAD_LEFT : FE_PAD_RIGHT))
+        return false;
+    SetSettingValue(TUNING_SETTING_NITROUS_DURATION, Slider.Value, 0);
+    ReadValues();
+    Draw();
+    return true;
+}
+
+void TuningNitrousGraph::PointerUpdate()
+{
+    int direction = 0;
+    if (FEngIsMouseClickOver(Decrease))
+        direction = -1;
+    else if (FEngIsMouseClickOver(Increase))
+        direction = 1;
+    else
+    {
+        const float wheel = FEngGetMouseWheel();
+        direction = wheel < 0.0f ? -1 : (wheel > 0.0f ? 1 : 0);
+    }
+    if (direction == 0)
+        return;
+    FEngPlaySoundEvent(direction < 0 ? NITROUS_SOUND_DECREASE : NITROUS_SOUND_INCREASE, 0);
+    Move(direction);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The setting widgets of the tuning screens: a slider row bound to one tuning setting of the live
-// car, and the curve graph whose points are the nine points of a curve setting.
+// car, the curve graph whose points are the nine points of a curve setting, and the nitrous graph
+// whose one point trades the shot's duration against its torque.
+#include "feng/widgets/FESlider.h"
 #include "feng/widgets/FEWidget.h"
 
 #include <cstdint>
@@ -105,3 +107,56 @@ class TuningGraph
     float PointY(float value) const;
     bool StepBy(float sign);
 };
+
+// The nitrous graph: one point at (duration, torque) in a 315 by 198 area whose origin is the
+// lower left corner; a range slider moves the duration (setting 16), the model trades the torque
+// (setting 17) against it, and the line of the adjustable range runs through the graph.
+class TuningNitrousGraph
+{
+  public:
+    TuningNitrousGraph();
+
+    // Binds the package's objects, prints the axis marks and the unit, builds the slider on the
+    // duration and draws. The offsets move the origin from its place in the package.
+    void Init(const char *package, float xOffset, float yOffset);
+    // Reads the two settings' display and adjustable ranges and their values (0 and maxima of 1
+    // when unavailable or 0).
+    void ReadValues();
+    // Places the slider, the range line, the point and the two guides.
+    void Draw();
+    // -1 or +1: the slider steps the duration within its adjustable range; a new value is written
+    // to the duration (the torque follows) and the graph re-read and drawn. True when it changed.
+    bool Move(int direction);
+    // A click on the decrease or increase button, or a wheel notch, moves by one with the arrow
+    // sound of that direction.
+    void PointerUpdate();
+
+    // The point's place in package coordinates.
+    float PointX() const;
+    float PointY() const;
+
+    const char *Package = "";
+    float OriginX = 0.0f, OriginY = 0.0f;
+    float Width = 315.0f, Height = 198.0f;
+    float DurationMax = 1.0f, DurationMin = 0.0f, TorqueMax = 1.0f;
+    float Duration = 0.0f, Torque = 0.0f;
+    float DurationLow = 0.0f, DurationHigh = 1.0f, TorqueLow = 0.0f, TorqueHigh = 1.0f;
+    FERangeSlider Slider{4.0f};
+    FEObject *RangeLine = nullptr;
+    FEObject *Marker = nullptr;
+    FEObject *VerticalGuide = nullptr;
+    FEObject *HorizontalGuide = nullptr;
+    FEObject *Decrease = nullptr;
+    FEObject *Increase = nullptr;
+
+  private:
+    void PrintAxes();
+};
+
+// The spacing of the nitrous graph's torque marks for a scale top of `top` (the torque's display
+// maximum x 100): 50 while four steps of 50 reach it, else 100 while four of 100 do, else 200.
+int GetNitrousTorqueMarkStep(int top);
+
+// The text of the graph's unit caption: the caption's language string with the unit's text in
+// place of its "%s" (torque units of the profile).
+void FormatGraphUnitCaption(char *out, int size, bool metric);

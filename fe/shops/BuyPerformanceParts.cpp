@@ -1,5 +1,6 @@
 #include "fe/shops/BuyPerformanceParts.h"
 
+#include "fe/shops/ShopScreenSupport.h"
 #include "base/MemoryPool.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
@@ -72,6 +73,7 @@ BuyPerformanceParts::BuyPerformanceParts(const FEScreenCreateData *data) : UIWid
     BindPerformanceRatingBar(&PowerBar, PackageName, kPowerNames);
     ThePerformanceShopFlags.BackRequested = 0;
     ThePerformanceShopFlags.OverlayClosing = 0;
+    PushShopHelpBar(PackageName, Data.HelpBarMask);
     BuildRows();
     SelectInitialOption(0);
     Refresh();

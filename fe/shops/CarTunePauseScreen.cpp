@@ -92,8 +92,7 @@ void CarTunePauseScreen::Setup()
     {
         for (const ItemRow &row : kTestDriveItems)
             AddOption(new ("DynoMenuItem") DynoMenuItem(row));
-        const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
-        FEngSetPackageInputMasks(PackageName, port >= 0 && port <= 3 ? 1u << port : 0u);
+        FEngSetPackageInputMasks(PackageName, GetTuningPortMask());
     }
     SelectRemembered();
     gFEScreenLinks.ShowNavigationButtons(PackageName, context.IsDynoRunActive() ? 0x4u : 0x404u);

@@ -1,5 +1,6 @@
 #include "fe/shops/ChooseBrandsScreen.h"
 
+#include "fe/shops/ShopScreenSupport.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "customization/shops/CustomizationContext.h"
@@ -30,6 +31,7 @@ ChooseBrandsScreen::ChooseBrandsScreen(const FEScreenCreateData *data) : UIWidge
 {
     const ShopSession &session = TheShopSession;
     SinglePart = session.chosenPackage == nullptr && session.chosenPerfPart != nullptr ? 1 : 0;
+    PushShopHelpBar(PackageName, Data.HelpBarMask);
     BuildRows();
 }
 

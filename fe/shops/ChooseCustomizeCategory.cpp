@@ -90,13 +90,8 @@ ChooseCustomizeCategory::ChooseCustomizeCategory(const FEScreenCreateData *data)
     Setup();
     if (session.entryKind == CUSTOMIZE_ORIGIN_CAREER_HOME)
         FEngSetLanguageHash(FEngFindString(PackageName, CUSTOMIZE_CATEGORY_PACKAGE_HEADER), CRIB_HEADER_LABEL);
-    // The help bar comes up under the shop (when its package is there to push) with this screen's
-    // buttons.
-    const char *bar = GetHelpBarPackageName();
-    if (!FEngIsPackageActive(bar) && FEPackageList::FindByName(bar) != nullptr)
-        FEngPushPackage(bar, PackageName, ALL_CONTROLS, nullptr);
-    gFEScreenLinks.SetNavigationBarShowing(true);
-    gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
+    // The help bar comes up under the shop with this screen's buttons.
+    PushShopHelpBar(PackageName, Data.HelpBarMask);
 }
 
 void ChooseCustomizeCategory::Setup()

@@ -85,6 +85,7 @@ ChoosePerfCategory::ChoosePerfCategory(const FEScreenCreateData *data) : IconScr
         FEngSetStringLabel(PackageName, PERF_HEADER_TEXT, kCribHeader);
     // The package is loaded with its input off; the screen takes it once built.
     SetPerformanceInput(PackageName, true);
+    PushShopHelpBar(PackageName, Data.HelpBarMask);
     Setup();
 }
 

@@ -110,6 +110,7 @@ ChoosePerformancePackages::ChoosePerformancePackages(const FEScreenCreateData *d
 {
     for (int i = 0; i < PERF_RATING_BARS; i++)
         BindPerformanceRatingBar(&Bars[i], PackageName, kPerformanceRatingBarNames[i]);
+    PushShopHelpBar(PackageName, Data.HelpBarMask);
     Setup();
     HelpLabel = kPackagesLabel;
     SetPerformanceInput(PackageName, false);

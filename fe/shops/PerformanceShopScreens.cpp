@@ -36,6 +36,7 @@ const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS] = {
     {TUNING_SLIDERS_PACKAGE, CreateTuningSlidersMenu, 0xC00},
     {TUNING_DRIVETRAIN_PACKAGE, CreateTuningSlidersMenu, 0x400C00},
     {TUNING_GRAPH_PACKAGE, CreateTuningGraphMenu, 0x400C00},
+    {TUNING_NITROUS_PACKAGE, CreateTuningGraphMenu, 0x400C00},
     {TUNING_CHART_PACKAGE, CreateDynoRunChartScreen, 0x4},
     {DYNO_RESULTS_PACKAGE, CreateDynoRunResultsScreen, 0x404},
 };

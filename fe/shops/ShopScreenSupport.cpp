@@ -1,4 +1,7 @@
 #include "fe/shops/ShopScreenSupport.h"
+#include "feng/screens/FEScreenLinks.h"
+#include "feng/FrontEndState.h"
+#include "feng/FEPackageFiles.h"
 
 #include "base/StringHash.h"
 #include "audio/AudioNotification.h"
@@ -100,4 +103,13 @@ void SwitchShopPurge(uint8_t *purging, bool on)
         StartShopPurgeSound();
     else
         StopShopPurgeSound();
+}
+
+void PushShopHelpBar(const char *package, uint32_t mask)
+{
+    const char *bar = GetHelpBarPackageName();
+    if (!FEngIsPackageActive(bar) && FEPackageList::FindByName(bar) != nullptr)
+        FEngPushPackage(bar, package, 255u, nullptr);
+    gFEScreenLinks.SetNavigationBarShowing(true);
+    gFEScreenLinks.ShowNavigationButtons(package, mask);
 }

@@ -26,3 +26,7 @@ void UpdateCategoryMenuTexts(const char *package, const FEIconScroller &row);
 
 // Starts or stops the shop's nitrous purge sound as the screen's flag changes to `on`.
 void SwitchShopPurge(uint8_t *purging, bool on);
+
+// A shop screen's help bar: "UI_PC_Help_Bar.fng" is pushed beside the screen's package unless it
+// is active (or the data has no such package), the navigation bar is turned on and takes the mask.
+void PushShopHelpBar(const char *package, uint32_t mask);

@@ -23,8 +23,8 @@
 namespace
 {
 
-const uint32_t kEcuHelp = 0xDACF52C1u, kBoostHelp = 0xCD085170u;
-const int kEcuCurve = 23, kBoostCurve = 24, kBoostCategory = 5;
+const uint32_t kEcuHelp = 0xDACF52C1u, kBoostHelp = 0xCD085170u, kNitrousHelp = 0x46B41BB8u;
+const int kEcuCurve = 23, kBoostCurve = 24, kBoostCategory = 5, kNitrousCategory = 6;
 
 } // namespace
 
@@ -36,6 +36,22 @@ MenuScreen *CreateTuningGraphMenu(const FEScreenCreateData *data)
 TuningGraphMenu::TuningGraphMenu(const FEScreenCreateData *data) : MenuScreen(data)
 {
     Stamp = (uint32_t)TheFrameClock.RealTickCount;
+    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    if (gTuningCategory == kNitrousCategory)
+    {
+        Nitrous = new ("TuningNitrousGraph") TuningNitrousGraph;
+        if (Nitrous != nullptr)
+            Nitrous->Init(PackageName, 0.0f, 0.0f);
+    }
+    else
+        BuildCurveGraph();
+    // While test-driving only the controlling port's pad works the screen.
+    if (TheTuningContext.GarageTuning == 0)
+        FEngSetPackageInputMasks(PackageName, GetTuningPortMask());
+}
+
+void TuningGraphMenu::BuildCurveGraph()
+{
     Graph = new ("TuningGraph") TuningGraph(gTuningCategory == kBoostCategory ? kBoostCurve : kEcuCurve, true);
     if (Graph == nullptr)
         return;
@@ -57,31 +73,43 @@ TuningGraphMenu::TuningGraphMenu(const FEScreenCreateData *data) : MenuScreen(da
 TuningGraphMenu::~TuningGraphMenu()
 {
     delete Graph;
+    delete Nitrous;
 }
 
 void TuningGraphMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
 {
     TuningContext &context = TheTuningContext;
-    if (Graph == nullptr)
+    if (Graph == nullptr && Nitrous == nullptr)
         return;
     const bool buildTick = (uint32_t)TheFrameClock.RealTickCount == Stamp;
     switch (message)
     {
     case FE_MESSAGE_PAD_UP:
     case FE_MESSAGE_PAD_DOWN:
-        if ((message == FE_MESSAGE_PAD_UP ? Graph->StepUp() : Graph->StepDown()))
+        // The nitrous graph has one point on one line: up and down have nothing to change.
+        if (Graph != nullptr && (message == FE_MESSAGE_PAD_UP ? Graph->StepUp() : Graph->StepDown()))
             FEngSendMessageToPackage(TUNING_MSG_CHANGED, TUNING_MASTER_PACKAGE);
         break;
     case FE_MESSAGE_PAD_LEFT:
-        Graph->MoveLeft();
-        break;
     case FE_MESSAGE_PAD_RIGHT:
-        Graph->MoveRight();
+        if (buildTick)
+            break;
+        if (Nitrous != nullptr)
+            Nitrous->Move(message == FE_MESSAGE_PAD_LEFT ? -1 : 1);
+        else if (message == FE_MESSAGE_PAD_LEFT)
+            Graph->MoveLeft();
+        else
+            Graph->MoveRight();
+        break;
+    case FE_MESSAGE_MOUSE_NEWS:
+        if (Nitrous != nullptr)
+            Nitrous->PointerUpdate();
         break;
     case FE_MESSAGE_PAD_BACK:
         if (buildTick)
             break;
-        FEngSetObjectScript(Graph->Points[Graph->CurrentIndex].Object, "UnHighlight", true);
+        if (Graph != nullptr)
+            FEngSetObjectScript(Graph->Points[Graph->CurrentIndex].Object, "UnHighlight", true);
         ReturnToTuningCategories(PackageName);
         break;
     case FE_MESSAGE_PAD_START:
@@ -89,18 +117,27 @@ void TuningGraphMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t
             Leaving = 1;
         break;
     case FE_MESSAGE_PAD_BUTTON1:
-        context.ResetSetting(Graph->Setting);
+        context.ResetSetting(Nitrous != nullptr ? TUNING_SETTING_NITROUS_TORQUE : Graph->Setting);
         context.ApplyLiveToWorkingRide();
         context.RefreshLiveCar();
-        Graph->RefreshAll();
+        if (Nitrous != nullptr)
+        {
+            Nitrous->ReadValues();
+            Nitrous->Slider.SetValue(Nitrous->Duration);
+            Nitrous->Draw();
+        }
+        else
+            Graph->RefreshAll();
         break;
     case FE_MESSAGE_PAD_BUTTON4:
-        ShowShopNotice(PackageName, Graph->Setting == kBoostCurve ? kBoostHelp : kEcuHelp, TUNING_MSG_STAY);
+        ShowShopNotice(PackageName,
+                       Nitrous != nullptr ? kNitrousHelp : (Graph->Setting == kBoostCurve ? kBoostHelp : kEcuHelp),
+                       TUNING_MSG_STAY);
         break;
     case FE_MESSAGE_TICK:
         if (!Leaving)
             break;
-        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, 255u);
+        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, context.GarageTuning != 0 ? 255u : GetTuningPortMask());
         FEngPopPackage(PackageName);
         return;
     case FE_MESSAGE_EXIT_COMPLETE:

@@ -22,6 +22,7 @@ TuningMenuScreen::TuningMenuScreen(const FEScreenCreateData *data) : IconScrolle
 {
     Stamp = (uint32_t)TheFrameClock.RealTickCount;
     TheTuningContext.DynoPackage = PackageName;
+    PushShopHelpBar(PackageName, Data.HelpBarMask);
 }
 
 int TuningMenuScreen::GetSoundEvent(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package,

@@ -32,10 +32,10 @@ enum : uint32_t
 struct FEScreenRow;
 enum
 {
-    TUNING_MENU_SCREENS = 8,
+    TUNING_MENU_SCREENS = 9,
 };
-// The factory rows of the three dyno menus, the two slider screens, the curve screen, the dyno chart
-// and the dyno results.
+// The factory rows of the three dyno menus, the two slider screens, the curve and nitrous screens,
+// the dyno chart and the dyno results.
 extern const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS];
 
 // A setting screen goes back to the categories: "FORWARD" on its main group, "FadeIn" on the

@@ -59,12 +59,6 @@ bool IsGear(int setting)
     return setting >= TUNING_SETTING_GEAR_1 && setting <= TUNING_SETTING_GEAR_6;
 }
 
-uint32_t PortMask()
-{
-    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
-    return port >= 0 && port <= 3 ? 1u << port : 0u;
-}
-
 FEObject *Numbered(const char *package, const char *prefix, int n)
 {
     char name[40];
@@ -82,6 +76,7 @@ MenuScreen *CreateTuningSlidersMenu(const FEScreenCreateData *data)
 TuningSlidersMenu::TuningSlidersMenu(const FEScreenCreateData *data) : UIWidgetMenu(data)
 {
     Stamp = (uint32_t)TheFrameClock.RealTickCount;
+    PushShopHelpBar(PackageName, Data.HelpBarMask);
     Setup();
 }
 
@@ -141,7 +136,7 @@ void TuningSlidersMenu::Setup()
     }
     SelectInitialOption(FEScreenGetValue(PackageName));
     if (TheTuningContext.GarageTuning == 0)
-        FEngSetPackageInputMasks(PackageName, PortMask());
+        FEngSetPackageInputMasks(PackageName, GetTuningPortMask());
 }
 
 TuningSlider *TuningSlidersMenu::CurrentSlider() const
@@ -215,7 +210,7 @@ void TuningSlidersMenu::NotificationMessage(uint32_t message, FEObject *object, 
     case FE_MESSAGE_TICK:
         if (!Leaving)
             break;
-        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, context.GarageTuning != 0 ? 255u : PortMask());
+        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, context.GarageTuning != 0 ? 255u : GetTuningPortMask());
         FEngPopPackage(PackageName);
         return;
     case FE_MESSAGE_EXIT_COMPLETE:

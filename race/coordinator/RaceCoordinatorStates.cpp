@@ -253,6 +253,11 @@ static bool HandleRacing(RC *rc, int kind, int value)
                 else if (gRaceCareerLinks.TutorialAsksDyno())
                     PushUnlessActive("UI_PerformanceDyno_MAIN.fng");
             }
+            else if (TheRaceParameters.GameMode == RACE_MODE_DYNO)
+            {
+                // The car stands ready on the dyno: the tuning visit's first (or next) menu.
+                if (const char *screen = gRaceFrontEndLinks.GetDynoTuningScreen()) PushUnlessActive(screen);
+            }
         }
         CheckAllFinished(rc);
         return true;

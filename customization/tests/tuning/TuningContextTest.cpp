@@ -7,6 +7,7 @@
 #include "audio/AudioNotification.h"
 #include "cars/ride/DriverInfo.h"
 #include "customization/tuning/TuningContext.h"
+#include "race/RaceLinks.h"
 #include "customization/tuning/TuningLinks.h"
 #include "customization/tuning/TuningMenus.h"
 #include "customization/tuning/TuningSettingTexts.h"
@@ -68,6 +69,8 @@ class TuningContextTest : public ShopMenuTest
         TheTuningContext.End();
         TheTuningContext.Sets[0].Reset();
         TheTuningContext.ChosenSet = TUNING_NO_SET;
+        TheTuningContext.DynoRunActive = 0;
+        TheTuningContext.Flags[0] = 0;
         TheRaceCoordinator = nullptr;
         WorldRecord.reset();
         TheRaceParameters.ClearDrivers();
@@ -430,6 +433,43 @@ TEST_F(TuningContextTest, TuningFromTheGarageTakesTheExtraCarFirstAndLaunchesThe
     EXPECT_EQ(TheTuningContext.Car, Car) << "no extra car with the key: the career car";
     CustomizeGarageCar(2, Car->Key, TUNING_RETURN_CAREER);
     EXPECT_EQ(TheTuningContext.Car, nullptr) << "only players 0 and 1 have garages";
+}
+
+// Once the dyno is ready the race asks which tuning screen to put up: the set choice before a set,
+// the dyno menu after; none while the menus run, while the car is on the road or outside a visit.
+TEST_F(TuningContextTest, ADynoReadyVisitAsksForTheSetChoiceThenTheDynoMenu)
+{
+    InstallTuningRaceLinks();
+    gTuningLinks.LaunchDynoRace = [](int) {};
+    TheTuningContext.End();
+    TheTuningContext.DynoRunActive = 0;
+    EXPECT_EQ(gRaceFrontEndLinks.GetDynoTuningScreen(), nullptr) << "no visit";
+    CustomizeGarageCar(0, Car->Key, TUNING_RETURN_CUSTOMIZE);
+    EXPECT_TRUE(TheTuningContext.IsDynoRunActive()) << "the visit holds the car on the dyno";
+    const struct
+    {
+        int Set;
+        uint8_t InTuning, DynoActive;
+        const char *Screen;
+    } cases[] = {
+        {TUNING_NO_SET, 0, 1, "UI_PerformanceTuning_Setting.fng"},
+        {2, 0, 1, "UI_PerformanceDyno_MAIN.fng"},
+        {TUNING_NO_SET, 1, 1, nullptr},
+        {2, 1, 1, nullptr},
+        {2, 0, 0, nullptr},
+    };
+    for (const auto &c : cases)
+    {
+        TheTuningContext.ChosenSet = c.Set;
+        TheTuningContext.Flags[0] = c.InTuning;
+        TheTuningContext.DynoRunActive = c.DynoActive;
+        const char *screen = gRaceFrontEndLinks.GetDynoTuningScreen();
+        if (c.Screen == nullptr)
+            EXPECT_EQ(screen, nullptr) << c.Set << " " << (int)c.InTuning << " " << (int)c.DynoActive;
+        else
+            EXPECT_STREQ(screen, c.Screen) << c.Set;
+    }
+    ResetRaceLinks();
 }
 
 TEST_F(TuningContextTest, TestDrivesWaitForAnotherFrameAndNeedThePadOrTheGarage)

@@ -4,6 +4,7 @@
 #include "customization/tuning/TuningMenus.h"
 #include "customization/tuning/TuningWidgets.h"
 #include "feng/FEDatabase.h"
+#include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,28 @@ TEST(TuningMenuChoicesTest, CurveGraphsScaleToWholeFifties)
         EXPECT_EQ(low, c.Min) << c.DisplayMin;
         EXPECT_EQ(high, c.Max) << c.DisplayMax;
     }
+}
+
+TEST(TuningMenuChoicesTest, NitrousTorqueMarksSpreadAsFewStepsAsReachTheScale)
+{
+    const struct
+    {
+        int Top, Step;
+    } cases[] = {
+        {0, 50}, {100, 50}, {249, 50}, {250, 100}, {499, 100}, {500, 200}, {1200, 200},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetNitrousTorqueMarkStep(c.Top), c.Step) << c.Top;
+}
+
+TEST(TuningMenuChoicesTest, TheGraphUnitCaptionPutsTheProfilesTorqueUnitIntoItsFormat)
+{
+    LanguageDesc language;
+    language.Strings = {{0x38D548D2u, "TORQUE (%s)"}, {0x5B81D613u, "NM"}, {0xACB8DFF3u, "LB-FT"}};
+    LanguageTableFixture table(language);
+    char text[64];
+    FormatGraphUnitCaption(text, sizeof(text), true);
+    EXPECT_STREQ(text, "TORQUE (NM)");
+    FormatGraphUnitCaption(text, sizeof(text), false);
+    EXPECT_STREQ(text, "TORQUE (LB-FT)");
 }

@@ -10,6 +10,7 @@
 #include "fe/career/CareerRecords.h"
 #include "fe/career/CareerWorldMap.h"
 #include "fe/race/launch/RaceSetup.h"
+#include "performance/TuningSettings.h"
 #include "feng/FEDatabase.h"
 #include "feng/text/LocalisedText.h"
 #include "input/JoystickEventMapping.h"
@@ -466,6 +467,19 @@ static const TestDrivePreset &ChooseTestDrivePreset(bool dyno, int kind)
     }
 }
 
+static bool NoEditedTuning(TuningSettingValues *)
+{
+    return false;
+}
+
+static const RaceLaunchLinks sDefaultRaceLaunchLinks = {NoEditedTuning};
+RaceLaunchLinks gRaceLaunchLinks = sDefaultRaceLaunchLinks;
+
+void ResetRaceLaunchLinks()
+{
+    gRaceLaunchLinks = sDefaultRaceLaunchLinks;
+}
+
 void LaunchTuningTestDrive(bool dyno, int testDriveKind)
 {
     RaceParameters &race = TheRaceParameters;
@@ -503,8 +517,9 @@ void LaunchTuningTestDrive(bool dyno, int testDriveKind)
     // tuning set has) takes the circuit set.
     const bool tuningSetKind = !dyno && testDriveKind >= TUNING_SET_CIRCUIT && testDriveKind <= TUNING_SET_HRL;
     BuildPlayerRide(0, tuningSetKind ? testDriveKind : TUNING_SET_CIRCUIT, &ride);
-    // STAND-IN: the shop's current tuning values are copied into the ride here
-    // once the shop's tuning screens keep them.
+    TuningSettingValues edited;
+    if (gRaceLaunchLinks.GetEditedTuning(&edited))
+        ride.GetPerformance().GetTuningSettings().GetSliders() = edited;
     ride.UpdatePerformance(false, true, true, true);
     DriverInfo driver(0, RACE_DRIVER_HUMAN, &ride, "Test Driver", DRIVER_LEVEL_HUMAN, 0);
     race.AddDriver(driver);

@@ -39,8 +39,20 @@ void RelaunchTestTrack();
 // The online race from the room's settings (its race kind, track, laps,
 // direction and RBRKR): one human, no opponents, no traffic; no game-flow call.
 void LaunchOnlineRace();
-// The shop's test drive (by the shop's test-drive kind) or its dyno run.
+// The shop's test drive (by the shop's test-drive kind) or its dyno run. The ride carries the
+// tuning being edited in the shop when a tuning visit runs (gRaceLaunchLinks).
 void LaunchTuningTestDrive(bool dyno, int testDriveKind);
+
+struct TuningSettingValues;
+// What the launches read of the shops above them: the tuning values being edited in a tuning
+// visit (false when no visit runs: the ride keeps the values of its tuning set). The program
+// installs it (shell's InstallShopLinks); until then no visit runs.
+struct RaceLaunchLinks
+{
+    bool (*GetEditedTuning)(TuningSettingValues *values);
+};
+extern RaceLaunchLinks gRaceLaunchLinks;
+void ResetRaceLaunchLinks();
 // The launch from the boot record (the program's boot to race).
 void SkipFE();
 // The same from given settings.

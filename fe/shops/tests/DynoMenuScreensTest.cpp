@@ -19,6 +19,7 @@
 #include "customization/tuning/TuningLinks.h"
 #include "customization/tuning/DynoRunRecord.h"
 #include "feng/tests/FEngTestObjects.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "tools/LanguageWriter.h"
 #include "base/Timer.h"
 #include "customization/tuning/TuningWidgets.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DynoMenuScreensTest : public ShopScreensTest
@@ -326,6 +328,142 @@ TEST_F(TuningSlidersTest, TheCurveScreenWrapsFromTheNinthPointAndScalesToFifties
     const float before = Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true);
     menu->NotificationMessage(FE_MESSAGE_PAD_UP, nullptr, 1, nullptr);
     EXPECT_GT(Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true), before) << "the point is written live";
+}
+
+TEST_F(TuningSlidersTest, TheNitrousCategoryOpensAGraphThatTradesTheShotsLengthForItsTorque)
+{
+    Files.Add(DemoPerformanceShopPackage(TUNING_NITROUS_PACKAGE));
+    LiveRide.GetUpgrades().InstallPartById(12, true, false); // the first nitrous kit
+    LiveRide.UpdatePerformance(true, 1, 1, 1);
+    ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_NITROUS_DURATION));
+    ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_NITROUS_TORQUE));
+
+    // Choosing the category on the category screen opens a screen that hears the pads.
+    ChooseTuningCategory *categories = OpenMenu<ChooseTuningCategory>(TUNING_MASTER_PACKAGE);
+    ASSERT_NE(categories, nullptr);
+    while (categories->Scroller.GetCurrentIndex() < 7)
+        categories->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+    ASSERT_EQ(categories->Scroller.GetCurrent()->Value, 6);
+    categories->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    Frame();
+    auto *menu = dynamic_cast<TuningGraphMenu *>(FEngFindMenuScreen(TUNING_NITROUS_PACKAGE));
+    ASSERT_NE(menu, nullptr) << "the nitrous package has its screen";
+    ASSERT_NE(menu->Nitrous, nullptr);
+    EXPECT_EQ(menu->Graph, nullptr);
+    TheFrameClock.RealTickCount++;
+    TuningNitrousGraph &graph = *menu->Nitrous;
+
+    // The duration's marks reach as far as its scale.
+    const float durationMax = Live().GetDisplayMax(TUNING_SETTING_NITROUS_DURATION, 0, true);
+    for (int k = 0; k < 10; k++)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "RPM_DATA_%d", k);
+        FEObject *mark = FEngFindStringByName(TUNING_NITROUS_PACKAGE, name);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(FEngIsObjectVisible(mark), (float)(2 * k) < durationMax) << k;
+        if ((float)(2 * k) < durationMax)
+            EXPECT_EQ(FEngTestObjects::Text(mark), std::to_string(2 * k));
+    }
+
+    const TuningSettingValues start = Live().GetSliders();
+    menu->NotificationMessage(FE_MESSAGE_PAD_UP, nullptr, 1, nullptr);
+    menu->NotificationMessage(FE_MESSAGE_PAD_DOWN, nullptr, 1, nullptr);
+    EXPECT_TRUE(start.IsEqual(Live().GetSliders())) << "up and down change nothing";
+
+    // Right lengthens the shot step by step up to the end of its range; the torque falls with it.
+    const float high = Live().GetRangeMax(TUNING_SETTING_NITROUS_DURATION, 0, true);
+    float duration = Live().GetValue(TUNING_SETTING_NITROUS_DURATION, 0, true);
+    float torque = Live().GetValue(TUNING_SETTING_NITROUS_TORQUE, 0, true);
+    ASSERT_LT(duration, high);
+    int steps = 0;
+    for (; steps < 20; steps++)
+    {
+        menu->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+        const float d = Live().GetValue(TUNING_SETTING_NITROUS_DURATION, 0, true);
+        const float t = Live().GetValue(TUNING_SETTING_NITROUS_TORQUE, 0, true);
+        if (d == duration)
+            break;
+        EXPECT_GT(d, duration);
+        EXPECT_LT(t, torque);
+        duration = d;
+        torque = t;
+    }
+    EXPECT_NEAR(duration, high, 1e-3f) << "the shot stops at its range's end";
+    EXPECT_LE(steps, 10) << "a step is a tenth of the range";
+    EXPECT_GT(steps, 0);
+
+    // The point stands at the two values on the graph's scales.
+    float x = 0.0f, y = 0.0f;
+    FEngGetObjectCenter(graph.Marker, &x, &y);
+    EXPECT_NEAR(x, graph.OriginX + duration / durationMax * graph.Width, 0.01f);
+    EXPECT_NEAR(y, graph.OriginY - torque / Live().GetDisplayMax(TUNING_SETTING_NITROUS_TORQUE, 0, true) * graph.Height,
+                0.01f);
+
+    // The reset brings both back to neutral and the graph with them.
+    menu->NotificationMessage(FE_MESSAGE_PAD_BUTTON1, nullptr, 1, nullptr);
+    EXPECT_EQ(Live().GetSliders().Values[TUNING_SETTING_NITROUS_DURATION], 100);
+    EXPECT_EQ(Live().GetSliders().Values[TUNING_SETTING_NITROUS_TORQUE], 100);
+    EXPECT_LT(graph.Duration, duration);
+    EXPECT_EQ(graph.Duration, Live().GetValue(TUNING_SETTING_NITROUS_DURATION, 0, true));
+    EXPECT_EQ(graph.Slider.Value, graph.Duration);
+
+    LanguageDesc language;
+    language.Strings = {{0x46B41BB8u, "NITROUS HELP"}, {0xDACF52C1u, "ECU HELP"}};
+    LanguageTableFixture table(language);
+    menu->NotificationMessage(FE_MESSAGE_PAD_BUTTON4, nullptr, 1, nullptr);
+    EXPECT_STREQ(gFECurrentDialog.Text, "NITROUS HELP");
+}
+
+namespace
+{
+std::vector<std::pair<std::string, uint32_t>> sBarMasks;
+int sBarShowings;
+} // namespace
+
+// Every tuning screen brings the help bar up beside its package with its own buttons.
+TEST_F(TuningSlidersTest, EveryTuningScreenPushesTheHelpBarWithItsButtons)
+{
+    const char *bar = GetHelpBarPackageName();
+    ChunkWriter w;
+    AddDemoFrontEndPackage(w, bar);
+    Files.Register(w);
+    for (const char *name : {TUNING_GRAPH_PACKAGE, TUNING_NITROUS_PACKAGE, TUNING_CHART_PACKAGE, DYNO_RESULTS_PACKAGE})
+        Files.Add(DemoPerformanceShopPackage(name));
+    sBarMasks.clear();
+    sBarShowings = 0;
+    gFEScreenLinks.ShowNavigationButtons = [](const char *package, uint32_t mask) {
+        sBarMasks.emplace_back(package != nullptr ? package : "", mask);
+    };
+    gFEScreenLinks.SetNavigationBarShowing = [](bool on) { sBarShowings += on ? 1 : 0; };
+    const struct
+    {
+        const char *Package;
+        int Category;
+        uint32_t Mask;
+    } cases[] = {
+        {TUNING_SETTING_PACKAGE, 0, 0x404},  {TUNING_MASTER_PACKAGE, 0, 0x404},  {TUNING_SLIDERS_PACKAGE, 0, 0xC00},
+        {TUNING_DRIVETRAIN_PACKAGE, 1, 0x400C00}, {TUNING_GRAPH_PACKAGE, 4, 0x400C00}, {TUNING_NITROUS_PACKAGE, 6, 0x400C00},
+        {TUNING_CHART_PACKAGE, 0, 0x4},      {DYNO_RESULTS_PACKAGE, 0, 0x404},   {TUNING_DYNO_MAIN_PACKAGE, 0, 0x404},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Package);
+        ASSERT_FALSE(FEngIsPackageActive(bar));
+        sBarMasks.clear();
+        sBarShowings = 0;
+        gTuningCategory = c.Category;
+        MenuScreen *screen = OpenMenu<MenuScreen>(c.Package);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(FEngIsPackageActive(bar)) << "the bar is up";
+        EXPECT_GT(sBarShowings, 0) << "the navigation bar is on";
+        ASSERT_FALSE(sBarMasks.empty());
+        EXPECT_EQ(sBarMasks.front(), std::make_pair(std::string(c.Package), c.Mask));
+        Close(c.Package);
+        FEngPopPackage(bar);
+        Frame();
+    }
+    ResetFEScreenLinks();
 }
 
 TEST_F(DynoMenuScreensTest, ResultsShowUnsetTimesAsNotAvailableAndSpeedsInTheProfilesUnits)

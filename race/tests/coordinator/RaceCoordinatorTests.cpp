@@ -258,6 +258,43 @@ TEST_F(CoordinatorStatesTest, PausesOpenOneMenuAndTheFlybyReturnsToItself)
     EXPECT_EQ(Rc->PauseValue, 1);
 }
 
+// When the race on the dyno starts racing the car stands ready: the tuning visit's screen goes up,
+// once; other races ask nothing.
+TEST_F(CoordinatorStatesTest, TheReadyDynoPutsUpTheTuningVisitsScreenOnce)
+{
+    static const char *sScreen;
+    gRaceFrontEndLinks.GetDynoTuningScreen = [] { return sScreen; };
+    const struct
+    {
+        int GameMode;
+        const char *Screen;
+        int Pushes;
+    } cases[] = {
+        {RACE_MODE_DYNO, "UI_PerformanceTuning_Setting.fng", 1},
+        {RACE_MODE_DYNO, "UI_PerformanceDyno_MAIN.fng", 1},
+        {RACE_MODE_DYNO, nullptr, 0},
+        {1, "UI_PerformanceDyno_MAIN.fng", 0},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.GameMode << " " << (c.Screen != nullptr ? c.Screen : "none"));
+        sScreen = c.Screen;
+        sPushed.clear();
+        delete Rc;
+        Rc = new RaceCoordinator;
+        TheRaceCoordinator = Rc;
+        TheRaceParameters.GameMode = c.GameMode;
+        StartRace();
+        ASSERT_EQ(Rc->State, RCSTATE_RACE_IN_PROGRESS);
+        RaceSetStage(RACE_STAGE_RACING);
+        Rc->PostMessage(RCMSG_UPDATE, 0);
+        Rc->PostMessage(RCMSG_UPDATE, 0);
+        const int pushes = c.Screen != nullptr ? (int)std::count(sPushed.begin(), sPushed.end(), std::string(c.Screen)) : (int)sPushed.size();
+        EXPECT_EQ(pushes, c.Pushes);
+        Rc->End();
+    }
+}
+
 TEST_F(CoordinatorStatesTest, MenuResultsRestartTheRaceOrQuitToFreeRoam)
 {
     StartRace();

@@ -76,6 +76,7 @@ class LaunchTest : public ::testing::Test
     void TearDown() override
     {
         ResetGameFlowLinks();
+        ResetRaceLaunchLinks();
         TrackInfoTable = SavedTable;
         TrackInfoCount = SavedCount;
         if (!Tuning.empty()) UnloadAITuning((bChunk *)Tuning.data());

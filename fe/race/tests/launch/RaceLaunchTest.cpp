@@ -5,6 +5,7 @@
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 
 #include "base/core/PrintChannels.h"
+#include "performance/TuningSettings.h"
 #include "runstate/JoylogConfig.h"
 
 #include <cstring>
@@ -223,6 +224,51 @@ TEST_F(LaunchTest, ShopTestDrivesUseTheirPresets)
         EXPECT_EQ(launchtest::gUnloads - unloads, c.Dyno ? 1 : 0) << "the front end is left when in it";
         EXPECT_EQ(launchtest::gRegionLoads - loads, c.Dyno ? 0 : 1);
     }
+}
+
+namespace
+{
+TuningSettingValues sEdited;
+bool sVisit = false;
+bool EditedTuning(TuningSettingValues *values)
+{
+    if (sVisit)
+        *values = sEdited;
+    return sVisit;
+}
+} // namespace
+
+// The test drive's ride carries the tuning the shop is editing; outside a tuning visit it keeps the
+// values of its tuning set.
+TEST_F(LaunchTest, TheTestDrivesRideCarriesTheTuningBeingEdited)
+{
+    sEdited.Reset();
+    sEdited.Values[TUNING_SETTING_FINAL_DRIVE] = 140;
+    sEdited.Values[TUNING_SETTING_FRONT_SPRING] = 37;
+    sEdited.Values[TUNING_SETTING_VALUE_COUNT - 1] = 163;
+    gRaceLaunchLinks.GetEditedTuning = EditedTuning;
+    const auto rideSliders = [] {
+        return TheRaceParameters.GetDriverInfo(0)->GetRide().GetPerformance().GetTuningSettings().GetSliders();
+    };
+    for (const bool dyno : {true, false})
+    {
+        SCOPED_TRACE(dyno ? "dyno" : "test drive");
+        sVisit = true;
+        TheRaceParameters.SetDefaults();
+        LaunchTuningTestDrive(dyno, 0);
+        ASSERT_EQ(TheRaceParameters.NumDrivers, 1);
+        EXPECT_TRUE(rideSliders().IsEqual(sEdited)) << "the edited values, the last byte too";
+
+        sVisit = false;
+        TheRaceParameters.SetDefaults();
+        LaunchTuningTestDrive(dyno, 0);
+        ASSERT_EQ(TheRaceParameters.NumDrivers, 1);
+        EXPECT_FALSE(rideSliders().IsEqual(sEdited)) << "no visit: the tuning set's own values";
+    }
+    ResetRaceLaunchLinks();
+    TheRaceParameters.SetDefaults();
+    LaunchTuningTestDrive(true, 0);
+    EXPECT_FALSE(rideSliders().IsEqual(sEdited)) << "the default link edits nothing";
 }
 
 JoylogConfig BootRecord(int32_t event, int32_t gameMode)
