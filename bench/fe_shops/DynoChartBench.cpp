@@ -7,6 +7,8 @@
 #include "customization/tuning/TuningContext.h"
 #include "feng/widgets/FEGraph.h"
 #include "performance/CarPerformance.h"
+#include "performance/PerformancePackage.h"
+#include "tools/DemoPerformanceData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,8 @@ void CountLine(float, float, float, float, uint32_t)
 void BM_DynoChartFourCurves(benchmark::State &state)
 {
     LoadBenchDemoCars();
+    PerformanceTables tables;
+    FillDemoPerformanceTables(tables);
     RideInfo &ride = TheShopSession.ownedRide;
     ride.ApplyPresetRide(FEHashUpper("DEMO_PRESET_1"));
     ride.UpdatePerformance(true, 1, 1, 1);
@@ -42,8 +46,8 @@ void BM_DynoChartFourCurves(benchmark::State &state)
     int sets = 0;
     for (int i = 0; screen.Graph != nullptr && i < screen.Graph->SetCount; i++)
         sets += screen.Graph->Sets[i].Count > 0 ? 1 : 0;
-    if (sets != DYNO_CHART_SETS)
-        state.SkipWithError("the chart did not draw its four curves");
+    if (sets != DYNO_CHART_SETS || sLines == 0)
+        state.SkipWithError(screen.Graph == nullptr ? "the chart was not made" : "the chart did not draw its four curves");
     state.counters["lines_per_chart"] = state.iterations() > 0 ? (double)sLines / (double)state.iterations() : 0.0;
     delete screen.Graph;
     screen.Graph = nullptr;
