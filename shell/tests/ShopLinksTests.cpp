@@ -1,0 +1,45 @@
+// What the shop links give the race side: the test drive's launch reads the tuning being edited in
+// a tuning visit, and the race coordinator asks the tuning menus for the screen of the ready dyno.
+#include "cars/garage/GarageCar.h"
+#include "customization/tuning/TuningContext.h"
+#include "customization/tuning/TuningLinks.h"
+#include "fe/race/launch/RaceLaunch.h"
+#include "performance/TuningSettings.h"
+#include "race/RaceLinks.h"
+#include "shell/ShopLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(ShopLinksTest, TheLaunchReadsTheVisitsWorkingSetAndTheRaceAsksForTheDynoScreen)
+{
+    InstallShopLinks();
+    TuningContext &context = TheTuningContext;
+    context.End();
+    context.DynoRunActive = 1;
+    context.Flags[0] = 0;
+    TuningSettingValues values;
+    values.Reset();
+    values.Values[TUNING_SETTING_FINAL_DRIVE] = 7;
+    EXPECT_FALSE(gRaceLaunchLinks.GetEditedTuning(&values)) << "no visit, nothing edited";
+    EXPECT_EQ(values.Values[TUNING_SETTING_FINAL_DRIVE], 7) << "the caller's values stay";
+    EXPECT_EQ(gRaceFrontEndLinks.GetDynoTuningScreen(), nullptr);
+
+    GarageCarRecord car;
+    context.Car = &car;
+    context.Scratch.Reset();
+    context.Scratch.Values[TUNING_SETTING_FRONT_SPRING] = 33;
+    context.Scratch.Values[TUNING_SETTING_VALUE_COUNT - 1] = 171;
+    ASSERT_TRUE(gRaceLaunchLinks.GetEditedTuning(&values));
+    EXPECT_TRUE(values.IsEqual(context.Scratch)) << "the working set, its last byte too";
+    context.ChosenSet = TUNING_NO_SET;
+    EXPECT_STREQ(gRaceFrontEndLinks.GetDynoTuningScreen(), "UI_PerformanceTuning_Setting.fng");
+
+    context.End();
+    context.Scratch.Reset();
+    context.DynoRunActive = 0;
+    ResetRaceLaunchLinks();
+    ResetRaceLinks();
+    ResetTuningLinks();
+}
