@@ -63,10 +63,10 @@ void HideNavigationBar()
 uint32_t SubjectLabel(uint32_t subject, const char *suffix) { return bStringHashAppend(suffix, subject); }
 
 // An earned cover of the select screen: pressing it views the cover.
-class MagazineThing : public IconOption
+class CoverThing : public IconOption
 {
   public:
-    MagazineThing(uint32_t icon, uint32_t label, int index, uint32_t subject)
+    CoverThing(uint32_t icon, uint32_t label, int index, uint32_t subject)
         : IconOption(icon, label, 0, index), Subject(subject)
     {
     }
@@ -301,7 +301,7 @@ void UIMagazineSelect::Setup()
         const bool kind = magazines ? (item.Kind == 1 || item.Kind == 3) : (item.Kind == 2 || item.Kind == 4);
         const CareerEventEntry *entry = TheCareerSaveData.FindEventEntry(item.Key);
         if (!kind || entry == nullptr || entry->ProgressState != CAREER_PROGRESS_COMPLETED) continue;
-        AddOption(new ("MagazineThing") MagazineThing(magazines ? COVER_MAGAZINE_ICON : COVER_SHOWCASE_ICON,
+        AddOption(new ("MagazineThing") CoverThing(magazines ? COVER_MAGAZINE_ICON : COVER_SHOWCASE_ICON,
                                                       SubjectLabel(item.SubjectKey, "_TITLE"), i, item.SubjectKey));
     }
     IconOption *current = nullptr;
@@ -319,7 +319,7 @@ void UIMagazineSelect::UpdateTexts()
     const bool magazines = GetCoverMode() == 1;
     FEngSetStringLabel(PackageName, Hash("HEADER_TEXT"), magazines ? 0xF7333312u : 0x653B26C4u);
     FEngSetStringLabel(PackageName, 0x010CBA23u, magazines ? 0x246536EFu : 0xBB095CA1u);
-    const MagazineThing *current = static_cast<const MagazineThing *>(Scroller.GetCurrent());
+    const CoverThing *current = static_cast<const CoverThing *>(Scroller.GetCurrent());
     if (current == nullptr) return;
     FEngSetStringLabel(PackageName, 0x9E302291u, SubjectLabel(current->Subject, "_TITLE"));
     FEngSetStringLabel(PackageName, 0x3554DEB1u, SubjectLabel(current->Subject, "_BODY"));
@@ -329,8 +329,13 @@ void UIMagazineSelect::NotificationMessage(uint32_t message, FEObject *object, u
 {
     // The icons are no buttons of the package: accept reaches the menu as the package's message.
     if (message == FE_MESSAGE_PAD_ACCEPT && Scroller.GetCurrent() != nullptr) message = FE_MESSAGE_BUTTON_PRESSED;
-    if (message == FE_MESSAGE_BUTTON_PRESSED) FEScreenSetValue(PackageName, Scroller.GetCurrentIndex());
     IconScrollerMenu::NotificationMessage(message, object, one, package);
+    // The pressed cover acts once the menu's exit is over.
+    if (message == FE_MESSAGE_BUTTON_PRESSED && !FEngIsScriptRunning(PackageName, FE_ICON_DIM_OBJECT, "FORWARD"))
+    {
+        FEScreenSetValue(PackageName, Scroller.GetCurrentIndex());
+        FEngSetScript(PackageName, FE_ICON_DIM_OBJECT, "FORWARD", true);
+    }
     switch (message)
     {
     case FE_PAD_BACK:
@@ -341,7 +346,7 @@ void UIMagazineSelect::NotificationMessage(uint32_t message, FEObject *object, u
     case FE_PAD_LEFT:
     case FE_PAD_RIGHT: UpdateTexts(); break;
     case FE_MESSAGE_TICK:
-        if (const MagazineThing *current = static_cast<const MagazineThing *>(Scroller.GetCurrent()))
+        if (const CoverThing *current = static_cast<const CoverThing *>(Scroller.GetCurrent()))
         {
             FEObject *thumb = FEngFindObject(PackageName, Hash("MagThumb"));
             if (thumb != nullptr && FEngGetTextureHash(thumb) != current->Subject)

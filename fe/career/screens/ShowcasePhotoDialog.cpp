@@ -10,6 +10,7 @@
 #include "carrender/CarRequests.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/magazines/MagazineStreamer.h"
+#include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/MagazineMode.h"

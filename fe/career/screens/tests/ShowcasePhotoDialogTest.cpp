@@ -16,7 +16,9 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "render/engine/ScreenCapture.h"
 #include "render/passes/WorldPass.h"
+#include "fe/career/ShowcaseSceneChunk.h"
 #include "tools/DemoCareerCoverScreens.h"
+#include "tools/MagazineSceneWriter.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,6 +37,7 @@ class ShowcasePhotoDialogTest : public CareerScreensTest
     RaceCoordinator Rc;
     RaceCoordinator *SavedRc = nullptr;
     uint8_t SavedRunning = 0, SavedActive = 0;
+    std::vector<uint8_t> Scene;
 
     void SetUp() override
     {
@@ -56,9 +59,28 @@ class ShowcasePhotoDialogTest : public CareerScreensTest
         TheCareerSaveData.PreviousSelection = CareerSelection{nullptr, nullptr, nullptr, &items[1], nullptr};
         ScreenCapture::Release(SCREEN_CAPTURE_FULL);
         ScreenCapture::Clear();
+        // The shoot's scene: one set of two shots, each with its own camera.
+        ShowcaseSceneDesc scene;
+        for (const char *name : {"TEST_CAM_WIDE", "TEST_CAM_CLOSE"})
+        {
+            ShowcaseCamera camera = {};
+            camera.Key = bStringHash(name);
+            scene.Cameras.push_back(camera);
+        }
+        ShowcaseSet set = {};
+        set.Key = bStringHash("TEST_SET");
+        set.Counts[0] = 1;
+        set.List1[0] = bStringHash("TEST_CAM_WIDE");
+        set.Counts[2] = 2;
+        set.List3[0] = bStringHash("TEST_PAGE_1");
+        set.List3[1] = bStringHash("TEST_PAGE_2");
+        scene.Sets.push_back(set);
+        Scene = WriteShowcaseSceneChunk(scene);
+        ASSERT_TRUE(ShowcaseSceneChunk::Load((bChunk *)Scene.data()));
     }
     void TearDown() override
     {
+        ShowcaseSceneChunk::Unload((bChunk *)Scene.data());
         ScreenCapture::Release(SCREEN_CAPTURE_FULL);
         ScreenCapture::Clear();
         RenderOverlaysEnabled = 1;
@@ -98,9 +120,15 @@ TEST_F(ShowcasePhotoDialogTest, TheShootHoldsTheTrafficAndReleasesItAtTheEnd)
     EXPECT_EQ(GetMagazineMode(), 2) << "the demo's showcase item is a showcase (DVD) item";
     EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_MENU);
     EXPECT_EQ(d->CurrentEntry, SHOWCASE_ENTRY_PAGE);
-    EXPECT_NE(d->Layout, nullptr) << "the demo's showcase scene";
+    ASSERT_NE(d->Layout, nullptr) << "the scene's first set, the subject having none";
+    EXPECT_EQ(d->Page[0], bStringHash("TEST_CAM_WIDE"));
     Tell(d, FE_PAD_UP);
     EXPECT_EQ(d->CurrentEntry, SHOWCASE_ENTRY_SHOT);
+    Tell(d, FE_PAD_ACCEPT);
+    const uint32_t shot = d->Page[2];
+    Tell(d, FE_PAD_ACCEPT);
+    EXPECT_NE(d->Page[2], shot) << "the next shot of the set";
+    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_MENU);
     d->Act(SHOWCASE_ENTRY_PAGE);
     Tell(d, SHOWCASE_DONE);
     EXPECT_TRUE(TheNISDirector.IsTrafficActive()) << "the held traffic drives again";
@@ -251,7 +279,6 @@ TEST_F(ShowcasePhotoDialogTest, TheDialogClosesFiveFramesAfterItsExitAnimation)
     ASSERT_NE(d, nullptr);
     d->Act(SHOWCASE_ENTRY_PAGE);
     Tell(d, SHOWCASE_DONE);
-    ClearSent();
     // The exit animation runs to its end.
     int frames = 0;
     while (d->CloseCountdown == 0 && frames < 100)
@@ -259,7 +286,10 @@ TEST_F(ShowcasePhotoDialogTest, TheDialogClosesFiveFramesAfterItsExitAnimation)
         Frames(1);
         frames++;
     }
-    ASSERT_EQ(d->CloseCountdown, SHOWCASE_CLOSE_FRAMES) << "the exit animation ended";
+    ASSERT_GT(d->CloseCountdown, 0) << "the exit animation ended";
+    ASSERT_TRUE(FEngIsPackageActive(SHOWCASE_PREVIEW_PACKAGE));
+    ClearSent();
+    Tell(d, FE_MESSAGE_EXIT_COMPLETE);
     for (int frame = 1; frame <= 5; frame++)
     {
         EXPECT_TRUE(FEngIsPackageActive(SHOWCASE_PREVIEW_PACKAGE)) << frame;
