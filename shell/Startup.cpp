@@ -111,6 +111,7 @@
 #include "fe/shops/ShopScreens.h"
 #include "fe/career/screens/CareerScreens.h"
 #include "fe/career/screens/InGameCareerScreens.h"
+#include "fe/career/screens/ShowcasePhotoDialog.h"
 #include "fe/career/screens/SponsorStatusScreens.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
@@ -164,8 +165,13 @@ static void InstallCarGameLinks()
     gCarLinks.GetDamageSector = GetDamageCell;
 }
 
-// The car renderer's showcase shot kind is the career's magazine mode.
-static void InstallCarRenderShowcaseLinks() { gCarRenderShowcaseLinks.GetShowcaseKind = GetMagazineMode; }
+// The car renderer's showcase shot kind is the career's magazine mode; the finest detail is drawn
+// while the showcase photo shoot runs.
+static void InstallCarRenderShowcaseLinks()
+{
+    gCarRenderShowcaseLinks.GetShowcaseKind = GetMagazineMode;
+    gCarRenderShowcaseLinks.IsShowcaseActive = ShowcaseDialogIsActive;
+}
 
 static void InstallPhysicsGameLinks()
 {

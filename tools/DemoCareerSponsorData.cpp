@@ -61,9 +61,11 @@ void PassPad(FEngPackageDesc &p, std::initializer_list<uint32_t> messages)
         p.PackageResponses.push_back({m, {{2, m}}});
 }
 
+} // namespace
+
 // The menu object: its start tells the screen the package is up, "FORWARD" is the exit that tells
 // it the exit is over, "DIM" and "UNDIM" fade the menu while a dialog is up.
-void MenuObject(FEngPackageDesc &p)
+void AddDemoMenuVeil(FEngPackageDesc &p)
 {
     Add(p, 1, "MENU_VEIL", kMenuObject, -320, -240, 640, 480, 0x00000000, {"DIM", "UNDIM", "CALL"});
     FEngObjectDesc &veil = p.Objects.back();
@@ -75,6 +77,9 @@ void MenuObject(FEngPackageDesc &p)
     forward.Events.push_back({kExitComplete, -1, kExitLength});
     veil.Scripts.push_back(forward);
 }
+
+namespace
+{
 
 void ScrollBar(FEngPackageDesc &p, const char *base, float x, float y, float length, bool vertical)
 {
@@ -89,8 +94,9 @@ void ScrollBar(FEngPackageDesc &p, const char *base, float x, float y, float len
     }
 }
 
-// An icon menu with `items` templates over its backdrop; the main image runs "SHOW".
-FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
+} // namespace
+
+FEngPackageDesc DemoIconMenuOver(const char *name, int items, uint32_t backdrop)
 {
     FEngPackageDesc p = DemoIconMenuPackage(name, items);
     for (FEngObjectDesc &o : p.Objects)
@@ -103,11 +109,14 @@ FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
     return p;
 }
 
+namespace
+{
+
 // The sponsor panel beside the strip: the logo, the name, the terms in ten lines with their
 // scroll bar, the three figures and the information line.
 FEngPackageDesc SponsorGallery(const char *name, const char *title)
 {
-    FEngPackageDesc p = IconMenu(name, kSponsorTemplates, 0xF0182030);
+    FEngPackageDesc p = DemoIconMenuOver(name, kSponsorTemplates, 0xF0182030);
     Label(p, "PANEL_TITLE", 0, -300, -215, title, kTitleFont);
     Add(p, 1, "PANEL", 0, 40, -150, 270, 300, 0xC0101828);
     Label(p, "SPONSOR_NAME", 0xF13F76B4u, 50, -145, "", kTitleFont);
@@ -271,7 +280,7 @@ FEngPackageDesc CarPicker(const char *name, const char *title)
     Add(p, 1, "ARROW_PULSE", 0xDF422345u, -8, 30, 16, 8, 0xFFE0A020, {"Animate"});
     for (const char *hidden : {"FILTERTYPE", "CUSTOMIZE", "JOY_EVENT(141)", "JOY_EVENT(142)", "Trade_Group"})
         Add(p, 1, hidden, 0, 250, 190, 12, 12, 0xFFC0C0C0);
-    MenuObject(p);
+    AddDemoMenuVeil(p);
     PassPad(p, {kPadAccept, kPadBack, kPadLeft, kPadRight});
     return p;
 }
@@ -320,7 +329,7 @@ bool IsDemoCareerSponsorPackage(const char *name)
 FEngPackageDesc DemoCareerSponsorPackage(const char *name)
 {
     if (std::strcmp(name, "UI_CribRewardOptionsMain.fng") == 0)
-        return IconMenu(name, 3, 0xF0201828);
+        return DemoIconMenuOver(name, 3, 0xF0201828);
     if (std::strcmp(name, "UI_RewardsSponsor.fng") == 0)
         return SponsorGallery(name, "YOUR SPONSORS");
     if (std::strcmp(name, "UI_Sponsorship_new.fng") == 0)

@@ -23,5 +23,10 @@ FEngPackageDesc DemoCareerSponsorPackage(const char *name);
 // The logos ("DECAL_ICON_<sponsor>"), the reward menu's icons and the showcase page's marks.
 void AppendDemoCareerSponsorTextures(std::vector<TextureDesc> &textures);
 void AddDemoCareerSponsorStrings(LanguageDesc &language, bool german);
+// The menu object 0x47FF4E7C over the whole screen: its start tells the screen that the package is
+// up, its "FORWARD" fades to black and then tells the screen that its exit is over.
+void AddDemoMenuVeil(FEngPackageDesc &p);
+// An icon menu with `items` templates over a backdrop of the colour; the main image runs "SHOW".
+FEngPackageDesc DemoIconMenuOver(const char *name, int items, uint32_t backdrop);
 // The text of a demo sponsor's description label.
 const char *DemoSponsorDetailsText(int sponsor);

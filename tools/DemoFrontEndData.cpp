@@ -1,4 +1,5 @@
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
 #include "tools/DemoFrontEndScript.h"
 
@@ -988,6 +989,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
     if (IsDemoCareerSponsorPackage(package)) return DemoCareerSponsorPackage(package);
     if (IsDemoCareerEngagePackage(package)) return DemoCareerEngagePackage(package);
+    if (IsDemoCareerCoverPackage(package)) return DemoCareerCoverPackage(package);
     if (IsDemoPerformanceShopPackage(package)) return DemoPerformanceShopPackage(package);
     return Package(package);
 }

@@ -112,11 +112,9 @@ ShowcaseSceneDesc ShowcaseScene()
     return d;
 }
 
-std::vector<uint8_t> FrontEndBundle()
+// A plain bundle of the chunk tree.
+std::vector<uint8_t> Bundle(const std::vector<uint8_t> &tree)
 {
-    std::vector<uint8_t> tree = WriteMagazineSceneChunk(MagazineScene());
-    const std::vector<uint8_t> showcase = WriteShowcaseSceneChunk(ShowcaseScene());
-    tree.insert(tree.end(), showcase.begin(), showcase.end());
     ByteWriter out;
     WriteBundle(tree.data(), tree.size(), BUNDLE_PLAIN, &out);
     return out.Bytes();
@@ -140,7 +138,9 @@ std::vector<uint8_t> MagazineTexturePack(int size)
 
 void AppendDemoMagazineFiles(std::vector<DemoFile> &files)
 {
-    files.push_back({"FRONTEND\\MAGAZINES_FRONTEND.BIN", FrontEndBundle()});
+    // The covers' scene; the showcase photo shoot's scene is loaded by the shoot alone.
+    files.push_back({"FRONTEND\\MAGAZINES_FRONTEND.BIN", Bundle(WriteMagazineSceneChunk(MagazineScene()))});
+    files.push_back({"FRONTEND\\MAGAZINES_SHOWCASE.BIN", Bundle(WriteShowcaseSceneChunk(ShowcaseScene()))});
     files.push_back({"FRONTEND\\MAGAZINES_STREAMING_HIGH.BIN", MagazineTexturePack(32)});
     files.push_back({"FRONTEND\\MAGAZINES_STREAMING_LOW.BIN", MagazineTexturePack(16)});
 }

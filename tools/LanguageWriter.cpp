@@ -24,6 +24,7 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoMessageStrings(l, german);
     AddDemoEngageStrings(l, german);
     AddDemoCareerEngageStrings(l, german);
+    AddDemoCareerCoverStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.

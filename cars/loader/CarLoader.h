@@ -138,6 +138,8 @@ class CarLoader
     bool IsPartAnimationReady(uint32_t carTypeKey) const;
     bool WaitIdle();
     void LoadPartAnimationsForWorldCar();
+    // The part-animation bundle unloaded (a load still running is waited for first).
+    void UnloadPartAnimationsForWorldCar() { ReleasePartsAnimation(); }
 
     // Evicts one car (or, forced, the per-car textures of a complete car); false when nothing
     // could be freed.

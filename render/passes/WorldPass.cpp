@@ -412,6 +412,8 @@ static void DrawMirrorImage()
     }
 }
 
+uint8_t RenderOverlaysEnabled = 1;
+
 void eRender2D(bool before)
 {
     RenderDevice *device = eGetRenderDevice();
@@ -433,8 +435,11 @@ void eRender2D(bool before)
         gRenderPassLinks.FEngRenderBeforeWorld();
     else
     {
-        if (eGetView(3)->Active) DrawMirrorImage();
-        eRenderLetterbox();
+        if (RenderOverlaysEnabled != 0)
+        {
+            if (eGetView(3)->Active) DrawMirrorImage();
+            eRenderLetterbox();
+        }
         gRenderPassLinks.FEngRenderAfterWorld();
     }
     fe->EndEffect();

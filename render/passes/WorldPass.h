@@ -13,6 +13,9 @@ void eRenderWorld();
 // A frame whose world would be hidden under the front end: nothing is drawn, and the
 // world pass ends as every frame's does (the sky's time of day moves on).
 void eSkipWorld();
+// The mirror image and the letterbox bars over the world are drawn only while this is set (1
+// normally): the showcase clears it while it grabs its photo.
+extern uint8_t RenderOverlaysEnabled;
 // before: the front end's under-world layer; otherwise the overlays and its top layer.
 void eRender2D(bool before);
 // One quad over the whole current target with identity matrices, the texture and blending

@@ -2,6 +2,7 @@
 
 #include "fe/career/screens/CareerWorldMapScreen.h"
 #include "fe/career/screens/CribScreen.h"
+#include "fe/career/screens/MagazineCoverScreens.h"
 #include "fe/career/screens/StartCareerScreen.h"
 #include "feng/screens/ScreenFactory.h"
 
@@ -14,6 +15,7 @@ static const FEScreenRow kCareerScreens[] = {
 void RegisterCareerScreens()
 {
     InstallStartCareerMovieLinks();
+    RegisterMagazineCoverScreens();
     static bool registered = false;
     if (registered)
         return;

@@ -5,6 +5,7 @@
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/MagazineMode.h"
+#include "fe/career/MagazineShoot.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/screens/CareerShowroom.h"
 #include "fe/career/screens/LabelFormat.h"
@@ -132,6 +133,7 @@ void EventEngageDialog::NotificationMessage(uint32_t message, FEObject *object, 
                 // A reward item: its cover is taken in the front end.
                 TheCareerSaveData.Showcase.ItemKey = s.Item->Key;
                 TheCareerSaveData.SelectedItem = s.Item;
+                SetMagazineSubjectKey(s.Item->SubjectKey);
                 TheCareerSaveData.Showcase.Complete();
                 TheCareerSaveData.SavePosition();
                 FEngSetStartPackage("UI_MagazineReward.fng");

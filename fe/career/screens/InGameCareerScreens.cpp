@@ -2,12 +2,14 @@
 
 #include "fe/career/screens/EngageDialogs.h"
 #include "fe/career/screens/SMSPhone.h"
+#include "fe/career/screens/ShowcasePhotoDialog.h"
 #include "race/RaceLinks.h"
 
 void RegisterInGameCareerScreens()
 {
     RegisterPhoneScreens();
     RegisterEngageDialogs();
+    RegisterShowcaseScreens();
 }
 
 void InstallInGameCareerLinks()
@@ -16,4 +18,6 @@ void InstallInGameCareerLinks()
     gRaceCareerLinks.CloseMessageBox = ExitPhone;
     gRaceCareerLinks.OpenStatus = [](int) { PushEngageDialog(); };
     gRaceCareerLinks.CloseStatus = PopEngageDialog;
+    // The player's camera stays the photo camera while the showcase shoot runs.
+    gRaceFrontEndLinks.IsShowcaseMode = ShowcaseDialogIsActive;
 }

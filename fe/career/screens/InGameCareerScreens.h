@@ -1,6 +1,6 @@
 #pragma once
 // The career's screens over free roam: the phone (in-game screen 13) and the engage dialogs
-// (in-game screen 17).
+// (in-game screen 17) with the showcase photo shoot it may lead to.
 
 // Registers their creators (start-up).
 void RegisterInGameCareerScreens();
