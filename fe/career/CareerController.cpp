@@ -220,6 +220,9 @@ void CareerSaveData::Update(float worldDt, float frameDt)
     {
         if (TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_RACE_IN_PROGRESS)
         {
+            // A career whose intro has not run (a new one, or one saved before its car was chosen)
+            // starts it in its first free-roam frame without a scene playing.
+            CareerIntro::Resume();
             if (CareerIntro::IsRunning())
                 CareerIntro::Update(TheFrameClock.RealTime4000);
             else

@@ -6,6 +6,7 @@
 #include "fe/career/CareerEventNotices.h"
 #include "fe/career/CareerMapLinks.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/NavigationPlanner.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/SMSSenderIcons.h"
 #include "fe/hud/minimap/Minimap.h"
@@ -65,6 +66,7 @@ static bool GetCurrentCareerEvent(CareerEventFacts *out)
 
 void InstallCareerControllerLinks()
 {
+    InstallNavigationPlannerLinks();
     PlayerZoneLinks &zones = gPlayerZoneLinks;
     zones.IsCareerActive = [] { return InCareer() && TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM; };
     zones.IsCareerBusy = [] { return TheCareerSaveData.IsResultPending(); };

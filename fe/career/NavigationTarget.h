@@ -14,7 +14,7 @@ enum
     NAV_STATUS_INACTIVE = 4,
 };
 
-// STAND-IN: the route planner of the player's navigation answers here until it is built; null
+// The route planner of the player's navigation (fe/career/NavigationPlanner installs it); null
 // entries leave the planner idle (state 0, result 0), so an active target reads status 4.
 struct NavigationPlannerLinks
 {

@@ -9,6 +9,7 @@
 #include "fe/career/CareerRaceResults.h"
 #include "race/RaceLinks.h"
 #include "fe/career/NavigationTarget.h"
+#include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/HudServices.h"
 #include "fe/career/CareerWorldMap.h"
 #include "fe/career/WorldMapMarker.h"
@@ -28,6 +29,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -130,6 +132,17 @@ TEST_F(CareerMarkersTest, AnItemAndAnOpenShopAtOneZoneBothGetMarkersTheItemsLast
     Load();
     Open(bStringHash("ITEM_A"));
     TheCareerSaveData.RebuildMarkers();
+    // The minimap gets one icon for the zone: the item's, the last marker made there.
+    CreateMinimapPools();
+    gMinimap = new Minimap("NO_SUCH_HUD.fng");
+    TheCareerSaveData.RebuildMarkers();
+    std::vector<int> markerTypes;
+    for (MinimapElement *e = gMinimap->Elements.GetHead(); e != gMinimap->Elements.EndOfList(); e = e->GetNext())
+        if (e->Type != MINIMAP_PLAYER && e->Type != MINIMAP_RACER)
+            markerTypes.push_back(((const MinimapMarker *)e->Reference)->IconType);
+    DeleteMinimapPools();
+    EXPECT_EQ(markerTypes, std::vector<int>{6});
+
     ASSERT_EQ(CountMarkers(), 2);
     EXPECT_TRUE(TheCareerSaveData.Markers[0].IsShop());
     EXPECT_EQ(TheCareerSaveData.Markers[1].GetIconType(), 6);

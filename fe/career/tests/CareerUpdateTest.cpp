@@ -135,6 +135,38 @@ TEST_F(CareerUpdateTest, TheIntroRunsOnTheRealClockAndHoldsThePlayTime)
     EXPECT_EQ(TheCareerNotifier.CurrentTime, 0);
 }
 
+TEST_F(CareerUpdateTest, AFreshCareerStartsItsIntroInFreeRoamAndOnePastItsCarChoiceOrItsIntroDoesNot)
+{
+    struct Case
+    {
+        const char *What;
+        uint8_t CarChosen;
+        int IntroState;
+        int Expected; // -1: running
+    };
+    const Case cases[] = {
+        {"a fresh career", 0, 0, -1},
+        {"a career whose car was chosen", 1, 0, 0},
+        {"a career past its intro", 0, CAREER_INTRO_DONE, CAREER_INTRO_DONE},
+    };
+    for (const Case &c : cases)
+    {
+        Load();
+        TheCareerSaveData.CareerFlags[1] = c.CarChosen;
+        TheCareerSaveData.IntroState = c.IntroState;
+        TheFrameClock.RealTime4000 = 100;
+        TheCareerSaveData.Update(0.01f, 0.01f);
+        if (c.Expected < 0)
+            EXPECT_TRUE(CareerIntro::IsRunning()) << c.What << ": state " << TheCareerSaveData.IntroState;
+        else
+            EXPECT_EQ(TheCareerSaveData.IntroState, c.Expected) << c.What;
+    }
+    Load();
+    Coordinator.State = RCSTATE_PRERACE;
+    TheCareerSaveData.Update(0.01f, 0.01f);
+    EXPECT_EQ(TheCareerSaveData.IntroState, 0) << "not before the race coordinator runs free roam";
+}
+
 TEST_F(CareerUpdateTest, AnEngagedTimedTaskRunsDownInTheFrameUpdateAndFailsWhenItsTimeIsUp)
 {
     CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
