@@ -265,6 +265,9 @@ TEST_F(ServerFixture, AHashResultForAConnectionClosedMeanwhileIsDropped)
         bool Abort;
     };
     const Case cases[] = {{"Stayer", false}, {"Leaver", true}};
+    // The fixture's serving thread runs only while a client connects or reads.
+    Stop.store(true);
+    Thread.join();
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.Name);
