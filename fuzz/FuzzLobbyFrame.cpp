@@ -1,6 +1,7 @@
 // Fuzz target: the lobby channel's framing of what a lobby server sends, in
 // pieces of any size: headers, declared lengths from 0 to 2^32 - 1, bodies
-// cut anywhere, and the link ending mid-message.
+// cut anywhere, and the link ending mid-message; a read may claim more bytes
+// than it had room for, which must end the link rather than be taken.
 #include "FuzzNetMemory.h"
 #include "FuzzNetPlayback.h"
 #include "net/lib/LobbyChannel.h"
@@ -11,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 1 << 16) return 0;
-    FuzzFeedStart(data, size);
+    FuzzFeedStart(data, size, true);
     LobbyChannel *channel = LobbyChannelCreate();
     if (channel == nullptr) return 0;
     LobbyChannelConnect(channel, "lobby", 0x7F000001u, 20991);

@@ -15,6 +15,10 @@ struct FuzzFeed
     const uint8_t *Data;
     size_t Size;
     size_t At;
+    // A length above the read's room is returned as it stands (its bytes
+    // still cut to the room), as a damaged recording could claim; for the
+    // targets whose readers must refuse such a claim themselves.
+    bool Overclaim;
 };
 
 static FuzzFeed gFuzzFeed;
@@ -33,17 +37,18 @@ static uint32_t FuzzValue(uint32_t)
 static int FuzzBytes(int, void *data, int capacity)
 {
     if (gFuzzFeed.At >= gFuzzFeed.Size) return -1;
-    int want = gFuzzFeed.Data[gFuzzFeed.At++];
+    const int claim = gFuzzFeed.Data[gFuzzFeed.At++];
+    int want = claim;
     if (want > capacity) want = capacity;
     const size_t left = gFuzzFeed.Size - gFuzzFeed.At;
     if ((size_t)want > left) want = (int)left;
     if (want > 0 && data != nullptr) std::memcpy(data, gFuzzFeed.Data + gFuzzFeed.At, (size_t)want);
     gFuzzFeed.At += (size_t)want;
-    return want;
+    return gFuzzFeed.Overclaim && claim > capacity ? claim : want;
 }
 
-static void FuzzFeedStart(const uint8_t *data, size_t size)
+static void FuzzFeedStart(const uint8_t *data, size_t size, bool overclaim = false)
 {
-    gFuzzFeed = {data, size, 0};
+    gFuzzFeed = {data, size, 0, overclaim};
     gNetRecordLinks = {FuzzPlayback, FuzzValue, FuzzBytes};
 }

@@ -131,10 +131,9 @@ bool LobbyCertificatesMake(const char *folder, uint32_t extraAddress)
     char names[128] = "DNS:localhost,IP:127.0.0.1,IP:::1";
     if (extraAddress != 0)
     {
-        const PlatformSocketAddress extra = SocketAddressMake(extraAddress, 0);
         char dotted[20];
         std::strcat(names, ",IP:");
-        std::strcat(names, FormatDottedAddress(&extra, dotted, sizeof(dotted)));
+        std::strcat(names, FormatHostAddress(extraAddress, dotted, sizeof(dotted)));
     }
 
     EVP_PKEY *caKey = EVP_RSA_gen(2048);

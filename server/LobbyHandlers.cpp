@@ -146,6 +146,20 @@ static void HandleSettings(std::vector<uint8_t> *out)
     Reply(out, LobbyTag("sele"), 0, "MORE=1\nSLOTS=4\nSTATS=0\n");
 }
 
+// Sets up a fresh hash of the request's password at the server's cost when
+// the command goes on to hashing; otherwise wipes the password. Returns go.
+static bool AskForFreshHash(const LobbyServerSettings &settings, LobbyPasswordRequest *request, bool go)
+{
+    if (!go)
+    {
+        OPENSSL_cleanse(request->Job.Password, sizeof(request->Job.Password));
+        return false;
+    }
+    request->Job.Kind = PASSWORD_JOB_MAKE;
+    request->Job.CostLog2 = settings.PasswordCostLog2;
+    return true;
+}
+
 // "auth": reads the name and password and sets up the hash the answer waits
 // for. An unknown name costs the same hash as a known one (a fresh hash at the
 // server's cost), so the answer's time does not tell which names have
@@ -168,14 +182,7 @@ static bool StartLogin(const LobbyServerSettings &settings, const char *body, Lo
     // Named for the log line of the refusal.
     std::memset(&request->Account, 0, sizeof(request->Account));
     if (nameRead == 1) std::snprintf(request->Account.Name, sizeof(request->Account.Name), "%s", name);
-    if (passwordRead != 1)
-    {
-        OPENSSL_cleanse(request->Job.Password, sizeof(request->Job.Password));
-        return false;
-    }
-    request->Job.Kind = PASSWORD_JOB_MAKE;
-    request->Job.CostLog2 = settings.PasswordCostLog2;
-    return true;
+    return AskForFreshHash(settings, request, passwordRead == 1);
 }
 
 static void FinishLogin(const LobbyServerSettings &settings, LobbySession *session, const LobbyPasswordRequest &request,
@@ -245,14 +252,7 @@ static bool StartCreateAccount(const LobbyServerSettings &settings, const char *
         if (found == LOBBY_DB_OK) *failure = LobbyTag("dupl");
         else if (found != LOBBY_DB_NOT_FOUND) *failure = LobbyTag("dber");
     }
-    if (*failure != 0)
-    {
-        OPENSSL_cleanse(request->Job.Password, sizeof(request->Job.Password));
-        return false;
-    }
-    request->Job.Kind = PASSWORD_JOB_MAKE;
-    request->Job.CostLog2 = settings.PasswordCostLog2;
-    return true;
+    return AskForFreshHash(settings, request, *failure == 0);
 }
 
 static void FinishCreateAccount(const LobbyServerSettings &settings, LobbyPasswordRequest *request,

@@ -12,6 +12,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,14 @@ void LobbyProbeClose(LobbyProbeClient *client)
     SSL_CTX_free(client->Context);
     if (client->Socket != PLATFORM_SOCKET_NONE) PlatformSocketClose(client->Socket);
     delete client;
+}
+
+void LobbyProbeAbort(LobbyProbeClient *client)
+{
+    if (client == nullptr) return;
+    const linger reset = {1, 0};
+    if (client->Socket != PLATFORM_SOCKET_NONE) setsockopt(client->Socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    LobbyProbeClose(client);
 }
 
 bool LobbyProbeSendRaw(LobbyProbeClient *client, const void *bytes, int count)

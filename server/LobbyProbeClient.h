@@ -9,6 +9,10 @@ struct LobbyProbeClient;
 // Connects and completes the TLS handshake within timeoutMs; null on failure.
 LobbyProbeClient *LobbyProbeConnect(const char *caFile, uint32_t address, uint16_t port, int timeoutMs);
 void LobbyProbeClose(LobbyProbeClient *client);
+// Closes at once with a reset (no TLS goodbye, no orderly end of stream), as a
+// client that crashes or loses its link would; the server sees the hang-up
+// even while it is not reading the connection.
+void LobbyProbeAbort(LobbyProbeClient *client);
 
 // Sends one message whose body is text and its terminating zero (none for null).
 bool LobbyProbeSend(LobbyProbeClient *client, uint32_t tag, uint32_t code, const char *text);

@@ -81,10 +81,9 @@ struct LobbyServer
 static void ServerLog(const LobbyServer *server, uint32_t address, const char *text)
 {
     if (server->Log == nullptr) return;
-    const PlatformSocketAddress peer = SocketAddressMake(address, 0);
     char dotted[20];
     char line[160];
-    std::snprintf(line, sizeof(line), "%s: %s", FormatDottedAddress(&peer, dotted, sizeof(dotted)), text);
+    std::snprintf(line, sizeof(line), "%s: %s", FormatHostAddress(address, dotted, sizeof(dotted)), text);
     server->Log(line);
 }
 
@@ -264,7 +263,11 @@ static void PostHash(LobbyServer *server, LobbyConnection *c)
 }
 
 // Answers the commands whose hashes are done, and posts the held ones that
-// now find room.
+// now find room. A result goes to the connection it was posted for, found by
+// its serial (never by a socket or a place in the list, which a later
+// connection may take over), and only while that connection is open: the
+// result of a connection closed meanwhile is dropped, its command unanswered
+// and without effect.
 static void FinishHashes(LobbyServer *server, uint32_t now)
 {
     PasswordJob done;
@@ -272,7 +275,7 @@ static void FinishHashes(LobbyServer *server, uint32_t now)
     {
         for (LobbyConnection *c : server->Connections)
         {
-            if (c->Serial != done.Owner || c->Waiting != HASH_POSTED) continue;
+            if (c->Serial != done.Owner || c->Waiting != HASH_POSTED || c->Closed) continue;
             c->Request.Job = done;
             LobbyFinishPasswordRequest(server->Settings, &c->Session, &c->Request, &c->Output);
             c->Waiting = HASH_NONE;
@@ -283,7 +286,7 @@ static void FinishHashes(LobbyServer *server, uint32_t now)
         OPENSSL_cleanse(&done, sizeof(done));
     }
     for (LobbyConnection *c : server->Connections)
-        if (c->Waiting == HASH_HELD) PostHash(server, c);
+        if (c->Waiting == HASH_HELD && !c->Closed) PostHash(server, c);
 }
 
 static void ReadMessages(LobbyServer *server, LobbyConnection *c)
@@ -394,6 +397,10 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
     fds.reserve(3 + server->Connections.size());
     for (PlatformSocket s : server->Listeners) fds.push_back(pollfd{s, POLLIN, 0});
     fds.push_back(pollfd{PasswordWorkerWakeHandle(server->Hasher), POLLIN, 0});
+    // The connections' entries follow, in the order of the list as it stands
+    // now: the list is not changed until every entry has been looked at.
+    const size_t firstConnection = fds.size();
+    const size_t polledConnections = server->Connections.size();
     for (LobbyConnection *c : server->Connections)
     {
         // A connection whose command waits for its hash is not read meanwhile.
@@ -409,8 +416,8 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
     const uint32_t now = NetTickCount();
     // A client gone while its command waits is not polled for input, so its
     // hang-up is seen here.
-    for (size_t i = 0; i < server->Connections.size(); ++i)
-        if (server->Connections[i]->Waiting != HASH_NONE && (fds[3 + i].revents & (POLLHUP | POLLERR)))
+    for (size_t i = 0; i < polledConnections; ++i)
+        if (server->Connections[i]->Waiting != HASH_NONE && (fds[firstConnection + i].revents & (POLLHUP | POLLERR)))
             server->Connections[i]->Closed = true;
     FinishHashes(server, now);
     for (LobbyConnection *c : server->Connections) ServeConnection(server, c, now);

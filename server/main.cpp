@@ -130,9 +130,8 @@ int main(int argc, char **argv)
     if (server == nullptr) return 1;
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
-    const PlatformSocketAddress listening = SocketAddressMake(LobbyServerListenAddress(server), 0);
     char dotted[20];
-    FormatDottedAddress(&listening, dotted, sizeof(dotted));
+    FormatHostAddress(LobbyServerListenAddress(server), dotted, sizeof(dotted));
     std::printf("vexorun-lobby redirector %s:%u lobby %s:%u\n", dotted, (unsigned)LobbyServerRedirectorPort(server),
                 dotted, (unsigned)LobbyServerLobbyPort(server));
     std::fflush(stdout);

@@ -32,8 +32,7 @@ IcmpChannel *IcmpOpen()
     std::memset((void *)channel, 0, sizeof(*channel));
     new (&channel->Lock) NetLock();
     NetLockInit(&channel->Lock);
-    PlatformSocketAddress any = {};
-    any.Family = NET_FAMILY_IPV4;
+    const PlatformSocketAddress any = SocketAddressMake(0, 0);
     SocketBind(socket, &any, sizeof(any));
     channel->Socket = socket;
     channel->Sequence = 1;

@@ -19,21 +19,30 @@ bool LobbyFrameDone(const LobbyFrameReader *reader)
     return reader->Used >= kLobbyMessageHeaderSize && reader->Used == reader->Expected;
 }
 
+// A stream that has gone wrong takes nothing more, and nothing reads as done,
+// until a reset.
+static LobbyFrameState Break(LobbyFrameReader *reader)
+{
+    reader->Expected = 0;
+    return LOBBY_FRAME_BROKEN;
+}
+
 LobbyFrameState LobbyFrameCommit(LobbyFrameReader *reader, uint32_t count)
 {
     if (reader->Expected == 0) return LOBBY_FRAME_BROKEN;
+    // More than was asked for (a read that claims more bytes than its room,
+    // or bytes after a complete message) is a broken stream: the count is
+    // never added past the message's end, so it cannot run past the buffer.
+    uint32_t wanted = 0;
+    LobbyFrameSpace(reader, &wanted);
+    if (count > wanted) return Break(reader);
     reader->Used += count;
     if (reader->Used == kLobbyMessageHeaderSize && reader->Expected == kLobbyMessageHeaderSize)
     {
         LobbyMessageHeader header;
         std::memcpy(&header, reader->Data, sizeof(header));
         const uint32_t length = LobbyMessageHeaderLength(header);
-        if (!LobbyMessageLengthAccepted(length))
-        {
-            // Nothing more is taken, and nothing reads as done, until a reset.
-            reader->Expected = 0;
-            return LOBBY_FRAME_BROKEN;
-        }
+        if (!LobbyMessageLengthAccepted(length)) return Break(reader);
         reader->Expected = length;
     }
     if (reader->Used < reader->Expected) return LOBBY_FRAME_PARTIAL;

@@ -28,7 +28,8 @@ void LobbyFrameReset(LobbyFrameReader *reader);
 uint8_t *LobbyFrameSpace(const LobbyFrameReader *reader, uint32_t *wanted);
 // Whether a whole message is in (LOBBY_FRAME_COMPLETE was reached).
 bool LobbyFrameDone(const LobbyFrameReader *reader);
-// Takes count bytes written at LobbyFrameSpace.
+// Takes count bytes written at LobbyFrameSpace. A count above what the
+// space asked for breaks the stream (LOBBY_FRAME_BROKEN, as a bad length does).
 LobbyFrameState LobbyFrameCommit(LobbyFrameReader *reader, uint32_t count);
 // Feeds bytes from memory, as many as the current message takes; returns how
 // many were used and the state reached.

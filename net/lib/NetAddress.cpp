@@ -148,11 +148,16 @@ char *FormatDottedAddress(const PlatformSocketAddress *address, char *out, int s
     return out;
 }
 
+char *FormatHostAddress(uint32_t address, char *out, int size)
+{
+    const PlatformSocketAddress a = SocketAddressMake(address, 0);
+    return FormatDottedAddress(&a, out, size);
+}
+
 const char *DottedAddressText(uint32_t address)
 {
     static char text[20];
-    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24, address >> 16 & 255u, address >> 8 & 255u,
-                  address & 255u);
+    FormatHostAddress(address, text, sizeof(text));
     return text;
 }
 
@@ -214,9 +219,6 @@ int SocketAddressFromText(PlatformSocketAddress *address, const char *text)
     uint32_t value = 0;
     uint16_t port = 0;
     const int result = ParseAddressPort(&value, &port, nullptr, text);
-    std::memset(address, 0, sizeof(*address));
-    address->Family = 2;
-    address->Port = Swap16(port);
-    ToNetwork(value, address->Address);
+    *address = SocketAddressMake(value, port);
     return result;
 }

@@ -16,6 +16,8 @@ int CompareBytes(const void *a, const void *b, int count);
 // Four decimal numbers joined by '.'; 0, or -1 with the address zeroed.
 int ParseDottedAddress(PlatformSocketAddress *address, const char *text);
 char *FormatDottedAddress(const PlatformSocketAddress *address, char *out, int size);
+// The dotted text of an address in host order, as FormatDottedAddress writes it.
+char *FormatHostAddress(uint32_t address, char *out, int size);
 // The dotted text in one static buffer, overwritten by the next call.
 const char *DottedAddressText(uint32_t address);
 uint32_t DottedAddressValue(const char *text);

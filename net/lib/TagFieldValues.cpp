@@ -1,5 +1,6 @@
 #include "net/lib/TagFieldValues.h"
 
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldTime.h"
@@ -97,8 +98,9 @@ int TagFieldEncodeFlags(char *out, int capacity, uint32_t flags)
 
 int TagFieldEncodeAddress(char *out, int capacity, uint32_t address)
 {
-    const int n = std::snprintf(out, (size_t)capacity, "%u.%u.%u.%u", address >> 24, address >> 16 & 255u,
-                                address >> 8 & 255u, address & 255u);
+    char dotted[20];
+    FormatHostAddress(address, dotted, sizeof(dotted));
+    const int n = std::snprintf(out, (size_t)capacity, "%s", dotted);
     return n < capacity ? n : -1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "base/SnapshotStream.h"
 #include "base/core/tests/TempFolder.h"
@@ -59,5 +60,25 @@ TEST_F(NetJoylogLinksTest, ATickAndAReceiveRecordedComeBackOnPlaybackInsteadOfLi
     EXPECT_EQ(NetRecordBytes(0, received, (int)sizeof received), 8) << "the recorded result with its bytes";
     EXPECT_EQ(std::memcmp(received, packet, sizeof packet), 0);
     EXPECT_EQ(NetRecordBytes(0, received, (int)sizeof received), -1);
+}
+// A recording whose read carried more bytes than the played-back read has
+// room for: the result played back counts only the bytes given, so that a
+// reader never takes in bytes past its buffer.
+TEST_F(NetJoylogLinksTest, APlayedBackResultIsCutToTheRoomOfTheRead)
+{
+    JoylogOpen();
+    ASSERT_TRUE(JoylogIsRecording());
+    char packet[8] = {'p', 'i', 'n', 'g', '-', '4', '2', '!'};
+    EXPECT_EQ(NetRecordBytes(8, packet, (int)sizeof packet), 8);
+    JoylogClose();
+    ASSERT_TRUE(mFolder.Write("ReplayJoylog.jlg", mFolder.Read("CaptureJoylog.jlg")));
+    std::filesystem::remove(std::filesystem::path(mFolder.Root) / "CaptureJoylog.jlg");
+
+    JoylogOpen();
+    ASSERT_TRUE(JoylogIsPlaying());
+    char received[8];
+    std::memset(received, '#', sizeof received);
+    EXPECT_EQ(NetRecordBytes(0, received, 4), 4);
+    EXPECT_EQ(std::string(received, sizeof received), "ping####");
 }
 }  // namespace

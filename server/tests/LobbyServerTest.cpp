@@ -7,6 +7,7 @@
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyDatabase.h"
 #include "server/LobbyProbeClient.h"
 #include "server/PasswordHash.h"
 #include "server/tests/LobbyTestSupport.h"
@@ -247,6 +248,63 @@ TEST_F(OneHashFixture, LoginsBeyondTheHashingThreadsRoomWaitAndAreAnswered)
         EXPECT_EQ(tag, LobbyTag("pers")) << i;
         EXPECT_EQ(code, good ? LobbyTag("iper") : LobbyTag("auth")) << i;
         LobbyProbeClose(clients[i]);
+    }
+}
+
+// A new account whose hash is done in the same round in which its client is
+// seen gone: the result is dropped with the connection, and the account is
+// not made for a client that never hears of it. The server is stepped by the
+// test so that both land in one round; the same steps with the client still
+// there make the account, which shows the request was with the hashing
+// thread and its result in by then.
+TEST_F(ServerFixture, AHashResultForAConnectionClosedMeanwhileIsDropped)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Abort;
+    };
+    const Case cases[] = {{"Stayer", false}, {"Leaver", true}};
+    // The fixture's serving thread runs only while a client connects or reads.
+    Stop.store(true);
+    Thread.join();
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Stop.store(false);
+        Thread = std::thread([this] { LobbyServerRun(Server, &Stop); });
+        LobbyProbeClient *client = LobbyProbeConnect(CaFile.c_str(), kLoopback, LobbyServerLobbyPort(Server), 5000);
+        Stop.store(true);
+        Thread.join();
+        ASSERT_NE(client, nullptr);
+        const std::string form =
+            std::string("NAME=") + c.Name + "\nPASS=Good-Pass1\nMAIL=" + c.Name + "@example.org\nBORN=19900101\nGEND=F\nSPAM=NN\n";
+        ASSERT_TRUE(LobbyProbeSend(client, LobbyTag("acct"), 0, form.c_str()));
+        // The command is in before the round that reads it and hands it to the
+        // hashing thread; its hash is done before the next round.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        LobbyServerStep(Server, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (c.Abort) LobbyProbeAbort(client);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        LobbyServerStep(Server, 0);
+
+        LobbyDatabase *database = LobbyDatabaseOpen((Folder.Path + "/" + kLobbyDatabaseFile).c_str());
+        ASSERT_NE(database, nullptr);
+        LobbyAccountRecord account;
+        EXPECT_EQ(LobbyDatabaseFindAccount(database, c.Name, &account), c.Abort ? LOBBY_DB_NOT_FOUND : LOBBY_DB_OK);
+        LobbyDatabaseClose(database);
+        if (c.Abort) continue;
+        uint32_t tag = 0, code = 1;
+        char body[256];
+        Stop.store(false);
+        Thread = std::thread([this] { LobbyServerRun(Server, &Stop); });
+        EXPECT_TRUE(LobbyProbeReceive(client, &tag, &code, body, sizeof(body)));
+        EXPECT_EQ(tag, LobbyTag("acct"));
+        EXPECT_EQ(code, 0u);
+        Stop.store(true);
+        Thread.join();
+        LobbyProbeClose(client);
     }
 }
 

@@ -358,3 +358,64 @@ TEST(LobbyChannel, APeerCannotSendTheChannelsOwnNotices)
     EXPECT_EQ(tag, LobbyTag("news"));
     EXPECT_EQ(LobbyChannelControl(link.Channel, NET_TAG('s', 't', 'a', 't')), 3u);
 }
+
+// A played-back recording whose reads each take one piece; a piece may claim
+// a result larger than its bytes (a damaged or hostile recording).
+struct ClaimedRead
+{
+    int Result;
+    std::vector<uint8_t> Bytes;
+};
+static std::vector<ClaimedRead> gClaims;
+static size_t gNextClaim;
+
+static uint32_t ClaimsValue(uint32_t)
+{
+    return 1;
+}
+static int ClaimsBytes(int, void *data, int capacity)
+{
+    if (gNextClaim >= gClaims.size()) return 0;
+    const ClaimedRead &read = gClaims[gNextClaim++];
+    if (data != nullptr) std::memcpy(data, read.Bytes.data(), std::min(read.Bytes.size(), (size_t)capacity));
+    return read.Result;
+}
+
+TEST(LobbyChannel, APlayedBackReadClaimingMoreThanItsRoomEndsTheLinkInsteadOfAMessage)
+{
+    const std::vector<uint8_t> news = Frame(LobbyTag("news"), 7, 16, "abcd");
+    const std::vector<uint8_t> address(sizeof(PlatformSocketAddress), 0);
+    struct Case
+    {
+        const char *Name;
+        std::vector<ClaimedRead> Reads; // after the peer's and the local address
+    };
+    const Case cases[] = {
+        {"a header read claiming a whole message", {{16, news}}},
+        {"a header read claiming far past the buffer", {{40000, news}}},
+        {"a body read claiming one byte more", {{12, news}, {5, {'a', 'b', 'c', 'd', 'e'}}}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        gClaims = {{(int)address.size(), address}, {(int)address.size(), address}};
+        gClaims.insert(gClaims.end(), c.Reads.begin(), c.Reads.end());
+        gNextClaim = 0;
+        gNetRecordLinks = {TapePlaying, ClaimsValue, ClaimsBytes};
+        LobbyChannel *channel = LobbyChannelCreate();
+        ASSERT_EQ(LobbyChannelConnect(channel, nullptr, kLoopback, 1), 0);
+        std::vector<uint32_t> codes;
+        std::vector<uint32_t> tags;
+        for (int i = 0; i < 20 && (codes.empty() || codes.back() != kLobbyLost); i++)
+        {
+            uint32_t tag = 0, code = 0;
+            if (LobbyChannelRead(channel, &tag, &code, nullptr, 0) < 0) continue;
+            tags.push_back(tag);
+            codes.push_back(code);
+        }
+        NetResetRecordLinks();
+        EXPECT_EQ(tags, std::vector<uint32_t>(2, kLobbyPseudoTag));
+        EXPECT_EQ(codes, (std::vector<uint32_t>{kLobbyConnected, kLobbyLost}));
+        LobbyChannelDestroy(channel);
+    }
+}

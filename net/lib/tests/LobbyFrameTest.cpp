@@ -9,14 +9,12 @@
 namespace
 {
 
-std::vector<uint8_t> Header(const char *tag, uint32_t code, uint32_t length)
+std::vector<uint8_t> Header(uint32_t tag, uint32_t code, uint32_t length)
 {
-    std::vector<uint8_t> bytes(12);
     LobbyMessageHeader header;
-    LobbyMessageHeaderWrite(&header, LobbyTag("xxxx"), code, length);
-    std::memcpy(bytes.data(), &header, 12);
-    std::memcpy(bytes.data(), tag, 4);
-    return bytes;
+    LobbyMessageHeaderWrite(&header, tag, code, length);
+    const uint8_t *bytes = (const uint8_t *)&header;
+    return std::vector<uint8_t>(bytes, bytes + sizeof(header));
 }
 
 TEST(LobbyFrame, DeclaredLengthsOutsideTwelveTo32768BreakTheStream)
@@ -35,7 +33,7 @@ TEST(LobbyFrame, DeclaredLengthsOutsideTwelveTo32768BreakTheStream)
     for (const Case &c : cases)
     {
         LobbyFrameReset(reader.get());
-        const std::vector<uint8_t> header = Header("auth", 0, c.Length);
+        const std::vector<uint8_t> header = Header(LobbyTag("auth"), 0, c.Length);
         LobbyFrameState state;
         EXPECT_EQ(LobbyFrameFeed(reader.get(), header.data(), 12, &state), 12u) << c.Length;
         EXPECT_EQ(state, c.AfterHeader) << c.Length;
@@ -47,6 +45,56 @@ TEST(LobbyFrame, DeclaredLengthsOutsideTwelveTo32768BreakTheStream)
         EXPECT_EQ(state, LOBBY_FRAME_BROKEN) << c.Length;
         EXPECT_EQ(LobbyFrameCommit(reader.get(), 0), LOBBY_FRAME_BROKEN) << c.Length;
         EXPECT_FALSE(LobbyFrameDone(reader.get())) << c.Length;
+    }
+}
+
+// A read that reports more bytes than the space asked for (a hostile or
+// damaged recording played back, or more bytes committed to a message already
+// whole) breaks the stream: the count is never added to what is held.
+TEST(LobbyFrame, ACommitBeyondTheSpaceAskedForBreaksTheStream)
+{
+    struct Case
+    {
+        const char *Name;
+        uint32_t Declared; // the length in the header fed first (0: no header)
+        uint32_t Fed;      // bytes of that message fed before the commit
+        uint32_t Count;    // the count committed
+    };
+    const Case cases[] = {
+        {"a header read claiming 13 bytes", 0, 0, 13},
+        {"a body read claiming one byte more", 20, 12, 9},
+        {"a byte more after a whole header-only message", 12, 12, 1},
+        {"a byte more after a whole message", 20, 20, 1},
+        {"a count that would wrap what is held", 20, 5, 0xFFFFFFFFu},
+        {"a count past the buffer", 32768, 12, 40000},
+    };
+    auto reader = std::make_unique<LobbyFrameReader>();
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        LobbyFrameReset(reader.get());
+        std::vector<uint8_t> stream = Header(LobbyTag("auth"), 0, c.Declared != 0 ? c.Declared : 12);
+        stream.resize(c.Fed, 'x');
+        LobbyFrameState state = LOBBY_FRAME_PARTIAL;
+        ASSERT_EQ(LobbyFrameFeed(reader.get(), stream.data(), c.Fed, &state), c.Fed);
+        uint32_t wanted = 0;
+        LobbyFrameSpace(reader.get(), &wanted);
+        ASSERT_LT(wanted, c.Count);
+        const uint32_t held = reader->Used;
+
+        EXPECT_EQ(LobbyFrameCommit(reader.get(), c.Count), LOBBY_FRAME_BROKEN);
+        EXPECT_EQ(reader->Used, held);
+        EXPECT_FALSE(LobbyFrameDone(reader.get()));
+        // Nothing more is taken until a reset, and then a message reads whole.
+        const uint8_t more[4] = {1, 2, 3, 4};
+        EXPECT_EQ(LobbyFrameFeed(reader.get(), more, 4, &state), 0u);
+        EXPECT_EQ(state, LOBBY_FRAME_BROKEN);
+        LobbyFrameReset(reader.get());
+        std::vector<uint8_t> good;
+        ASSERT_TRUE(LobbyFrameAppend(&good, LobbyTag("news"), 7, "ok"));
+        EXPECT_EQ(LobbyFrameFeed(reader.get(), good.data(), (uint32_t)good.size(), &state), good.size());
+        EXPECT_EQ(state, LOBBY_FRAME_COMPLETE);
+        EXPECT_STREQ(LobbyFrameBody(reader.get()), "ok");
     }
 }
 
@@ -86,7 +134,7 @@ TEST(LobbyFrame, AMessageIsTakenWholeAcrossPiecesAndNeverPastItsEnd)
 
 TEST(LobbyFrame, ABodyOfExactly32768BytesIsReadAndTerminated)
 {
-    std::vector<uint8_t> stream = Header("user", 0, 32768);
+    std::vector<uint8_t> stream = Header(LobbyTag("user"), 0, 32768);
     stream.resize(32768, 'x');
     auto reader = std::make_unique<LobbyFrameReader>();
     LobbyFrameReset(reader.get());

@@ -1,6 +1,7 @@
 #include "LoopbackPeer.h"
 
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/NetAddress.h"
 #include "platform/Thread.h"
 
 #include <openssl/err.h>
@@ -18,15 +19,12 @@ bool PeerListen(LoopbackPeer *peer, SSL_CTX *context)
 {
     peer->Listener = PlatformSocketOpen(PLATFORM_SOCKET_STREAM);
     if (peer->Listener == PLATFORM_SOCKET_NONE) return false;
-    PlatformSocketAddress address = {};
-    address.Family = 2;
-    address.Address[0] = 127;
-    address.Address[3] = 1;
+    PlatformSocketAddress address = SocketAddressMake(0x7F000001u, 0);
     if (PlatformSocketBind(peer->Listener, &address, sizeof(address)) != 0) return false;
     if (PlatformSocketListen(peer->Listener, 4) != 0) return false;
     int length = sizeof(address);
     if (PlatformSocketName(peer->Listener, &address, &length) != 0) return false;
-    peer->Port = (uint16_t)(address.Port >> 8 | address.Port << 8);
+    peer->Port = SocketAddressPort(address);
     peer->Context = context;
     if (context != nullptr) SSL_CTX_up_ref(context);
     return true;

@@ -1,3 +1,4 @@
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/NetRecordLinks.h"
 #include "net/lib/NetSocket.h"
@@ -54,10 +55,7 @@ static NetRun Exercise()
     NetSocket *socket = SocketOpen(NET_FAMILY_IPV4, NET_SOCKET_DATAGRAM, 0);
     EXPECT_NE(socket, nullptr);
     run.OpenedSystemSocket = socket->Handle != PLATFORM_SOCKET_NONE;
-    PlatformSocketAddress self = {};
-    self.Family = NET_FAMILY_IPV4;
-    self.Address[0] = 127;
-    self.Address[3] = 1;
+    const PlatformSocketAddress self = SocketAddressMake(0x7F000001u, 0);
     SocketBind(socket, &self, sizeof(self));
     PlatformSocketAddress bound;
     int n = sizeof(bound);

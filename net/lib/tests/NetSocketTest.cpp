@@ -1,4 +1,5 @@
 #include "net/lib/NameLookup.h"
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetSocket.h"
 
 #include "platform/Thread.h"
@@ -10,12 +11,7 @@
 
 static PlatformSocketAddress Loopback(uint16_t port)
 {
-    PlatformSocketAddress a = {};
-    a.Family = NET_FAMILY_IPV4;
-    a.Port = (uint16_t)(port >> 8 | port << 8);
-    a.Address[0] = 127;
-    a.Address[3] = 1;
-    return a;
+    return SocketAddressMake(0x7F000001u, port);
 }
 
 // The port a socket is bound to, in network order as it stands in the record.

@@ -8,8 +8,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
+
+// OpenSSL's own default (from the system's configuration or from its build)
+// may already refuse weak keys, and a test of the client's refusal would then
+// pass without the client's limit. This process's default is lowered to the
+// level that takes RSA-1024 keys, before OpenSSL reads its configuration
+// (once, on first use), so that only the client's own limit can refuse them.
+static std::string gLowDefaultConfig;
+
+static void RemoveLowDefaultConfig()
+{
+    std::remove(gLowDefaultConfig.c_str());
+}
+
+static const bool kLowDefaultSecurity = [] {
+    std::string path = testing::TempDir() + "vexorun-opensslXXXXXX";
+    const int file = mkstemp(path.data());
+    if (file < 0) return false;
+    static const char kConfig[] = "openssl_conf = openssl_init\n"
+                                  "[openssl_init]\nssl_conf = ssl_section\n"
+                                  "[ssl_section]\nsystem_default = system_default_section\n"
+                                  "[system_default_section]\nCipherString = DEFAULT:@SECLEVEL=1\n";
+    const bool written = write(file, kConfig, sizeof(kConfig) - 1) == (ssize_t)(sizeof(kConfig) - 1);
+    close(file);
+    gLowDefaultConfig = path;
+    std::atexit(RemoveLowDefaultConfig);
+    return written && setenv("OPENSSL_CONF", path.c_str(), 1) == 0;
+}();
 
 struct Outcome
 {
@@ -104,6 +135,13 @@ TEST(SecureConnection, AServerOfTheAuthorityIsReachedByNameAndByAddressAndCarrie
 
 TEST(SecureConnection, ServersTheClientMustNotTrustAreRefusedAndStatNeverTurnsPositive)
 {
+    // A context left at OpenSSL's default in this process takes the weak key:
+    // the RSA-1024 case is refused by the client's own limit or not at all.
+    ASSERT_TRUE(kLowDefaultSecurity);
+    SSL_CTX *plain = SSL_CTX_new(TLS_client_method());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_LT(SSL_CTX_get_security_level(plain), 2);
+    SSL_CTX_free(plain);
     ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);
     struct Case
     {
@@ -177,12 +215,9 @@ TEST(SecureConnection, TheOpenTextChoosesHostPortAndWhetherToLookUp)
         SecureConnection *connection = SecureConnectionCreate();
         ASSERT_EQ(SecureConnectionOpen(connection, c.Secure, c.Text, c.Address, c.Port), 0);
         EXPECT_EQ(connection->State, c.State);
-        EXPECT_EQ(Swap16(connection->Peer.Port), c.WantPort);
+        EXPECT_EQ(SocketAddressPort(connection->Peer), c.WantPort);
         EXPECT_EQ(SecureConnectionInfo(connection, NET_TAG('s', 't', 'a', 't'), nullptr, 0), 0);
-        if (c.Address != 0)
-        {
-            EXPECT_EQ(connection->Peer.Address[3], 9);
-        }
+        if (c.Address != 0) EXPECT_EQ(SocketAddressHost(connection->Peer), c.Address);
         SecureConnectionDestroy(connection);
     }
 }
