@@ -1809,7 +1809,8 @@ static bool WriteGinSeeds(const std::string &dir)
     return ok;
 }
 
-// Language chunks: the demo's English and German tables and a small one.
+// Language chunks: the demo's English and German tables, a small one and one that gives a label
+// two texts (the reader keeps it).
 static bool WriteLanguageSeeds(const std::string &dir)
 {
     bool ok = true;
@@ -1821,10 +1822,22 @@ static bool WriteLanguageSeeds(const std::string &dir)
     for (const LanguageDesc &l : {DemoLanguage("ENGLISH"), DemoLanguage("GERMAN"), small})
     {
         ByteWriter b;
-        const std::vector<uint8_t> payload = BuildLanguagePayload(l);
+        std::vector<uint8_t> payload;
+        std::string error;
+        if (!BuildLanguagePayload(l, &payload, &error))
+        {
+            std::fprintf(stderr, "language seed %d refused: %s", index, error.c_str());
+            return false;
+        }
         b.WriteBytes(payload.data(), payload.size());
         ok &= WriteSeed(dir, "language", index++, b);
     }
+    LanguageDesc twice = small;
+    twice.Strings.push_back({1, "B"});
+    const std::vector<uint8_t> payload = BuildUncheckedLanguagePayload(twice);
+    ByteWriter b;
+    b.WriteBytes(payload.data(), payload.size());
+    ok &= WriteSeed(dir, "language", index++, b);
     return ok;
 }
 

@@ -5,13 +5,20 @@
 #include "tools/ChunkWriter.h"
 #include "tools/LanguageWriter.h"
 
+#include <cstdio>
+#include <string>
+
 namespace
 {
 
+// The language's bundle. A table the writer refuses is named on stderr with every problem, and the
+// bundle holds no table (DemoLanguageTest keeps the demo's tables passing).
 std::vector<uint8_t> LanguageBundle(const char *language)
 {
     ChunkWriter w;
-    AddLanguageChunk(w, DemoLanguage(language));
+    std::string error;
+    if (!AddLanguageChunk(w, DemoLanguage(language), &error))
+        std::fprintf(stderr, "demo data: the %s language table is refused:\n%s", language, error.c_str());
     ByteWriter out;
     WriteBundle(w.Bytes().Bytes().data(), w.Bytes().Size(), BUNDLE_PLAIN, &out);
     return out.Bytes();

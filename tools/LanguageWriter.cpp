@@ -13,6 +13,7 @@
 
 #include "base/StringHash.h"
 #include "base/files/bChunk.h"
+#include "feng/text/FETextLayout.h"
 #include "feng/text/LanguageChunk.h"
 #include "tools/ByteWriter.h"
 #include "tools/DemoBootData.h"
@@ -28,6 +29,9 @@
 #include "tools/DemoCareerEngageScreens.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
 
 void LanguageMapDesc::Set(int row, uint8_t byte, uint16_t character)
 {
@@ -37,7 +41,228 @@ void LanguageMapDesc::Set(int row, uint8_t byte, uint16_t character)
     Words[at] = character;
 }
 
-std::vector<uint8_t> BuildLanguagePayload(const LanguageDesc &language)
+uint16_t LanguageMapDesc::Get(int row, uint8_t byte) const
+{
+    const size_t at = 2 + 128 * (size_t)row + (byte - 128);
+    return row >= 0 && byte >= 0x80 && at < Words.size() ? Words[at] : 0;
+}
+
+namespace
+{
+
+std::string Printed(const char *format, ...)
+{
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
+// The text as a message shows it: bytes outside printable ASCII as \xNN.
+std::string Shown(const std::string &text)
+{
+    std::string shown;
+    for (const char ch : text)
+    {
+        const uint8_t b = (uint8_t)ch;
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            shown += ch;
+        else
+            shown += Printed("\\x%02X", b);
+    }
+    return shown;
+}
+
+// The character the front end shows for a byte 0x80..0xFF that is no lead byte: the map's entry,
+// or (entry 0) the byte itself as the text layout maps it. 0 for a lead byte and for a byte
+// 0x80-0x9F that both leave alone, which is no character.
+uint32_t SingleByteCharacter(const LanguageMapDesc &map, uint8_t b)
+{
+    const uint16_t v = map.Get(1, b);
+    if (v >= 128)
+        return v;
+    if (v != 0)
+        return 0;
+    const uint32_t c = FEMapTextChar(b, 0);
+    return b <= 0x9F && c == b ? 0 : c;
+}
+
+// Checks a text in the language's bytes as the game converts it; false with the problem in *why.
+bool CheckEncodedText(const LanguageMapDesc &map, const std::string &text, std::string *why)
+{
+    for (size_t i = 0; i < text.size(); i++)
+    {
+        const uint8_t b = (uint8_t)text[i];
+        if (b == 0)
+        {
+            *why = Printed("has a zero byte at %zu, which would end it there", i);
+            return false;
+        }
+        if (b < 0x20 || b == 0x7F)
+        {
+            *why = Printed("has the control byte 0x%02X at %zu", b, i);
+            return false;
+        }
+        if (b < 0x80)
+            continue;
+        const uint16_t row = map.Get(1, b);
+        if (row >= 1 && row <= 127)
+        {
+            const uint8_t d = i + 1 < text.size() ? (uint8_t)text[i + 1] : 0;
+            if (d < 0x80)
+            {
+                *why = Printed("has the lead byte 0x%02X at %zu without its second byte", b, i);
+                return false;
+            }
+            if (map.Get(row, d) == 0)
+            {
+                *why = Printed("has the pair 0x%02X 0x%02X at %zu, which row %u of the character map does not hold", b,
+                               d, i, row);
+                return false;
+            }
+            i++;
+        }
+        else if (SingleByteCharacter(map, b) == 0)
+        {
+            *why = Printed("has the byte 0x%02X at %zu, which neither the character map nor the text layout makes a "
+                           "character",
+                           b, i);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Decodes well-formed UTF-8 (no overlong forms, no surrogates); false for anything else.
+bool DecodeUtf8(const std::string &text, std::vector<uint32_t> *chars)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const uint8_t b = (uint8_t)text[i];
+        uint32_t c;
+        size_t n;
+        if (b < 0x80)
+            c = b, n = 1;
+        else if (b >= 0xC2 && b <= 0xDF)
+            c = b & 0x1Fu, n = 2;
+        else if (b >= 0xE0 && b <= 0xEF)
+            c = b & 0x0Fu, n = 3;
+        else if (b >= 0xF0 && b <= 0xF4)
+            c = b & 0x07u, n = 4;
+        else
+            return false;
+        if (n > text.size() - i)
+            return false;
+        for (size_t k = 1; k < n; k++)
+        {
+            const uint8_t t = (uint8_t)text[i + k];
+            if ((t & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (t & 0x3Fu);
+        }
+        if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)))
+            return false;
+        chars->push_back(c);
+        i += n;
+    }
+    return true;
+}
+
+// Writes UTF-8 characters as the bytes the map shows them as: ASCII as itself, else the first
+// single byte, else the first double-byte pair. False with the problem in *why.
+bool EncodeCharacters(const LanguageMapDesc &map, const std::vector<uint32_t> &chars, std::string *out,
+                      std::string *why)
+{
+    for (size_t i = 0; i < chars.size(); i++)
+    {
+        const uint32_t c = chars[i];
+        if (c < 0x80)
+        {
+            *out += (char)c;
+            continue;
+        }
+        bool found = false;
+        for (int b = 0x80; b <= 0xFF && !found; b++)
+        {
+            if (SingleByteCharacter(map, (uint8_t)b) == c)
+            {
+                *out += (char)b;
+                found = true;
+            }
+        }
+        for (int b = 0x80; b <= 0xFF && !found; b++)
+        {
+            const uint16_t row = map.Get(1, (uint8_t)b);
+            if (row < 1 || row > 127)
+                continue;
+            for (int d = 0x80; d <= 0xFF && !found; d++)
+            {
+                if (map.Get(row, (uint8_t)d) == c)
+                {
+                    *out += (char)b;
+                    *out += (char)d;
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+        {
+            *why = Printed("has U+%04X (character %zu), which the character map cannot show", c, i);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CheckLanguageTexts(LanguageDesc *language, std::string *error)
+{
+    std::string problems;
+    auto refuse = [&problems](const LanguageStringDesc &s, const std::string &what) {
+        problems += Printed("label 0x%08X (\"", s.Label) + Shown(s.Text) + "\") " + what + "\n";
+    };
+    std::vector<std::string> texts;
+    std::map<uint32_t, size_t> firstUse;
+    for (size_t i = 0; i < language->Strings.size(); i++)
+    {
+        const LanguageStringDesc &s = language->Strings[i];
+        const auto first = firstUse.emplace(s.Label, i);
+        if (!first.second)
+            refuse(s, "is given a second text; the first is \"" + Shown(language->Strings[first.first->second].Text) +
+                          "\"");
+        std::string text = s.Text;
+        std::string why;
+        std::vector<uint32_t> chars;
+        const bool utf8 = DecodeUtf8(s.Text, &chars) &&
+                          std::any_of(chars.begin(), chars.end(), [](uint32_t c) { return c >= 0x80; });
+        if (utf8)
+        {
+            text.clear();
+            if (!EncodeCharacters(language->Map, chars, &text, &why))
+            {
+                refuse(s, why);
+                continue;
+            }
+        }
+        if (!CheckEncodedText(language->Map, text, &why))
+            refuse(s, why);
+        texts.push_back(std::move(text));
+    }
+    if (!problems.empty())
+    {
+        if (error != nullptr)
+            *error = problems;
+        return false;
+    }
+    for (size_t i = 0; i < texts.size(); i++)
+        language->Strings[i].Text = std::move(texts[i]);
+    return true;
+}
+
+std::vector<uint8_t> BuildUncheckedLanguagePayload(const LanguageDesc &language)
 {
     std::vector<LanguageStringDesc> sorted = language.Strings;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -66,10 +291,22 @@ std::vector<uint8_t> BuildLanguagePayload(const LanguageDesc &language)
     return b.Bytes();
 }
 
-void AddLanguageChunk(ChunkWriter &w, const LanguageDesc &language)
+bool BuildLanguagePayload(const LanguageDesc &language, std::vector<uint8_t> *payload, std::string *error)
 {
-    const std::vector<uint8_t> payload = BuildLanguagePayload(language);
+    LanguageDesc checked = language;
+    if (!CheckLanguageTexts(&checked, error))
+        return false;
+    *payload = BuildUncheckedLanguagePayload(checked);
+    return true;
+}
+
+bool AddLanguageChunk(ChunkWriter &w, const LanguageDesc &language, std::string *error)
+{
+    std::vector<uint8_t> payload;
+    if (!BuildLanguagePayload(language, &payload, error))
+        return false;
     w.AddChunk(BCHUNK_LANGUAGE, payload.data(), payload.size());
+    return true;
 }
 
 LanguageDesc DemoLanguage(const char *name)
@@ -204,10 +441,14 @@ LanguageDesc DemoLanguage(const char *name)
     return l;
 }
 
-LanguageTableFixture::LanguageTableFixture(const LanguageDesc &language)
+LanguageTableFixture::LanguageTableFixture(const LanguageDesc &language) : mLoaded(false)
 {
     ChunkWriter w;
-    AddLanguageChunk(w, language);
+    if (!AddLanguageChunk(w, language, &mError))
+    {
+        std::fprintf(stderr, "language table refused by the writer:\n%s", mError.c_str());
+        return;
+    }
     mBytes = w.Bytes().Bytes();
     LanguageChunk::Load((bChunk *)mBytes.data());
     const uint8_t *labels = GetLanguageTable().Labels;
@@ -216,5 +457,6 @@ LanguageTableFixture::LanguageTableFixture(const LanguageDesc &language)
 
 LanguageTableFixture::~LanguageTableFixture()
 {
-    LanguageChunk::Unload((bChunk *)mBytes.data());
+    if (!mBytes.empty())
+        LanguageChunk::Unload((bChunk *)mBytes.data());
 }

@@ -6,7 +6,9 @@
 // texts; the character map is two words and then rows of 128 16-bit entries.
 //
 // The chunk is used in place and never written to: a label's text is found through its offset
-// at look-up. Everything is checked when the chunk is loaded; a chunk that fails is refused.
+// at look-up. Everything is checked when the chunk is loaded; a chunk that fails is refused with
+// an alert that says what is wrong. A label that repeats the one before it does not refuse the
+// table: the alert names it and its first text is the one found.
 #include <cstdint>
 
 struct bChunk;
@@ -53,5 +55,8 @@ struct LanguageChunk
 };
 
 // Checks a payload as the loader does and, when it passes, fills the table. False for a refused
-// payload (the table is then left as it was).
-bool ReadLanguageChunk(const uint8_t *payload, uint32_t size, LanguageTable *table);
+// payload (the table is then left as it was), with what is wrong in *refusal when one is given.
+bool ReadLanguageChunk(const uint8_t *payload, uint32_t size, LanguageTable *table, const char **refusal = nullptr);
+// The labels a table gives more than one text (only the first is ever found): the first up to
+// capacity of them into labels, in table order; the count of them all.
+uint32_t FindRepeatedLanguageLabels(const LanguageTable &table, uint32_t *labels, uint32_t capacity);

@@ -162,6 +162,16 @@ void SetFrontEndLanguage(int languageId)
     SetCurrentLanguage(languageId < 0 ? 0 : languageId);
 }
 
+// The text of record i, or of the first of the records before it with the same label: a label
+// given more than one text shows its first.
+static const char *FirstTextOfLabel(const LanguageTable &t, uint32_t i)
+{
+    const uint32_t label = ReadU32(t.Labels + i * 8);
+    while (i > 0 && ReadU32(t.Labels + (i - 1) * 8) == label)
+        i--;
+    return t.Strings + ReadU32(t.Labels + i * 8 + 4);
+}
+
 // A bisection over the sorted label records with unsigned comparisons. With no table loaded
 // (count 0) nothing is read.
 const char *FindLanguageString(uint32_t label)
@@ -176,9 +186,9 @@ const char *FindLanguageString(uint32_t label)
         if (hi - lo <= 2)
         {
             if (ReadU32(r + lo * 8) == label)
-                return t.Strings + ReadU32(r + lo * 8 + 4);
+                return FirstTextOfLabel(t, lo);
             if (ReadU32(r + hi * 8) == label)
-                return t.Strings + ReadU32(r + hi * 8 + 4);
+                return FirstTextOfLabel(t, hi);
         }
         if (mid == lo)
             return nullptr;
@@ -188,7 +198,7 @@ const char *FindLanguageString(uint32_t label)
             lo = mid;
         mid = (lo + hi) / 2;
     }
-    return t.Strings + ReadU32(r + mid * 8 + 4);
+    return FirstTextOfLabel(t, mid);
 }
 
 const char *GetLanguageString(uint32_t label)

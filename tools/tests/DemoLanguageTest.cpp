@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 // Every demo writer adds its own texts; two writers giving one label two texts would make the
 // language table unreadable (its labels must rise strictly), so each label is written once.
@@ -18,5 +19,17 @@ TEST(DemoLanguageTest, EachLabelHasOneTextAndTheTableLoads)
             EXPECT_EQ(1, count) << name << " label 0x" << std::hex << label;
         const LanguageTableFixture table(language);
         EXPECT_TRUE(table.Loaded()) << name;
+    }
+}
+
+// The demo's tables pass the writer's checks of their texts: every text is one the game reads
+// and shows, and no label has two texts.
+TEST(DemoLanguageTest, TextsPassTheWritersChecks)
+{
+    for (const char *name : {"ENGLISH", "GERMAN"})
+    {
+        LanguageDesc language = DemoLanguage(name);
+        std::string error;
+        EXPECT_TRUE(CheckLanguageTexts(&language, &error)) << name << ":\n" << error;
     }
 }

@@ -2,12 +2,15 @@
 #include "feng/text/LanguageChunk.h"
 #include "feng/text/LocalisedText.h"
 
+#include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -77,12 +80,40 @@ TEST(LocalisedTextTest, MissingLabelsGiveTheFallbackAndCopiesAreBounded)
     EXPECT_STREQ(GetLanguageName(-1), "UNKNOWN");
 }
 
-// A payload whose one field is spoiled is refused, and the table loaded before stays.
+// What the alert channel printed while a test captured it.
+std::string sAlerts;
+void CaptureAlerts(int, const char *text)
+{
+    sAlerts += text;
+}
+
+const int kAlertCapture = 6;
+
+// Captures the alerts for a test's life.
+struct AlertCapture
+{
+    AlertCapture()
+    {
+        sAlerts.clear();
+        SysRegisterPrintDevice(kAlertCapture, "print_dev_language_capture", CaptureAlerts);
+        SysEnablePrintDevice(kAlertCapture, true);
+    }
+    ~AlertCapture()
+    {
+        SysEnablePrintDevice(kAlertCapture, false);
+        SysRegisterPrintDevice(kAlertCapture, nullptr, nullptr);
+    }
+};
+
+// A payload whose one field is spoiled is refused with an alert that says what is wrong, and the
+// table loaded before stays.
 TEST(LocalisedTextTest, ChunksWithFieldsOutsideThemAreRefused)
 {
+    const AlertCapture capture;
     LanguageDesc good = Strings({{1, "A"}, {2, "B"}});
     good.Map.SetLead(0x81, 1);
-    const std::vector<uint8_t> base = BuildLanguagePayload(good);
+    std::vector<uint8_t> base;
+    ASSERT_TRUE(BuildLanguagePayload(good, &base, nullptr));
     LanguageTable parsed = {};
     ASSERT_TRUE(ReadLanguageChunk(base.data(), (uint32_t)base.size(), &parsed));
     EXPECT_EQ(parsed.Count, 2u);
@@ -91,16 +122,17 @@ TEST(LocalisedTextTest, ChunksWithFieldsOutsideThemAreRefused)
         const char *What;
         uint32_t Offset;
         uint32_t Value;
+        const char *Says; // what the refusal says is wrong
     };
     const uint32_t mapOffset = base[0] | base[1] << 8;
     const Case cases[] = {
-        {"label table beyond the end", 8, (uint32_t)base.size()},
-        {"count beyond the table", 4, 0x20000000u},
-        {"string data beyond the end", 12, (uint32_t)base.size() + 1},
-        {"string offset beyond the data", 16 + 4, 0x7FFFFFFFu},
-        {"labels out of order", 16, 3},
-        {"map beyond the end", 0, (uint32_t)base.size() - 8},
-        {"lead byte naming a row outside", mapOffset + 4 + 256 + 2 * (0x90 - 128), 40},
+        {"label table beyond the end", 8, (uint32_t)base.size(), "label table does not fit"},
+        {"count beyond the table", 4, 0x20000000u, "label table does not fit"},
+        {"string data beyond the end", 12, (uint32_t)base.size() + 1, "string data starts past its end"},
+        {"string offset beyond the data", 16 + 4, 0x7FFFFFFFu, "text starts past the end of its string data"},
+        {"labels out of order", 16, 3, "labels fall"},
+        {"map beyond the end", 0, (uint32_t)base.size() - 8, "character map does not fit"},
+        {"lead byte naming a row outside", mapOffset + 4 + 256 + 2 * (0x90 - 128), 40, "names a row past its end"},
     };
     LanguageTableFixture before(Strings({{42, "KEPT"}}));
     for (const Case &c : cases)
@@ -111,15 +143,82 @@ TEST(LocalisedTextTest, ChunksWithFieldsOutsideThemAreRefused)
         header->SetSize((uint32_t)base.size());
         std::memcpy(chunk.data() + 8, base.data(), base.size());
         std::memcpy(chunk.data() + 8 + c.Offset, &c.Value, 4);
+        const char *refusal = nullptr;
+        EXPECT_FALSE(ReadLanguageChunk(header->GetData(), header->GetSize(), &parsed, &refusal)) << c.What;
+        ASSERT_NE(refusal, nullptr) << c.What;
+        EXPECT_NE(std::strstr(refusal, c.Says), nullptr) << c.What << ": " << refusal;
+        sAlerts.clear();
         EXPECT_EQ(LanguageChunk::Load(header), 1) << c.What;
+        EXPECT_NE(sAlerts.find(std::string("refused: ") + refusal), std::string::npos) << c.What << ": " << sAlerts;
         EXPECT_STREQ(FindLanguageString(42), "KEPT") << c.What;
         LanguageChunk::Unload(header);
         EXPECT_STREQ(FindLanguageString(42), "KEPT") << c.What << ": a refused chunk clears nothing";
     }
+    // A text whose bytes run to the chunk's end with no zero among them.
+    std::vector<uint8_t> unterminated = base;
+    std::memset(unterminated.data() + unterminated.size() - 4, 'A', 4);
+    const uint32_t last = (uint32_t)unterminated.size() - 32 - 4;
+    std::memcpy(unterminated.data() + 16 + 8 + 4, &last, 4);
+    const char *refusal = nullptr;
+    EXPECT_FALSE(ReadLanguageChunk(unterminated.data(), (uint32_t)unterminated.size(), &parsed, &refusal));
+    EXPECT_NE(std::strstr(refusal != nullptr ? refusal : "", "without a terminator"), nullptr);
     std::vector<uint8_t> other(8, 0);
     ((bChunk *)other.data())->SetID(0x39001);
     EXPECT_EQ(LanguageChunk::Load((bChunk *)other.data()), 0);
     EXPECT_EQ(LanguageChunk::Unload((bChunk *)other.data()), 0);
+}
+
+// A table that gives a label more than one text (the writer refuses to make one) is kept: the
+// look-up finds the first text wherever the bisection lands, the other labels are all found, and
+// the alert names each repeated label once.
+TEST(LocalisedTextTest, ARepeatedLabelKeepsTheTableAndItsFirstText)
+{
+    const AlertCapture capture;
+    for (uint32_t count = 1; count <= 24; count++)
+    {
+        for (uint32_t at = 0; at < count; at++)
+        {
+            // count labels 10, 20, ...; the one at index at is given three texts.
+            LanguageDesc l;
+            for (uint32_t i = 0; i < count; i++)
+                l.Strings.push_back({(i + 1) * 10, "T" + std::to_string(i)});
+            const uint32_t repeated = (at + 1) * 10;
+            l.Strings.push_back({repeated, "SECOND"});
+            l.Strings.push_back({repeated, "THIRD"});
+            const std::vector<uint8_t> payload = BuildUncheckedLanguagePayload(l);
+            std::vector<uint8_t> chunk(8 + payload.size());
+            bChunk *header = (bChunk *)chunk.data();
+            header->SetID(BCHUNK_LANGUAGE);
+            header->SetSize((uint32_t)payload.size());
+            std::memcpy(chunk.data() + 8, payload.data(), payload.size());
+            sAlerts.clear();
+            ASSERT_EQ(LanguageChunk::Load(header), 1);
+            ASSERT_EQ(GetLanguageTable().Count, count + 2) << count << " " << at << ": " << sAlerts;
+            for (uint32_t i = 0; i < count; i++)
+            {
+                ASSERT_NE(FindLanguageString((i + 1) * 10), nullptr) << count << " " << at << " " << i;
+                EXPECT_EQ(FindLanguageString((i + 1) * 10), "T" + std::to_string(i)) << count << " " << at;
+                EXPECT_EQ(FindLanguageString((i + 1) * 10 + 5), nullptr) << count << " " << at << " " << i;
+            }
+            char name[16];
+            std::snprintf(name, sizeof(name), "0x%08X", repeated);
+            const size_t named = sAlerts.find(name);
+            EXPECT_NE(named, std::string::npos) << sAlerts;
+            EXPECT_EQ(sAlerts.find(name, named + 1), std::string::npos) << "named once: " << sAlerts;
+            EXPECT_EQ(sAlerts.find("refused"), std::string::npos) << sAlerts;
+            LanguageChunk::Unload(header);
+        }
+    }
+    LanguageTable table = {};
+    uint32_t labels[2];
+    std::vector<LanguageStringDesc> many;
+    for (uint32_t label : {1u, 1u, 2u, 3u, 3u, 3u, 4u, 5u, 5u})
+        many.push_back({label, "X"});
+    const std::vector<uint8_t> payload = BuildUncheckedLanguagePayload(Strings(many));
+    ASSERT_TRUE(ReadLanguageChunk(payload.data(), (uint32_t)payload.size(), &table));
+    EXPECT_EQ(FindRepeatedLanguageLabels(table, labels, 2), 3u) << "labels 1, 3 and 5";
+    EXPECT_EQ(labels[0], 1u);
+    EXPECT_EQ(labels[1], 3u);
 }
 
 TEST(LocalisedTextTest, LanguageTextConvertsThroughTheMap)
