@@ -10,13 +10,13 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/screens/MenuScreen.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/screens/ScreenFactory.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceRestart.h"
 
-static const char *const HELP_BAR_PACKAGE = "UI_PC_Help_Bar.fng";
 static const char *const DYNO_MAIN_PACKAGE = "UI_PerformanceDyno_MAIN.fng";
 static const char *const DYNO_CHART_PACKAGE = "UI_PerformanceDyno_Chart.fng";
 
@@ -36,8 +36,18 @@ enum : uint32_t
 
 void PopTuningHelpBar()
 {
-    if (FEngIsPackageActive(HELP_BAR_PACKAGE))
-        FEngPopPackage(HELP_BAR_PACKAGE);
+    MenuScreen::PopHelpBar();
+}
+
+uint32_t GetTuningPortMask()
+{
+    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
+    return port >= 0 && port <= 3 ? 1u << port : 0u;
+}
+
+uint32_t GetTuningScreenMask()
+{
+    return TheTuningContext.GarageTuning != 0 ? 255u : GetTuningPortMask();
 }
 
 void TuningMenuOption::Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t)
@@ -93,8 +103,7 @@ void BuildDynoMainMenu(ShopIconMenu *menu)
     AddShopReaction(menu, SHOP_REACTION_DYNO_CHART, 0xFE1E723Eu, 416653622u, false);
     AddTuningOption(menu, TUNING_OPTION_PAUSE, 1376642275u, 0xB34993C9u);
     AddShopReaction(menu, SHOP_REACTION_DYNO_SELECTABLE, 1285436646u, 0xDE5CDFB2u, true);
-    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
-    FEngSetPackageInputMasks(menu->Scroller.PackageName, port >= 0 && port <= 3 ? 1u << port : 0u);
+    FEngSetPackageInputMasks(menu->Scroller.PackageName, GetTuningPortMask());
 }
 
 void BuildTuningMasterMenu(ShopIconMenu *menu)

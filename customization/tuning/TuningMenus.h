@@ -73,6 +73,11 @@ enum : uint32_t
 
 // Pops "UI_PC_Help_Bar.fng" when it is active.
 void PopTuningHelpBar();
+// The control mask of the race's controlling port (port 0..3: 1, 2, 4, 8; none for any other).
+uint32_t GetTuningPortMask();
+// The control mask of a tuning screen: every port on the dyno, only the race's controlling port
+// while test-driving.
+uint32_t GetTuningScreenMask();
 // The question before leaving tuning: online its own; in the career free roam one for a visit from
 // a shop and one from the career hub; else the plain one.
 uint32_t GetLeaveTuningText();

@@ -92,10 +92,10 @@ void CarTunePauseScreen::Setup()
     {
         for (const ItemRow &row : kTestDriveItems)
             AddOption(new ("DynoMenuItem") DynoMenuItem(row));
-        const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
-        FEngSetPackageInputMasks(PackageName, port >= 0 && port <= 3 ? 1u << port : 0u);
+        FEngSetPackageInputMasks(PackageName, GetTuningPortMask());
     }
     SelectRemembered();
+    PushHelpBar();
     gFEScreenLinks.ShowNavigationButtons(PackageName, context.IsDynoRunActive() ? 0x4u : 0x404u);
 }
 
@@ -180,7 +180,7 @@ void CarTunePauseScreen::Act(int item, uint32_t one)
 void CarTunePauseScreen::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     TuningContext &context = TheTuningContext;
-    if (DropsBuildTickInput(&message))
+    if (DropsBuildTickInput(message))
         return;
     if ((message == FE_MESSAGE_PAD_BACK || message == FE_MESSAGE_PAD_START) && context.IsDynoRunActive())
         return;

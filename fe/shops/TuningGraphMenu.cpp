@@ -33,9 +33,17 @@ MenuScreen *CreateTuningGraphMenu(const FEScreenCreateData *data)
     return new ("TuningGraphMenu") TuningGraphMenu(data);
 }
 
+// While test-driving only the race's controlling port drives the screen.
+static void LimitToControllingPort(const char *package)
+{
+    if (TheTuningContext.GarageTuning == 0)
+        FEngSetPackageInputMasks(package, GetTuningPortMask());
+}
+
 TuningGraphMenu::TuningGraphMenu(const FEScreenCreateData *data) : MenuScreen(data)
 {
     Stamp = (uint32_t)TheFrameClock.RealTickCount;
+    LimitToControllingPort(PackageName);
     Graph = new ("TuningGraph") TuningGraph(gTuningCategory == kBoostCategory ? kBoostCurve : kEcuCurve, true);
     if (Graph == nullptr)
         return;
@@ -52,6 +60,8 @@ TuningGraphMenu::TuningGraphMenu(const FEScreenCreateData *data) : MenuScreen(da
     }
     Graph->RefreshAll();
     FEngSetObjectScript(Graph->Points[0].Object, "Highlight", true);
+    LimitToControllingPort(PackageName);
+    PushHelpBar();
 }
 
 TuningGraphMenu::~TuningGraphMenu()
@@ -100,7 +110,7 @@ void TuningGraphMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t
     case FE_MESSAGE_TICK:
         if (!Leaving)
             break;
-        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, 255u);
+        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, GetTuningScreenMask());
         FEngPopPackage(PackageName);
         return;
     case FE_MESSAGE_EXIT_COMPLETE:

@@ -59,12 +59,6 @@ bool IsGear(int setting)
     return setting >= TUNING_SETTING_GEAR_1 && setting <= TUNING_SETTING_GEAR_6;
 }
 
-uint32_t PortMask()
-{
-    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
-    return port >= 0 && port <= 3 ? 1u << port : 0u;
-}
-
 FEObject *Numbered(const char *package, const char *prefix, int n)
 {
     char name[40];
@@ -141,7 +135,8 @@ void TuningSlidersMenu::Setup()
     }
     SelectInitialOption(FEScreenGetValue(PackageName));
     if (TheTuningContext.GarageTuning == 0)
-        FEngSetPackageInputMasks(PackageName, PortMask());
+        FEngSetPackageInputMasks(PackageName, GetTuningPortMask());
+    PushHelpBar();
 }
 
 TuningSlider *TuningSlidersMenu::CurrentSlider() const
@@ -215,7 +210,7 @@ void TuningSlidersMenu::NotificationMessage(uint32_t message, FEObject *object, 
     case FE_MESSAGE_TICK:
         if (!Leaving)
             break;
-        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, context.GarageTuning != 0 ? 255u : PortMask());
+        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, GetTuningScreenMask());
         FEngPopPackage(PackageName);
         return;
     case FE_MESSAGE_EXIT_COMPLETE:
