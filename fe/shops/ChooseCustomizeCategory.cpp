@@ -92,9 +92,7 @@ ChooseCustomizeCategory::ChooseCustomizeCategory(const FEScreenCreateData *data)
         FEngSetLanguageHash(FEngFindString(PackageName, CUSTOMIZE_CATEGORY_PACKAGE_HEADER), CRIB_HEADER_LABEL);
     // The help bar comes up under the shop (when its package is there to push) with this screen's
     // buttons.
-    const char *bar = GetHelpBarPackageName();
-    if (!FEngIsPackageActive(bar) && FEPackageList::FindByName(bar) != nullptr)
-        FEngPushPackage(bar, PackageName, ALL_CONTROLS, nullptr);
+    PushHelpBar(ALL_CONTROLS);
     gFEScreenLinks.SetNavigationBarShowing(true);
     gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
 }
@@ -122,9 +120,6 @@ void ChooseCustomizeCategory::Setup()
 
 void ChooseCustomizeCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the button message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if (message == FE_MESSAGE_BUTTON_PRESSED)
         ControllerFlags = one;
     if (message == FE_MESSAGE_PAD_BACK)

@@ -117,9 +117,6 @@ int ChoosePerfCategory::GetSoundEvent(uint32_t message, FEObject *object, uint32
 void ChoosePerfCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     ShopSession &session = TheShopSession;
-    // The icons are no buttons of the package: accept reaches the menu as the button message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     const bool blocked = Busy || IsShopForwardRunning(PackageName);
     if (blocked && (message == FE_MESSAGE_BUTTON_PRESSED || message == FE_MESSAGE_PAD_BACK ||
                     message == FE_MESSAGE_PAD_BUTTON4))

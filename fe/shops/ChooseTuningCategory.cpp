@@ -66,12 +66,13 @@ void ChooseTuningCategory::Setup()
         AddOption(new ("TuningCategoryOption")
                       TuningCategoryOption(category, kCategories[category].Icon, kCategories[category].Label));
     SelectRemembered();
+    PushHelpBar();
 }
 
 void ChooseTuningCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     TuningContext &context = TheTuningContext;
-    if (DropsBuildTickInput(&message))
+    if (DropsBuildTickInput(message))
         return;
     if (message == FE_MESSAGE_PAD_START && context.IsDynoRunActive())
         return;
