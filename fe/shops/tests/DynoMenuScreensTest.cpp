@@ -206,7 +206,7 @@ TEST_F(DynoMenuScreensTest, ACategoryWithoutAvailableSettingsIsLockedAndOpensNot
             screen->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
         while (screen->Scroller.GetCurrentIndex() > category + 1)
             screen->NotificationMessage(FE_MESSAGE_PAD_LEFT, nullptr, 1, nullptr);
-        screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+        screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
         EXPECT_EQ(gTuningCategory, -1) << "locked category " << category;
     }
 }

@@ -97,7 +97,8 @@ TEST_F(Screens, AcceptIsAPressOnlyForScreensThatAskForIt)
     {
         Recording screen(&Data);
         screen.AcceptIsPress = c.AcceptIsPress;
-        for (uint32_t m : {FE_MESSAGE_PAD_ACCEPT, FE_MESSAGE_BUTTON_PRESSED, FE_MESSAGE_PAD_BACK, FE_MESSAGE_PAD_START})
+        for (uint32_t m : std::initializer_list<uint32_t>{FE_MESSAGE_PAD_ACCEPT, FE_MESSAGE_BUTTON_PRESSED,
+                                                          FE_MESSAGE_PAD_BACK, FE_MESSAGE_PAD_START})
             screen.HandleMessage(m, nullptr, 1, Package);
         EXPECT_EQ(screen.Heard, c.Heard) << (int)c.AcceptIsPress;
         EXPECT_EQ(screen.MessageParameter, 1u);
