@@ -95,7 +95,6 @@ void CarTunePauseScreen::Setup()
         FEngSetPackageInputMasks(PackageName, GetTuningPortMask());
     }
     SelectRemembered();
-    PushHelpBar();
     gFEScreenLinks.ShowNavigationButtons(PackageName, context.IsDynoRunActive() ? 0x4u : 0x404u);
 }
 

@@ -66,7 +66,6 @@ void ChooseTuningCategory::Setup()
         AddOption(new ("TuningCategoryOption")
                       TuningCategoryOption(category, kCategories[category].Icon, kCategories[category].Label));
     SelectRemembered();
-    PushHelpBar();
 }
 
 void ChooseTuningCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)

@@ -59,7 +59,6 @@ void ChooseTuningSetting::Setup()
     for (int set = 0; set < TUNING_SETS; set++)
         AddOption(new ("TuningSetItem") TuningSetItem(set, kSets[set].Icon, kSets[set].Label));
     SelectRemembered();
-    PushHelpBar();
 }
 
 void ChooseTuningSetting::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)

@@ -61,7 +61,6 @@ TuningGraphMenu::TuningGraphMenu(const FEScreenCreateData *data) : MenuScreen(da
     Graph->RefreshAll();
     FEngSetObjectScript(Graph->Points[0].Object, "Highlight", true);
     LimitToControllingPort(PackageName);
-    PushHelpBar();
 }
 
 TuningGraphMenu::~TuningGraphMenu()

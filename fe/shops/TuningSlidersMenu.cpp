@@ -136,7 +136,6 @@ void TuningSlidersMenu::Setup()
     SelectInitialOption(FEScreenGetValue(PackageName));
     if (TheTuningContext.GarageTuning == 0)
         FEngSetPackageInputMasks(PackageName, GetTuningPortMask());
-    PushHelpBar();
 }
 
 TuningSlider *TuningSlidersMenu::CurrentSlider() const
