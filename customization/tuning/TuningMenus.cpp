@@ -10,6 +10,7 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/screens/MenuScreen.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/screens/ScreenFactory.h"
@@ -17,7 +18,6 @@
 #include "race/RaceLinks.h"
 #include "race/rules/RaceRestart.h"
 
-static const char *const HELP_BAR_PACKAGE = "UI_PC_Help_Bar.fng";
 static const char *const DYNO_MAIN_PACKAGE = "UI_PerformanceDyno_MAIN.fng";
 static const char *const DYNO_CHART_PACKAGE = "UI_PerformanceDyno_Chart.fng";
 
@@ -37,8 +37,18 @@ enum : uint32_t
 
 void PopTuningHelpBar()
 {
-    if (FEngIsPackageActive(HELP_BAR_PACKAGE))
-        FEngPopPackage(HELP_BAR_PACKAGE);
+    MenuScreen::PopHelpBar();
+}
+
+uint32_t GetTuningPortMask()
+{
+    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
+    return port >= 0 && port <= 3 ? 1u << port : 0u;
+}
+
+uint32_t GetTuningScreenMask()
+{
+    return TheTuningContext.GarageTuning != 0 ? 255u : GetTuningPortMask();
 }
 
 const char *GetDynoTuningScreen()
@@ -52,12 +62,6 @@ const char *GetDynoTuningScreen()
 void InstallTuningRaceLinks()
 {
     gRaceFrontEndLinks.GetDynoTuningScreen = GetDynoTuningScreen;
-}
-
-uint32_t GetTuningPortMask()
-{
-    const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : -1;
-    return port >= 0 && port <= 3 ? 1u << port : 0u;
 }
 
 void TuningMenuOption::Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t)

@@ -79,8 +79,11 @@ void PopTuningHelpBar();
 const char *GetDynoTuningScreen();
 // Gives the race the screen above (gRaceFrontEndLinks); the program calls it at start-up.
 void InstallTuningRaceLinks();
-// The control mask of the race's controlling port (port 0..3 gives 1, 2, 4, 8; none gives 0).
+// The control mask of the race's controlling port (port 0..3: 1, 2, 4, 8; none for any other).
 uint32_t GetTuningPortMask();
+// The control mask of a tuning screen: every port on the dyno, only the race's controlling port
+// while test-driving.
+uint32_t GetTuningScreenMask();
 // The question before leaving tuning: online its own; in the career free roam one for a visit from
 // a shop and one from the career hub; else the plain one.
 uint32_t GetLeaveTuningText();

@@ -130,14 +130,6 @@ class MMOptions : public IconOption
     }
 };
 
-// Whether a package pushed now would show anything: it has a file, or a screen that needs none.
-// Pushing one that has neither would leave an empty entry on the stack.
-bool CanShow(const char *package)
-{
-    const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper(package));
-    return FEPackageList::FindByName(package) != nullptr || (row != nullptr && row->Create != nullptr);
-}
-
 // The car the showroom shows behind the menu: the career's car once the career has given one,
 // else the opening preset.
 void ShowPlayerCar()
@@ -148,7 +140,7 @@ void ShowPlayerCar()
     else
         ride.ApplyPresetRide(bStringHash("DDAY_PLAYER_CAR"));
     gShellScreenLinks.ShowGarageCar(ride, MAIN_MENU_GARAGE_MODE);
-    if (!FEngIsPackageActive(MAIN_MENU_GARAGE_PACKAGE) && CanShow(MAIN_MENU_GARAGE_PACKAGE))
+    if (!FEngIsPackageActive(MAIN_MENU_GARAGE_PACKAGE) && FECanShowPackage(MAIN_MENU_GARAGE_PACKAGE))
         FEngPushPackageEx(0, MAIN_MENU_GARAGE_PACKAGE, nullptr, 0, nullptr);
 }
 
@@ -174,9 +166,7 @@ UIMain::UIMain(const FEScreenCreateData *data) : IconScrollerMenu(data)
     Setup();
     ShowPlayerCar();
     TheFEDatabase.GetRaceOptions().SetNumPlayers(1);
-    const char *bar = GetHelpBarPackageName();
-    if (!FEngIsPackageActive(bar) && CanShow(bar))
-        FEngPushPackage(bar, PackageName, 255, nullptr);
+    PushHelpBar();
     gFEScreenLinks.SetNavigationBarShowing(true);
     gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
     PrintFocus(*this);
@@ -210,9 +200,6 @@ void UIMain::StartExit(FEPackage *package)
 void UIMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     const IconOption *before = Scroller.GetCurrent();
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     const bool wasStopped = InputStopped;
     const bool backOver = message == FE_MESSAGE_EXIT_COMPLETE && RememberedMessage == FE_MESSAGE_PAD_BACK;
     IconScrollerMenu::NotificationMessage(message, object, one, package);

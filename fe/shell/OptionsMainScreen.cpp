@@ -90,9 +90,6 @@ void UIOptionsMain::Setup()
 
 void UIOptionsMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     // Where the focus went, for scripted runs and those who watch them.
     if (Scroller.GetCurrentIndex() != PrintedGroup)

@@ -84,9 +84,6 @@ void UIProfileManager::Refresh()
 
 void UIProfileManager::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the button message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     NameEntryNotify(this, message, FEngFindString(PackageName, kPlayerNameObject), nullptr);
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     if (message == FE_MESSAGE_ICON_STOP_DIM)
@@ -110,8 +107,6 @@ void UIDeleteProfile::Setup()
 
 void UIDeleteProfile::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     NameEntryNotify(this, message, FEngFindString(PackageName, kPlayerNameObject), nullptr);
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     if (message == FE_MESSAGE_ICON_STOP_DIM)

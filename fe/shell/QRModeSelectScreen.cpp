@@ -89,9 +89,6 @@ int UIQRModeSelect::GetSoundEvent(uint32_t message, FEObject *object, uint32_t p
 
 void UIQRModeSelect::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the button message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     const bool wasStopped = InputStopped;
     // The message that started the exit (the base forgets it when the exit completes).
     const uint32_t started = RememberedMessage;

@@ -73,7 +73,7 @@ BuyPerformanceParts::BuyPerformanceParts(const FEScreenCreateData *data) : UIWid
     BindPerformanceRatingBar(&PowerBar, PackageName, kPowerNames);
     ThePerformanceShopFlags.BackRequested = 0;
     ThePerformanceShopFlags.OverlayClosing = 0;
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
     BuildRows();
     SelectInitialOption(0);
     Refresh();

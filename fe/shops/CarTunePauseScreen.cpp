@@ -179,7 +179,7 @@ void CarTunePauseScreen::Act(int item, uint32_t one)
 void CarTunePauseScreen::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     TuningContext &context = TheTuningContext;
-    if (DropsBuildTickInput(&message))
+    if (DropsBuildTickInput(message))
         return;
     if ((message == FE_MESSAGE_PAD_BACK || message == FE_MESSAGE_PAD_START) && context.IsDynoRunActive())
         return;

@@ -31,7 +31,7 @@ ChooseBrandsScreen::ChooseBrandsScreen(const FEScreenCreateData *data) : UIWidge
 {
     const ShopSession &session = TheShopSession;
     SinglePart = session.chosenPackage == nullptr && session.chosenPerfPart != nullptr ? 1 : 0;
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
     BuildRows();
 }
 

@@ -91,7 +91,7 @@ ChooseCustomizeCategory::ChooseCustomizeCategory(const FEScreenCreateData *data)
     if (session.entryKind == CUSTOMIZE_ORIGIN_CAREER_HOME)
         FEngSetLanguageHash(FEngFindString(PackageName, CUSTOMIZE_CATEGORY_PACKAGE_HEADER), CRIB_HEADER_LABEL);
     // The help bar comes up under the shop with this screen's buttons.
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
 }
 
 void ChooseCustomizeCategory::Setup()
@@ -117,9 +117,6 @@ void ChooseCustomizeCategory::Setup()
 
 void ChooseCustomizeCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the button message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if (message == FE_MESSAGE_BUTTON_PRESSED)
         ControllerFlags = one;
     if (message == FE_MESSAGE_PAD_BACK)

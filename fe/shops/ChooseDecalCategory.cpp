@@ -352,8 +352,6 @@ void ChooseDecalCategory::ChooseItem(uint32_t item)
 
 void ChooseDecalCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if (!OverlayActive && message != FE_MESSAGE_PAD_BACK && message != FE_MESSAGE_EXIT_COMPLETE)
         IconScrollerMenu::NotificationMessage(message, object, one, package);
     switch (message)

@@ -90,6 +90,8 @@ MenuScreen *CreateChoosePaintScreen(const FEScreenCreateData *data)
 
 ChoosePaintScreen::ChoosePaintScreen(const FEScreenCreateData *data) : IconScrollerMenu(data), Group(bStringHash("GLOSS"))
 {
+    // Accept buys or applies the swatch; it is no press of the icons.
+    AcceptIsPress = 0;
     LeftTrigger = FEngFindObject(PackageName, kLeftTriggerIcon);
     RightTrigger = FEngFindObject(PackageName, kRightTriggerIcon);
     FEngHideObject(LeftTrigger);

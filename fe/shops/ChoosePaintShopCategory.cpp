@@ -98,8 +98,6 @@ static void LeaveScreen(const char *package)
 void ChoosePaintShopCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     ShopSession &session = TheShopSession;
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if (message == FE_MESSAGE_PAD_BACK)
     {
         if (IsShopForwardRunning(PackageName))

@@ -85,7 +85,7 @@ ChoosePerfCategory::ChoosePerfCategory(const FEScreenCreateData *data) : IconScr
         FEngSetStringLabel(PackageName, PERF_HEADER_TEXT, kCribHeader);
     // The package is loaded with its input off; the screen takes it once built.
     SetPerformanceInput(PackageName, true);
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
     Setup();
 }
 
@@ -118,9 +118,6 @@ int ChoosePerfCategory::GetSoundEvent(uint32_t message, FEObject *object, uint32
 void ChoosePerfCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     ShopSession &session = TheShopSession;
-    // The icons are no buttons of the package: accept reaches the menu as the button message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     const bool blocked = Busy || IsShopForwardRunning(PackageName);
     if (blocked && (message == FE_MESSAGE_BUTTON_PRESSED || message == FE_MESSAGE_PAD_BACK ||
                     message == FE_MESSAGE_PAD_BUTTON4))

@@ -110,7 +110,7 @@ ChoosePerformancePackages::ChoosePerformancePackages(const FEScreenCreateData *d
 {
     for (int i = 0; i < PERF_RATING_BARS; i++)
         BindPerformanceRatingBar(&Bars[i], PackageName, kPerformanceRatingBarNames[i]);
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
     Setup();
     HelpLabel = kPackagesLabel;
     SetPerformanceInput(PackageName, false);
@@ -383,9 +383,6 @@ void ChoosePerformancePackages::NotificationMessage(uint32_t message, FEObject *
 {
     ShopSession &session = TheShopSession;
     PerformanceShopFlags &flags = ThePerformanceShopFlags;
-    // The icons are no buttons of the package: accept reaches the menu as the button message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     const uint32_t started = RememberedMessage;
     if (message == FE_MESSAGE_PAD_BACK && IsShopForwardRunning(PackageName))
         return;

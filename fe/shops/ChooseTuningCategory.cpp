@@ -71,7 +71,7 @@ void ChooseTuningCategory::Setup()
 void ChooseTuningCategory::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     TuningContext &context = TheTuningContext;
-    if (DropsBuildTickInput(&message))
+    if (DropsBuildTickInput(message))
         return;
     if (message == FE_MESSAGE_PAD_START && context.IsDynoRunActive())
         return;

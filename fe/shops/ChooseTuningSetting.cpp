@@ -64,7 +64,7 @@ void ChooseTuningSetting::Setup()
 void ChooseTuningSetting::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     TuningContext &context = TheTuningContext;
-    if (DropsBuildTickInput(&message))
+    if (DropsBuildTickInput(message))
         return;
     if (message == FE_MESSAGE_PAD_BACK && context.IsNoSetChosen())
     {

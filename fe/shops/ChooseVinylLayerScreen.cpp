@@ -290,8 +290,6 @@ void ChooseVinylLayerScreen::MoveLayer(int direction)
 void ChooseVinylLayerScreen::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     // The items act at once; the screen's own exit carries the cause it started with.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if (message != FE_MESSAGE_EXIT_COMPLETE && message != FE_MESSAGE_PAD_BACK)
         IconScrollerMenu::NotificationMessage(message, object, one, package);
     switch (message)

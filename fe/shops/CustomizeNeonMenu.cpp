@@ -96,9 +96,6 @@ void CustomizeNeonMenu::CloseOverlay()
 
 void CustomizeNeonMenu::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if (message == FE_MESSAGE_PAD_BACK && !overlayOpen &&
         FEngIsScriptRunningHash(PackageName, OVERLAY_MAIN_GROUP, OVERLAY_EXIT_SCRIPT))
         return;

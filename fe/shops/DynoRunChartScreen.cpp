@@ -41,7 +41,7 @@ MenuScreen *CreateDynoRunChartScreen(const FEScreenCreateData *data)
 DynoRunChartScreen::DynoRunChartScreen(const FEScreenCreateData *data) : MenuScreen(data)
 {
     TuningContext &context = TheTuningContext;
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
     ShowDynoChart(&Chart, DynoCar());
     if (data != nullptr && data->UserData != nullptr)
     {

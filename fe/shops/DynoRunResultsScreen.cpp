@@ -93,7 +93,7 @@ DynoRunResultsScreen::DynoRunResultsScreen(const FEScreenCreateData *data) : Men
     for (int i = 0; i < 3; i++)
         BindPerformanceRatingBar(&Bars[i], PackageName, kPerformanceRatingBarNames[i]);
     FillRows();
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
 }
 
 void DynoRunResultsScreen::FillRow(const char *row, const DynoRunRecord &record)

@@ -312,8 +312,6 @@ void IceSelectionScreen::NotificationMessage(uint32_t message, FEObject *object,
     ShopSession &session = TheShopSession;
     if (overlayOpen && (message == FE_MESSAGE_PAD_LEFT || message == FE_MESSAGE_PAD_RIGHT))
         return;
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if (message == FE_MESSAGE_PAD_BACK && !overlayOpen && IsExitRunning(PackageName))
         return;
     PackageCategoryItem *before = Current();

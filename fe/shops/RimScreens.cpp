@@ -173,8 +173,6 @@ void ChooseRimBrand::BuildBrandList()
 void ChooseRimBrand::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     ShopSession &session = TheShopSession;
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if ((message == FE_MESSAGE_PAD_BACK || message == FE_MESSAGE_BUTTON_PRESSED) && IsExitRunning(PackageName))
         return;
     const uint32_t started = RememberedMessage;
@@ -246,6 +244,8 @@ void ChooseRimBrand::NotificationMessage(uint32_t message, FEObject *object, uin
 RimsBrowser::RimsBrowser(const FEScreenCreateData *data, bool spinners) : IconScrollerMenu(data)
 {
     Spinners = spinners ? 1 : 0;
+    // Accept opens a model's sizes, which a press of the icon does not.
+    AcceptIsPress = 0;
     SizeList.Init(PackageName, "MINI_MASTER", nullptr, nullptr, "PARTS_ICON_", 200.0f);
     SizeList.Horizontal = 0;
     SizeList.Spacing = 20.0f;

@@ -1,6 +1,7 @@
 #include "fe/shops/ShopLocation.h"
 
 #include "audio/music/MusicPathController.h"
+#include "base/bString.h"
 #include "customization/shops/CustomizationContext.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerEngageTexts.h"
@@ -33,8 +34,13 @@ const char *GetShopLocationName()
         return "CARLOT01";
     case CAREER_SHOP_AUDIO:
         return "AUDIOSHOP01";
-    default:
-        return shop->Name;
+    default: {
+        // The record's name fills its field without a terminator when it is as long as the field:
+        // the location is a terminated copy.
+        static char name[sizeof(CareerShopRecord::Name) + 1];
+        bSafeStrCpy(name, shop->Name, (int)sizeof(name));
+        return name;
+    }
     }
 }
 

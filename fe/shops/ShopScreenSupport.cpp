@@ -105,11 +105,9 @@ void SwitchShopPurge(uint8_t *purging, bool on)
         StopShopPurgeSound();
 }
 
-void PushShopHelpBar(const char *package, uint32_t mask)
+void PushShopHelpBar(MenuScreen *screen, uint32_t mask)
 {
-    const char *bar = GetHelpBarPackageName();
-    if (!FEngIsPackageActive(bar) && FEPackageList::FindByName(bar) != nullptr)
-        FEngPushPackage(bar, package, 255u, nullptr);
+    screen->PushHelpBar();
     gFEScreenLinks.SetNavigationBarShowing(true);
-    gFEScreenLinks.ShowNavigationButtons(package, mask);
+    gFEScreenLinks.ShowNavigationButtons(screen->PackageName, mask);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class IconOption;
+class MenuScreen;
 
 // Starts "FORWARD" on the screen's main group unless it runs; true when it started.
 bool StartShopForward(const char *package);
@@ -27,6 +28,6 @@ void UpdateCategoryMenuTexts(const char *package, const FEIconScroller &row);
 // Starts or stops the shop's nitrous purge sound as the screen's flag changes to `on`.
 void SwitchShopPurge(uint8_t *purging, bool on);
 
-// A shop screen's help bar: "UI_PC_Help_Bar.fng" is pushed beside the screen's package unless it
-// is active (or the data has no such package), the navigation bar is turned on and takes the mask.
-void PushShopHelpBar(const char *package, uint32_t mask);
+// A shop screen's help bar: the screen pushes "UI_PC_Help_Bar.fng" (MenuScreen::PushHelpBar), the
+// navigation bar is turned on and takes the mask.
+void PushShopHelpBar(MenuScreen *screen, uint32_t mask);

@@ -33,10 +33,18 @@ MenuScreen *CreateTuningGraphMenu(const FEScreenCreateData *data)
     return new ("TuningGraphMenu") TuningGraphMenu(data);
 }
 
+// While test-driving only the race's controlling port drives the screen.
+static void LimitToControllingPort(const char *package)
+{
+    if (TheTuningContext.GarageTuning == 0)
+        FEngSetPackageInputMasks(package, GetTuningPortMask());
+}
+
 TuningGraphMenu::TuningGraphMenu(const FEScreenCreateData *data) : MenuScreen(data)
 {
     Stamp = (uint32_t)TheFrameClock.RealTickCount;
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    LimitToControllingPort(PackageName);
+    PushShopHelpBar(this, Data.HelpBarMask);
     if (gTuningCategory == kNitrousCategory)
     {
         Nitrous = new ("TuningNitrousGraph") TuningNitrousGraph;
@@ -45,9 +53,7 @@ TuningGraphMenu::TuningGraphMenu(const FEScreenCreateData *data) : MenuScreen(da
     }
     else
         BuildCurveGraph();
-    // While test-driving only the controlling port's pad works the screen.
-    if (TheTuningContext.GarageTuning == 0)
-        FEngSetPackageInputMasks(PackageName, GetTuningPortMask());
+    LimitToControllingPort(PackageName);
 }
 
 void TuningGraphMenu::BuildCurveGraph()
@@ -137,7 +143,7 @@ void TuningGraphMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t
     case FE_MESSAGE_TICK:
         if (!Leaving)
             break;
-        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, context.GarageTuning != 0 ? 255u : GetTuningPortMask());
+        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, GetTuningScreenMask());
         FEngPopPackage(PackageName);
         return;
     case FE_MESSAGE_EXIT_COMPLETE:

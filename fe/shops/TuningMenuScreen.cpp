@@ -22,7 +22,7 @@ TuningMenuScreen::TuningMenuScreen(const FEScreenCreateData *data) : IconScrolle
 {
     Stamp = (uint32_t)TheFrameClock.RealTickCount;
     TheTuningContext.DynoPackage = PackageName;
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
 }
 
 int TuningMenuScreen::GetSoundEvent(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package,
@@ -38,11 +38,8 @@ bool TuningMenuScreen::InBuildTick() const
     return (uint32_t)TheFrameClock.RealTickCount == Stamp;
 }
 
-bool TuningMenuScreen::DropsBuildTickInput(uint32_t *message) const
+bool TuningMenuScreen::DropsBuildTickInput(uint32_t m) const
 {
-    if (*message == FE_MESSAGE_PAD_ACCEPT)
-        *message = FE_MESSAGE_BUTTON_PRESSED;
-    const uint32_t m = *message;
     const bool input = m == FE_MESSAGE_BUTTON_PRESSED || m == FE_MESSAGE_PAD_BACK || m == FE_MESSAGE_PAD_START ||
                        m == FE_MESSAGE_PAD_LEFT || m == FE_MESSAGE_PAD_RIGHT;
     return input && InBuildTick();

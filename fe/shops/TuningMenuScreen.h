@@ -55,9 +55,8 @@ class TuningMenuScreen : public IconScrollerMenu
 
     // True in the real-time tick that built the screen.
     bool InBuildTick() const;
-    // Takes PAD_ACCEPT as the button message; true for input of the building tick, which the
-    // screen drops.
-    bool DropsBuildTickInput(uint32_t *message) const;
+    // True for input of the building tick, which the screen drops.
+    bool DropsBuildTickInput(uint32_t message) const;
     // A yes / no question over the dimmed screen; back answers TUNING_MSG_STAY.
     void Ask(uint32_t text, uint32_t yes, uint32_t no);
     // The leave question (first button TUNING_MSG_LEAVE).

@@ -76,7 +76,7 @@ MenuScreen *CreateTuningSlidersMenu(const FEScreenCreateData *data)
 TuningSlidersMenu::TuningSlidersMenu(const FEScreenCreateData *data) : UIWidgetMenu(data)
 {
     Stamp = (uint32_t)TheFrameClock.RealTickCount;
-    PushShopHelpBar(PackageName, Data.HelpBarMask);
+    PushShopHelpBar(this, Data.HelpBarMask);
     Setup();
 }
 
@@ -210,7 +210,7 @@ void TuningSlidersMenu::NotificationMessage(uint32_t message, FEObject *object, 
     case FE_MESSAGE_TICK:
         if (!Leaving)
             break;
-        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, context.GarageTuning != 0 ? 255u : GetTuningPortMask());
+        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, GetTuningScreenMask());
         FEngPopPackage(PackageName);
         return;
     case FE_MESSAGE_EXIT_COMPLETE:

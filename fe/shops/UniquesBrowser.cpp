@@ -111,8 +111,6 @@ void UniquesBrowser::NotificationMessage(uint32_t message, FEObject *object, uin
 {
     if (dialogUp && (message == FE_MESSAGE_BUTTON_PRESSED || message == FE_MESSAGE_PAD_BACK))
         return;
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     ShopSession &session = TheShopSession;
     switch (message)

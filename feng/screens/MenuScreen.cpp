@@ -5,6 +5,8 @@
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
+#include "feng/FEPackageFiles.h"
+#include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/screens/ChallengeAccept.h"
 #include "feng/screens/DiscErrorScreen.h"
@@ -278,8 +280,35 @@ void MenuScreen::HandleMessage(uint32_t message, FEObject *object, uint32_t para
     default:
         break;
     }
+    // A screen whose choices are no buttons of its package (the icon menus) hears the pad's
+    // accept as the press of its chosen item.
+    if (AcceptIsPress && message == FE_MESSAGE_PAD_ACCEPT)
+        message = FE_MESSAGE_BUTTON_PRESSED;
     MessageParameter = parameter;
     NotificationMessage(message, object, 1, package);
+}
+
+bool FECanShowPackage(const char *package)
+{
+    if (package == nullptr)
+        return false;
+    const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper(package));
+    return FEPackageList::FindByName(package) != nullptr || (row != nullptr && row->Create != nullptr);
+}
+
+bool MenuScreen::PushHelpBar(uint32_t controlMask)
+{
+    const char *bar = GetHelpBarPackageName();
+    if (FEngIsPackageActive(bar))
+        return true;
+    return FECanShowPackage(bar) && FEngPushPackage(bar, PackageName, controlMask, nullptr);
+}
+
+void MenuScreen::PopHelpBar()
+{
+    const char *bar = GetHelpBarPackageName();
+    if (FEngIsPackageActive(bar))
+        FEngPopPackage(bar);
 }
 
 void MenuScreen::PlaySoundForMessage(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package)

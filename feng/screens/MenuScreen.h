@@ -65,12 +65,18 @@ public:
     void EndTextInput();
     // The typed-text buffer while the screen has a typed entry, else null.
     static char *GetTextInputBuffer(const MenuScreen *screen);
+    // Pushes the help bar beside this screen's package with the control mask, unless it is up
+    // already or has nothing to show; true when it is up afterwards.
+    bool PushHelpBar(uint32_t controlMask = 255);
+    // Pops the help bar when it is up.
+    static void PopHelpBar();
 
     const char *PackageName;
     uint8_t Byte = 0;
     FEngTextInputObject *TextInput = nullptr;
     uint8_t TextInputState = 0;   // 0 none, 1 opened, 2 first tick seen, 3 active
     uint8_t InputOff = 0;         // set: input messages are not delivered
+    uint8_t AcceptIsPress = 0;    // set: the pad's accept reaches the screen as BUTTON_PRESSED
     FEScreenCreateData Data;
     uint32_t HelpLabel;
     int32_t MessageSounds = 1;
@@ -82,6 +88,10 @@ public:
 private:
     bool FilterTextInput(uint32_t message, uint32_t parameter);
 };
+
+// Whether a package pushed now would show anything: it has a file, or a screen that needs none.
+// Pushing one that has neither would leave an empty entry on the package stack.
+bool FECanShowPackage(const char *package);
 
 // The value for PAD_BACK (PAD_ACCEPT), else 0.
 uint32_t FEPickBackMessage(uint32_t message, uint32_t value);

@@ -27,34 +27,61 @@ static bool SameName(const char *a, const char *b)
     return a != nullptr && b != nullptr && bStrICmp(a, b) == 0;
 }
 
+// Gives every row of the name the creator (only rows without one when `keep`); false when no row
+// has the name.
+static bool SetNamedCreators(const char *name, FEScreenCreator creator, bool keep)
+{
+    bool found = false;
+    ForEachRow([&](FEScreenRecord &row) {
+        if (SameName(row.PackageName, name))
+        {
+            found = true;
+            if (!keep || row.Create == nullptr)
+                row.Create = creator;
+        }
+        return true;
+    });
+    return found;
+}
+
+// A row of its own for a package the table does not name; false when there is no room.
+static bool AddRow(const FEScreenRow &from)
+{
+    if (sExtraCount >= FE_SCREEN_EXTRA_ROWS)
+        return false;
+    FEScreenRecord &row = sExtra[sExtraCount++];
+    row = FEScreenRecord();
+    row.PackageName = from.PackageName;
+    row.Create = from.Create;
+    row.HelpBarMask = from.HelpBarMask;
+    return true;
+}
+
+// The first row with the name hash (and with a creator when `created`); null when none.
+static FEScreenRecord *FindFirst(uint32_t nameHash, bool created)
+{
+    FEScreenRecord *found = nullptr;
+    ForEachRow([&](FEScreenRecord &row) {
+        if ((!created || row.Create != nullptr) && FEHashUpper(row.PackageName) == nameHash)
+            found = &row;
+        return found == nullptr;
+    });
+    return found;
+}
+
+static FEScreenRecord *FindByName(const char *packageName)
+{
+    return packageName != nullptr ? FindFirst(FEHashUpper(packageName), false) : nullptr;
+}
+
 bool FERegisterScreenRows(const FEScreenRow *rows, int count)
 {
     if (rows == nullptr || count <= 0)
         return false;
     for (int r = 0; r < count; r++)
-    {
-        if (rows[r].PackageName == nullptr)
-            continue;
-        bool found = false;
-        ForEachRow([&](FEScreenRecord &row) {
-            if (SameName(row.PackageName, rows[r].PackageName))
-            {
-                found = true;
-                if (row.Create == nullptr)
-                    row.Create = rows[r].Create;
-            }
-            return true;
-        });
-        if (found)
-            continue;
-        if (sExtraCount >= FE_SCREEN_EXTRA_ROWS)
+        if (rows[r].PackageName != nullptr && !SetNamedCreators(rows[r].PackageName, rows[r].Create, true) &&
+            !AddRow(rows[r]))
             return false;
-        sExtra[sExtraCount] = FEScreenRecord();
-        sExtra[sExtraCount].PackageName = rows[r].PackageName;
-        sExtra[sExtraCount].Create = rows[r].Create;
-        sExtra[sExtraCount].HelpBarMask = rows[r].HelpBarMask;
-        sExtraCount++;
-    }
     return true;
 }
 
@@ -75,53 +102,30 @@ void FEScreenClearValues()
 
 FEScreenRecord *FEScreenFindRecord(uint32_t nameHash)
 {
-    FEScreenRecord *found = nullptr;
-    ForEachRow([&](FEScreenRecord &row) {
-        if (FEHashUpper(row.PackageName) == nameHash)
-            found = &row;
-        return found == nullptr;
-    });
-    return found;
+    return FindFirst(nameHash, false);
 }
 
 int FEScreenGetValue(const char *packageName)
 {
-    const FEScreenRecord *row = packageName != nullptr ? FEScreenFindRecord(FEHashUpper(packageName)) : nullptr;
+    const FEScreenRecord *row = FindByName(packageName);
     return row != nullptr ? row->Value : 0;
 }
 
 void FEScreenSetValue(const char *packageName, int value)
 {
-    if (FEScreenRecord *row = packageName != nullptr ? FEScreenFindRecord(FEHashUpper(packageName)) : nullptr)
+    if (FEScreenRecord *row = FindByName(packageName))
         row->Value = value;
 }
 
 void FEScreenSetCreator(const char *packageName, FEScreenCreator creator)
 {
-    bool found = false;
-    ForEachRow([&](FEScreenRecord &row) {
-        if (SameName(row.PackageName, packageName))
-        {
-            row.Create = creator;
-            found = true;
-        }
-        return true;
-    });
-    if (!found && packageName != nullptr)
-    {
-        const FEScreenRow row = {packageName, creator};
-        FERegisterScreenRows(&row, 1);
-    }
+    if (packageName != nullptr && !SetNamedCreators(packageName, creator, false))
+        AddRow(FEScreenRow{packageName, creator});
 }
 
 MenuScreen *FEScreenCreate(uint32_t nameHash, FEPackage *package, void *userData)
 {
-    const FEScreenRecord *found = nullptr;
-    ForEachRow([&](FEScreenRecord &row) {
-        if (row.Create != nullptr && FEHashUpper(row.PackageName) == nameHash)
-            found = &row;
-        return found == nullptr;
-    });
+    const FEScreenRecord *found = FindFirst(nameHash, true);
     if (found == nullptr)
         return nullptr;
     FEScreenCreateData data = {found->PackageName, package, found->HelpLabel, found->HelpBarMask, userData};
@@ -135,7 +139,7 @@ std::vector<const char *> FEScreenCreatedPackages()
         if (row.Create == nullptr)
             return true;
         for (const char *name : names)
-            if (bStrICmp(name, row.PackageName) == 0)
+            if (SameName(name, row.PackageName))
                 return true;
         names.push_back(row.PackageName);
         return true;

@@ -17,6 +17,7 @@ IconScrollerMenu::IconScrollerMenu(const FEScreenCreateData *data) : MenuScreen(
     DescriptionHeader = FEngFindString(PackageName, FEHashUpper(""));
     MessageSounds = 0;
     SoundScheme = FE_SOUND_ICONSCROLLER;
+    AcceptIsPress = 1;
 }
 
 IconScrollerMenu::~IconScrollerMenu() {}

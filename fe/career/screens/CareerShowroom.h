@@ -3,9 +3,6 @@
 // them, and the control mask of the first player's pad port.
 #include <cstdint>
 
-// Whether a package pushed now would show anything: it has a file, or a screen that needs none.
-// A package with neither would leave an empty entry on the stack.
-bool CanShowPackage(const char *package);
 // Player 0's selected car goes into the showroom as the career's car (display type 2); the
 // garage package is pushed when it is not up and can be shown.
 void ShowCareerCarInShowroom();

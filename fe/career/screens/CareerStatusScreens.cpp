@@ -120,9 +120,7 @@ CareerStatusScreen::CareerStatusScreen(const FEScreenCreateData *data)
     : MenuScreen(data), Tabs(PackageName, "Scroll_Area", "ScrollBar", false, false, false, false),
       CreationFrame(TheFrameClock.RealFrameCounter)
 {
-    const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && !FEngIsPackageActive(bar))
-        FEngPushPackage(bar, PackageName, 255, nullptr);
+    PushHelpBar();
     if (gFEScreenLinks.ShowNavigationButtons != nullptr)
         gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
     const uint32_t mask = CareerFirstPlayerPortMask();
@@ -162,9 +160,7 @@ CareerStatusScreen::CareerStatusScreen(const FEScreenCreateData *data)
 
 CareerStatusScreen::~CareerStatusScreen()
 {
-    const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && FEngIsPackageActive(bar))
-        FEngPopPackage(bar);
+    PopHelpBar();
     const char *page = kCareerStatusPages[CurrentPage < CAREER_STATUS_PAGES ? CurrentPage : 0];
     if (FEngIsPackageActive(page))
         FEngPopPackage(page);

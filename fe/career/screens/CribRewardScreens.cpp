@@ -116,9 +116,6 @@ void uiCribRewardOptionsMain::Setup()
 
 void uiCribRewardOptionsMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     const IconOption *current = Scroller.GetCurrent();
     // A locked collection takes no press: no act, no sound.
     if (message == FE_MESSAGE_BUTTON_PRESSED && (current == nullptr || current->Locked))
@@ -145,6 +142,8 @@ void uiCribRewardOptionsMain::NotificationMessage(uint32_t message, FEObject *ob
 uiCribReward_Sponsors::uiCribReward_Sponsors(const FEScreenCreateData *data)
     : IconScrollerMenu(data), UserData(data != nullptr ? data->UserData : nullptr)
 {
+    // The sponsors only show: accept presses none of them.
+    AcceptIsPress = 0;
     Details.Init(this);
     FEngHide(PackageName, bStringHash("JOY_EVENT"));
     FEngHide(PackageName, bStringHash("HELP"));

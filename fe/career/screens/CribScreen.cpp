@@ -167,9 +167,7 @@ uiCareerCrib::uiCareerCrib(const FEScreenCreateData *data) : IconScrollerMenu(da
 {
     Setup();
     ShowCareerCarInShowroom();
-    const char *bar = GetHelpBarPackageName();
-    if (!FEngIsPackageActive(bar) && CanShowPackage(bar))
-        FEngPushPackage(bar, PackageName, 255, nullptr);
+    PushHelpBar();
     gFEScreenLinks.SetNavigationBarShowing(true);
     gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
 }
@@ -214,9 +212,6 @@ void uiCareerCrib::GoToCity()
 
 void uiCareerCrib::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     const int port = FEngMaskToPort(MessageParameter);
     switch (message)

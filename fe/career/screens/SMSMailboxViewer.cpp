@@ -44,8 +44,7 @@ void ShowOrHide(const char *package, uint32_t hash, bool show)
 SMSMailboxViewer::SMSMailboxViewer(const FEScreenCreateData *data)
     : MenuScreen(data), CreationFrame(TheFrameClock.RealFrameCounter), Category(ThePhone.RememberedCategory)
 {
-    const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && !FEngIsPackageActive(bar)) FEngPushPackage(bar, PackageName, 255, nullptr);
+    PushHelpBar();
     if (gFEScreenLinks.ShowNavigationButtons != nullptr) gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
     FEngSetPackageControlMask(PackageName, CareerFirstPlayerPortMask());
     UpArrow = FEngFindObject(PackageName, FEHashUpper("UP_ARROW"));
@@ -57,8 +56,7 @@ SMSMailboxViewer::SMSMailboxViewer(const FEScreenCreateData *data)
 
 SMSMailboxViewer::~SMSMailboxViewer()
 {
-    const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && FEngIsPackageActive(bar)) FEngPopPackage(bar);
+    PopHelpBar();
 }
 
 bool SMSMailboxViewer::InCreationFrame() const { return TheFrameClock.RealFrameCounter == CreationFrame; }

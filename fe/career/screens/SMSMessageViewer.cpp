@@ -28,8 +28,7 @@ const uint32_t kSubjectFormat = 0x4B5DE3E9, kSenderFormat = 0x9F29D70D;
 SMSMessageViewer::SMSMessageViewer(const FEScreenCreateData *data)
     : MenuScreen(data), Entry(static_cast<SMSMailboxEntry *>(data->UserData))
 {
-    const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && !FEngIsPackageActive(bar)) FEngPushPackage(bar, PackageName, 255, nullptr);
+    PushHelpBar();
     if (gFEScreenLinks.ShowNavigationButtons != nullptr) gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
     FEngSetPackageControlMask(PackageName, CareerFirstPlayerPortMask());
     const FEObject *first = FEngFindObject(PackageName, FEHashUpper("Body_Text_1"));
@@ -55,8 +54,7 @@ SMSMessageViewer::SMSMessageViewer(const FEScreenCreateData *data)
 
 SMSMessageViewer::~SMSMessageViewer()
 {
-    const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && FEngIsPackageActive(bar)) FEngPopPackage(bar);
+    PopHelpBar();
 }
 
 void SMSMessageViewer::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)

@@ -106,9 +106,6 @@ void uiSponsorsMain::UpdateHeaderTexts()
 
 void uiSponsorsMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     Details.HandleMessage(message);
     switch (message)

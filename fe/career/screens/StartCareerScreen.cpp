@@ -163,9 +163,6 @@ void UIStartCareer::Setup()
 
 void UIStartCareer::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     switch (message)
     {

@@ -70,9 +70,7 @@ UICareerCarLot::UICareerCarLot(const FEScreenCreateData *data) : MenuScreen(data
     EnsureGarageLoaded();
     SoundScheme = FE_SOUND_CARLOT;
     lotMode = CAR_LOT_MODE_CONFIRM;
-    const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && !FEngIsPackageActive(bar))
-        FEngPushPackage(bar, PackageName, 255, nullptr);
+    PushHelpBar();
     if (gFEScreenLinks.ShowNavigationButtons != nullptr)
         gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
 }

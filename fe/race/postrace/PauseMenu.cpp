@@ -205,7 +205,6 @@ void PauseMenu::NotificationMessage(uint32_t message, FEObject *object, uint32_t
     const bool forwardRunning = FEngIsScriptRunning(PackageName, FE_OBJECT_MENU_FORWARD, "FORWARD");
     switch (message)
     {
-    case FE_MESSAGE_PAD_ACCEPT:
     case FE_MESSAGE_BUTTON_PRESSED:
         if (!IsInputOpen() || forwardRunning || Leaving) return;
         FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD, true);

@@ -131,9 +131,6 @@ void UIPauseOptionsMain::Setup()
 
 void UIPauseOptionsMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     switch (message)
     {
@@ -194,9 +191,7 @@ UIPauseOptions::UIPauseOptions(const FEScreenCreateData *data) : UIWidgetMenu(da
 {
     VisibleRows = OPTIONS_VISIBLE_ROWS;
     Setup();
-    const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && !FEngIsPackageActive(bar))
-        FEngPushPackage(bar, PackageName, kHelpBarMask, nullptr);
+    PushHelpBar(kHelpBarMask);
     DialogPending = 0;
 }
 

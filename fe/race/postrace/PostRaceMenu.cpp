@@ -174,10 +174,6 @@ void PostRaceMenu::NotificationMessage(uint32_t message, FEObject *object, uint3
         else if (RememberedMessage == PR_MSG_RESTART_ACCEPTED)
             PostRaceSendCoordinator(POSTRACE_MSG_RACE_AGAIN);
         break;
-    case FE_MESSAGE_PAD_ACCEPT:
-        // The icons are no buttons of the package: accept reaches the menu as the package's message.
-        message = FE_MESSAGE_BUTTON_PRESSED;
-        break;
     default: break;
     }
     IconScrollerMenu::NotificationMessage(message, object, one, package);

@@ -208,7 +208,7 @@ TEST_F(DynoMenuScreensTest, ACategoryWithoutAvailableSettingsIsLockedAndOpensNot
             screen->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
         while (screen->Scroller.GetCurrentIndex() > category + 1)
             screen->NotificationMessage(FE_MESSAGE_PAD_LEFT, nullptr, 1, nullptr);
-        screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+        screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
         EXPECT_EQ(gTuningCategory, -1) << "locked category " << category;
     }
 }
@@ -464,6 +464,46 @@ TEST_F(TuningSlidersTest, EveryTuningScreenPushesTheHelpBarWithItsButtons)
         Frame();
     }
     ResetFEScreenLinks();
+}
+
+// While test-driving only the race's controlling port drives a setting screen (the curves' as the
+// sliders'), and the category screen takes that port's mask back when the screen leaves; on the
+// dyno the screen keeps the mask it was pushed with and the category screen gets every port.
+TEST_F(TuningSlidersTest, WhileTestDrivingOnlyTheControllingPortDrivesTheSettingScreens)
+{
+    Files.Add(DemoPerformanceShopPackage(TUNING_GRAPH_PACKAGE));
+    LiveRide.GetUpgrades().InstallPartById(47, true, false); // the ECU part opens the ECU map
+    LiveRide.UpdatePerformance(true, 1, 1, 1);
+    const struct
+    {
+        const char *Package;
+        int Category, OnDyno, Port;
+        uint32_t ScreenMask, CategoryMask;
+    } cases[] = {
+        {TUNING_GRAPH_PACKAGE, 4, 0, 2, 4u, 4u},   {TUNING_GRAPH_PACKAGE, 4, 0, 3, 8u, 8u},
+        {TUNING_GRAPH_PACKAGE, 4, 1, 2, 1u, 255u}, {TUNING_SLIDERS_PACKAGE, 0, 0, 3, 8u, 8u},
+        {TUNING_SLIDERS_PACKAGE, 0, 1, 3, 1u, 255u},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.Package) + " on dyno " + std::to_string(c.OnDyno) + " port " +
+                     std::to_string(c.Port));
+        TheTuningContext.GarageTuning = c.OnDyno;
+        TheTuningContext.DynoRunActive = 0;
+        Coordinator.ControllingPort = c.Port;
+        ASSERT_NE(OpenMenu<ChooseTuningCategory>(TUNING_MASTER_PACKAGE), nullptr);
+        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, 0); // as a chosen category leaves it
+        gTuningCategory = c.Category;
+        MenuScreen *menu = OpenMenu<MenuScreen>(c.Package);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(FEngFindPackage(c.Package)->InputMasks[0], c.ScreenMask);
+        menu->NotificationMessage(FE_MESSAGE_PAD_START, nullptr, 1, nullptr);
+        menu->NotificationMessage(FE_MESSAGE_TICK, nullptr, 1, nullptr);
+        EXPECT_FALSE(FEngIsPackageActive(c.Package)) << "the screen left";
+        EXPECT_EQ(FEngFindPackage(TUNING_MASTER_PACKAGE)->InputMasks[0], c.CategoryMask);
+        Frame();
+        Close(TUNING_MASTER_PACKAGE);
+    }
 }
 
 TEST_F(DynoMenuScreensTest, ResultsShowUnsetTimesAsNotAvailableAndSpeedsInTheProfilesUnits)

@@ -150,7 +150,7 @@ TEST_F(PerformanceShopScreensTest, TooLittleCashBuysNothingAndEnoughBuysTheDisco
     EXPECT_TRUE(Context->previewRide.GetUpgrades().IsPartInstalled(package->Parts[0].Id)) << "the package previewed";
 
     gShop.Cash = price.Price - 1;
-    screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
     EXPECT_EQ(DialogText(), "D1AC60BE");
     screen->NotificationMessage(PERF_MSG_OK, nullptr, 1, nullptr);
     EXPECT_EQ(gShop.Cash, price.Price - 1);
@@ -158,7 +158,7 @@ TEST_F(PerformanceShopScreensTest, TooLittleCashBuysNothingAndEnoughBuysTheDisco
     FEResetDialogs();
 
     gShop.Cash = price.Price + 7;
-    screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
     EXPECT_EQ(DialogText(), "94F4C140");
     EXPECT_EQ(DialogYes(), PERF_MSG_BUY);
     screen->NotificationMessage(PERF_MSG_BUY, nullptr, 1, nullptr);
@@ -170,7 +170,7 @@ TEST_F(PerformanceShopScreensTest, TooLittleCashBuysNothingAndEnoughBuysTheDisco
     FEResetDialogs();
 
     // Bought again: every part is installed.
-    screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
     EXPECT_EQ(DialogText(), "B84A37FA");
 }
 
@@ -186,14 +186,14 @@ TEST_F(PerformanceShopScreensTest, OwnedPartsInstallFreeAndTheRemovalAsksOnlyWit
     ASSERT_NE(screen, nullptr);
     const int last = screen->Scroller.Count();
     Select(screen, last);
-    screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
     EXPECT_EQ(DialogText(), "89D4E03F") << "a stock category has nothing to remove";
     screen->NotificationMessage(PERF_MSG_OK, nullptr, 1, nullptr);
     FEResetDialogs();
 
     Select(screen, 2);
     gShop.Cash = 0; // no cash check for owned parts
-    screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
     EXPECT_EQ(DialogText(), "F2D7FFAB");
     EXPECT_EQ(DialogYes(), PERF_MSG_INSTALL);
     screen->NotificationMessage(PERF_MSG_INSTALL, nullptr, 1, nullptr);
@@ -205,7 +205,7 @@ TEST_F(PerformanceShopScreensTest, OwnedPartsInstallFreeAndTheRemovalAsksOnlyWit
     Select(screen, last);
     EXPECT_FALSE(Context->previewRide.GetUpgrades().IsPartInstalled(package->Parts[0].Id)) << "removal previewed";
     EXPECT_TRUE(Installed(*package)) << "and not stored";
-    screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
     EXPECT_EQ(DialogYes(), PERF_MSG_REMOVE);
     screen->NotificationMessage(PERF_MSG_REMOVE, nullptr, 1, nullptr);
     EXPECT_FALSE(Context->ownedRide.GetUpgrades().IsPartInstalled(package->Parts[0].Id));
@@ -302,7 +302,7 @@ TEST_F(PerformanceShopScreensTest, TheSecondPartsBrandLandsOnTheSecondPart)
     screen->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr); // wraps to the last brand
     EXPECT_EQ(row->Choice.Index, 2);
     const int32_t brand = package->Parts[1].BrandIds[2];
-    screen->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    screen->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
     for (int i = 0; i < 40 && Context->chosenPackage != nullptr; i++)
         Frame();
     EXPECT_EQ(Context->chosenPackage, nullptr);

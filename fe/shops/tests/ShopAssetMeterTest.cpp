@@ -3,6 +3,7 @@
 // drawn while the package is away, and a part tried on in the shop redraws it.
 #include "fe/shops/tests/ShopScreensTestData.h"
 
+#include "base/StringHash.h"
 #include "customization/shops/AssetMeter.h"
 #include "customization/tuning/RatingBars.h"
 #include "fe/shops/ShopAssetMeter.h"
@@ -75,10 +76,23 @@ TEST_F(ShopAssetMeterTest, TheMeterShowsThePreviewWhileComparingInTheColourOfThe
     }
 }
 
+// A lookup of an object that its package lacks falls back to every active package: while the
+// meter is away, another package with the meter's objects is left alone.
 TEST_F(ShopAssetMeterTest, NothingIsDrawnWhileThePackageIsAway)
 {
+    const char kElsewhere[] = "UI_MeterElsewhere.fng";
+    FEngPackageDesc elsewhere = DemoShopMenuPackage(kMeter);
+    elsewhere.Name = kElsewhere;
+    Files.Add(elsewhere);
+    ASSERT_TRUE(FEngPushPackage(kElsewhere, nullptr, 0, nullptr));
+    Frame();
     ASSERT_FALSE(FEngIsPackageActive(kMeter));
+    const FEObject *value = FEngFindObjectByName(kElsewhere, "vr_value");
+    ASSERT_NE(value, nullptr);
+    ASSERT_EQ(FEngFindObject(kMeter, FEHashUpper("vr_value")), value) << "the lookup reaches the other package";
     gCustomizationLinks.RefreshAssetMeter(5.0f, 6.0f, true);
+    EXPECT_TRUE(value->WideText == nullptr || value->WideText[0] == 0) << "nothing drawn into another package";
+
     ASSERT_TRUE(FEngPushPackage(kMeter, nullptr, 0, nullptr));
     Frame();
     EXPECT_EQ(Text("vr_value"), "") << "the value drawn before the package came is not kept";
@@ -91,6 +105,7 @@ TEST_F(ShopAssetMeterTest, APartTriedOnInTheShopRedrawsTheMeter)
     Frame();
     ASSERT_TRUE(FEngIsPackageActive(kMeter));
     SetVisualRatingOverride(6.5f);
+    ASSERT_NE(Text("vr_value"), "6.50") << "the meter still shows the rating drawn before";
     Context->Preview(CARSLOT_SPOILER, Context->ownedRide.GetPart(CARSLOT_SPOILER));
     EXPECT_EQ(Text("vr_value"), "6.50") << "the preview's rating while comparing";
     EXPECT_EQ(Colour("vr_slider"), RATING_NEUTRAL_COLOUR) << "no better or worse than the owned car";

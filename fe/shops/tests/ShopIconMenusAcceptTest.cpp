@@ -27,7 +27,7 @@ class ShopIconMenusAcceptTest : public AccessoryShopTest
             return {};
         const int locked = menu->Scroller.GetCurrent() != nullptr ? menu->Scroller.GetCurrent()->Locked : -1;
         const int before = GetFrontEndSoundCount();
-        Send(menu, message);
+        menu->HandleMessage(message, nullptr, 0, gFEngine->FindActive(package));
         const Heard heard{GetFrontEndSoundCount() - before, GetLastFrontEndSound(), menu->RememberedMessage, locked};
         FEngPopPackage(package);
         Frame();

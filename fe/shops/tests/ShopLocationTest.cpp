@@ -11,6 +11,7 @@
 #include "fe/shops/ShopLocation.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -94,6 +95,24 @@ TEST_F(ShopLocationTest, TheMusicPlaysTheRegionOfTheWorldShopVisited)
         EXPECT_EQ(gMusicFrontEndLinks.SubLocationHash(), 0u);
         EXPECT_EQ(Region(), kCribRegion);
     }
+    TheCareerSaveData.VisitedShop = nullptr;
+}
+
+// A shop named as itself whose name fills the record's whole field (no terminator in it, nor in
+// the key after it) gives the whole name and no byte past it.
+TEST_F(ShopLocationTest, ANameFillingItsWholeFieldEndsAtTheField)
+{
+    CareerShopRecord shop = Shop("THE_UNIQUES_SHOP", CAREER_SHOP_UNIQUE_PARTS);
+    std::memset(shop.Name, 'Q', sizeof(shop.Name));
+    shop.Key = 0x51515151u;
+    shop.ZoneKey = 0x51515151u;
+    TheCareerSaveData.VisitedShop = &shop;
+    Enter(CUSTOMIZE_ORIGIN_SHOP);
+    const char *location = gMusicFrontEndLinks.LocationName();
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(std::string(location), std::string(sizeof(shop.Name), 'Q'));
+    EXPECT_EQ(Region(), kDefaultRegion);
+    TheShopSession.ExitShop();
     TheCareerSaveData.VisitedShop = nullptr;
 }
 

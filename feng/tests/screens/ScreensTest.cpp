@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioNotification.h"
 #include "base/StringHash.h"
+#include "base/bString.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
@@ -77,6 +78,36 @@ TEST_F(Screens, WithoutControlInputIsDroppedAndDirectionsPass)
     screen.InputOff = 0;
     screen.HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, Package);
     EXPECT_EQ(screen.Heard.back(), (uint32_t)FE_MESSAGE_PAD_ACCEPT);
+}
+
+// A screen whose choices are no buttons of its package hears the pad's accept as the press of its
+// chosen item; other screens hear it as it came, and no other message changes.
+TEST_F(Screens, AcceptIsAPressOnlyForScreensThatAskForIt)
+{
+    Package->SetControlMasks(1);
+    const struct
+    {
+        uint8_t AcceptIsPress;
+        std::vector<uint32_t> Heard;
+    } cases[] = {
+        {1, {FE_MESSAGE_BUTTON_PRESSED, FE_MESSAGE_BUTTON_PRESSED, FE_MESSAGE_PAD_BACK, FE_MESSAGE_PAD_START}},
+        {0, {FE_MESSAGE_PAD_ACCEPT, FE_MESSAGE_BUTTON_PRESSED, FE_MESSAGE_PAD_BACK, FE_MESSAGE_PAD_START}},
+    };
+    for (const auto &c : cases)
+    {
+        Recording screen(&Data);
+        screen.AcceptIsPress = c.AcceptIsPress;
+        for (uint32_t m : std::initializer_list<uint32_t>{FE_MESSAGE_PAD_ACCEPT, FE_MESSAGE_BUTTON_PRESSED,
+                                                          FE_MESSAGE_PAD_BACK, FE_MESSAGE_PAD_START})
+            screen.HandleMessage(m, nullptr, 1, Package);
+        EXPECT_EQ(screen.Heard, c.Heard) << (int)c.AcceptIsPress;
+        EXPECT_EQ(screen.MessageParameter, 1u);
+    }
+    Recording screen(&Data);
+    screen.AcceptIsPress = 1;
+    Package->SetControlMasks(0);
+    screen.HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, Package);
+    EXPECT_TRUE(screen.Heard.empty()) << "without control the accept is dropped, pressed or not";
 }
 
 TEST_F(Screens, SoundsFollowTheSchemeAndTheScreensEvent)
@@ -190,6 +221,37 @@ TEST(ScreenTable, TheFirstRowOfANameWinsAndValuesOutliveScreens)
     FEScreenClearRegistrations();
     EXPECT_EQ(FEScreenGetValue("UI_Options.fng"), 0);
     EXPECT_EQ(first->Create, nullptr);
+}
+
+// Setting the creator of a package the table lacks makes one row for it, whatever the case of the
+// name and however often it is set; the last creator set is the one used, and registering the
+// name again keeps it.
+TEST(ScreenTable, ANewNameGetsOneRowHoweverOftenItsCreatorIsSet)
+{
+    FEScreenClearRegistrations();
+    const int before = (int)FEScreenCreatedPackages().size();
+    FEScreenSetCreator("UI_Fresh.fng", MakeA);
+    FEScreenSetCreator("ui_FRESH.fng", MakeB);
+    const FEScreenRow again[] = {{"UI_FRESH.FNG", MakeA}};
+    ASSERT_TRUE(FERegisterScreenRows(again, 1));
+    const std::vector<const char *> created = FEScreenCreatedPackages();
+    EXPECT_EQ((int)created.size(), before + 1);
+    int named = 0;
+    for (const char *name : created)
+        named += bStrICmp(name, "UI_Fresh.fng") == 0 ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper("UI_Fresh.fng"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Create, MakeB);
+    MenuScreen *screen = FEScreenCreate(FEHashUpper("ui_fresh.fng"), nullptr, nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(static_cast<Recording *>(screen)->Pass) << "made by the creator set last";
+    delete screen;
+    FEScreenSetValue("UI_FRESH.fng", 3);
+    EXPECT_EQ(FEScreenGetValue("ui_fresh.fng"), 3);
+    FEScreenClearValues();
+    FEScreenClearRegistrations();
+    EXPECT_EQ(FEScreenFindRecord(FEHashUpper("UI_Fresh.fng")), nullptr) << "the added row goes with the registrations";
 }
 
 } // namespace

@@ -186,6 +186,27 @@ TEST_F(IconScrollers, AcceptHoldsInputUntilTheExitCompletesThenActsOnce)
     EXPECT_FALSE(menu.InputStopped);
 }
 
+// The icons are no buttons of the package: the pad's accept is the press of the chosen icon, for
+// an option that waits for the exit and for one that acts at once.
+TEST_F(IconScrollers, ThePadsAcceptPressesTheChosenOption)
+{
+    Menu menu(&Data, 3, &Log);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    Send(menu, FE_MESSAGE_PAD_ACCEPT, 5);
+    EXPECT_TRUE(menu.InputStopped) << "taken as a press";
+    EXPECT_EQ(menu.RememberedMessage, (uint32_t)FE_MESSAGE_BUTTON_PRESSED);
+    Send(menu, FE_MESSAGE_EXIT_COMPLETE);
+    ASSERT_EQ(Log.size(), 1u);
+    EXPECT_EQ(Log[0].Message, (uint32_t)FE_MESSAGE_BUTTON_PRESSED);
+    EXPECT_EQ(Log[0].Param, 5u);
+
+    menu.Scroller.GetCurrent()->ActAtOnce = 1;
+    Send(menu, FE_MESSAGE_PAD_ACCEPT, 2);
+    ASSERT_EQ(Log.size(), 2u);
+    EXPECT_EQ(Log[1].Message, (uint32_t)FE_MESSAGE_BUTTON_PRESSED);
+    EXPECT_EQ(Log[1].Param, 2u);
+}
+
 TEST_F(IconScrollers, TheWindowHidesFarIconsAndFadesThoseNearItsEnds)
 {
     Menu menu(&Data, 4, &Log);
