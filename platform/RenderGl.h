@@ -10,6 +10,8 @@
 
 #include <epoxy/gl.h>
 
+#include <compare>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,9 +60,6 @@ struct GlBuiltinUniforms
     GLint LightPosition;
     GLint LightDirection;
     GLint LightAttenuation;
-    GLint StageOps;
-    GLint StageArgs;
-    GLint StageTexture;
     // The shader constants, with the registers each array holds.
     GLint VertexConstants;
     GLint VertexConstantCount;
@@ -90,9 +89,30 @@ struct RenderProgram
 // the compiler's messages in errors when it does not build.
 RenderProgram *GlBuildProgram(const char *name, const char *vertexCode, const char *vertexEntry,
                               const char *fragmentCode, const char *fragmentEntry, char *errors, size_t errorsSize);
-// The program that does the fixed-function transform, lighting and texture
-// stages from the device state.
-RenderProgram *GlBuildFixedFunctionProgram(char *errors, size_t errorsSize);
+// The texture stage setup a fixed-function fragment program is built for: the
+// stages before the first disabled one, each with its operations and
+// arguments as the stage states give them, the kind of texture bound (0 none,
+// 1 2-D, 2 cube), whether its result goes to the temporary register and the
+// component its coordinates are divided by (0: not projected); and whether
+// the specular colour is added at the end.
+struct GlFixedFragmentKey
+{
+    struct Stage
+    {
+        uint8_t ColorOp = 0, ColorArg1 = 0, ColorArg2 = 0, ColorArg0 = 0;
+        uint8_t AlphaOp = 0, AlphaArg1 = 0, AlphaArg2 = 0, AlphaArg0 = 0;
+        uint8_t TextureKind = 0, ToTemp = 0, ProjectCount = 0;
+        auto operator<=>(const Stage &) const = default;
+    };
+    uint8_t StageCount = 0;
+    uint8_t Specular = 0;
+    Stage Stages[8] = {};
+    auto operator<=>(const GlFixedFragmentKey &) const = default;
+};
+
+// The program that does the fixed-function transform and lighting from the
+// device state, and the texture stages of the setup.
+RenderProgram *GlBuildFixedFunctionProgram(const GlFixedFragmentKey &key, char *errors, size_t errorsSize);
 void GlDestroyProgram(RenderProgram *program);
 
 // True for the renderer names of software rasterisers (llvmpipe, softpipe,

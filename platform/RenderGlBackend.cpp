@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -296,6 +297,7 @@ private:
     void UploadBuiltins(RenderProgram *program);
     void UseProgram(GLuint program);
     RenderProgram *ProgramToDraw();
+    RenderProgram *FixedProgram();
     void SendUniform(GLuint program, GLint location, const RenderUniformValue &value);
 
     PlatformWindow Window = nullptr;
@@ -345,7 +347,12 @@ private:
     GLuint ResolveTexture = 0;
     uint32_t ResolveWidth = 0;
     uint32_t ResolveHeight = 0;
+    // The fixed-function programs by texture stage setup, each built on first
+    // use (null remembered for one that does not build); Fixed is the one for
+    // the state of version FixedVersion.
+    std::map<GlFixedFragmentKey, RenderProgram *> FixedPrograms;
     RenderProgram *Fixed = nullptr;
+    uint32_t FixedVersion = 0;
     // The most anisotropic filtering the samplers ask for: 1 without the
     // extension and on software rasterisers, else the driver's limit (at most 16).
     uint32_t AnisotropyLimit = 1;
@@ -463,6 +470,48 @@ static bool FullScreenAsked(const RenderPresentParameters &p)
     return !p.Windowed && value && value[0] == '1';
 }
 
+// The stages before the first disabled one.
+static int LiveStages(const RenderDeviceState *s)
+{
+    int live = 0;
+    while (live < (int)RENDER_MAX_STAGES && s->StageStates[live][RENDER_TSS_COLOROP] != RENDER_TOP_DISABLE) live++;
+    return live;
+}
+
+// A stage state as a key byte: operations past the byte's range are unknown
+// ones (0), arguments keep their register and modifier bits.
+static uint8_t OperationByte(uint32_t op) { return op <= 0xFF ? (uint8_t)op : 0; }
+static uint8_t ArgumentByte(uint32_t arg) { return (uint8_t)(arg & 0x3F); }
+
+// The texture stage setup of the state, as the fixed-function program is built for it.
+static GlFixedFragmentKey FixedKeyOf(const RenderDeviceState *s)
+{
+    GlFixedFragmentKey key;
+    key.StageCount = (uint8_t)LiveStages(s);
+    key.Specular = s->RenderStates[RENDER_RS_SPECULARENABLE] ? 1 : 0;
+    for (uint32_t i = 0; i < key.StageCount; i++)
+    {
+        const uint32_t *ts = s->StageStates[i];
+        GlFixedFragmentKey::Stage &k = key.Stages[i];
+        k.ColorOp = OperationByte(ts[RENDER_TSS_COLOROP]);
+        k.ColorArg1 = ArgumentByte(ts[RENDER_TSS_COLORARG1]);
+        k.ColorArg2 = ArgumentByte(ts[RENDER_TSS_COLORARG2]);
+        k.ColorArg0 = ArgumentByte(ts[RENDER_TSS_COLORARG0]);
+        k.AlphaOp = OperationByte(ts[RENDER_TSS_ALPHAOP]);
+        k.AlphaArg1 = ArgumentByte(ts[RENDER_TSS_ALPHAARG1]);
+        k.AlphaArg2 = ArgumentByte(ts[RENDER_TSS_ALPHAARG2]);
+        k.AlphaArg0 = ArgumentByte(ts[RENDER_TSS_ALPHAARG0]);
+        const RenderBaseTexture *t = i < RENDER_MAX_SAMPLERS ? s->Textures[i] : nullptr;
+        k.TextureKind = !t ? 0 : t->Type == RENDER_RTYPE_CUBETEXTURE ? 2 : 1;
+        k.ToTemp = ts[RENDER_TSS_RESULTARG] == RENDER_TA_TEMP ? 1 : 0;
+        // Divided by the last of the coordinates the transform gives (four at most).
+        const uint32_t flags = ts[RENDER_TSS_TEXTURETRANSFORMFLAGS];
+        const uint32_t count = flags & 0xFF;
+        k.ProjectCount = (flags & RENDER_TTFF_PROJECTED) && count > 0 ? (uint8_t)(count < 4 ? count : 4) : 0;
+    }
+    return key;
+}
+
 RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDeviceState *state)
 {
     if (Context)
@@ -499,7 +548,10 @@ RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDevi
         return RENDER_ERR_NOTAVAILABLE;
     }
     char programErrors[2048] = "";
-    Fixed = GlBuildFixedFunctionProgram(programErrors, sizeof(programErrors));
+    const GlFixedFragmentKey firstKey = FixedKeyOf(state);
+    Fixed = GlBuildFixedFunctionProgram(firstKey, programErrors, sizeof(programErrors));
+    FixedVersion = 0;
+    if (Fixed) FixedPrograms.emplace(firstKey, Fixed);
     if (!Fixed)
     {
         RenderMessage("render device (gl): the fixed-function program does not build: %s", programErrors);
@@ -594,7 +646,7 @@ void GlBackend::DestroyDevice()
         FreeImplicitSurfaces();
         for (GlFramebuffer &f : Framebuffers)
             if (f.Name) glDeleteFramebuffers(1, &f.Name);
-        GlDestroyProgram(Fixed);
+        for (auto &built : FixedPrograms) GlDestroyProgram(built.second);
         glDeleteSamplers(RENDER_MAX_SAMPLERS, Samplers);
         glDeleteBuffers(1, &StreamVertices);
         glDeleteBuffers(1, &StreamIndices);
@@ -603,9 +655,14 @@ void GlBackend::DestroyDevice()
     }
     else
     {
-        delete Fixed;
+        for (auto &built : FixedPrograms)
+        {
+            if (built.second) delete built.second->Untested;
+            delete built.second;
+        }
     }
     for (GlFramebuffer &f : Framebuffers) f = GlFramebuffer();
+    FixedPrograms.clear();
     Fixed = nullptr;
     ResolveTexture = 0;
     SDL_GL_DeleteContext(Context);
@@ -1112,11 +1169,30 @@ void GlBackend::UseProgram(GLuint program)
 // alpha test passes every pixel (off, or a comparison that always passes).
 RenderProgram *GlBackend::ProgramToDraw()
 {
-    RenderProgram *program = State->Program ? State->Program : Fixed;
+    RenderProgram *program = State->Program ? State->Program : FixedProgram();
+    if (!program) return nullptr;
     const uint32_t *rs = State->RenderStates;
     const uint32_t func = rs[RENDER_RS_ALPHAFUNC];
     const bool tested = rs[RENDER_RS_ALPHATESTENABLE] && func >= RENDER_CMP_NEVER && func < RENDER_CMP_ALWAYS;
     return tested || !program->Untested ? program : program->Untested;
+}
+
+// The fixed-function program for the state's texture stages, built on first use.
+RenderProgram *GlBackend::FixedProgram()
+{
+    if (FixedVersion == StateVersion) return Fixed;
+    const GlFixedFragmentKey key = FixedKeyOf(State);
+    auto found = FixedPrograms.find(key);
+    if (found == FixedPrograms.end())
+    {
+        char errors[2048] = "";
+        RenderProgram *built = GlBuildFixedFunctionProgram(key, errors, sizeof(errors));
+        if (!built) RenderMessage("render device (gl): a fixed-function program does not build: %s", errors);
+        found = FixedPrograms.emplace(key, built).first;
+    }
+    Fixed = found->second;
+    FixedVersion = StateVersion;
+    return Fixed;
 }
 
 // Sends the values the backend keeps for a program: the pixel offset and the
@@ -1159,8 +1235,7 @@ void GlBackend::UploadBuiltins(RenderProgram *p)
     if (!p->FixedFunction) return;
 
     glUniformMatrix4fv(b.TexMatrix, RENDER_MAX_STAGES, GL_FALSE, &s->TextureTransforms[0].m[0][0]);
-    GLint setup[RENDER_MAX_STAGES * 4], ops[RENDER_MAX_STAGES * 4], args[RENDER_MAX_STAGES * 4],
-        kinds[RENDER_MAX_STAGES * 4];
+    GLint setup[RENDER_MAX_STAGES * 4];
     for (uint32_t i = 0; i < RENDER_MAX_STAGES; i++)
     {
         const uint32_t *ts = s->StageStates[i];
@@ -1171,27 +1246,9 @@ void GlBackend::UploadBuiltins(RenderProgram *p)
         setup[i * 4 + 1] = (GLint)((ts[RENDER_TSS_TEXCOORDINDEX] >> 16) & 3);
         setup[i * 4 + 2] = (GLint)(flags & 0xFF);
         setup[i * 4 + 3] = (flags & RENDER_TTFF_PROJECTED) ? 1 : 0;
-        ops[i * 4 + 0] = (GLint)ts[RENDER_TSS_COLOROP];
-        ops[i * 4 + 1] = (GLint)ts[RENDER_TSS_COLORARG1];
-        ops[i * 4 + 2] = (GLint)ts[RENDER_TSS_COLORARG2];
-        ops[i * 4 + 3] = (GLint)ts[RENDER_TSS_ALPHAOP];
-        args[i * 4 + 0] = (GLint)ts[RENDER_TSS_ALPHAARG1];
-        args[i * 4 + 1] = (GLint)ts[RENDER_TSS_ALPHAARG2];
-        args[i * 4 + 2] = (GLint)ts[RENDER_TSS_COLORARG0];
-        args[i * 4 + 3] = (GLint)ts[RENDER_TSS_ALPHAARG0];
-        const RenderBaseTexture *t = i < RENDER_MAX_SAMPLERS ? s->Textures[i] : nullptr;
-        kinds[i * 4 + 0] = !t ? 0 : t->Type == RENDER_RTYPE_CUBETEXTURE ? 2 : 1;
-        kinds[i * 4 + 1] = ts[RENDER_TSS_RESULTARG] == RENDER_TA_TEMP ? 1 : 0;
-        kinds[i * 4 + 2] = setup[i * 4 + 3];
-        kinds[i * 4 + 3] = setup[i * 4 + 2];
     }
-    GLint live = 0;
-    while (live < (GLint)RENDER_MAX_STAGES && s->StageStates[live][RENDER_TSS_COLOROP] != RENDER_TOP_DISABLE) live++;
-    glUniform1i(b.StageCount, live);
+    glUniform1i(b.StageCount, LiveStages(s));
     glUniform4iv(b.TexCoordSetup, RENDER_MAX_STAGES, setup);
-    glUniform4iv(b.StageOps, RENDER_MAX_STAGES, ops);
-    glUniform4iv(b.StageArgs, RENDER_MAX_STAGES, args);
-    glUniform4iv(b.StageTexture, RENDER_MAX_STAGES, kinds);
     glUniform1i(b.Lighting, rs[RENDER_RS_LIGHTING] ? 1 : 0);
     bool vertexColor = rs[RENDER_RS_COLORVERTEX] != 0;
     glUniform4i(b.ColorSources, vertexColor ? (GLint)rs[RENDER_RS_DIFFUSEMATERIALSOURCE] : 0,
@@ -1470,6 +1527,7 @@ void GlBackend::Draw(const RenderDrawCall &call)
     ApplyStates();
     ApplyTextures();
     RenderProgram *program = ProgramToDraw();
+    if (!program) return;
     UseProgram(program->Program);
     GLenum mode = PrimitiveMode(call.PrimitiveType);
     // Draws held for joining are counted when they go.

@@ -221,91 +221,119 @@ vec4 vx_FixedVertex()
 }
 )";
 
-// The fixed-function fragment program: the texture stages of the device.
+// The fixed-function fragment program: the texture stages of the device,
+// written out for one stage setup (GlFixedFragmentKey) with its ops and
+// arguments as constants. A rasteriser that shades many pixels at once runs
+// every branch some pixel takes; with the setup fixed there is none to run.
 static const char kFixedFragmentHead[] = R"(
 in vec4 v_Diffuse;
 in vec4 v_Specular;
 in vec4 v_TexCoord[8];
-uniform ivec4 vx_StageOps[8];     // colour op, colour arg 1, colour arg 2, alpha op
-uniform ivec4 vx_StageArgs[8];    // alpha arg 1, alpha arg 2, colour arg 0, alpha arg 0
-uniform ivec4 vx_StageTexture[8]; // texture kind (0 none, 1 2-D, 2 cube), result to temp, projected, count
 uniform vec4 vx_TextureFactor;
-uniform bool vx_SpecularEnable;
+)";
 
-vec4 vx_Arg(int arg, vec4 tex, vec4 current, vec4 temp)
+// An argument's value: the register, then its complement, then its alpha in
+// all four channels.
+static std::string FixedArgument(uint8_t arg)
 {
-    int select = arg & 15;
-    vec4 value = current;
-    if (select == 0) value = v_Diffuse;
-    else if (select == 2) value = tex;
-    else if (select == 3 || select == 6) value = vx_TextureFactor;
-    else if (select == 4) value = v_Specular;
-    else if (select == 5) value = temp;
-    if ((arg & 16) != 0) value = vec4(1.0) - value;
-    if ((arg & 32) != 0) value = vec4(value.a);
+    const char *source = "current";
+    switch (arg & 15)
+    {
+    case 0: source = "v_Diffuse"; break;
+    case 2: source = "tex"; break;
+    case 3:
+    case 6: source = "vx_TextureFactor"; break;
+    case 4: source = "v_Specular"; break;
+    case 5: source = "temp"; break;
+    default: break;
+    }
+    std::string value = source;
+    if ((arg & 16) != 0) value = "(vec4(1.0) - " + value + ")";
+    if ((arg & 32) != 0) value = "vec4(" + value + ".a)";
     return value;
 }
 
-vec4 vx_Op(int op, vec4 a1, vec4 a2, vec4 a0, vec4 tex, vec4 current)
+// An operation on the arguments a1, a2 and a0; an unknown one keeps the current colour.
+static const char *FixedOperation(uint8_t op)
 {
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
-    if (op == 5) return a1 * a2 * 2.0;
-    if (op == 6) return a1 * a2 * 4.0;
-    if (op == 7) return a1 + a2;
-    if (op == 8) return a1 + a2 - 0.5;
-    if (op == 9) return (a1 + a2 - 0.5) * 2.0;
-    if (op == 10) return a1 - a2;
-    if (op == 11) return a1 + a2 - a1 * a2;
-    if (op == 12) return mix(a2, a1, v_Diffuse.a);
-    if (op == 13) return mix(a2, a1, tex.a);
-    if (op == 14) return mix(a2, a1, vx_TextureFactor.a);
-    if (op == 15) return a1 + a2 * (1.0 - tex.a);
-    if (op == 16) return mix(a2, a1, current.a);
-    if (op == 17) return a1;
-    if (op == 18) return a1 + a1.a * a2;
-    if (op == 19) return a1 * a2 + a1.a;
-    if (op == 20) return (1.0 - a1.a) * a2 + a1;
-    if (op == 21) return (vec4(1.0) - a1) * a2 + a1.a;
-    if (op == 24) return vec4(clamp(4.0 * dot(a1.rgb - 0.5, a2.rgb - 0.5), 0.0, 1.0));
-    if (op == 25) return a0 + a1 * a2;
-    if (op == 26) return a0 * a1 + (vec4(1.0) - a0) * a2;
-    return current;
+    switch (op)
+    {
+    case 2: return "a1";
+    case 3: return "a2";
+    case 4: return "a1 * a2";
+    case 5: return "a1 * a2 * 2.0";
+    case 6: return "a1 * a2 * 4.0";
+    case 7: return "a1 + a2";
+    case 8: return "a1 + a2 - 0.5";
+    case 9: return "(a1 + a2 - 0.5) * 2.0";
+    case 10: return "a1 - a2";
+    case 11: return "a1 + a2 - a1 * a2";
+    case 12: return "mix(a2, a1, v_Diffuse.a)";
+    case 13: return "mix(a2, a1, tex.a)";
+    case 14: return "mix(a2, a1, vx_TextureFactor.a)";
+    case 15: return "a1 + a2 * (1.0 - tex.a)";
+    case 16: return "mix(a2, a1, current.a)";
+    case 17: return "a1";
+    case 18: return "a1 + a1.a * a2";
+    case 19: return "a1 * a2 + a1.a";
+    case 20: return "(1.0 - a1.a) * a2 + a1";
+    case 21: return "(vec4(1.0) - a1) * a2 + a1.a";
+    case 24: return "vec4(clamp(4.0 * dot(a1.rgb - 0.5, a2.rgb - 0.5), 0.0, 1.0))";
+    case 25: return "a0 + a1 * a2";
+    case 26: return "a0 * a1 + (vec4(1.0) - a0) * a2";
+    default: return "current";
+    }
 }
 
-vec4 vx_StageCoord(int stage)
+// One operation with its three arguments, as a block that leaves its result in `result`.
+static void AppendFixedOperation(std::string &out, const char *result, uint8_t op, uint8_t arg1, uint8_t arg2,
+                                 uint8_t arg0)
 {
-    vec4 c = v_TexCoord[stage];
-    ivec4 t = vx_StageTexture[stage];
-    if (t.z != 0 && t.w > 0)
-    {
-        float q = c[t.w - 1];
-        c.xyz = q != 0.0 ? c.xyz / q : c.xyz;
-    }
-    return c;
+    out += "        {\n            vec4 a1 = " + FixedArgument(arg1) + ";\n            vec4 a2 = " +
+           FixedArgument(arg2) + ";\n            vec4 a0 = " + FixedArgument(arg0) + ";\n            " + result +
+           " = " + FixedOperation(op) + ";\n        }\n";
 }
-)";
 
-// One stage; %d is the stage number (the samplers must be named by constants).
-static const char kFixedStage[] = R"(
-    if (live && vx_StageOps[%d].x != 1)
+// The fragment entry vx_FixedFragment for the stage setup.
+static std::string FixedFragment(const GlFixedFragmentKey &key)
+{
+    std::string out = "\nvec4 vx_FixedFragment()\n{\n    vec4 current = v_Diffuse;\n    vec4 temp = vec4(0.0);\n";
+    const int stages = key.StageCount < 8 ? key.StageCount : 8;
+    for (int i = 0; i < stages; i++)
     {
-        ivec4 ops = vx_StageOps[%d];
-        ivec4 args = vx_StageArgs[%d];
-        ivec4 kind = vx_StageTexture[%d];
-        vec4 coord = vx_StageCoord(%d);
-        vec4 tex = kind.x == 1 ? texture(vx_Texture%d, coord.xy) : (kind.x == 2 ? texture(vx_Cube%d, coord.xyz) : vec4(1.0));
-        vec3 rgb = clamp(vx_Op(ops.x, vx_Arg(ops.y, tex, current, temp), vx_Arg(ops.z, tex, current, temp),
-                               vx_Arg(args.z, tex, current, temp), tex, current).rgb, 0.0, 1.0);
-        float a = current.a;
-        if (ops.w != 1)
-            a = clamp(vx_Op(ops.w, vx_Arg(args.x, tex, current, temp), vx_Arg(args.y, tex, current, temp),
-                            vx_Arg(args.w, tex, current, temp), tex, current).a, 0.0, 1.0);
-        if (kind.y != 0) temp = vec4(rgb, a); else current = vec4(rgb, a);
+        const GlFixedFragmentKey::Stage &s = key.Stages[i];
+        char text[256];
+        std::snprintf(text, sizeof(text), "    {\n        vec4 coord = v_TexCoord[%d];\n", i);
+        out += text;
+        if (s.ProjectCount > 0)
+        {
+            std::snprintf(text, sizeof(text),
+                          "        float q = coord[%d];\n        coord.xyz = q != 0.0 ? coord.xyz / q : coord.xyz;\n",
+                          s.ProjectCount - 1);
+            out += text;
+        }
+        if (s.TextureKind == 1)
+            std::snprintf(text, sizeof(text), "        vec4 tex = texture(vx_Texture%d, coord.xy);\n", i);
+        else if (s.TextureKind == 2)
+            std::snprintf(text, sizeof(text), "        vec4 tex = texture(vx_Cube%d, coord.xyz);\n", i);
+        else
+            std::snprintf(text, sizeof(text), "        vec4 tex = vec4(1.0);\n");
+        out += text;
+        out += "        vec4 colour;\n";
+        AppendFixedOperation(out, "colour", s.ColorOp, s.ColorArg1, s.ColorArg2, s.ColorArg0);
+        out += "        vec3 rgb = clamp(colour.rgb, 0.0, 1.0);\n        float a = current.a;\n";
+        if (s.AlphaOp != 1)
+        {
+            out += "        vec4 alpha;\n";
+            AppendFixedOperation(out, "alpha", s.AlphaOp, s.AlphaArg1, s.AlphaArg2, s.AlphaArg0);
+            out += "        a = clamp(alpha.a, 0.0, 1.0);\n";
+        }
+        out += s.ToTemp ? "        temp = vec4(rgb, a);\n    }\n" : "        current = vec4(rgb, a);\n    }\n";
     }
-    else live = false;
-)";
+    if (key.Specular) out += "    current.rgb = clamp(current.rgb + v_Specular.rgb, 0.0, 1.0);\n";
+    out += "    return current;\n}\n";
+    return out;
+}
 
 static void CopyError(char *errors, size_t size, const char *text)
 {
@@ -379,9 +407,6 @@ static void FindBuiltins(RenderProgram *p)
     b.LightPosition = glGetUniformLocation(g, "vx_LightPosition");
     b.LightDirection = glGetUniformLocation(g, "vx_LightDirection");
     b.LightAttenuation = glGetUniformLocation(g, "vx_LightAttenuation");
-    b.StageOps = glGetUniformLocation(g, "vx_StageOps");
-    b.StageArgs = glGetUniformLocation(g, "vx_StageArgs");
-    b.StageTexture = glGetUniformLocation(g, "vx_StageTexture");
     b.VertexConstants = glGetUniformLocation(g, "vx_VertexConstants");
     b.VertexConstantCount = UniformArraySize(g, "vx_VertexConstants");
     b.PixelConstants = glGetUniformLocation(g, "vx_PixelConstants");
@@ -485,20 +510,10 @@ RenderProgram *GlBuildProgram(const char *name, const char *vertexCode, const ch
                         errorsSize);
 }
 
-RenderProgram *GlBuildFixedFunctionProgram(char *errors, size_t errorsSize)
+RenderProgram *GlBuildFixedFunctionProgram(const GlFixedFragmentKey &key, char *errors, size_t errorsSize)
 {
     std::string vertex = std::string(kVertexPrelude) + kFixedVertex + WithEntry(kVertexMain, "vx_FixedVertex");
-    std::string fragment = std::string(kFragmentPrelude) + kFixedFragmentHead;
-    fragment += "\nvec4 vx_FixedFragment()\n{\n    vec4 current = v_Diffuse;\n    vec4 temp = vec4(0.0);\n"
-                "    bool live = true;\n";
-    for (int stage = 0; stage < 8; stage++)
-    {
-        char text[sizeof(kFixedStage) + 64];
-        std::snprintf(text, sizeof(text), kFixedStage, stage, stage, stage, stage, stage, stage, stage);
-        fragment += text;
-    }
-    fragment += "    if (vx_SpecularEnable) current.rgb = clamp(current.rgb + v_Specular.rgb, 0.0, 1.0);\n"
-                "    return current;\n}\n";
+    std::string fragment = std::string(kFragmentPrelude) + kFixedFragmentHead + FixedFragment(key);
     RenderProgram *p = LinkWithTwin("fixed-function", vertex, fragment, "vx_FixedFragment", errors, errorsSize);
     if (p) p->FixedFunction = p->Untested->FixedFunction = true;
     return p;

@@ -12,10 +12,13 @@
 #include "platform/tests/RenderTestFrame.h"
 #include "tools/ImageCompare.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -301,6 +304,188 @@ TEST_F(RenderGl, QuadsFromCallerMemoryKeepTheirOrderAndEachItsOwnStates)
         Device->SetTransform(RENDER_TS_WORLD, &identity);
         Device->SetTextureStageState(0, RENDER_TSS_COLOROP, RENDER_TOP_MODULATE);
         Device->SetTextureStageState(0, RENDER_TSS_COLORARG1, RENDER_TA_TEXTURE);
+    }
+}
+
+// A texture stage setup as Direct3D defines it, worked out on the processor
+// from the same 8-bit inputs: the reference for the device's stages.
+struct StageSetup
+{
+    uint32_t ColorOp, ColorArg1, ColorArg2, ColorArg0;
+    uint32_t AlphaOp, AlphaArg1, AlphaArg2, AlphaArg0;
+    bool ToTemp;
+};
+
+struct Rgba
+{
+    float V[4];
+};
+
+Rgba RgbaOf(uint32_t argb)
+{
+    return {{(float)((argb >> 16) & 255) / 255.0f, (float)((argb >> 8) & 255) / 255.0f, (float)(argb & 255) / 255.0f,
+             (float)(argb >> 24) / 255.0f}};
+}
+
+struct StageInputs
+{
+    Rgba Diffuse, Texture, Factor, Current, Temp;
+};
+
+Rgba StageArgument(uint32_t arg, const StageInputs &in)
+{
+    Rgba v = in.Current;
+    switch (arg & RENDER_TA_SELECTMASK)
+    {
+    case RENDER_TA_DIFFUSE: v = in.Diffuse; break;
+    case RENDER_TA_TEXTURE: v = in.Texture; break;
+    case RENDER_TA_TFACTOR: v = in.Factor; break;
+    case RENDER_TA_TEMP: v = in.Temp; break;
+    default: break;
+    }
+    if (arg & RENDER_TA_COMPLEMENT)
+        for (float &c : v.V) c = 1.0f - c;
+    if (arg & RENDER_TA_ALPHAREPLICATE) v = {{v.V[3], v.V[3], v.V[3], v.V[3]}};
+    return v;
+}
+
+// One channel of an operation (the dot product gives every channel the same).
+float StageOperation(uint32_t op, const Rgba &a1, const Rgba &a2, const Rgba &a0, const StageInputs &in, int c)
+{
+    const float x = a1.V[c], y = a2.V[c], z = a0.V[c];
+    switch (op)
+    {
+    case RENDER_TOP_SELECTARG1: return x;
+    case RENDER_TOP_SELECTARG2: return y;
+    case RENDER_TOP_MODULATE: return x * y;
+    case RENDER_TOP_MODULATE2X: return x * y * 2.0f;
+    case RENDER_TOP_ADD: return x + y;
+    case RENDER_TOP_ADDSIGNED: return x + y - 0.5f;
+    case RENDER_TOP_SUBTRACT: return x - y;
+    case RENDER_TOP_BLENDTEXTUREALPHA: return y + (x - y) * in.Texture.V[3];
+    case RENDER_TOP_MODULATEALPHA_ADDCOLOR: return x + a1.V[3] * y;
+    case RENDER_TOP_DOTPRODUCT3:
+    {
+        float d = 0.0f;
+        for (int i = 0; i < 3; i++) d += (a1.V[i] - 0.5f) * (a2.V[i] - 0.5f);
+        return std::clamp(4.0f * d, 0.0f, 1.0f);
+    }
+    case RENDER_TOP_MULTIPLYADD: return z + x * y;
+    case RENDER_TOP_LERP: return z * x + (1.0f - z) * y;
+    default: return in.Current.V[c];
+    }
+}
+
+// The colour the stages give: up to the first disabled stage, each into the current or the temporary register.
+uint32_t ExpectedStages(const std::vector<StageSetup> &stages, uint32_t diffuse, uint32_t texel, uint32_t factor)
+{
+    StageInputs in{RgbaOf(diffuse), RgbaOf(texel), RgbaOf(factor), RgbaOf(diffuse), {{0, 0, 0, 0}}};
+    for (const StageSetup &s : stages)
+    {
+        if (s.ColorOp == RENDER_TOP_DISABLE) break;
+        Rgba out = in.Current;
+        const Rgba c1 = StageArgument(s.ColorArg1, in), c2 = StageArgument(s.ColorArg2, in),
+                   c0 = StageArgument(s.ColorArg0, in);
+        for (int c = 0; c < 3; c++) out.V[c] = std::clamp(StageOperation(s.ColorOp, c1, c2, c0, in, c), 0.0f, 1.0f);
+        if (s.AlphaOp != RENDER_TOP_DISABLE)
+        {
+            const Rgba a1 = StageArgument(s.AlphaArg1, in), a2 = StageArgument(s.AlphaArg2, in),
+                       a0 = StageArgument(s.AlphaArg0, in);
+            out.V[3] = std::clamp(StageOperation(s.AlphaOp, a1, a2, a0, in, 3), 0.0f, 1.0f);
+        }
+        (s.ToTemp ? in.Temp : in.Current) = out;
+    }
+    uint32_t argb = 0;
+    const int shifts[4] = {16, 8, 0, 24};
+    for (int c = 0; c < 4; c++) argb |= (uint32_t)std::lround(in.Current.V[c] * 255.0f) << shifts[c];
+    return argb;
+}
+
+bool NearColour(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255)) > 1) return false;
+    return true;
+}
+
+// Texture stage setups side by side in one frame, each drawn as its own quad: every setup's colour and
+// alpha as the reference works them out; a setup drawn again after others gives its colour again, and
+// the stages after a disabled one change nothing.
+TEST_F(RenderGl, TextureStageSetupsDrawnInTurnEachGiveTheirOwnOperations)
+{
+    const uint32_t kDiffuse = 0xC0406080, kTexel = 0x80E0A020, kFactor = 0x60308040;
+    const uint32_t T = RENDER_TA_TEXTURE, D = RENDER_TA_DIFFUSE, F = RENDER_TA_TFACTOR, C = RENDER_TA_CURRENT,
+                   M = RENDER_TA_TEMP, INV = RENDER_TA_COMPLEMENT, REP = RENDER_TA_ALPHAREPLICATE;
+    const StageSetup kModulate = {RENDER_TOP_MODULATE, T, D, C, RENDER_TOP_SELECTARG1, T, D, C, false};
+    const StageSetup kOff = {RENDER_TOP_DISABLE, T, C, C, RENDER_TOP_DISABLE, T, C, C, false};
+    const struct
+    {
+        const char *Name;
+        std::vector<StageSetup> Stages;
+    } kCases[] = {
+        {"texture times diffuse", {kModulate, kOff}},
+        {"factor to temp, then diffuse plus temp",
+         {{RENDER_TOP_SELECTARG1, F, C, C, RENDER_TOP_MODULATE, D, F, C, true},
+          {RENDER_TOP_ADD, C, M, C, RENDER_TOP_SELECTARG1, C, C, C, false},
+          kOff}},
+        {"complemented texture doubled; alpha factor less complemented texture",
+         {{RENDER_TOP_MODULATE2X, T | INV, D, C, RENDER_TOP_SUBTRACT, F, T | INV, C, false}, kOff}},
+        {"factor over diffuse by the texture's alpha, alpha off",
+         {{RENDER_TOP_BLENDTEXTUREALPHA, F, D, C, RENDER_TOP_DISABLE, T, C, C, false}, kOff}},
+        {"lerp by the texture's alpha, then multiply-add",
+         {{RENDER_TOP_LERP, F, D, T | REP, RENDER_TOP_SELECTARG2, T, D, C, false},
+          {RENDER_TOP_MULTIPLYADD, T, F, C, RENDER_TOP_ADDSIGNED, T, F, C, false},
+          kOff}},
+        {"stages after a disabled one change nothing",
+         {kModulate, kOff, {RENDER_TOP_SELECTARG1, F, C, C, RENDER_TOP_SELECTARG1, F, C, C, false}}},
+        {"dot product, then alpha times diffuse added",
+         {{RENDER_TOP_DOTPRODUCT3, T, F, C, RENDER_TOP_SELECTARG1, D, C, C, false},
+          {RENDER_TOP_MODULATEALPHA_ADDCOLOR, F, C, C, RENDER_TOP_SELECTARG1, C, C, C, false},
+          kOff}},
+        {"texture times diffuse again", {kModulate, kOff}},
+    };
+    const uint32_t kCount = sizeof(kCases) / sizeof(kCases[0]);
+    Open(kCount * 4, 4);
+    RenderTexture *texture = nullptr;
+    ASSERT_EQ(Device->CreateTexture(1, 1, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &texture), RENDER_OK);
+    RenderLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), RENDER_OK);
+    std::memcpy(locked.pBits, &kTexel, 4);
+    texture->UnlockRect(0);
+    RenderMatrix pixels = RenderTestPixelMatrix(kCount * 4, 4);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    for (uint32_t stage = 0; stage < 3; stage++) Device->SetTexture(stage, texture);
+    Device->SetRenderState(RENDER_RS_TEXTUREFACTOR, kFactor);
+    const uint32_t kStates[8] = {RENDER_TSS_COLOROP, RENDER_TSS_COLORARG1, RENDER_TSS_COLORARG2,
+                                 RENDER_TSS_COLORARG0, RENDER_TSS_ALPHAOP, RENDER_TSS_ALPHAARG1,
+                                 RENDER_TSS_ALPHAARG2, RENDER_TSS_ALPHAARG0};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    for (uint32_t i = 0; i < kCount; i++)
+    {
+        for (uint32_t stage = 0; stage < kCases[i].Stages.size(); stage++)
+        {
+            const StageSetup &s = kCases[i].Stages[stage];
+            const uint32_t values[8] = {s.ColorOp, s.ColorArg1, s.ColorArg2, s.ColorArg0,
+                                        s.AlphaOp, s.AlphaArg1, s.AlphaArg2, s.AlphaArg0};
+            for (int k = 0; k < 8; k++) Device->SetTextureStageState(stage, kStates[k], values[k]);
+            Device->SetTextureStageState(stage, RENDER_TSS_RESULTARG, s.ToTemp ? RENDER_TA_TEMP : RENDER_TA_CURRENT);
+        }
+        const float x0 = (float)(i * 4), x1 = x0 + 4;
+        const TestVertex quad[4] = {{x0, 0, 0.5f, kDiffuse, 0.5f, 0.5f}, {x1, 0, 0.5f, kDiffuse, 0.5f, 0.5f},
+                                    {x1, 4, 0.5f, kDiffuse, 0.5f, 0.5f}, {x0, 4, 0.5f, kDiffuse, 0.5f, 0.5f}};
+        Draw(RENDER_PT_TRIANGLEFAN, 2, quad);
+    }
+    Device->EndScene();
+    for (uint32_t stage = 0; stage < 3; stage++) Device->SetTexture(stage, nullptr);
+    texture->Release();
+    const ImageData image = ReadBack();
+    for (uint32_t i = 0; i < kCount; i++)
+    {
+        const uint32_t expected = ExpectedStages(kCases[i].Stages, kDiffuse, kTexel, kFactor);
+        const uint32_t drawn = RenderTestPixel(image, i * 4 + 2, 2);
+        EXPECT_TRUE(NearColour(drawn, expected))
+            << kCases[i].Name << ": drawn " << std::hex << drawn << ", expected " << expected;
     }
 }
 
