@@ -1,5 +1,6 @@
 #include "fe/career/screens/InGameCareerScreens.h"
 
+#include "anim/NISDirector.h"
 #include "fe/career/screens/EngageDialogs.h"
 #include "fe/career/screens/SMSPhone.h"
 #include "race/RaceLinks.h"
@@ -16,4 +17,6 @@ void InstallInGameCareerLinks()
     gRaceCareerLinks.CloseMessageBox = ExitPhone;
     gRaceCareerLinks.OpenStatus = [](int) { PushEngageDialog(); };
     gRaceCareerLinks.CloseStatus = PopEngageDialog;
+    // The end of a shop's scene leaves the shop's engage.
+    gNISDirectorLinks.FinishShopEngageScene = ExitEngagedShop;
 }
