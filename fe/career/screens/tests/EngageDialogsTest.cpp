@@ -11,6 +11,10 @@
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "fe/shell/InGamePlayMovie.h"
 #include "anim/NISDirector.h"
+#include "anim/scenes/SceneChoice.h"
+#include "anim/scenes/SceneData.h"
+#include "anim/scenes/SceneLoader.h"
+#include "base/MemoryPool.h"
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "base/bPrintf.h"
@@ -26,9 +30,12 @@
 #include "feng/input/FEPadMessages.h"
 #include "medialib/FrontEndMovie.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "world/TrackInfo.h"
 #include "world/paths/TrackPathRecords.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -203,6 +210,75 @@ TEST_F(EngageDialogsTest, AnOpenShopWithoutAShopSceneGoesOnToItsScreensAtOnce)
     ResetRaceLinks();
     FEngSetStartPackage(nullptr);
     TheCareerSaveData.VisitedShop = nullptr;
+}
+
+// A shop with a scene to play: the choice tables name one for the shop event (4000) and its file
+// is in the data folder. Entering reads the scene's files at once, marks the shop scene and leaves
+// free roam for it with screen exit 2, without going on to the shop's screens.
+TEST_F(EngageDialogsTest, AnOpenShopWithASceneReadsItAndLeavesFreeRoamForIt)
+{
+    InitQueuedFiles();
+    InitResourceFiles();
+    InstallChunkLoaderTable();
+    const char *const scene = "ShopEnterA";
+    std::vector<uint8_t> choice(SCENE_CHOICE_TABLES_SIZE, 0);
+    const uint32_t oneShop = 1;
+    std::memcpy(&choice[4 * 4], &oneShop, 4); // the shop table's count
+    const SceneChoiceShop shopScene = {bStringHash(scene), 0, 0x40, 1, 0};
+    std::memcpy(&choice[860], &shopScene, sizeof(shopScene));
+    SceneFileTable files = {};
+    files.Count = 1;
+    files.Entries[0] = SceneFileEntry{bStringHash(scene), 1, 0, 0, 0};
+    std::vector<uint8_t> fileTable(sizeof(files) + SCENE_FILE_PATH_LENGTH, 0);
+    std::memcpy(fileTable.data(), &files, sizeof(files));
+    const char *const path = "NIS\\Shop_A.BUN";
+    std::memcpy(fileTable.data() + sizeof(files), path, std::strlen(path));
+    ChunkWriter tables;
+    tables.BeginChunk(BCHUNK_SCENE_TABLES);
+    tables.AddChunk(BCHUNK_SCENE_FILE_TABLE, fileTable.data(), fileTable.size());
+    tables.AddChunk(BCHUNK_SCENE_CHOICE_TABLES, choice.data(), choice.size());
+    tables.EndChunk();
+    const std::vector<uint8_t> &tree = tables.Bytes().Bytes();
+    uint8_t *loaded = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(16));
+    std::memcpy(loaded, tree.data(), tree.size());
+    ASSERT_EQ(LoadSceneTableChunk((bChunk *)loaded), 1);
+    SceneDescriptor descriptor = {};
+    descriptor.NameHash = bStringHash(scene);
+    descriptor.Type = 3; // a shop's scene
+    descriptor.LengthFrames = 60;
+    std::vector<uint8_t> head(sizeof(descriptor) + 8, 0);
+    std::memcpy(head.data(), &descriptor, sizeof(descriptor));
+    ChunkWriter description;
+    description.BeginChunk(BCHUNK_SCENE_DESCRIPTIONS);
+    description.AddChunk(BCHUNK_SCENE_DESCRIPTOR, head.data(), head.size());
+    description.EndChunk();
+    ASSERT_TRUE(Folder.Write("NIS/Shop_A.BUN", description.Bytes().Bytes()));
+    const int savedEvent = TheRaceParameters.EventId;
+    TheRaceParameters.EventId = 4000;
+
+    Shop.Kind = CAREER_SHOP_CAR_DEALERSHIP;
+    FEngSetStartPackage(nullptr);
+    TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, nullptr, &Shop, nullptr, nullptr};
+    EngageShopDialog *dialog = Engage<EngageShopDialog>(ENGAGE_SHOP_PACKAGE);
+    ASSERT_NE(dialog, nullptr);
+    Press(dialog, ENGAGE_SHOP_PACKAGE, ENGAGE_ACCEPT_BUTTON);
+    EXPECT_EQ(TheEngageShop.ShopScene, 1);
+    EXPECT_EQ(TheNISDirector.Slots[2].SceneHash, bStringHash(scene));
+    EXPECT_FALSE(TheNISDirector.IsDynoSceneRequested()) << "the request is served";
+    EXPECT_FALSE(IsSceneLoading()) << "the scene's files are read before the dialog goes on";
+    EXPECT_TRUE(IsSceneLoadFinished(bStringHash(scene)));
+    EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{RC_MESSAGE_SCREEN_EXIT, 2}}));
+    EXPECT_EQ(FEngGetStartPackage(), nullptr) << "the shop's screens wait for the scene's end";
+
+    TheRaceParameters.EventId = savedEvent;
+    TheNISDirector.StopEventScene();
+    TheNISDirector.Slots[2] = NISSceneSlot{};
+    TheEngageShop = EngageShopState{};
+    EXPECT_TRUE(ReleaseSceneFiles());
+    UnloadSceneTableChunk((bChunk *)loaded);
+    bFree(loaded);
+    ClearResourceFiles();
+    ClearQueuedFiles();
 }
 
 // The race dialog shows the whole map of the event's track through the track map display: hidden
