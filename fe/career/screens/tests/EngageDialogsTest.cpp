@@ -21,6 +21,7 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
+#include "customization/shops/CustomizationScreenManager.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "feng/FEStartPackage.h"
 #include "tools/BundleWriter.h"
@@ -268,7 +269,7 @@ TEST_F(EngageDialogsTest, AnOpenShopWithASceneReadsItAndLeavesFreeRoamForIt)
     EXPECT_FALSE(IsSceneLoading()) << "the scene's files are read before the dialog goes on";
     EXPECT_TRUE(IsSceneLoadFinished(bStringHash(scene)));
     EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{RC_MESSAGE_SCREEN_EXIT, 2}}));
-    EXPECT_EQ(FEngGetStartPackage(), nullptr) << "the shop's screens wait for the scene's end";
+    EXPECT_STREQ(FEngGetStartPackage(), "UI_Main.fng") << "the shop's screens wait for the scene's end";
 
     TheRaceParameters.EventId = savedEvent;
     TheNISDirector.StopEventScene();

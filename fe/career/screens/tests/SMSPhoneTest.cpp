@@ -17,7 +17,7 @@ using careerscreens::CareerScreensTest;
 class SMSPhoneTest : public CareerScreensTest
 {
   protected:
-    CareerSMSRecord Records[4]{};
+    CareerSMSRecord Records[8]{};
 
     void SetUp() override
     {
