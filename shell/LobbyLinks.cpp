@@ -18,15 +18,19 @@ static const TerritoryInfo *Territory()
 }
 
 // A persona's car description is the online race's car description with
-// its parts, written from a copy of the car and read into one.
+// its parts, written from a copy of the car and read into one. Without a
+// writer or a car nothing is written; without a reader or a car to read
+// into the read fails.
 static void PackLobbyCar(BitWriter *writer, const RideInfo *car)
 {
+    if (writer == nullptr || car == nullptr) return;
     DriverInfo driver(0, 0, car, nullptr, 0, 0);
     WriteCarDescription(&driver, *writer, true);
 }
 
 static bool ReadLobbyCar(BitReader *reader, RideInfo *car, int skin)
 {
+    if (reader == nullptr || car == nullptr) return false;
     DriverInfo driver(0, 0, car, nullptr, 0, 0);
     if (!ReadCarDescription(&driver, *reader, skin, nullptr)) return false;
     *car = driver.GetRide();

@@ -5,7 +5,7 @@
 #include "render/packs/StreamingPackLoads.h"
 #include "tools/DemoData.h"
 
-#include <vector>
+#include <string>
 
 bool StartDemoCarStreaming(int loaderMode, int loaderMemory)
 {
@@ -18,10 +18,9 @@ bool StartDemoCarStreaming(int loaderMode, int loaderMemory)
         !eWaitForStreamingTexturePack(nullptr))
         return false;
     // The wheel geometry packs, open from the front end on (one per rim).
-    for (const DemoFile &file : BuildDemoCarFiles())
-        if (file.Name.rfind("CARS\\WHEELS\\GEOMETRY_", 0) == 0 &&
-            (!eLoadStreamingSolidPack(file.Name.c_str(), nullptr, nullptr, 0) ||
-             !eWaitForStreamingSolidPack(file.Name.c_str())))
+    for (const std::string &name : GetDemoCarFileNames())
+        if (name.rfind("CARS\\WHEELS\\GEOMETRY_", 0) == 0 &&
+            (!eLoadStreamingSolidPack(name.c_str(), nullptr, nullptr, 0) || !eWaitForStreamingSolidPack(name.c_str())))
             return false;
     return true;
 }
@@ -29,11 +28,11 @@ bool StartDemoCarStreaming(int loaderMode, int loaderMemory)
 void StopDemoCarStreaming()
 {
     TheCarLoader.Shutdown();
-    for (const DemoFile &file : BuildDemoCarFiles())
+    for (const std::string &name : GetDemoCarFileNames())
     {
-        if (eIsStreamingSolidPackOpen(file.Name.c_str()))
-            eUnloadStreamingSolidPack(file.Name.c_str());
-        if (eIsStreamingTexturePackOpen(file.Name.c_str()))
-            eUnloadStreamingTexturePack(file.Name.c_str());
+        if (eIsStreamingSolidPackOpen(name.c_str()))
+            eUnloadStreamingSolidPack(name.c_str());
+        if (eIsStreamingTexturePackOpen(name.c_str()))
+            eUnloadStreamingTexturePack(name.c_str());
     }
 }

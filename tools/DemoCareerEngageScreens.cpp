@@ -1,5 +1,6 @@
 #include "tools/DemoCareerEngageScreens.h"
 
+#include "tools/DemoLabels.h"
 #include "tools/DemoPackageParts.h"
 
 #include <cstdio>
@@ -11,16 +12,9 @@ using namespace DemoPackageParts;
 namespace
 {
 
-struct Text
-{
-    uint32_t Label;
-    const char *English;
-    const char *German;
-};
-
 // The in-game world map: its two views, the legend categories not named elsewhere and the
 // destination questions.
-const Text kWorldMapTexts[] = {
+const DemoLabel kWorldMapTexts[] = {
     {0xD00905F2u, "WHOLE CITY", "GANZE STADT"},
     {0xB46377BCu, "ZEZ RACE", "ZEZ-RENNEN"},
     {0x2E37E28Bu, "SHOWCASE", "FOTOSHOOTING"},
@@ -36,7 +30,7 @@ const Text kWorldMapTexts[] = {
 };
 
 // The phone: categories, the subject and sender formats and the delete question.
-const Text kPhoneTexts[] = {
+const DemoLabel kPhoneTexts[] = {
     {0xC06E138Au, "NEW MESSAGES", "NEUE NACHRICHTEN"},
     {0xF8CB19A3u, "CREW", "CREW"},
     {0x06F8E5BFu, "RACES", "RENNEN"},
@@ -48,7 +42,7 @@ const Text kPhoneTexts[] = {
 
 // The engage dialogs: race titles by kind and class, the shops' texts and buttons, the failed
 // task and the shop pictures' titles.
-const Text kEngageTexts[] = {
+const DemoLabel kEngageTexts[] = {
     {0x17EA64F8u, "%s", "%s"},
     {0x9B39C122u, "CIRCUIT RACE", "RUNDSTRECKENRENNEN"},
     {0x9EC5F82Fu, "SPRINT RACE", "SPRINTRENNEN"},
@@ -248,7 +242,7 @@ FEngPackageDesc DemoCareerEngagePackage(const char *name)
 
 void AddDemoCareerEngageStrings(LanguageDesc &language, bool german)
 {
-    for (const Text &t : kWorldMapTexts) language.Strings.push_back({t.Label, german ? t.German : t.English});
-    for (const Text &t : kPhoneTexts) language.Strings.push_back({t.Label, german ? t.German : t.English});
-    for (const Text &t : kEngageTexts) language.Strings.push_back({t.Label, german ? t.German : t.English});
+    AddDemoLabels(language, german, kWorldMapTexts);
+    AddDemoLabels(language, german, kPhoneTexts);
+    AddDemoLabels(language, german, kEngageTexts);
 }

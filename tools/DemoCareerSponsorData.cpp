@@ -3,11 +3,11 @@
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "feng/screens/FEngFunctions.h"
-#include "tools/DemoFonts.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoGarageData.h"
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoLabels.h"
+#include "tools/DemoPackageParts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -142,10 +142,7 @@ FEngPackageDesc SponsorGallery(const char *name, const char *title)
 
 FEngPackageDesc SponsorPopup()
 {
-    FEngPackageDesc p;
-    p.Name = "UI_SponsorPopup.fng";
-    p.Resources = {{"FRONTEND\\FE_BUTTON.tga"}, {"FRONTEND\\FE_HIGHLIGHT.tga"}, {kDemoFonts[DEMO_FONT_BODY].Resource},
-                   {kDemoFonts[DEMO_FONT_TITLE].Resource}, {kDemoFonts[DEMO_FONT_SMALL].Resource}};
+    FEngPackageDesc p = DemoPackageParts::ShellBase("UI_SponsorPopup.fng");
     Add(p, 1, "BACKING", 0, -200, -90, 400, 180, 0xE0101830);
     Label(p, "TITLE", 0, -180, -80, "SPONSORS ARE CALLING", kTitleFont);
     Label(p, "BLURB", 0, -180, -40, "Your wins got noticed. Sponsors want your name on their deals.");
@@ -161,10 +158,7 @@ FEngPackageDesc SponsorPopup()
 
 FEngPackageDesc StatusFrame()
 {
-    FEngPackageDesc p;
-    p.Name = "UI_Status_Master.fng";
-    p.Resources = {{"FRONTEND\\FE_BUTTON.tga"}, {"FRONTEND\\FE_HIGHLIGHT.tga"}, {kDemoFonts[DEMO_FONT_BODY].Resource},
-                   {kDemoFonts[DEMO_FONT_TITLE].Resource}, {kDemoFonts[DEMO_FONT_SMALL].Resource}};
+    FEngPackageDesc p = DemoPackageParts::ShellBase("UI_Status_Master.fng");
     Add(p, 1, "FRAME", 0, -300, -220, 600, 420, 0xD0101820);
     Label(p, "FRAME_TITLE", 0, -280, -212, "CAREER STATUS", kTitleFont);
     Add(p, 1, "Scroll_Area", 0, -150, -180, 300, 28, 0x60304060);
@@ -178,10 +172,7 @@ FEngPackageDesc StatusFrame()
 
 FEngPackageDesc StatusPage(const char *name)
 {
-    FEngPackageDesc p;
-    p.Name = name;
-    p.Resources = {{"FRONTEND\\FE_BUTTON.tga"}, {"FRONTEND\\FE_HIGHLIGHT.tga"}, {kDemoFonts[DEMO_FONT_BODY].Resource},
-                   {kDemoFonts[DEMO_FONT_TITLE].Resource}, {kDemoFonts[DEMO_FONT_SMALL].Resource}};
+    FEngPackageDesc p = DemoPackageParts::ShellBase(name);
     return p;
 }
 

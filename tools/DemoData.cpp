@@ -747,69 +747,84 @@ static StreamingMemberDesc BuildDemoCaliperSolid(const std::string &model)
     return BuildSolidStreamingMember(solid);
 }
 
-std::vector<DemoFile> BuildDemoCarFiles()
+std::vector<DemoFile> BuildDemoCarFiles(const std::function<bool(const std::string &name)> &wanted)
 {
     std::vector<DemoFile> files;
-    std::vector<StreamingMemberDesc> shared;
-    // The dummy skins the compositor paints: black with the swatch markers in the last row until
-    // then. Skins 1 to 6 are the racers' (by grid slot), the rest the traffic's (by paint number).
-    for (int n = 1; n <= DEMO_DUMMY_SKINS; n++)
+    // Each file is built only when wanted.
+    auto want = [&](const std::string &name) { return !wanted || wanted(name); };
+    if (want("CARS\\TEXTURES.BIN"))
     {
-        shared.push_back(SolidTexture("DUMMY_SKIN" + std::to_string(n), DEMO_SKIN_SIZE, 0xFF000000, true));
-        // The wheel skin before any rim is composited into it: plain grey, so that a car on the
-        // black dummy skin shows its wheels.
-        shared.push_back(SolidTexture("DUMMY_WHEEL" + std::to_string(n), 16, 0xFFA0A0A0, false));
-        shared.push_back(SolidTexture("DUMMY_SPINNER" + std::to_string(n), 16, 0xFF000000, false));
+        std::vector<StreamingMemberDesc> shared;
+        // The dummy skins the compositor paints: black with the swatch markers in the last row until
+        // then. Skins 1 to 6 are the racers' (by grid slot), the rest the traffic's (by paint number).
+        for (int n = 1; n <= DEMO_DUMMY_SKINS; n++)
+        {
+            shared.push_back(SolidTexture("DUMMY_SKIN" + std::to_string(n), DEMO_SKIN_SIZE, 0xFF000000, true));
+            // The wheel skin before any rim is composited into it: plain grey, so that a car on the
+            // black dummy skin shows its wheels.
+            shared.push_back(SolidTexture("DUMMY_WHEEL" + std::to_string(n), 16, 0xFFA0A0A0, false));
+            shared.push_back(SolidTexture("DUMMY_SPINNER" + std::to_string(n), 16, 0xFF000000, false));
+        }
+        // The lights as the car draw swaps them in: headlights pale, brake lights dark red until the
+        // car brakes, then bright.
+        static const struct
+        {
+            const char *Name;
+            uint32_t Texel;
+        } lights[] = {{"HEADLIGHT_LEFT", 0xFFF0F0E0},       {"HEADLIGHT_RIGHT", 0xFFF0F0E0},
+                      {"BRAKELIGHT_LEFT", 0xFF700A0A},      {"BRAKELIGHT_RIGHT", 0xFF700A0A},
+                      {"BRAKELIGHT_CENTRE", 0xFF700A0A},    {"HEADLIGHT_OFF", 0xFFE8E8D8},
+                      {"HEADLIGHT_GLASS_OFF", 0xFFE8E8D8},  {"BRAKELIGHT_OFF", 0xFF700A0A},
+                      {"BRAKELIGHT_ON", 0xFFFF2020},        {"BRAKELIGHT_GLASS_OFF", 0xFF700A0A},
+                      {"BRAKELIGHT_GLASS_ON", 0xFFFF2020}};
+        for (const auto &l : lights)
+            shared.push_back(SolidTexture(l.Name, 8, l.Texel, false));
+        shared.push_back(SolidTexture("SPINNER_STAR", 16, 0xFFE0E0E0, false));
+        shared.push_back(SolidTexture("SPINNER_STAR_MASK", 16, 0x000000FF, false));
+        // The shared textures and the cars' geometry are stored compressed.
+        for (StreamingMemberDesc &m : shared)
+            m.Compressed = true;
+        files.push_back({"CARS\\TEXTURES.BIN", BuildStreamingPack(1, shared)});
     }
-    // The lights as the car draw swaps them in: headlights pale, brake lights dark red until the
-    // car brakes, then bright.
-    static const struct
-    {
-        const char *Name;
-        uint32_t Texel;
-    } lights[] = {{"HEADLIGHT_LEFT", 0xFFF0F0E0}, {"HEADLIGHT_RIGHT", 0xFFF0F0E0}, {"BRAKELIGHT_LEFT", 0xFF700A0A},
-                  {"BRAKELIGHT_RIGHT", 0xFF700A0A}, {"BRAKELIGHT_CENTRE", 0xFF700A0A}, {"HEADLIGHT_OFF", 0xFFE8E8D8},
-                  {"HEADLIGHT_GLASS_OFF", 0xFFE8E8D8}, {"BRAKELIGHT_OFF", 0xFF700A0A}, {"BRAKELIGHT_ON", 0xFFFF2020},
-                  {"BRAKELIGHT_GLASS_OFF", 0xFF700A0A}, {"BRAKELIGHT_GLASS_ON", 0xFFFF2020}};
-    for (const auto &l : lights)
-        shared.push_back(SolidTexture(l.Name, 8, l.Texel, false));
-    shared.push_back(SolidTexture("SPINNER_STAR", 16, 0xFFE0E0E0, false));
-    shared.push_back(SolidTexture("SPINNER_STAR_MASK", 16, 0x000000FF, false));
-    // The shared textures and the cars' geometry are stored compressed.
-    for (StreamingMemberDesc &m : shared)
-        m.Compressed = true;
-    files.push_back({"CARS\\TEXTURES.BIN", BuildStreamingPack(1, shared)});
 
     for (const DemoCarType &car : sDemoCars)
     {
         const std::string name = car.Name;
         const DemoBodyShape &shape = *FindDemoBodyShape(name);
-        std::vector<StreamingMemberDesc> textures;
-        for (const char *stem : {"_SKIN2", "_SKIN3", "_MISC", "_INTERIOR", "_BADGING", "_TIRE", "_RIM", "_LOGO"})
-            textures.push_back(SolidTexture(name + stem, 16, 0xFF606060, false));
-        textures.push_back(ShadowBlob(name + "_SHADOWFE"));
-        textures.push_back(ShadowBlob(name + "_SHADOWIG"));
-        // The neon's glow: white, along the middle row and fading to nothing at the edges, blended
-        // over what lies under it by its alpha (the neon colour tints it).
-        textures.push_back(PatternMember((name + "_NEON").c_str(), 16, 16, 1, [](int, int y) {
-            const float v = ((float)y + 0.5f) / 16.0f;
-            const float a = 1.0f - std::fabs(2.0f * v - 1.0f);
-            return (uint32_t)(a * 255.0f + 0.5f) << 24 | 0x00FFFFFFu;
-        }));
-        files.push_back({"CARS\\" + name + "\\TEXTURES.BIN", BuildStreamingPack(1, textures)});
-
-        std::vector<StreamingMemberDesc> vinyls;
-        std::vector<uint32_t> texels, mask;
-        for (const DemoVinyl &v : sDemoVinyls)
+        if (want("CARS\\" + name + "\\TEXTURES.BIN"))
         {
-            BuildDemoVinyl(shape, v.Texture, &texels, &mask);
-            AddSkinPicture(vinyls, name + "_" + v.Texture, texels, mask);
+            std::vector<StreamingMemberDesc> textures;
+            for (const char *stem : {"_SKIN2", "_SKIN3", "_MISC", "_INTERIOR", "_BADGING", "_TIRE", "_RIM", "_LOGO"})
+                textures.push_back(SolidTexture(name + stem, 16, 0xFF606060, false));
+            textures.push_back(ShadowBlob(name + "_SHADOWFE"));
+            textures.push_back(ShadowBlob(name + "_SHADOWIG"));
+            // The neon's glow: white, along the middle row and fading to nothing at the edges, blended
+            // over what lies under it by its alpha (the neon colour tints it).
+            textures.push_back(PatternMember((name + "_NEON").c_str(), 16, 16, 1, [](int, int y) {
+                const float v = ((float)y + 0.5f) / 16.0f;
+                const float a = 1.0f - std::fabs(2.0f * v - 1.0f);
+                return (uint32_t)(a * 255.0f + 0.5f) << 24 | 0x00FFFFFFu;
+            }));
+            files.push_back({"CARS\\" + name + "\\TEXTURES.BIN", BuildStreamingPack(1, textures)});
         }
-        BuildDemoDoorline(shape, &texels, &mask);
-        for (const char *doorline : {"_DOORLINE", "_DOORLINE_KIT", "_DOORLINE_WIDEBODY"})
-            AddSkinPicture(vinyls, name + doorline, texels, mask);
-        files.push_back({"CARS\\" + name + "\\VINYLS.BIN", BuildStreamingPack(1, vinyls)});
 
+        if (want("CARS\\" + name + "\\VINYLS.BIN"))
+        {
+            std::vector<StreamingMemberDesc> vinyls;
+            std::vector<uint32_t> texels, mask;
+            for (const DemoVinyl &v : sDemoVinyls)
+            {
+                BuildDemoVinyl(shape, v.Texture, &texels, &mask);
+                AddSkinPicture(vinyls, name + "_" + v.Texture, texels, mask);
+            }
+            BuildDemoDoorline(shape, &texels, &mask);
+            for (const char *doorline : {"_DOORLINE", "_DOORLINE_KIT", "_DOORLINE_WIDEBODY"})
+                AddSkinPicture(vinyls, name + doorline, texels, mask);
+            files.push_back({"CARS\\" + name + "\\VINYLS.BIN", BuildStreamingPack(1, vinyls)});
+        }
+
+        if (!want("CARS\\" + name + "\\GEOMETRY.BIN"))
+            continue;
         std::vector<StreamingMemberDesc> solids;
         for (const DemoBodyPart &p : sDemoBodyParts)
         {
@@ -841,7 +856,8 @@ std::vector<DemoFile> BuildDemoCarFiles()
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});
     }
     for (const DemoTrafficCarType &t : sDemoTrafficCars)
-        files.push_back(BuildDemoTrafficGeometry(t.Name));
+        if (want("CARS\\" + std::string(t.Name) + "\\GEOMETRY.BIN"))
+            files.push_back(BuildDemoTrafficGeometry(t.Name));
     // Wheels: one geometry pack per rim, and the rim textures in the wheel texture pack.
     std::vector<StreamingMemberDesc> wheelTextures;
     std::vector<DemoRim> rims(std::begin(sDemoRims), std::end(sDemoRims));
@@ -857,39 +873,59 @@ std::vector<DemoFile> BuildDemoCarFiles()
     }
     for (const DemoRim &r : rims)
     {
+        wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL", 16, 0xFFC0C0C0, false));
+        wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL_INNER_MASK", 16, 0x000000FF, false));
+        const std::string geometry = std::string("CARS\\WHEELS\\GEOMETRY_") + r.Name + ".BIN";
+        if (!want(geometry))
+            continue;
         std::vector<StreamingMemberDesc> solids;
         for (int level = 0; level < DEMO_WHEEL_LEVELS; level++)
         {
             solids.push_back(BuildDemoWheelSolid(r, level));
             solids.back().Compressed = true;
         }
-        files.push_back({std::string("CARS\\WHEELS\\GEOMETRY_") + r.Name + ".BIN", BuildStreamingPack(2, solids)});
-        wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL", 16, 0xFFC0C0C0, false));
-        wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL_INNER_MASK", 16, 0x000000FF, false));
+        files.push_back({geometry, BuildStreamingPack(2, solids)});
     }
-    files.push_back({"CARS\\WHEELS\\TEXTURES.BIN", BuildStreamingPack(1, wheelTextures)});
+    if (want("CARS\\WHEELS\\TEXTURES.BIN"))
+        files.push_back({"CARS\\WHEELS\\TEXTURES.BIN", BuildStreamingPack(1, wheelTextures)});
 
     // The shared car-part geometry packs the front end opens, each with one model.
     static const char *const partPacks[] = {"EXHAUST", "BRAKES", "MIRRORS_POST", "MIRRORS_BODY", "MIRRORS_SUV",
                                             "MIRRORS_TRUCK", "SPOILER", "SPOILER_HATCH", "SPOILER_SUV", "ROOF"};
     for (const char *folder : partPacks)
     {
+        if (!want(std::string("CARS\\") + folder + "\\GEOMETRY.BIN"))
+            continue;
         std::string model = std::string(folder) + "_GENERIC_A";
         std::vector<StreamingMemberDesc> solid = {strcmp(folder, "BRAKES") == 0 ? BuildDemoCaliperSolid(model)
                                                                                 : BuildSolidStreamingMember(model.c_str(), 256)};
         files.push_back({std::string("CARS\\") + folder + "\\GEOMETRY.BIN", BuildStreamingPack(2, solid)});
     }
-    std::vector<StreamingMemberDesc> audio = {BuildSolidStreamingMember("AUDIO_COMP_EMPTY_SMALL_A", 256),
-                                              BuildSolidStreamingMember("AUDIO_COMP_EMPTY_MEDIUM_A", 256),
-                                              BuildSolidStreamingMember("AUDIO_COMP_EMPTY_LARGE_A", 256)};
-    files.push_back({"CARS\\AUDIO\\GEOMETRY.bin", BuildStreamingPack(2, audio)});
+    if (want("CARS\\AUDIO\\GEOMETRY.bin"))
+    {
+        std::vector<StreamingMemberDesc> audio = {BuildSolidStreamingMember("AUDIO_COMP_EMPTY_SMALL_A", 256),
+                                                  BuildSolidStreamingMember("AUDIO_COMP_EMPTY_MEDIUM_A", 256),
+                                                  BuildSolidStreamingMember("AUDIO_COMP_EMPTY_LARGE_A", 256)};
+        files.push_back({"CARS\\AUDIO\\GEOMETRY.bin", BuildStreamingPack(2, audio)});
+    }
 
     // Bundles read whole at start-up: brake textures and licence plates (no chunks of their own yet).
     ChunkWriter emptyBundle;
     emptyBundle.AddPadding(16);
     for (const char *name : {"CARS\\BRAKES\\TEXTURES.BIN", "CARS\\PLATES\\GEOMETRY.BIN", "CARS\\PLATES\\TEXTURES.BIN"})
-        files.push_back({name, emptyBundle.Bytes().Bytes()});
+        if (want(name))
+            files.push_back({name, emptyBundle.Bytes().Bytes()});
     return files;
+}
+
+std::vector<std::string> GetDemoCarFileNames()
+{
+    std::vector<std::string> names;
+    BuildDemoCarFiles([&](const std::string &name) {
+        names.push_back(name);
+        return false;
+    });
+    return names;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // every slot kind, preset rides, the car texture, vinyl and geometry packs, and around them the
 // global and front-end bundles, dynamic textures, platforms and memory files the game loads.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ struct DemoFile
 // The car chunks of the global bundle: car types, slot search table, part pack, presets.
 std::vector<uint8_t> BuildDemoCarChunks();
 
-// The car asset files: per-car textures, vinyls and geometry, and the shared car textures.
-std::vector<DemoFile> BuildDemoCarFiles();
+// The car asset files: per-car textures, vinyls and geometry, and the shared car textures; with
+// a filter, only the files whose names it accepts are built.
+std::vector<DemoFile> BuildDemoCarFiles(const std::function<bool(const std::string &name)> &wanted = {});
+// The names of the car asset files, in the same order, without building any.
+std::vector<std::string> GetDemoCarFileNames();
 
 // The car type names of the demo, in table order.
 // The traffic car types that follow the racing ones in the car-type table.

@@ -8,6 +8,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
@@ -126,18 +127,6 @@ FEngScriptDesc Pulse()
     return s;
 }
 
-FEngPackageDesc Base(const char *name)
-{
-    FEngPackageDesc p;
-    p.Name = name;
-    p.Resources = {{"FRONTEND\\FE_BUTTON.tga"},
-                   {"FRONTEND\\FE_HIGHLIGHT.tga"},
-                   {kDemoFonts[DEMO_FONT_BODY].Resource},
-                   {kDemoFonts[DEMO_FONT_TITLE].Resource},
-                   {kDemoFonts[DEMO_FONT_SMALL].Resource}};
-    return p;
-}
-
 void UseLibrary(FEngPackageDesc &p, uint32_t guid, float y)
 {
     p.Libraries = {kLibrary};
@@ -153,7 +142,7 @@ void UseLibrary(FEngPackageDesc &p, uint32_t guid, float y)
 
 FEngPackageDesc Library()
 {
-    FEngPackageDesc p = Base(kLibrary);
+    FEngPackageDesc p = DemoPackageParts::ShellBase(kLibrary);
     FEngObjectDesc button = Image(kLibraryButtonGUID, "BUTTON", 0, 0, 120, 24, 0xFFC0C0C0, 0);
     button.Scripts.push_back(Pulse());
     p.Objects.push_back(button);
@@ -477,7 +466,7 @@ void AddPressStartObjects(FEngPackageDesc &p)
 
 FEngPackageDesc Package(const char *name)
 {
-    FEngPackageDesc p = Base(name);
+    FEngPackageDesc p = DemoPackageParts::ShellBase(name);
     if (std::strcmp(name, "PC_Loading.fng") == 0)
     {
         p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF182848, 0));
@@ -855,7 +844,7 @@ void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name)
 
 FEngPackageDesc DemoButtonGridPackage()
 {
-    FEngPackageDesc p = Base("UI_ButtonGrid.fng");
+    FEngPackageDesc p = DemoPackageParts::ShellBase("UI_ButtonGrid.fng");
     p.Buttons = 9;
     const uint32_t pressed = 0x0C407210u, released = 0x936A6A7Fu, highlight = 0xABC08912u;
     for (int i = 0; i < 9; i++)
@@ -886,7 +875,7 @@ const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES] = {
 
 FEngPackageDesc DemoDialogPackage(const char *name)
 {
-    FEngPackageDesc p = Base(name);
+    FEngPackageDesc p = DemoPackageParts::ShellBase(name);
     const bool large = std::strstr(name, "LARGE") != nullptr, med = std::strstr(name, "MED") != nullptr;
     const float height = large ? 300.0f : med ? 220.0f : 150.0f;
     p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 420, height, 0xE0101830, 0));
@@ -927,7 +916,7 @@ static FEngPackageDesc DemoProfilePackage(const char *name, int items)
 
 FEngPackageDesc DemoIconMenuPackage(const char *name, int items)
 {
-    FEngPackageDesc p = Base(name);
+    FEngPackageDesc p = DemoPackageParts::ShellBase(name);
     AddMainMenuStrip(p);
     // A longer strip gets more templates like its first.
     for (int i = DEMO_MAIN_MENU_CHOICES + 1; i <= items; i++)

@@ -3,6 +3,7 @@
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoLabels.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopScreensData.h"
 
@@ -70,14 +71,7 @@ const char *const kPartNames[68][2] = {
     {"GT WING", "GT-FL\xdcGEL"},                   {"RACE WING", "RENNFL\xdcGEL"},
 };
 
-struct Label
-{
-    uint32_t Hash;
-    const char *English;
-    const char *German;
-};
-
-const Label kLabels[] = {
+const DemoLabel kLabels[] = {
     // The categories, which also head the package screen.
     {0x026EEA5Eu, "ENGINE", "MOTOR"},
     {0xA7884765u, "ECU", "STEUERGER\xc4T"},
@@ -474,6 +468,5 @@ void AddDemoPerformanceShopStrings(LanguageDesc &language, bool german)
         std::snprintf(text, sizeof(text), german ? "STUFE-%d-PAKET" : "LEVEL %d PACKAGE", level);
         language.Strings.push_back({bStringHash(label), text});
     }
-    for (const Label &l : kLabels)
-        language.Strings.push_back({l.Hash, german ? l.German : l.English});
+    AddDemoLabels(language, german, kLabels);
 }

@@ -8,6 +8,8 @@
 #include "customization/magazines/SpeechCue.h"
 #include "feng/FEDatabase.h"
 
+#include <cstdint>
+
 #include "runstate/FrameClock.h"
 
 #include <cmath>
@@ -186,7 +188,7 @@ void CareerNotifier::Update(float playTime, int stage, uint32_t neighbourhood)
         CareerScheduleSlot &slot = Slots[i];
         if (slot.Kind == 0 && slot.Delay == 0)
             continue;
-        slot.Delay -= step;
+        slot.Delay = slot.Delay < INT32_MIN + step ? INT32_MIN : slot.Delay - step;
         if (lowest < 0 || slot.Delay < Slots[lowest].Delay)
             lowest = i;
     }

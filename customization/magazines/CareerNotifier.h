@@ -15,9 +15,14 @@ enum
     CAREER_NOTIFY_SUBJECTS = 64,
     CAREER_NOTIFY_RATINGS = 8,
     CAREER_NEIGHBOURHOOD_GAP_TICKS = 1200000, // 300 s between neighbourhood announcements
+    // The longest a scheduled follow-up waits, and the furthest past due it is kept, in a saved
+    // career: an hour (the longest schedule is 40 s).
+    CAREER_NOTIFY_DELAY_LIMIT = CAREER_NOTIFY_GATE_TICKS,
 };
 
 // A scheduled follow-up: after `Delay` ticks, kind `Kind` with an argument; a delay of 0 is free.
+// A due follow-up waits for the speech with its delay counting on below 0 (down to the lowest
+// 32-bit value, where it stays).
 struct CareerScheduleSlot
 {
     int32_t Delay;

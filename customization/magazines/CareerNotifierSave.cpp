@@ -81,7 +81,10 @@ void ReadCareerNotifierSaved(CareerNotifier *notifier, const uint8_t *in)
     n.DDayDone = ReadFlag(&r);
     for (CareerScheduleSlot &slot : n.Slots)
     {
-        slot.Delay = (int32_t)r.Word();
+        const int32_t delay = (int32_t)r.Word();
+        slot.Delay = delay < -CAREER_NOTIFY_DELAY_LIMIT ? -CAREER_NOTIFY_DELAY_LIMIT
+                     : delay > CAREER_NOTIFY_DELAY_LIMIT ? CAREER_NOTIFY_DELAY_LIMIT
+                                                         : delay;
         slot.Kind = (int32_t)r.Word();
         slot.Argument = (int32_t)r.Word();
         if (slot.Kind < SCHEDULED_KIND_FIRST || slot.Kind > SCHEDULED_KIND_LAST)

@@ -17,5 +17,6 @@ enum
 void WriteCareerNotifierSaved(const CareerNotifier &notifier, uint8_t *out);
 // A notifier from saved bytes: its run-time fields fresh, the saved ones read and held to their
 // ranges (flags 0 or 1, the subject count at most 64, the stage announcement 0..3, a scheduled
-// slot of a kind outside 1..15 free, a negative announced stage 0).
+// slot of a kind outside 1..15 free, a slot's delay within an hour either way, a negative
+// announced stage 0).
 void ReadCareerNotifierSaved(CareerNotifier *notifier, const uint8_t *in);

@@ -6,8 +6,6 @@
 
 CareerWorldMapState TheCareerWorldMap;
 
-bool WorldMapMarkerIsShown(const WorldMapLegendMarker &marker) { return marker.Active != 0 && marker.ConditionsHold != 0; }
-
 bool GetEngagedShopScene(uint32_t *scene)
 {
     const WorldMapLegendMarker *marker = TheCareerWorldMap.EngagedMarker;
@@ -23,16 +21,11 @@ void CopyMarkersToWorldMap()
     map.MarkerCount = 0;
     map.EngagedMarker = nullptr;
     const CareerSaveData &s = TheCareerSaveData;
-    map.EngageActive = s.Engage.Task != nullptr ? 1 : 0;
     for (const WorldMapMarker &m : s.Markers)
     {
         if (m.IsEmpty() || map.MarkerCount >= CAREER_MAP_MARKERS) continue;
         WorldMapLegendMarker &out = map.Markers[map.MarkerCount++];
-        out.IconType = m.GetIconType();
         out.Active = 1;
-        out.ConditionsHold = m.IsSelectable() ? 1 : 0;
-        out.SponsorRace = m.Event != nullptr && m.Event->EventClass == CAREER_EVENT_SPONSOR ? 1 : 0;
-        out.NameLabel = m.Event != nullptr ? m.Event->TitleTextKey : 0;
         out.IsShop = m.IsShop() ? 1 : 0;
         // A shop's scene is the one its key names; the marker of the engaged shop is the engaged
         // marker, whose scene a race launched from the shop asks for at the start line.

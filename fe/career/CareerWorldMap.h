@@ -1,48 +1,33 @@
 #pragma once
-// STAND-IN: the world-map screens of the career replace this record: the map mode and the legend
-// rows (copied from the career's markers at every rebuild) that the launch reads for the engaged
-// shop's scene.
+// STAND-IN: the world-map screens of the career replace this record: the legend rows (copied from
+// the career's markers at every rebuild) that the launch reads for the engaged shop's scene.
 #include <cstdint>
-
-
-struct FEObject;
 
 enum
 {
     CAREER_MAP_MARKERS = 64,
 };
 
-// A legend row's marker as the screen reads it: its icon type (0..15), whether it is active and its
-// event's stage and unlock conditions hold, and whether it is a race event whose record's kind
-// byte is 1 (a sponsor race); a shop marker names its shop record, which holds the scene number
-// that a race launched from the shop asks for at the start line.
+// A legend row's marker as the launch reads it: whether it is active, and whether it names a shop
+// record, whose key is the scene number that a race launched from the shop asks for at the start
+// line.
 struct WorldMapLegendMarker
 {
-    int32_t IconType;
     uint8_t Active;
-    uint8_t ConditionsHold;
-    uint8_t SponsorRace;
-    uint32_t NameLabel;   // the marker's language label; 0 none
-    uint8_t IsShop;       // the marker names a shop record
-    uint32_t ShopScene;   // the shop record's scene number
+    uint8_t IsShop;      // the marker names a shop record
+    uint32_t ShopScene;  // the shop record's scene number
 };
-
-// The marker visibility test: active, and its event's conditions hold.
-bool WorldMapMarkerIsShown(const WorldMapLegendMarker &marker);
 
 struct CareerWorldMapState
 {
     WorldMapLegendMarker Markers[CAREER_MAP_MARKERS];
     int32_t MarkerCount;
-    uint8_t EngageActive;   // a career engage event is in progress
-    int32_t MapMode;        // 0: not set
     const WorldMapLegendMarker *EngagedMarker; // the marker of the engage in progress; null: none
 };
 extern CareerWorldMapState TheCareerWorldMap;
 
-// The legend rows anew from the career's markers: icon, selectability, sponsor race, the event's
-// title text and the shop's scene; the engage flag from the engaged task, and the engaged marker:
-// the first marker of the engaged (selected) shop.
+// The legend rows anew from the career's markers, and the engaged marker: the first marker of the
+// engaged (selected) shop.
 void CopyMarkersToWorldMap();
 
 // The scene number of the shop that the engaged marker names, when that marker is active and

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/tests/TextInOrder.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
@@ -72,18 +73,6 @@ protected:
 
     ProgramRunner Runner;
 };
-
-// Each text must follow the one before it in the output.
-void ExpectInOrder(const std::string &text, const std::vector<const char *> &expected)
-{
-    size_t at = 0;
-    for (const char *e : expected)
-    {
-        size_t found = text.find(e, at);
-        EXPECT_NE(found, std::string::npos) << "missing in order: " << e << "\n" << text;
-        if (found != std::string::npos) at = found;
-    }
-}
 
 TEST_F(FrontEndLoadingRunTest, DemoDataRunsToTheFrontEndAndExitsCleanly)
 {

@@ -1,5 +1,7 @@
 #include "shell/LobbyLinks.h"
 
+#include "base/BitReader.h"
+#include "base/BitWriter.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/ride/RideInfo.h"
 #include "customization/tuning/TuningLinks.h"
@@ -88,7 +90,8 @@ TEST_F(LobbyLinksTest, TuningLeavesOnlinePlayThroughTheLobby)
 
 // The car a persona shows the lobby: the demo's car type 1 with one part
 // other than its stock one travels in the auxiliary record's C field and is
-// read back whole.
+// read back whole; without a car (or a reader or writer) nothing is read or
+// written.
 TEST_F(LobbyLinksTest, APersonasCarDescriptionCarriesTheCarTypeAndItsPartsBack)
 {
     InstallChunkLoaderTable();
@@ -120,6 +123,21 @@ TEST_F(LobbyLinksTest, APersonasCarDescriptionCarriesTheCarTypeAndItsPartsBack)
     EXPECT_EQ(ReadCarDescriptionField(field, &read), 1);
     EXPECT_EQ(read.GetCarType(), 1);
     EXPECT_EQ(read.GetPart(changed), car.GetPart(changed));
+
+    // No car to read into, or none to write: refused, nothing touched.
+    ReadCarDescriptionField(field, nullptr); // a well-formed field without a car: read into nothing
+    uint8_t bytes[8] = {};
+    BitReader reader(bytes, (int)sizeof(bytes));
+    EXPECT_FALSE(gLobbyGameLinks.ReadCar(&reader, nullptr, 42));
+    EXPECT_FALSE(gLobbyGameLinks.ReadCar(nullptr, &read, 42));
+    EXPECT_EQ(read.GetCarType(), 1) << "the car read before is kept";
+    uint8_t packed[16];
+    std::memset(packed, 0xAB, sizeof(packed));
+    BitWriter writer(packed, (int)sizeof(packed));
+    gLobbyGameLinks.PackCar(&writer, nullptr);
+    gLobbyGameLinks.PackCar(nullptr, &car);
+    EXPECT_EQ(writer.GetByteCount(), 0);
+    EXPECT_EQ(packed[0], 0xAB);
     persona.Clear();
 }
 

@@ -22,6 +22,7 @@
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
+#include "base/core/tests/TextInOrder.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
@@ -242,19 +243,6 @@ class DemoRaceTest : public ::testing::Test
     static bool Racing() { return TheGameFlowManager.State == GAMEFLOW_STATE_RACING; }
     static bool Quit() { return ExitState == EXIT_STATE_QUIT; }
 
-    // The texts appear in the flow report in this order.
-    static void ExpectInOrder(const std::vector<std::string> &texts)
-    {
-        size_t at = 0;
-        for (const std::string &t : texts)
-        {
-            const size_t found = FlowText().find(t, at);
-            EXPECT_NE(found, std::string::npos) << "missing in order: " << t << "\n" << FlowText();
-            if (found != std::string::npos)
-                at = found;
-        }
-    }
-
     static const int kCaptureDevice = 2;
     TestDataFolder Folder;
 };
@@ -278,7 +266,7 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     for (int i = 1; i <= 9; i++)
         steps.push_back("TrackLoader::LoadHandler step " + std::to_string(i) + "\n");
     steps.push_back("state GAMEFLOW_STATE_RACING");
-    ExpectInOrder(steps);
+    ExpectInOrder(FlowText(), steps);
 
     ASSERT_NE(CurrentTrackInfo, nullptr);
     EXPECT_EQ(CurrentTrackInfo->TrackNumber, DEMO_TRACK_NUMBER);
@@ -327,7 +315,7 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
 
     ExitState = EXIT_STATE_REQUESTED;
     ASSERT_TRUE(RunUntil(Quit));
-    ExpectInOrder({"step BeginGameFlowUnloadTrack", "state GAMEFLOW_STATE_UNLOADING_TRACK",
+    ExpectInOrder(FlowText(), {"step BeginGameFlowUnloadTrack", "state GAMEFLOW_STATE_UNLOADING_TRACK",
                    "state GAMEFLOW_STATE_UNLOADING_REGION", "step GameFlowExitDemoMarketing"});
     EXPECT_FALSE(TheTrackStreamer.HasArena());
     EXPECT_EQ(bCountFreeMemory(1), 0) << "pool 1 is handed back";
@@ -619,7 +607,7 @@ TEST_F(DemoRaceTest, ASwitchWithinTheRegionReloadsOnlyTheTrack)
     FlowText().clear();
     TheGameFlowManager.BeginSwitchTrack();
     RunMainLoopFrame();
-    ExpectInOrder({"state GAMEFLOW_STATE_UNLOADING_TRACK", "state GAMEFLOW_STATE_LOADING_TRACK",
+    ExpectInOrder(FlowText(), {"state GAMEFLOW_STATE_UNLOADING_TRACK", "state GAMEFLOW_STATE_LOADING_TRACK",
                    "TrackLoader::LoadHandler step 1"});
     EXPECT_EQ(FlowText().find("UNLOADING_REGION"), std::string::npos) << FlowText();
     EXPECT_EQ(FlowText().find("RegionLoader"), std::string::npos) << FlowText();

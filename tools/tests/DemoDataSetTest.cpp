@@ -1,6 +1,7 @@
 // The demo data set as files: memory files hold exact copies of the files they
-// serve, compressed bundles decode to the packages listed for them, and data
-// names map to one folder spelling on disk.
+// serve, compressed bundles decode to the packages listed for them, data
+// names map to one folder spelling on disk, and the car files are named
+// without being built and built one by one as asked.
 #include "base/StringHash.h"
 #include "base/files/CompressedBlock.h"
 #include "base/files/ResourceFileCheck.h"
@@ -148,5 +149,31 @@ TEST(DemoDataSetTest, DataNamesMapToUpperCaseFoldersAndTheFileNameAsWritten)
     EXPECT_EQ(GetDemoDataPath("/d", "Global\\GlobalMemoryFile.bin"), "/d/GLOBAL/GlobalMemoryFile.bin");
     EXPECT_EQ(GetDemoDataPath("/d", "CARS\\AUDIO\\GEOMETRY.bin"), "/d/CARS/AUDIO/GEOMETRY.bin");
     EXPECT_EQ(GetDemoDataPath("/d", "README"), "/d/README");
+}
+// The car files' names come without building them, in the order of the whole
+// set; a filter builds just the files it accepts, byte for byte as in the
+// whole set.
+TEST(DemoDataSetTest, CarFilesAreNamedWithoutBuildingAndBuiltOneByOne)
+{
+    const std::vector<DemoFile> all = BuildDemoCarFiles();
+    const std::vector<std::string> names = GetDemoCarFileNames();
+    ASSERT_EQ(names.size(), all.size());
+    for (size_t i = 0; i < all.size(); i++) EXPECT_EQ(names[i], all[i].Name) << i;
+    for (const char *prefix : {"CARS\\WHEELS\\GEOMETRY_", "CARS\\TEXTURES.BIN", "CARS\\AUDIO\\"})
+    {
+        const std::string p = prefix;
+        const std::vector<DemoFile> some =
+            BuildDemoCarFiles([&](const std::string &name) { return name.rfind(p, 0) == 0; });
+        std::vector<const DemoFile *> expected;
+        for (const DemoFile &f : all)
+            if (f.Name.rfind(p, 0) == 0) expected.push_back(&f);
+        ASSERT_FALSE(expected.empty()) << p;
+        ASSERT_EQ(some.size(), expected.size()) << p;
+        for (size_t i = 0; i < some.size(); i++)
+        {
+            EXPECT_EQ(some[i].Name, expected[i]->Name);
+            EXPECT_TRUE(some[i].Data == expected[i]->Data) << some[i].Name;
+        }
+    }
 }
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -207,6 +208,27 @@ TEST_F(CareerNotifierCuesTest, TheUpdateAnnouncesNeighbourhoodsFromStageTwoOnly)
     Notifier.Update(800.0f, 2, airport);
     ASSERT_EQ(Sink.Cues.size(), 1u);
     EXPECT_EQ(Sink.Cues[0].Value, 0x40u);
+}
+
+// A due follow-up kept waiting by the speech counts on below 0 and stops at the lowest value
+// instead of wrapping round to a far future.
+TEST_F(CareerNotifierCuesTest, AWaitingFollowUpsDelayStopsAtTheLowestValue)
+{
+    SetSpeechCueSink(&Sink);
+    Sink.Busy = true;
+    ASSERT_FALSE(IsSpeechIdle());
+    const struct
+    {
+        int32_t Before, After;
+    } cases[] = {{INT32_MIN, INT32_MIN}, {INT32_MIN + 100, INT32_MIN}, {-10, -4010}, {4000, 0}};
+    for (const auto &c : cases)
+    {
+        CareerNotifier n;
+        n.Slots[0] = CareerScheduleSlot{c.Before, 9, 0};
+        n.Update(1.0f, 0, 0); // one second of play: 4000 ticks
+        EXPECT_EQ(n.Slots[0].Delay, c.After) << c.Before;
+        EXPECT_EQ(n.Slots[0].Kind, 9) << "still waiting for the speech";
+    }
 }
 
 TEST_F(CareerNotifierCuesTest, TheUpdateRunsItsClocksAndPostsAPendingCueOnce)

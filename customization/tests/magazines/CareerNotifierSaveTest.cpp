@@ -78,4 +78,31 @@ TEST(CareerNotifierSave, DamagedBytesAreHeldToTheNotifiersRanges)
     EXPECT_EQ(n.RatingFlags[0], 1);
 }
 
+// A slot's delay comes back within an hour either way, so that the schedule's counting down stays
+// in range: a hostile delay at either end of the 32-bit range is held to the limit.
+TEST(CareerNotifierSave, ASavedDelayIsHeldWithinAnHourEitherWay)
+{
+    const struct
+    {
+        uint32_t Saved;
+        int32_t Read;
+    } cases[] = {{0x80000000u, -CAREER_NOTIFY_DELAY_LIMIT},
+                 {0x7FFFFFFFu, CAREER_NOTIFY_DELAY_LIMIT},
+                 {(uint32_t)-(CAREER_NOTIFY_DELAY_LIMIT + 1), -CAREER_NOTIFY_DELAY_LIMIT},
+                 {(uint32_t)(CAREER_NOTIFY_DELAY_LIMIT + 1), CAREER_NOTIFY_DELAY_LIMIT},
+                 {(uint32_t)-20, -20},
+                 {120000u, 120000}};
+    for (const auto &c : cases)
+    {
+        // Slot 0 from offset 6: its delay, then a kind the dispatcher knows.
+        std::vector<uint8_t> bytes(CAREER_NOTIFIER_SAVED_BYTES, 0);
+        std::memcpy(&bytes[6], &c.Saved, 4);
+        bytes[10] = 9;
+        CareerNotifier n;
+        ReadCareerNotifierSaved(&n, bytes.data());
+        EXPECT_EQ(n.Slots[0].Delay, c.Read) << c.Saved;
+        EXPECT_EQ(n.Slots[0].Kind, 9) << c.Saved;
+    }
+}
+
 } // namespace

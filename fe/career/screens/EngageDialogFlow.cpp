@@ -2,11 +2,18 @@
 
 #include <strings.h>
 
+#include "anim/NISDirector.h"
+#include "base/files/ReadWait.h"
+#include "base/files/ResourceFile.h"
+#include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/shell/InGamePlayMovie.h"
+#include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/screens/FESounds.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "medialib/FrontEndMovie.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -24,18 +31,40 @@ bool HasEngagedSelection()
     return s.Zone != nullptr || s.Event != nullptr || s.Shop != nullptr || s.Item != nullptr || s.Task != nullptr;
 }
 
-bool TaskFailed()
-{
-    return TheCareerSaveData.Engage.Task != nullptr && TheCareerSaveData.Engage.Result != 0;
-}
-
 template <typename T> MenuScreen *Create(const FEScreenCreateData *data) { return new T(data); }
 
 } // namespace
 
+bool IsEngagedTaskFailed()
+{
+    return TheCareerSaveData.Engage.Task != nullptr && TheCareerSaveData.Engage.Result != 0;
+}
+
+void QueueEngageScreenExit(int code)
+{
+    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueScreenExit(code);
+}
+
+void FocusEngageButton(const char *package, bool left, bool soundAlways)
+{
+    const uint32_t wanted = left ? ENGAGE_ACCEPT_BUTTON : ENGAGE_CANCEL_BUTTON;
+    const FEObject *current = FEngGetCurrentButton(package);
+    const bool moved = current == nullptr || current->NameHash != wanted;
+    if (moved) FEngSetCurrentButton(package, wanted);
+    if (moved || soundAlways) FEngPlaySoundEvent(left ? 4 : 5, 0);
+}
+
+void NotifyEngageDialogShown(bool withItem)
+{
+    const CareerSelection &s = TheCareerSaveData.PreviousSelection;
+    const CareerShowcaseItem *item = withItem ? s.Item : nullptr;
+    TheCareerNotifier.OnEngageDialogShown(s.Zone != nullptr, s.Event != nullptr ? s.Event->Key : 0,
+                                          item != nullptr ? item->Kind : 0, item != nullptr ? item->SubjectKey : 0);
+}
+
 const char *EngageDialogPackage()
 {
-    if (TaskFailed()) return ENGAGE_SHOP_PACKAGE;
+    if (IsEngagedTaskFailed()) return ENGAGE_SHOP_PACKAGE;
     if (!HasEngagedSelection()) return nullptr;
     const CareerSelection &s = TheCareerSaveData.PreviousSelection;
     if (s.Event != nullptr) return ENGAGE_RACE_PACKAGE;
@@ -53,15 +82,17 @@ void PushEngageDialog()
 void PopEngageDialog()
 {
     const CareerSelection &s = TheCareerSaveData.PreviousSelection;
-    if (!TaskFailed() && s.Item != nullptr && s.Event == nullptr && s.Shop == nullptr) return;
+    if (!IsEngagedTaskFailed() && s.Item != nullptr && s.Event == nullptr && s.Shop == nullptr) return;
     const char *package = EngageDialogPackage();
     FEngPopPackageWithJoy(package != nullptr ? package : SHOP_PREVIEW_PACKAGE);
 }
 
 bool IsVisitingShop() { return TheEngageShop.Visiting != 0; }
 
-// The shop's scene is not played: the scene director has no shop scenes, so entering goes on to
-// the shop's screens at once.
+// The shop's scene plays at the shop's marker (the shop's key names it): the director chooses it,
+// its files are read at once, and the race coordinator leaves the dialog for the scene, whose end
+// calls ExitEngagedShop. When no scene is chosen or its files cannot be asked for, nothing would
+// ever end the wait: the result is false and the caller goes on to the shop at once.
 bool EnterEngagedShop(bool visiting)
 {
     TheEngageShop.Visiting = visiting ? 1 : 0;
@@ -69,7 +100,26 @@ bool EnterEngagedShop(bool visiting)
     TheCareerSaveData.VisitedShop = shop;
     TheCareerSaveData.OnShopEntered(shop);
     TheEngageShop.ShopScene = 0;
-    return false;
+    if (shop == nullptr) return false;
+    NISDirector &nis = TheNISDirector;
+    nis.RequestDynoScene(shop->Key);
+    bool loading = false;
+    if (nis.IsDynoSceneRequested())
+    {
+        loading = nis.PrepareEventScene() && nis.CheckEventSceneLoaded();
+        if (loading && !bWaitForReads([](void *) { return IsResourceLoadingIdle(); }, nullptr, READ_WAIT_BUNDLES,
+                                      "the shop's scene"))
+        {
+            // The read stalled: the scene is given up rather than left to start later.
+            nis.StopEventScene();
+            loading = false;
+        }
+        nis.ClearDynoSceneRequest();
+    }
+    if (!loading) return false;
+    TheEngageShop.ShopScene = 1;
+    QueueEngageScreenExit(2);
+    return true;
 }
 
 void ExitEngagedShop()

@@ -10,7 +10,6 @@
 #include "fe/career/screens/CareerShowroom.h"
 #include "fe/career/screens/LabelFormat.h"
 #include "fe/race/launch/RaceSetup.h"
-#include "customization/magazines/CareerNotifier.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEStartPackage.h"
@@ -20,7 +19,6 @@
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
-#include "race/coordinator/RaceCoordinator.h"
 
 namespace
 {
@@ -29,39 +27,7 @@ const uint32_t kSenderFormat = 0x9F29D70D, kContinue = 0xDE02CF84, kHighlight3 =
 
 const CareerSelection &Engaged() { return TheCareerSaveData.PreviousSelection; }
 
-bool TaskFailed()
-{
-    return TheCareerSaveData.Engage.Task != nullptr && TheCareerSaveData.Engage.Result != 0;
-}
-
-void QueueExit(int code)
-{
-    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueScreenExit(code);
-}
-
 uint32_t PressedButton(const FEObject *object) { return object != nullptr ? object->NameHash : 0; }
-
-uint32_t FocusedButton(const char *package)
-{
-    const FEObject *o = FEngGetCurrentButton(package);
-    return o != nullptr ? o->NameHash : 0;
-}
-
-// Left focuses accept, right cancel; the sound plays when the focus moved (or always).
-void FocusSide(const char *package, bool left, bool soundAlways)
-{
-    const uint32_t wanted = left ? ENGAGE_ACCEPT_BUTTON : ENGAGE_CANCEL_BUTTON;
-    const bool moved = FocusedButton(package) != wanted;
-    if (moved) FEngSetCurrentButton(package, wanted);
-    if (moved || soundAlways) FEngPlaySoundEvent(left ? 4 : 5, 0);
-}
-
-void NotifyShown()
-{
-    const CareerSelection &s = Engaged();
-    TheCareerNotifier.OnEngageDialogShown(s.Zone != nullptr, s.Event != nullptr ? s.Event->Key : 0,
-                                          s.Item != nullptr ? s.Item->Kind : 0, s.Item != nullptr ? s.Item->SubjectKey : 0);
-}
 
 } // namespace
 
@@ -121,7 +87,7 @@ void EventEngageDialog::NotificationMessage(uint32_t message, FEObject *object, 
         switch (PressedButton(object))
         {
         case ENGAGE_CANCEL_BUTTON:
-            QueueExit(1);
+            QueueEngageScreenExit(1);
             FEngPlaySoundEvent(10, SoundScheme);
             break;
         case ENGAGE_THIRD_BUTTON:
@@ -137,7 +103,7 @@ void EventEngageDialog::NotificationMessage(uint32_t message, FEObject *object, 
                 TheCareerSaveData.Showcase.Complete();
                 TheCareerSaveData.SavePosition();
                 FEngSetStartPackage("UI_MagazineReward.fng");
-                QueueExit(4);
+                QueueEngageScreenExit(4);
             }
             else
                 FEngSwitchPackage(PackageName, "UI_ShowCase_Preview.fng", nullptr);
@@ -146,7 +112,7 @@ void EventEngageDialog::NotificationMessage(uint32_t message, FEObject *object, 
             if (s.Task != nullptr)
             {
                 TheCareerSaveData.EngageTaskFromMessage(s.Task);
-                QueueExit(1);
+                QueueEngageScreenExit(1);
             }
             FEngPlaySoundEvent(8, SoundScheme);
             break;
@@ -156,14 +122,14 @@ void EventEngageDialog::NotificationMessage(uint32_t message, FEObject *object, 
         break;
     case FE_MESSAGE_INIT_COMPLETE:
         FEngSetCurrentButton(PackageName, showcase ? ENGAGE_THIRD_BUTTON : ENGAGE_CANCEL_BUTTON);
-        NotifyShown();
+        NotifyEngageDialogShown(true);
         break;
     case FE_PAD_BACK:
-        if (!showcase) QueueExit(1);
+        if (!showcase) QueueEngageScreenExit(1);
         break;
     case FE_PAD_LEFT:
     case FE_PAD_RIGHT:
-        if (!showcase) FocusSide(PackageName, message == FE_PAD_LEFT, false);
+        if (!showcase) FocusEngageButton(PackageName, message == FE_PAD_LEFT, false);
         break;
     default:
         break;
@@ -179,7 +145,7 @@ EngageShopDialog::EngageShopDialog(const FEScreenCreateData *data) : MenuScreen(
     const CareerSelection &s = Engaged();
     if (TheCareerSaveData.Engage.Task != nullptr)
     {
-        if (TaskFailed())
+        if (IsEngagedTaskFailed())
         {
             FEngSetStringLabel(PackageName, ENGAGE_SHOP_BODY, 0xC4DF3B44);
             FEngSetStringLabel(PackageName, ENGAGE_ACCEPT_BUTTON, 0x039DF715);
@@ -215,7 +181,7 @@ EngageShopDialog::EngageShopDialog(const FEScreenCreateData *data) : MenuScreen(
 
 EngageShopDialog::~EngageShopDialog()
 {
-    if (TaskFailed()) TheCareerSaveData.Engage.EndEngagedTask();
+    if (IsEngagedTaskFailed()) TheCareerSaveData.Engage.EndEngagedTask();
     if (Declined) TheCareerSaveData.ClearSelectionCopy();
 }
 
@@ -226,7 +192,7 @@ int EngageShopDialog::GetSoundEvent(uint32_t, FEObject *, uint32_t, FEPackage *,
 
 void EngageShopDialog::NotificationMessage(uint32_t message, FEObject *object, uint32_t, FEPackage *)
 {
-    const bool failed = TaskFailed();
+    const bool failed = IsEngagedTaskFailed();
     switch (message)
     {
     case FE_MESSAGE_INIT_COMPLETE:
@@ -257,7 +223,7 @@ void EngageShopDialog::NotificationMessage(uint32_t message, FEObject *object, u
                 TheCareerSaveData.Engage.CancelEngagedTask();
             else
                 Declined = 1;
-            QueueExit(1);
+            QueueEngageScreenExit(1);
             FEngPlaySoundEvent(10, SoundScheme);
         }
         break;
@@ -265,16 +231,16 @@ void EngageShopDialog::NotificationMessage(uint32_t message, FEObject *object, u
         if (failed)
         {
             TheCareerSaveData.Engage.CancelEngagedTask();
-            QueueExit(1);
+            QueueEngageScreenExit(1);
             FEngPlaySoundEvent(10, SoundScheme);
             break;
         }
         Declined = 1;
-        QueueExit(1);
+        QueueEngageScreenExit(1);
         break;
     case FE_PAD_LEFT:
     case FE_PAD_RIGHT:
-        FocusSide(PackageName, message == FE_PAD_LEFT, true);
+        FocusEngageButton(PackageName, message == FE_PAD_LEFT, true);
         break;
     default:
         break;
@@ -311,7 +277,7 @@ void DEMO_ShopPreview::NotificationMessage(uint32_t message, FEObject *, uint32_
     if (message == FE_PAD_ACCEPT && !Closing)
     {
         TheCareerSaveData.ClearSelectionCopy();
-        QueueExit(1);
+        QueueEngageScreenExit(1);
         FEngPlaySoundEvent(8, SoundScheme);
         Closing = 1;
     }

@@ -5,6 +5,7 @@
 // (`EventEngageDialog`). Each ends by handing its result to the race coordinator.
 #include <cstdint>
 
+#include "fe/garage/TrackMapDisplay.h"
 #include "feng/screens/MenuScreen.h"
 
 struct FEObject;
@@ -53,6 +54,15 @@ void BeginEngagedRace();
 // dialog's package by the movie's; the movie's end action begins the race.
 void PlayEngageSceneMovie(const char *package, const char *scene);
 
+// What the dialogs share: whether the engaged task failed (its result is set), the screen exit
+// handed to the race coordinator, left focusing accept and right cancel (the sound plays when the
+// focus moved, or always), and the notifier told that a dialog shows (with the engaged showcase
+// item's kind and subject, or without).
+bool IsEngagedTaskFailed();
+void QueueEngageScreenExit(int code);
+void FocusEngageButton(const char *package, bool left, bool soundAlways);
+void NotifyEngageDialogShown(bool withItem);
+
 // The race kind name and title labels of an event's class, SUV byte and race kind.
 void GetEngageRaceLabels(int eventClass, int isSUV, int raceKind, uint32_t *kindName, uint32_t *title);
 
@@ -75,15 +85,18 @@ class EngageShopDialog : public MenuScreen
     int GetSoundEvent(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package, int suggested) override;
 };
 
+// The event's track map shows through the track map display, whole, once its bundle has loaded.
 class RaceEngageDialog : public MenuScreen
 {
   public:
-    uint8_t MapLoaded = 0;
     uint8_t Answered = 0;
     int32_t TrackNumber = 0;
-    uint32_t MapTexture = 0;
+    TrackMapView MapView;
+    TrackMapDisplay *Map = nullptr; // null without an engaged event
 
     explicit RaceEngageDialog(const FEScreenCreateData *data);
+    // The display goes with the dialog: a load in flight is waited for, the map's bundle unloaded.
+    ~RaceEngageDialog() override;
     void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
     int GetSoundEvent(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package, int suggested) override;
     void Accept();

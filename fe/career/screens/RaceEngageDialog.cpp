@@ -1,14 +1,12 @@
 #include "fe/career/screens/EngageDialogs.h"
 
 #include "base/StringHash.h"
-#include "base/bPrintf.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/screens/CareerShowroom.h"
 #include "fe/career/screens/LabelFormat.h"
-#include "customization/magazines/CareerNotifier.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -17,7 +15,6 @@
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
-#include "race/coordinator/RaceCoordinator.h"
 #include "world/TrackInfo.h"
 
 namespace
@@ -79,11 +76,10 @@ RaceEngageDialog::RaceEngageDialog(const FEScreenCreateData *data) : MenuScreen(
                Text(metric ? kKilometres : kMiles));
     FEngHide(PackageName, 0x038283AE);
     FEngPrintf(PackageName, 0xB54B81A7, "%s", "");
-    // The track's map texture is part of the streamed world: it is shown from the first frame.
-    char name[24];
-    bSPrintf(name, "TRACKMAP%d", TrackNumber);
-    MapTexture = FEHashUpper(name);
-    MapLoaded = 1;
+    // The whole map of the track, loaded from its own bundle.
+    MapView.MapNumber = TrackNumber;
+    Map = new TrackMapDisplay(FEngFindObject(PackageName, ENGAGE_MAP_IMAGE));
+    Map->Select(&MapView);
     FEngSetStringLabel(PackageName, ENGAGE_BODY, GetEngageTextKey(event));
     uint32_t kindName = 0, title = 0;
     GetEngageRaceLabels(event->EventClass, event->IsSUV, event->RaceKind, &kindName, &title);
@@ -94,6 +90,8 @@ RaceEngageDialog::RaceEngageDialog(const FEScreenCreateData *data) : MenuScreen(
     GetEventTitle(event, eventTitle, (int)sizeof(eventTitle));
     PrintLabelFormat(PackageName, ENGAGE_SENDER, kSenderFormat, eventTitle);
 }
+
+RaceEngageDialog::~RaceEngageDialog() { delete Map; }
 
 int RaceEngageDialog::GetSoundEvent(uint32_t, FEObject *, uint32_t, FEPackage *, int suggested)
 {
@@ -106,7 +104,7 @@ void RaceEngageDialog::Decline()
     if (const CareerEventRecord *event = EngagedEvent())
         if (CareerEventEntry *entry = TheCareerSaveData.FindOrAddEventEntry(event->Key))
             entry->ProgressState = CAREER_PROGRESS_SEEN;
-    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueScreenExit(1);
+    QueueEngageScreenExit(1);
 }
 
 void RaceEngageDialog::Accept()
@@ -139,8 +137,7 @@ void RaceEngageDialog::NotificationMessage(uint32_t message, FEObject *object, u
     {
         FEPlaySoundId(15);
         FEngSetCurrentButton(PackageName, ENGAGE_CANCEL_BUTTON);
-        const CareerSelection &s = TheCareerSaveData.PreviousSelection;
-        TheCareerNotifier.OnEngageDialogShown(s.Zone != nullptr, s.Event != nullptr ? s.Event->Key : 0, 0, 0);
+        NotifyEngageDialogShown(false);
         break;
     }
     case FE_PAD_BACK:
@@ -150,22 +147,14 @@ void RaceEngageDialog::NotificationMessage(uint32_t message, FEObject *object, u
         break;
     case FE_PAD_LEFT:
     case FE_PAD_RIGHT:
-    {
-        const uint32_t wanted = message == FE_PAD_LEFT ? ENGAGE_ACCEPT_BUTTON : ENGAGE_CANCEL_BUTTON;
-        const FEObject *current = FEngGetCurrentButton(PackageName);
-        if (current == nullptr || current->NameHash != wanted)
-        {
-            FEngSetCurrentButton(PackageName, wanted);
-            FEngPlaySoundEvent(message == FE_PAD_LEFT ? 4 : 5, 0);
-        }
+        FocusEngageButton(PackageName, message == FE_PAD_LEFT, false);
         break;
-    }
     case FE_MESSAGE_TICK:
-        if (MapLoaded)
-        {
-            FEngSetImageTextureHash(PackageName, ENGAGE_MAP_IMAGE, MapTexture);
+        // The display shows the map with its texture once loaded; until then it stays hidden.
+        if (Map == nullptr) break;
+        Map->Update();
+        if (Map->Shown != 0)
             FEngShow(PackageName, ENGAGE_MAP_IMAGE);
-        }
         else
             FEngHide(PackageName, ENGAGE_MAP_IMAGE);
         break;

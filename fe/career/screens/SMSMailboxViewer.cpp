@@ -1,9 +1,9 @@
 #include "fe/career/screens/SMSPhone.h"
 
 #include "base/StringHash.h"
-#include "base/bPrintf.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/SMSSenderIcons.h"
 #include "fe/career/screens/CareerShowroom.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -29,9 +29,7 @@ const uint32_t kReadIcon = 0xEE28AC57, kUnreadIcon = 0x4B9B8F5A;
 
 FEObject *Numbered(const char *package, const char *format, int n)
 {
-    char name[32];
-    bSPrintf(name, format, n);
-    return FEngFindObject(package, FEHashUpper(name));
+    return FEngFindObject(package, FEHashUpperFormat(format, n));
 }
 
 void ShowOrHide(const char *package, uint32_t hash, bool show)
@@ -129,7 +127,7 @@ void SMSMailboxViewer::UpdateIconsAndArrows()
         }
         const SMSMailboxEntry *e = Rows[row];
         FEngShowObject(icon);
-        FEngSetObjectColor(icon, SMSColourOfKind(e->Message != nullptr ? e->Message->ColourKind : 0));
+        FEngSetObjectColor(icon, GetSMSColourKind(e->Message != nullptr ? e->Message->ColourKind : 0).Colour);
         FEngSetTextureHash(icon, e->Read != 0 ? kReadIcon : kUnreadIcon);
     }
     if (RowCount == 0)

@@ -15,29 +15,10 @@ PhoneState ThePhone = {PHONE_CLOSED, nullptr, 1, nullptr};
 namespace
 {
 
-struct KindLook
-{
-    uint8_t Red, Green, Blue;
-    uint32_t Icon;
-};
-const KindLook kKinds[8] = {{14, 156, 14, 0x4B9B8F5A},   {200, 200, 45, 0x88C9990A}, {213, 128, 43, 0x8B2F36EE},
-                            {202, 244, 138, 0x470222FD}, {207, 48, 48, 0xA9DFE648},  {128, 128, 255, 0x5D9B6555},
-                            {50, 130, 200, 0x756B5C1B},  {128, 74, 181, 0x55476A96}};
-
-const KindLook &LookOf(int kind) { return kKinds[kind >= 1 && kind <= 7 ? kind : 0]; }
-
 MenuScreen *CreateMailbox(const FEScreenCreateData *data) { return new SMSMailboxViewer(data); }
 MenuScreen *CreateMessageViewer(const FEScreenCreateData *data) { return new SMSMessageViewer(data); }
 
 } // namespace
-
-uint32_t SMSColourOfKind(int kind)
-{
-    const KindLook &l = LookOf(kind);
-    return 0xFF000000u | ((uint32_t)l.Red << 16) | ((uint32_t)l.Green << 8) | l.Blue;
-}
-
-uint32_t SMSIconOfKind(int kind) { return LookOf(kind).Icon; }
 
 int SMSMailboxCategory(const SMSMailboxEntry &entry)
 {

@@ -46,9 +46,6 @@ void ClosePhone();
 void ExitPhone();
 // The mailbox category of an entry: its record's when archived, else 1 (new).
 int SMSMailboxCategory(const SMSMailboxEntry &entry);
-// The phone icon's colour (ARGB) and the icon hash of a record's colour kind.
-uint32_t SMSColourOfKind(int kind);
-uint32_t SMSIconOfKind(int kind);
 
 class SMSMailboxViewer : public MenuScreen
 {

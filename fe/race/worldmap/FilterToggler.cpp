@@ -1,7 +1,6 @@
 #include "fe/race/worldmap/FilterToggler.h"
 
 #include "base/StringHash.h"
-#include "base/bPrintf.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/race/worldmap/WorldMap.h"
 #include "feng/FEObject.h"
@@ -12,13 +11,6 @@ namespace
 {
 
 const uint32_t kTicked = 0x62BC0DFC;
-
-FEObject *RowObject(const char *package, const char *format, int row)
-{
-    char name[32];
-    bSPrintf(name, format, row);
-    return FEngFindObject(package, FEHashUpper(name));
-}
 
 uint32_t ObjectColour(const char *package, uint32_t hash)
 {
@@ -45,20 +37,18 @@ void QueueToText(FEObject *text, const char *message)
 }
 
 // The category's first indicator, whose texture and colour the row's icon takes.
-FEObject *FirstIndicator(const char *package, int category)
-{
-    const char *prefix = WorldMapGroupPrefix(category);
-    if (prefix == nullptr) return nullptr;
-    char name[48];
-    bSPrintf(name, "%s%d", prefix, 1);
-    return FEngFindObject(package, FEHashUpper(name));
-}
+FEObject *FirstIndicator(const char *package, int category) { return FindWorldMapIndicator(package, category, 1); }
 
 } // namespace
 
+FEObject *FindLegendRowObject(const char *package, const char *format, int row)
+{
+    return FEngFindObject(package, FEHashUpperFormat(format, row));
+}
+
 FilterToggler::FilterToggler(const char *package, int row, int category)
-    : Check(RowObject(package, "DATA_A_%d", row)), Icon(RowObject(package, "DATA_B_%d", row)),
-      Sponsor(RowObject(package, "DATA_D_%d", row)), Text(RowObject(package, "DATA_C_%d", row)),
+    : Check(FindLegendRowObject(package, "DATA_A_%d", row)), Icon(FindLegendRowObject(package, "DATA_B_%d", row)),
+      Sponsor(FindLegendRowObject(package, "DATA_D_%d", row)), Text(FindLegendRowObject(package, "DATA_C_%d", row)),
       TickedColour(ObjectColour(package, WORLD_MAP_PLAYER)), UntickedColour(ObjectColour(package, WORLD_MAP_UNTICKED)),
       Category(category), Row(row), Hidden(0), Package(package)
 {

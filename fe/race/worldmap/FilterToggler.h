@@ -8,6 +8,9 @@
 struct FEObject;
 struct WorldMapMarker;
 
+// A legend row's object: the format ("DATA_A_%d", "ICON_BACKING_%d", ...) with the row number.
+FEObject *FindLegendRowObject(const char *package, const char *format, int row);
+
 struct FilterToggler : bNode
 {
     FEObject *Check;   // "DATA_A_%d"

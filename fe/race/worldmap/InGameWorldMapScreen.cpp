@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "base/StringHash.h"
-#include "base/bPrintf.h"
 #include "fe/career/NavigationTarget.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -14,7 +13,6 @@
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/PCNavigationBar.h"
-#include "fe/career/CareerWorldMap.h"
 #include "race/coordinator/RaceCoordinator.h"
 
 namespace
@@ -22,13 +20,6 @@ namespace
 
 const char *const kPackage = "UI_InGame_WorldMap.fng";
 const uint32_t kHelpButtons = 0x20000000u, kHelpButtonsNoTarget = 0x10000000u;
-
-FEObject *FindRowObject(const char *package, const char *format, int row)
-{
-    char name[32];
-    bSPrintf(name, format, row);
-    return FEngFindObject(package, FEHashUpper(name));
-}
 
 bool HasTarget() { return TheNavigationTarget.GetStatus() != NAV_STATUS_INACTIVE; }
 
@@ -51,10 +42,8 @@ InGameWorldMapScreen::InGameWorldMapScreen(const FEScreenCreateData *data) : Men
     for (int row = 1; row <= WORLD_MAP_LEGEND_ROWS; row++)
     {
         for (const char *format : {"DATA_A_%d", "DATA_B_%d", "DATA_C_%d", "DATA_D_%d"})
-            FEngHideObject(FindRowObject(package, format, row));
-        char name[16];
-        bSPrintf(name, "DATA_C_%d", row);
-        FEngSetButtonEnabled(package, FEHashUpper(name), 0);
+            FEngHideObject(FindLegendRowObject(package, format, row));
+        FEngSetButtonEnabled(package, FEHashUpperFormat("DATA_C_%d", row), 0);
     }
     // A row for each category of the markers the map shows, in the markers' order.
     for (bNode *n = Map->Markers.GetHead(); n != Map->Markers.EndOfList(); n = n->GetNext())
@@ -66,14 +55,15 @@ InGameWorldMapScreen::InGameWorldMapScreen(const FEScreenCreateData *data) : Men
         if (row > WORLD_MAP_LEGEND_ROWS) continue;
         FilterToggler *t = new FilterToggler(package, row, category);
         Rows.AddHead(t);
-        WorldMapAddHotSpot(&HotSpots, WORLD_MAP_HOT_SPOT_ROW, FindRowObject(package, "ICON_BACKING_%d", row), 0, t);
+        WorldMapAddHotSpot(&HotSpots, WORLD_MAP_HOT_SPOT_ROW, FindLegendRowObject(package, "ICON_BACKING_%d", row), 0, t);
         t->ShowForMarker(node->Marker);
     }
     // The help bar, with the map's buttons.
     const char *help = GetHelpBarPackageName();
     if (help != nullptr && !FEngIsPackageActive(help)) FEngPushPackage(help, nullptr, 0, nullptr);
-    const int mode = TheCareerWorldMap.MapMode;
-    SetHelpMask(mode != 0 && mode != 1 && mode != 2 && mode != 3 ? kHelpButtonsNoTarget : kHelpButtons, package);
+    // The career's map mode is the navigation target's status: without a target (status 4) the
+    // bar offers no clearing of it.
+    SetHelpMask(HasTarget() ? kHelpButtons : kHelpButtonsNoTarget, package);
     if (FilterToggler *first = FindRow(1)) SelectRow(first);
 }
 

@@ -4,7 +4,6 @@
 
 #include "base/StringHash.h"
 #include "base/bAngle.h"
-#include "base/bPrintf.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/NavigationTarget.h"
@@ -38,13 +37,6 @@ const ZoomView kViews[WORLD_MAP_VIEWS] = {{0.0f, 0.0f, 512.0f, 0xD00905F2}, {147
                                           {147.0f, 114.0f, 223.0f, 0xC08AF0B4}, {147.0f, 114.0f, 223.0f, 0xC08AF0B4},
                                           {147.0f, 114.0f, 223.0f, 0xC08AF0B4}, {147.0f, 114.0f, 223.0f, 0xC08AF0B4}};
 
-FEObject *FindIndicator(const char *package, int category, int number)
-{
-    char name[48];
-    bSPrintf(name, "%s%d", kPrefixes[category], number);
-    return FEngFindObject(package, FEHashUpper(name));
-}
-
 const Car *PlayerCar()
 {
     return gPlayersByIndex[0] != nullptr ? gPlayersByIndex[0]->car : nullptr;
@@ -63,6 +55,12 @@ int WorldMapLegendGroup(int iconType)
 {
     static const int kGroups[16] = {0, 1, 2, 3, 4, 5, 13, 6, 13, 7, 8, 11, 9, 10, 12, 13};
     return iconType >= 0 && iconType < 16 ? kGroups[iconType] : -1;
+}
+
+FEObject *FindWorldMapIndicator(const char *package, int category, int number)
+{
+    const char *prefix = WorldMapGroupPrefix(category);
+    return prefix != nullptr ? FEngFindObject(package, FEHashUpperFormat("%s%d", prefix, number)) : nullptr;
 }
 
 const char *WorldMapGroupPrefix(int category)
@@ -120,12 +118,7 @@ WorldMap::WorldMap(const char *package, bList *hotSpots) : Package(package)
     for (int &c : counters) c = 1;
     Track = CurrentTrackInfo;
     Image = FEngFindObject(package, WORLD_MAP_IMAGE);
-    if (Image != nullptr && Track != nullptr)
-    {
-        char name[24];
-        bSPrintf(name, "TRACKMAP%d", (int)Track->TrackNumber);
-        FEngSetTextureHash(Image, FEHashUpper(name));
-    }
+    if (Image != nullptr && Track != nullptr) FEngSetTextureHash(Image, FEHashUpperFormat("TRACKMAP%d", (int)Track->TrackNumber));
     Pulse = FEngFindObject(package, WORLD_MAP_PULSE);
     const CareerSaveData &career = TheCareerSaveData;
     const bool engaged = career.Engage.Task != nullptr;
@@ -163,6 +156,7 @@ WorldMapElement *WorldMap::AddElement(int category, FEObject *object, float x, f
     e->ScreenX = e->ScreenY = 0;
     e->Rotation = 0;
     Elements.AddTail(e);
+    HasPlaced = 0;
     return e;
 }
 
@@ -170,7 +164,7 @@ void WorldMap::AddMarker(const WorldMapMarker &marker, bList *hotSpots, int coun
 {
     const int category = WorldMapLegendGroup(marker.GetIconType());
     if (category < 0 || marker.Zone == nullptr) return;
-    FEObject *object = FindIndicator(Package, category, counters[category]++);
+    FEObject *object = FindWorldMapIndicator(Package, category, counters[category]++);
     if (object != nullptr && marker.Event != nullptr && marker.Event->EventClass == CAREER_EVENT_SPONSOR)
         FEngSetTextureHash(object, WORLD_MAP_SPONSOR_TEXTURE);
     const float x = (marker.Zone->BoxMin[0] + marker.Zone->BoxMax[0]) * 0.5f;
@@ -192,7 +186,7 @@ void WorldMap::AddCars()
     {
         const Car *car = TheWorld->GetCar(i);
         if (car == nullptr || car == player || car->Racing == nullptr || car->VisibleViewMask == 0) continue;
-        FEObject *object = FindIndicator(Package, WORLD_MAP_CATEGORY_OPPONENT, ++number);
+        FEObject *object = FindWorldMapIndicator(Package, WORLD_MAP_CATEGORY_OPPONENT, ++number);
         AddElement(WORLD_MAP_CATEGORY_OPPONENT, object, car->GetPosition()->x, car->GetPosition()->y,
                    CarHeadingRadians(car));
     }
@@ -214,6 +208,15 @@ void WorldMap::Update()
 {
     if (Image == nullptr) return;
     const ZoomView &view = kViews[View];
+    float cx = 0.0f, cy = 0.0f, w = 0.0f, h = 0.0f;
+    FEngGetObjectCenter(Image, &cx, &cy);
+    FEngGetObjectSize(Image, &w, &h);
+    Placement now = {View, cx, cy, w, h, 0};
+    for (int c = 0; c < WORLD_MAP_CATEGORIES; c++)
+        if (WorldMapCategoryShown(c)) now.ShownCategories |= 1u << c;
+    if (HasPlaced && now == Placed) return;
+    Placed = now;
+    HasPlaced = 1;
     if (float *ul = Image->PropFloats(FE_PROP_UPPER_LEFT, 2))
     {
         ul[0] = view.Left / 512.0f;
@@ -226,9 +229,6 @@ void WorldMap::Update()
     }
     Image->Flags |= FE_OBJ_DIRTY;
     const float f = view.Size / 512.0f;
-    float cx = 0.0f, cy = 0.0f, w = 0.0f, h = 0.0f;
-    FEngGetObjectCenter(Image, &cx, &cy);
-    FEngGetObjectSize(Image, &w, &h);
     const float ox = Track != nullptr ? Track->MapX : 0.0f, oy = Track != nullptr ? Track->MapY : 0.0f;
     const float scale = Track != nullptr && Track->MapScale > 0.0f ? Track->MapScale : 1.0f;
     const float size = f < 1.0f ? 15.0f : 11.0f;

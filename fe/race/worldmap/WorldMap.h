@@ -35,6 +35,8 @@ enum : uint32_t
 int WorldMapLegendGroup(int iconType);
 // The indicator object prefix of a category (0..14), null outside.
 const char *WorldMapGroupPrefix(int category);
+// A category's indicator object (the category's prefix and a number from 1); null outside 0..14.
+FEObject *FindWorldMapIndicator(const char *package, int category, int number);
 // The legend label of an icon type (0 for a type without one).
 uint32_t WorldMapLegendLabel(int iconType);
 // Whether the career's filter flags show a category; opponents and the player always show.
@@ -94,7 +96,9 @@ struct WorldMap
     WorldMap(const WorldMap &) = delete;
     WorldMap &operator=(const WorldMap &) = delete;
 
-    // Places every indicator through the current view (every frame).
+    // Places every indicator through the current view. Called every frame, it places them again
+    // only when what the placement reads has changed since: the view, the image's place and size,
+    // the categories the filter shows or the elements.
     void Update();
     // Steps the view out (3) or in (2) within what the career's stage allows.
     void Zoom(int direction);
@@ -108,6 +112,17 @@ struct WorldMap
     void ShowViewLabel();
 
   private:
+    // What the last placement read.
+    struct Placement
+    {
+        int32_t View;
+        float ImageX, ImageY, ImageW, ImageH;
+        uint32_t ShownCategories;
+        bool operator==(const Placement &) const = default;
+    };
+    Placement Placed{};
+    uint8_t HasPlaced = 0;
+
     void AddMarker(const WorldMapMarker &marker, bList *hotSpots, int counters[WORLD_MAP_CATEGORIES]);
     void AddCars();
 };

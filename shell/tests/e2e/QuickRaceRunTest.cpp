@@ -342,9 +342,15 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
                 ShotPaintShare(carSelect, floor, shown.Paint) * 100.0f, shown.Paint[0], shown.Paint[1], shown.Paint[2]);
     EXPECT_GE(ShotPaintShare(carSelect, box, shown.Paint), 0.25f);
     EXPECT_LE(ShotPaintShare(carSelect, floor, shown.Paint), 0.02f);
-    ImageData unpainted = carSelect;
-    GreyShotRect(&unpainted, box);
-    EXPECT_LT(ShotPaintShare(unpainted, box, shown.Paint), 0.25f) << "an unpainted car is refused";
+    // The check tells the ride's paint from others in this very shot: read for the paint's hue
+    // turned a third and two thirds of the way round (its channels rotated), the car's box falls
+    // short of the share the ride's paint needs.
+    for (int turn = 1; turn <= 2; turn++)
+    {
+        const int other[3] = {shown.Paint[(3 - turn) % 3], shown.Paint[(4 - turn) % 3], shown.Paint[(5 - turn) % 3]};
+        EXPECT_LT(ShotPaintShare(carSelect, box, other), 0.25f)
+            << "the box also takes the hue of paint " << other[0] << " " << other[1] << " " << other[2];
+    }
 
     // The loading screen shows its caption where the package puts it. A quick race fits none of
     // the tips' situations (they are the career's, free roam's and online play's), so the tip's

@@ -1,7 +1,8 @@
 // The engage dialogs: which dialog the engaged selection opens, the closed shops' picture whose
-// accept clears the selection and resumes free roam, the race dialog's single answer and its
-// length units, the showcase message that only its third button accepts, the engage scene's
-// follow-up movie and the race kind labels.
+// accept clears the selection and resumes free roam, an open shop entered (at once when no shop
+// scene plays), the race dialog's single answer, its length units and its track map, the showcase
+// message that only its third button accepts, the engage scene's follow-up movie and the race kind
+// labels.
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/screens/EngageDialogs.h"
 #include "fe/career/screens/InGameCareerScreens.h"
@@ -9,17 +10,33 @@
 #include "race/RaceLinks.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "fe/shell/InGamePlayMovie.h"
+#include "anim/NISDirector.h"
+#include "anim/scenes/SceneChoice.h"
+#include "anim/scenes/SceneData.h"
+#include "anim/scenes/SceneLoader.h"
+#include "base/MemoryPool.h"
+#include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "base/bPrintf.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
+#include "base/files/ResourceFile.h"
+#include "customization/shops/CustomizationScreenManager.h"
+#include "fe/career/CareerEngageTexts.h"
+#include "feng/FEStartPackage.h"
+#include "tools/BundleWriter.h"
 #include "feng/FEObject.h"
 #include "feng/text/FETextLayout.h"
 #include "feng/text/LocalisedText.h"
 #include "feng/input/FEPadMessages.h"
 #include "medialib/FrontEndMovie.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "world/TrackInfo.h"
 #include "world/paths/TrackPathRecords.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -140,6 +157,173 @@ TEST_F(EngageDialogsTest, ClosedShopsShowTheirPictureWhoseAcceptResumesFreeRoam)
         EXPECT_FALSE(FEngIsPackageActive(SHOP_PREVIEW_PACKAGE));
         EXPECT_EQ(Sent().size(), 1u) << "one screen exit: free roam resumes";
     }
+}
+
+// The car lot and the audio shop are entered: the shop's scene is asked for at the shop's marker
+// and, as the demo's scene director has none to play, the shop's screens follow at once: the front
+// end starts at the shop's package and free roam is left. The end of a shop's scene, once the
+// career's links are in, leaves the shop the same way.
+TEST_F(EngageDialogsTest, AnOpenShopWithoutAShopSceneGoesOnToItsScreensAtOnce)
+{
+    const struct
+    {
+        int Kind;
+        const char *Package;
+    } cases[] = {{CAREER_SHOP_CAR_DEALERSHIP, "UI_CareerCarLot.fng"},
+                 {CAREER_SHOP_AUDIO, GetShopEntryPackage(CAREER_SHOP_AUDIO)}};
+    for (const auto &c : cases)
+    {
+        while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
+        FEngSetStartPackage(nullptr);
+        TheEngageShop = EngageShopState{1, 1};
+        TheCareerSaveData.VisitedShop = nullptr;
+        Shop.Kind = (uint8_t)c.Kind;
+        TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, nullptr, &Shop, nullptr, nullptr};
+        EngageShopDialog *dialog = Engage<EngageShopDialog>(ENGAGE_SHOP_PACKAGE);
+        ASSERT_NE(dialog, nullptr) << c.Kind;
+        Press(dialog, ENGAGE_SHOP_PACKAGE, ENGAGE_ACCEPT_BUTTON);
+        EXPECT_EQ(TheCareerSaveData.VisitedShop, &Shop) << c.Kind;
+        EXPECT_EQ(TheNISDirector.DynoRequestParameter, Shop.Key) << "the scene at the shop's marker";
+        EXPECT_FALSE(TheNISDirector.IsDynoSceneRequested()) << "the request is served";
+        EXPECT_EQ(TheEngageShop.ShopScene, 0) << "no scene plays";
+        EXPECT_EQ(TheEngageShop.Visiting, 0);
+        ASSERT_NE(FEngGetStartPackage(), nullptr) << c.Kind;
+        EXPECT_STREQ(FEngGetStartPackage(), c.Package);
+        EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{RCMSG_QUIT, 0}})) << "free roam is left";
+        FEngPopPackageWithJoy(ENGAGE_SHOP_PACKAGE);
+        Frames(2);
+    }
+    // Without an engaged shop nothing is entered.
+    TheCareerSaveData.PreviousSelection = CareerSelection{};
+    EXPECT_FALSE(EnterEngagedShop(false));
+    EXPECT_EQ(TheCareerSaveData.VisitedShop, nullptr);
+
+    const NISDirectorLinks saved = gNISDirectorLinks;
+    InstallInGameCareerLinks();
+    while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
+    Shop.Kind = CAREER_SHOP_CAR_DEALERSHIP;
+    TheCareerSaveData.VisitedShop = &Shop;
+    FEngSetStartPackage(nullptr);
+    gNISDirectorLinks.FinishShopEngageScene();
+    EXPECT_STREQ(FEngGetStartPackage() != nullptr ? FEngGetStartPackage() : "", "UI_CareerCarLot.fng");
+    EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{RCMSG_QUIT, 0}}));
+    gNISDirectorLinks = saved;
+    ResetRaceLinks();
+    FEngSetStartPackage(nullptr);
+    TheCareerSaveData.VisitedShop = nullptr;
+}
+
+// A shop with a scene to play: the choice tables name one for the shop event (4000) and its file
+// is in the data folder. Entering reads the scene's files at once, marks the shop scene and leaves
+// free roam for it with screen exit 2, without going on to the shop's screens.
+TEST_F(EngageDialogsTest, AnOpenShopWithASceneReadsItAndLeavesFreeRoamForIt)
+{
+    InitQueuedFiles();
+    InitResourceFiles();
+    InstallChunkLoaderTable();
+    const char *const scene = "ShopEnterA";
+    std::vector<uint8_t> choice(SCENE_CHOICE_TABLES_SIZE, 0);
+    const uint32_t oneShop = 1;
+    std::memcpy(&choice[4 * 4], &oneShop, 4); // the shop table's count
+    const SceneChoiceShop shopScene = {bStringHash(scene), 0, 0x40, 1, 0};
+    std::memcpy(&choice[860], &shopScene, sizeof(shopScene));
+    SceneFileTable files = {};
+    files.Count = 1;
+    files.Entries[0] = SceneFileEntry{bStringHash(scene), 1, 0, 0, 0};
+    std::vector<uint8_t> fileTable(sizeof(files) + SCENE_FILE_PATH_LENGTH, 0);
+    std::memcpy(fileTable.data(), &files, sizeof(files));
+    const char *const path = "NIS\\Shop_A.BUN";
+    std::memcpy(fileTable.data() + sizeof(files), path, std::strlen(path));
+    ChunkWriter tables;
+    tables.BeginChunk(BCHUNK_SCENE_TABLES);
+    tables.AddChunk(BCHUNK_SCENE_FILE_TABLE, fileTable.data(), fileTable.size());
+    tables.AddChunk(BCHUNK_SCENE_CHOICE_TABLES, choice.data(), choice.size());
+    tables.EndChunk();
+    const std::vector<uint8_t> &tree = tables.Bytes().Bytes();
+    uint8_t *loaded = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(16));
+    std::memcpy(loaded, tree.data(), tree.size());
+    ASSERT_EQ(LoadSceneTableChunk((bChunk *)loaded), 1);
+    SceneDescriptor descriptor = {};
+    descriptor.NameHash = bStringHash(scene);
+    descriptor.Type = 3; // a shop's scene
+    descriptor.LengthFrames = 60;
+    std::vector<uint8_t> head(sizeof(descriptor) + 8, 0);
+    std::memcpy(head.data(), &descriptor, sizeof(descriptor));
+    ChunkWriter description;
+    description.BeginChunk(BCHUNK_SCENE_DESCRIPTIONS);
+    description.AddChunk(BCHUNK_SCENE_DESCRIPTOR, head.data(), head.size());
+    description.EndChunk();
+    ASSERT_TRUE(Folder.Write("NIS/Shop_A.BUN", description.Bytes().Bytes()));
+    const int savedEvent = TheRaceParameters.EventId;
+    TheRaceParameters.EventId = 4000;
+
+    Shop.Kind = CAREER_SHOP_CAR_DEALERSHIP;
+    FEngSetStartPackage(nullptr);
+    TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, nullptr, &Shop, nullptr, nullptr};
+    EngageShopDialog *dialog = Engage<EngageShopDialog>(ENGAGE_SHOP_PACKAGE);
+    ASSERT_NE(dialog, nullptr);
+    Press(dialog, ENGAGE_SHOP_PACKAGE, ENGAGE_ACCEPT_BUTTON);
+    EXPECT_EQ(TheEngageShop.ShopScene, 1);
+    EXPECT_EQ(TheNISDirector.Slots[2].SceneHash, bStringHash(scene));
+    EXPECT_FALSE(TheNISDirector.IsDynoSceneRequested()) << "the request is served";
+    EXPECT_FALSE(IsSceneLoading()) << "the scene's files are read before the dialog goes on";
+    EXPECT_TRUE(IsSceneLoadFinished(bStringHash(scene)));
+    EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{RC_MESSAGE_SCREEN_EXIT, 2}}));
+    EXPECT_STREQ(FEngGetStartPackage(), "UI_Main.fng") << "the shop's screens wait for the scene's end";
+
+    TheRaceParameters.EventId = savedEvent;
+    TheNISDirector.StopEventScene();
+    TheNISDirector.Slots[2] = NISSceneSlot{};
+    TheEngageShop = EngageShopState{};
+    EXPECT_TRUE(ReleaseSceneFiles());
+    UnloadSceneTableChunk((bChunk *)loaded);
+    bFree(loaded);
+    ClearResourceFiles();
+    ClearQueuedFiles();
+}
+
+// The race dialog shows the whole map of the event's track through the track map display: hidden
+// until the map's bundle has been read, then shown with the map's texture; the bundle goes with
+// the dialog.
+TEST_F(EngageDialogsTest, TheRaceDialogShowsTheTracksMapOnceItsBundleIsRead)
+{
+    InitQueuedFiles();
+    InitResourceFiles();
+    ASSERT_FALSE(Tracks.empty());
+    const int number = Tracks[0].TrackNumber;
+    ASSERT_NE(number, 0);
+    Event.Races[0].TrackNumber = (int16_t)number;
+    const std::string file = "TRACKS\\TRACKMAP" + std::to_string(number) + ".bin";
+    ChunkWriter map;
+    map.AddPadding(32);
+    ByteWriter bundle;
+    WriteBundle(map.Bytes().Data(), map.Bytes().Size(), BUNDLE_PLAIN, &bundle);
+    ASSERT_TRUE(Folder.Write("TRACKS/TRACKMAP" + std::to_string(number) + ".bin", bundle.Bytes()));
+
+    TheCareerSaveData.PreviousSelection = CareerSelection{&Zone, &Event, nullptr, nullptr, nullptr};
+    RaceEngageDialog *dialog = Engage<RaceEngageDialog>(ENGAGE_RACE_PACKAGE);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->Map, nullptr);
+    const FEObject *image = Object(ENGAGE_RACE_PACKAGE, ENGAGE_MAP_IMAGE);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(dialog->Map->Wanted, number);
+    EXPECT_EQ(dialog->Map->Shown, 0) << "nothing read yet";
+    EXPECT_FALSE(FEngIsObjectVisible(image));
+    for (int i = 0; i < 20 && dialog->Map->Shown == 0; i++)
+    {
+        ASSERT_TRUE(bWaitForReads([](void *) { return IsResourceLoadingIdle(); }, nullptr, READ_WAIT_BUNDLES, "test"));
+        Frames(1);
+    }
+    EXPECT_EQ(dialog->Map->Shown, number);
+    Frames(1);
+    EXPECT_TRUE(FEngIsObjectVisible(image));
+    EXPECT_EQ(FEngGetTextureHash(image), FEHashFormat("TRACKMAP%d", number));
+    EXPECT_NE(FindResourceFile(file.c_str()), nullptr);
+    FEngPopPackageWithJoy(ENGAGE_RACE_PACKAGE);
+    Frames(2);
+    EXPECT_EQ(FEngFindMenuScreen(ENGAGE_RACE_PACKAGE), nullptr);
+    EXPECT_EQ(FindResourceFile(file.c_str()), nullptr) << "the map's bundle goes with the dialog";
+    ClearResourceFiles();
 }
 
 TEST_F(EngageDialogsTest, TheRaceDialogTakesOneAnswerAndADeclineMarksTheEventSeen)

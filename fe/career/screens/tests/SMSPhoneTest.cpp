@@ -6,6 +6,7 @@
 #include "fe/career/screens/SMSPhone.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "feng/FEObject.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/input/FEPadMessages.h"
 
 namespace
@@ -16,7 +17,7 @@ using careerscreens::CareerScreensTest;
 class SMSPhoneTest : public CareerScreensTest
 {
   protected:
-    CareerSMSRecord Records[4]{};
+    CareerSMSRecord Records[8]{};
 
     void SetUp() override
     {
@@ -189,18 +190,32 @@ TEST_F(SMSPhoneTest, DeletingTheLastMessageClosesThePhone)
     EXPECT_FALSE(FEngIsPackageActive(kSMSMailboxPackage));
 }
 
+// The mailbox tints each row's phone icon with its message's colour kind; kinds outside 1..7
+// share the first colour.
 TEST_F(SMSPhoneTest, MessageKindsColourTheirIcons)
 {
     const struct
     {
         int Kind;
-        uint32_t Argb, Icon;
-    } cases[] = {{1, 0xFFC8C82Du, 0x88C9990Au}, {4, 0xFFCF3030u, 0xA9DFE648u}, {7, 0xFF804AB5u, 0x55476A96u},
-                 {0, 0xFF0E9C0Eu, 0x4B9B8F5Au}, {9, 0xFF0E9C0Eu, 0x4B9B8F5Au}};
-    for (const auto &c : cases)
+        uint32_t Argb;
+    } cases[] = {{1, 0xFFC8C82Du}, {4, 0xFFCF3030u}, {7, 0xFF804AB5u}, {0, 0xFF0E9C0Eu}, {9, 0xFF0E9C0Eu}};
+    Messages({1, 1, 1, 1, 1});
+    const int count = (int)(sizeof(cases) / sizeof(cases[0]));
+    for (int i = 0; i < count; i++) Records[i].ColourKind = (uint8_t)cases[i].Kind;
+    OpenPhone();
+    Frames(2);
+    SMSMailboxViewer *mailbox = Mailbox();
+    ASSERT_NE(mailbox, nullptr);
+    ASSERT_EQ(mailbox->RowCount, count);
+    for (int row = 1; row <= count; row++)
     {
-        EXPECT_EQ(SMSColourOfKind(c.Kind), c.Argb) << c.Kind;
-        EXPECT_EQ(SMSIconOfKind(c.Kind), c.Icon) << c.Kind;
+        // Newest first: row 1 shows the last message added.
+        const auto &c = cases[count - row];
+        const FEObject *icon = FEngFindObject(kSMSMailboxPackage, FEHashUpperFormat("ENGAGE_PHONE_ICON_%d", row));
+        ASSERT_NE(icon, nullptr) << row;
+        FEColor colour;
+        FEngGetObjectColor(&colour, icon);
+        EXPECT_EQ(colour.ToARGB(), c.Argb) << "kind " << c.Kind;
     }
 }
 

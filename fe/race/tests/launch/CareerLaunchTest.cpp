@@ -192,7 +192,7 @@ TEST_F(CareerLaunchTest, FixedTargetOpponentsFollowTheirLevelWithinThePlayersSco
 TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClearsTheMarkers)
 {
     TheCareerWorldMap.MarkerCount = 2;
-    TheCareerWorldMap.Markers[1] = {3, 1, 1, 0, 0, 1, 0xABCD1234u};
+    TheCareerWorldMap.Markers[1] = {1, 1, 0xABCD1234u};
     static const TrackPathZone zone = {};
     TheCareerSaveData.Markers[5].Zone = &zone;
     TheCareerWorldMap.EngagedMarker = &TheCareerWorldMap.Markers[1];
@@ -210,7 +210,7 @@ TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClea
     EXPECT_FALSE(TheNISDirector.StartLineSceneRequested);
 
     // An engaged marker that is no shop asks for no scene either.
-    TheCareerWorldMap.Markers[1] = {3, 1, 1, 0, 0, 0, 77};
+    TheCareerWorldMap.Markers[1] = {1, 0, 77};
     LaunchTestTrack();
     EXPECT_FALSE(TheNISDirector.StartLineSceneRequested);
 

@@ -11,9 +11,14 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
+#include "feng/FrontEndState.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/widgets/PCNavigationBar.h"
+#include "tools/DemoFrontEndData.h"
 #include "tools/DemoHudData.h"
 #include "world/TrackInfo.h"
 #include "world/paths/TrackPathRecords.h"
@@ -267,6 +272,64 @@ TEST_F(InGameWorldMap, IndicatorsOnTheBorderAreHiddenAndZoomedInOnesAreLarger)
     EXPECT_EQ(h, 15.0f);
     EXPECT_FALSE(FEngIsObjectVisible(west->Object)) << "outside the zoomed view";
     EXPECT_TRUE(FEngIsObjectVisible(centre->Object));
+}
+
+// The frame's tick places the indicators again only when the placement would change: the filter
+// or the image's place; otherwise nothing is touched.
+TEST_F(InGameWorldMap, ATickPlacesTheIndicatorsAgainOnlyWhenTheFilterOrTheImageChanged)
+{
+    Markers({{CAREER_RACE_DRAG, 500, 500, 0}});
+    InGameWorldMapScreen screen(&Data);
+    FEObject *image = screen.Map->Image;
+    ASSERT_NE(image, nullptr);
+    FEObject *drag = Node(screen, 0)->Element->Object;
+    ASSERT_NE(drag, nullptr);
+    // Whether the tick placed the map anew (it marks the image's texture window changed).
+    auto tickPlaces = [&] {
+        image->Flags &= ~FE_OBJ_DIRTY;
+        screen.NotificationMessage(FE_MESSAGE_TICK, nullptr, 1, nullptr);
+        return (image->Flags & FE_OBJ_DIRTY) != 0;
+    };
+    EXPECT_FALSE(tickPlaces()) << "nothing changed";
+    WorldMapSetCategoryShown(1, false);
+    EXPECT_TRUE(tickPlaces()) << "the drag category hidden";
+    EXPECT_FALSE(FEngIsObjectVisible(drag));
+    EXPECT_FALSE(tickPlaces());
+    WorldMapSetCategoryShown(1, true);
+    EXPECT_TRUE(tickPlaces());
+    EXPECT_TRUE(FEngIsObjectVisible(drag));
+    float x0 = 0, y0 = 0, cx = 0, cy = 0;
+    FEngGetObjectCenter(drag, &x0, &y0);
+    FEngGetObjectCenter(image, &cx, &cy);
+    FEngSetObjectCenter(image, cx + 20.0f, cy);
+    EXPECT_TRUE(tickPlaces()) << "the image moved";
+    float x1 = 0, y1 = 0;
+    FEngGetObjectCenter(drag, &x1, &y1);
+    EXPECT_FLOAT_EQ(x1, x0 + 20.0f) << "the indicator moves with the image";
+    EXPECT_FLOAT_EQ(y1, y0);
+}
+
+// The help bar offers clearing the destination only while there is one.
+TEST_F(InGameWorldMap, TheHelpBarOffersClearingTheTargetOnlyWhileThereIsOne)
+{
+    ChunkWriter w;
+    AddDemoFrontEndExtras(w);
+    AddDemoFrontEndLibrary(w);
+    AddDemoFrontEndPackage(w, GetHelpBarPackageName());
+    Files.Register(w);
+    RegisterWidgetScreens();
+    ASSERT_TRUE(FEngPushPackage(GetHelpBarPackageName(), nullptr, 1, nullptr));
+    for (int i = 0; i < 3; i++) gFEngine->Update(20, false);
+    PCNavigationBar *bar = GetNavigationBar();
+    ASSERT_NE(bar, nullptr);
+    Markers({{CAREER_RACE_DRAG, 500, 500, 0}});
+    for (bool target : {false, true})
+    {
+        if (target) SetTarget(TheCareerSaveData.Markers[0]);
+        InGameWorldMapScreen screen(&Data);
+        EXPECT_EQ(bar->Mask, target ? 0x20000000u : 0x10000000u) << (target ? "a target" : "no target");
+    }
+    FEScreenClearRegistrations();
 }
 
 TEST_F(InGameWorldMap, LeftAndRightStepTheSelectionOnlyWithoutATarget)
