@@ -37,11 +37,10 @@ void FEDatabase::Init()
 
 void FEDatabase::SetDefaults()
 {
-    // The garages' lists first (the race options take their cars from the sponsor list): the
-    // stock and sponsor cars, no tuned car. The career slots and extra cars are the career's:
-    // they are made when a career starts or loads, not by this reset.
+    // The garages first (the race options take their cars from the sponsor list): the stock and
+    // sponsor cars, no tuned car, the career slots and the extra cars.
     for (PlayerProfile &profile : Profiles)
-        profile.Garage.ResetLists();
+        profile.Garage.Reset(0);
     for (int player = 0; player < 2; player++)
     {
         const char *name = GetLanguageString(0xD87133BCu + (uint32_t)player);

@@ -30,6 +30,7 @@ void InstallFrontEndScreenLinks()
     // other territory word, so the same territory serves as the second.
     gShellScreenLinks.Territory = GetTerritory;
     gShellScreenLinks.SecondTerritory = GetTerritory;
+    InstallNowPlayingBannerLink();
 }
 
 void InstallNowPlayingBannerLink()

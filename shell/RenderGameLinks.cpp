@@ -15,6 +15,7 @@
 #include "cars/parts/CarSlots.h"
 #include "cars/ride/RideInfo.h"
 #include "fe/hud/HudRaceServices.h"
+#include "fe/hud/minimap/Minimap.h"
 #include "performance/TuningRecord.h"
 #include "platform/Input.h"
 #include "race/coordinator/Player.h"
@@ -325,6 +326,7 @@ static void PrintShotRaceState(int frame)
         if (const Car *c = TheWorld->GetCar(i); c != nullptr && c->Racing != nullptr)
             HudPrint("shot %d: car %d at %.3f %.3f %.3f%s\n", frame, i, c->GetPosition()->x, c->GetPosition()->y,
                      c->GetPosition()->z, c == car ? " (player 0)" : "");
+    if (gMinimap != nullptr) HudPrint("shot %d: minimap turned %.4f\n", frame, gMinimap->Angle);
     PrintShotSceneState(frame);
     PrintShotTrafficState(frame);
     PrintShotGlowState(frame);

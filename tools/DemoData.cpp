@@ -56,12 +56,13 @@ struct DemoCarType
     int MinRim;
     int MaxRim;
     const char *StockPaint;
+    const char *ShownName; // the name the car screens and the results show
 };
 
 static const DemoCarType sDemoCars[] = {
-    {"COUPE", "VEXO", 1, 16, 18, "GLOSS_L1_COLOR02"},
-    {"HATCH", "KESTREL", 1, 15, 17, "GLOSS_L2_COLOR01"},
-    {"MUSCLE", "IRONWOOD", 2, 17, 19, "GLOSS_L2_COLOR02"},
+    {"COUPE", "VEXO", 1, 16, 18, "GLOSS_L1_COLOR02", "VEXO STRADA GT"},
+    {"HATCH", "KESTREL", 1, 15, 17, "GLOSS_L2_COLOR01", "KESTREL SPRINT R"},
+    {"MUSCLE", "IRONWOOD", 2, 17, 19, "GLOSS_L2_COLOR02", "IRONWOOD BRAWLER SS"},
 };
 
 // Paints (pseudo car type "PAINTS"): name, part type, level, red, green, blue, gloss, finish.
@@ -483,12 +484,13 @@ struct DemoTrafficCarType
     uint8_t KeepLoaded[5];
     std::vector<uint8_t> Paints;
     const char *Paint;
+    const char *ShownName;
 };
 
 static const DemoTrafficCarType sDemoTrafficCars[] = {
-    {"TRAFFIC_SEDAN", {6, 4, 3, 2, 1}, {1, 0, 0, 0, 0}, {7, 8, 9}, "GLOSS_L1_COLOR04"},
-    {"TRAFFIC_VAN", {4, 5, 2, 1, 0}, {0, 1, 0, 0, 0}, {10, 11}, "METAL_L2_COLOR01"},
-    {"TRAFFIC_PICKUP", {3, 2, 5, 4, 2}, {0, 0, 1, 0, 0}, {12, 13, 14, 15}, "GLOSS_L2_COLOR02"},
+    {"TRAFFIC_SEDAN", {6, 4, 3, 2, 1}, {1, 0, 0, 0, 0}, {7, 8, 9}, "GLOSS_L1_COLOR04", "CIVIC METRO SEDAN"},
+    {"TRAFFIC_VAN", {4, 5, 2, 1, 0}, {0, 1, 0, 0, 0}, {10, 11}, "METAL_L2_COLOR01", "CIVIC HAULER VAN"},
+    {"TRAFFIC_PICKUP", {3, 2, 5, 4, 2}, {0, 0, 1, 0, 0}, {12, 13, 14, 15}, "GLOSS_L2_COLOR02", "CIVIC RANCHER PICKUP"},
 };
 
 static void AddDemoTrafficCarTypes(CarDataWriter &w)
@@ -588,6 +590,16 @@ std::vector<std::string> GetDemoCarTypeNames()
     std::vector<std::string> names;
     for (const DemoCarType &car : sDemoCars)
         names.push_back(car.Name);
+    return names;
+}
+
+std::vector<DemoCarName> GetDemoCarNames()
+{
+    std::vector<DemoCarName> names;
+    for (const DemoCarType &car : sDemoCars)
+        names.push_back({car.Name, car.ShownName});
+    for (const DemoTrafficCarType &car : sDemoTrafficCars)
+        names.push_back({car.Name, car.ShownName});
     return names;
 }
 

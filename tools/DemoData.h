@@ -26,6 +26,14 @@ std::vector<std::string> GetDemoCarFileNames();
 // The traffic car types that follow the racing ones in the car-type table.
 int GetDemoTrafficCarTypeCount();
 std::vector<std::string> GetDemoCarTypeNames();
+// Every demo car type, racing and traffic, with the name its language label "CAR_NAME_<type>"
+// gives it.
+struct DemoCarName
+{
+    std::string Type;
+    std::string Shown;
+};
+std::vector<DemoCarName> GetDemoCarNames();
 // The manufacturer of each demo car type, in the same order.
 std::vector<std::string> GetDemoCarManufacturerNames();
 // The number of preset rides in the demo's car data.

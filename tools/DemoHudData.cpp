@@ -415,25 +415,29 @@ FEngPackageDesc DemoChyronPackage(const char *name)
     p.Name = name;
     p.Buttons = 0;
     p.Resources = HudResources();
-    // The banner at the top: its backing (known by hash) with a show and a hide script for each
-    // length of text, and the song's text.
-    FEngObjectDesc banner = Image(1, "ChyronBanner", 0, -210, 360, 28, 0xC0000000,
+    // The banner in the top right corner, clear of the countdown's digit in the middle of the sky, of
+    // the rear-view mirror above it and of the position block on the left: its backing (known by hash)
+    // with a show and a hide script for each length of text, and the song's three lines.
+    const float width = kDemoChyronWidth, height = kDemoChyronHeight, x = kDemoChyronX, y = kDemoChyronY;
+    FEngObjectDesc banner = Image(1, "ChyronBanner", x, y, width, height, 0xC0000000,
                                   {"SHORT", "SHORT_GO", "MID", "MID_GO", "LONG", "LONG_GO"});
     banner.NameHash = 0x47FF4E7C;
     p.Objects.push_back(banner);
-    // The track's title, artist and album on the banner (known by hash), in a row.
+    // The track's title, artist and album (known by hash), one under the other, left-aligned at the
+    // backing's left edge.
     const struct
     {
         const char *Name;
         uint32_t Hash;
-        float X;
-    } texts[] = {{"ChyronTitle", 0xF5387816u, -110}, {"ChyronArtist", 0x11DB9E17u, 10},
-                 {"ChyronAlbum", 0x48097852u, 120}};
+    } texts[] = {{"ChyronTitle", 0xF5387816u}, {"ChyronArtist", 0x11DB9E17u}, {"ChyronAlbum", 0x48097852u}};
+    const float lineHeight = 17;
     uint32_t guid = 2;
-    for (const auto &t : texts)
+    for (int i = 0; i < 3; i++)
     {
-        FEngObjectDesc text = String(guid++, t.Name, t.X, -210, "");
-        text.NameHash = t.Hash;
+        FEngObjectDesc text = AtDepth(String(guid++, texts[i].Name, x - width * 0.5f + 8,
+                                             y + lineHeight * (float)(i - 1), "", {}, kLeft),
+                                      4.0f); // in front of the backing
+        text.NameHash = texts[i].Hash;
         p.Objects.push_back(text);
     }
     return p;

@@ -49,6 +49,10 @@ constexpr float kDemoLeaderBoardX = -220.0f, kDemoLeaderBoardTop = -92.0f, kDemo
 // The start countdown's String, in the large font: the middle of its one line, high in the sky
 // above the horizon and clear of the start gantry at its largest, centred both ways (justification 5).
 constexpr float kDemoCountdownX = 0.0f, kDemoCountdownY = -157.0f;
+// The now-playing banner's backing in the top right corner (from the screen's centre, y down): its
+// centre, width and height.
+constexpr float kDemoChyronWidth = 180.0f, kDemoChyronHeight = 62.0f;
+constexpr float kDemoChyronX = 320.0f - 8.0f - kDemoChyronWidth * 0.5f, kDemoChyronY = -240.0f + 6.0f + kDemoChyronHeight * 0.5f;
 
 // The tachometer textures of a HUD style, as the members of its custom HUD pack
 // ("GLOBAL\\HUD_CustomTextures_%02d.bin"): for the third-person dial its face, needle, the scale

@@ -33,13 +33,16 @@ class DemoRaceDriver
 {
   public:
     // The sticks for a car at a place (x, y across the ground) with its
-    // forward direction and velocity; remembers where on the course it is.
-    DemoDriveControls Drive(const bVector3 &position, const bVector3 &forward, const bVector3 &velocity);
+    // forward direction and velocity, among other cars at their places (x, y);
+    // remembers where on the course it is and the line it keeps, which moves
+    // across the road to pass a car in its way ahead.
+    DemoDriveControls Drive(const bVector3 &position, const bVector3 &forward, const bVector3 &velocity,
+                            const std::vector<bVector2> &others = {});
 
     // Drives at a frame after the start: the sticks that change are noted and
     // returned (at most two).
     std::vector<DemoPadChange> Step(int frame, const bVector3 &position, const bVector3 &forward,
-                                    const bVector3 &velocity);
+                                    const bVector3 &velocity, const std::vector<bVector2> &others = {});
 
     // Lets go of both sticks at a frame (after the finish); the change is noted.
     std::vector<DemoPadChange> Release(int frame);
@@ -53,6 +56,7 @@ class DemoRaceDriver
 
     bool mPlaced = false;
     float mDistance = 0.0f;
+    float mPassing = 0.0f;  // how far the kept line is moved across the road to pass (left positive)
     DemoDriveControls mHeld = {0, 0};
     std::vector<DemoPadChange> mChanges;
 };

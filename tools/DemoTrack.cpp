@@ -683,8 +683,10 @@ static TrackPathDesc BuildPathDesc(int trackNumber)
 // its line at 0.97 g and loses it at 1.14 g); the lanes are posted for 0.9 g
 // of it on each lane's own radius, and the speeds step down ahead of a bend
 // for a braking of 6 m/s2, less than any demo car brakes at. Away from the
-// bends the racing lines post what the demo cars reach on the long straight,
-// the traffic lanes their road speeds.
+// bends the racing lines post what the demo cars reach on the long straight.
+// The traffic lanes post the street's own speeds, 34 mph on the inner lane and
+// 29 mph on the kerb's, which hold through the bends too: traffic keeps to a
+// town's pace, well below the racers', who come up behind it and pass.
 static const float kPostedGrip = 0.9f;       // g
 static const float kGravity = 9.8f;
 static const float kPostedBraking = 6.0f;    // m/s2
@@ -694,7 +696,7 @@ static const int kCourseSegments = 100;
 // centre line, 2 and 3 the traffic lanes along it, 6 and 7 those against it,
 // each lane to the right of its direction of travel.
 static const float kLaneOffsets[ROAD_LANES] = {0.0f, 0.0f, 1.5f, 4.5f, 0.0f, 0.0f, 1.5f, 4.5f, 0.0f, 0.0f};
-static const float kStraightSpeeds[ROAD_LANES] = {40.0f, 40.0f, 25.0f, 22.0f, 0.0f, 0.0f, 25.0f, 22.0f, 0.0f, 0.0f};
+static const float kStraightSpeeds[ROAD_LANES] = {40.0f, 40.0f, 15.0f, 13.0f, 0.0f, 0.0f, 15.0f, 13.0f, 0.0f, 0.0f};
 
 static bool IsAgainstCourse(int slot)
 {

@@ -18,6 +18,7 @@
 #include "tools/ByteWriter.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoControllerOptions.h"
+#include "tools/DemoData.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoOptionTexts.h"
 #include "tools/DemoQRTrackPackage.h"
@@ -362,6 +363,9 @@ LanguageDesc DemoLanguage(const char *name)
     add(0x1C101778u, german ? "BEENDEN" : "QUIT");
     add(0x9F1B2C7Au, german ? "AUSW\xc4HLEN" : "SELECT");
     add(0x1C0787E6u, german ? "ZUR\xdc" "CK" : "BACK");
+    // The car types' names, shown under the showroom's car and in the results.
+    for (const DemoCarName &car : GetDemoCarNames())
+        l.Strings.push_back({FEHashUpper(("CAR_NAME_" + car.Type).c_str()), car.Shown});
     add(FEHashUpper("DEFAULT_PLAYER_NAME_1"), "PLAYER 1");
     add(FEHashUpper("DEFAULT_PLAYER_NAME_2"), "PLAYER 2");
     // The name the second local player goes by on the race's screens.

@@ -75,6 +75,26 @@ TEST_F(DemoDataTest, EveryCarHasPartsForEverySlotKind)
     EXPECT_EQ(CountPresetRides(), GetDemoPresetCount());
 }
 
+// The traffic car types follow the racing ones in the table with the traffic kind, which the
+// traffic models' list and the car selects go by; the racing types are not traffic.
+TEST_F(DemoDataTest, TheTrafficCarTypesAndOnlyThoseAreTraffic)
+{
+    const int racing = (int)GetDemoCarTypeNames().size();
+    const int traffic = GetDemoTrafficCarTypeCount();
+    ASSERT_GT(traffic, 0);
+    for (int t = 0; t < racing + traffic; t++)
+    {
+        const CarTypeInfo *type = GetCarTypeInfoByIndex(t);
+        ASSERT_NE(type, nullptr) << t;
+        EXPECT_EQ(type->IsTraffic(), t >= racing) << type->Name;
+    }
+    // The records after them are unused.
+    const CarTypeInfo *unused = GetCarTypeInfoByIndex(racing + traffic);
+    ASSERT_NE(unused, nullptr);
+    EXPECT_EQ(unused->Name[0], '\0');
+    EXPECT_FALSE(unused->IsTraffic());
+}
+
 TEST_F(DemoDataTest, PresetsApplyAndRandomOutfitsStayValid)
 {
     RideInfo ride;

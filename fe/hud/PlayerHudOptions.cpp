@@ -21,4 +21,9 @@ bool GetPlayerHudOptions(int index, uint8_t out[PLAYER_HUD_OPTIONS_SIZE])
     return true;
 }
 
-uint8_t GetMinimapOption(bool) { return PLAYER_MINIMAP_FIXED; }
+// The map option of player 1's profile: the free-roam one while exploring, the racing one in races.
+uint8_t GetMinimapOption(bool freeRoam)
+{
+    const GameOptions &options = TheFEDatabase.Profiles[0].Game;
+    return freeRoam ? options.ExploringMiniMap : options.RacingMiniMap;
+}

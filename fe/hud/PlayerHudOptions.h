@@ -15,8 +15,8 @@ enum
 // database; false and a zero record for any other index.
 bool GetPlayerHudOptions(int index, uint8_t out[PLAYER_HUD_OPTIONS_SIZE]);
 
-// The minimap options of the race options, one for races and one for free roam: 0 no map, 1 the
-// map with north up, 2 the map turning with the car. A fresh profile shows the map north up.
+// The minimap options of player 1's profile, one for races and one for free roam: 0 no map, 1 the
+// map with north up, 2 the map turning with the car (a fresh profile's).
 enum : uint8_t
 {
     PLAYER_MINIMAP_OFF = 0,

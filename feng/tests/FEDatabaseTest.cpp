@@ -210,8 +210,9 @@ TEST(FEOptionsRecordTest, Defaults)
     EXPECT_EQ(gFENavigationFlag, 0);
 }
 
-// A fresh profile: both garages list the career's sponsor cars and free their tuned cars, and
-// both players' race options select the first sponsor car, player 1's garage's.
+// A fresh profile: both garages list the career's sponsor cars, free their tuned cars and make
+// their five career slots and six extra cars, and both players' race options select the first
+// sponsor car, player 1's garage's (never a career slot, which the stock list's flag leaves out).
 TEST(FEDatabaseTest, AFreshProfileListsTheSponsorCarsAndSelectsTheFirst)
 {
     static const char *const kSponsors[] = {"DEMO_SPONSOR_1", "DEMO_SPONSOR_2"};
@@ -228,6 +229,9 @@ TEST(FEDatabaseTest, AFreshProfileListsTheSponsorCarsAndSelectsTheFirst)
         const PlayerGarage &garage = db->Profiles[player].Garage;
         EXPECT_EQ(garage.NumPresetCars, 2);
         EXPECT_EQ(garage.TunedCars[3].Key, 0u) << "no tuned car";
+        EXPECT_EQ(garage.NumCareerCars, GARAGE_CAREER_CARS);
+        EXPECT_EQ(garage.CareerCars[4].Key, FEHashFormat("CAREER_SLOT_%d", 4));
+        EXPECT_EQ(garage.NumExtraCars, GARAGE_EXTRA_CARS);
         const GarageCar *car = garage.GetNextCar(8, nullptr);
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->Key, first);

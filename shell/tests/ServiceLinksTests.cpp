@@ -217,12 +217,13 @@ TEST_F(ServiceLinksTest, TheBarsQuitAnswerRaisesTheProgramsExitRequest)
     TheRaceCoordinator = nullptr;
 }
 
-TEST_F(ServiceLinksTest, TheNowPlayingBannerLinkShowsANewTracksBanner)
+// Start-up hands a jukebox track that starts to the now-playing banner.
+TEST_F(ServiceLinksTest, StartUpInstallsTheNowPlayingBanner)
 {
-    InstallNowPlayingBannerLink();
-    EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack);
     ResetMusicFrontEndLinks();
+    EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, nullptr);
     InstallServiceLinks();
+    EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack);
 }
 
 // The music's region and the scene streams' camera track read the front end's screen state:

@@ -1,8 +1,9 @@
 // The lane speeds the demo course posts: through its bends no lane asks for
 // more lateral grip than the demo cars hold, the speeds ahead of a bend step
 // down no faster than a car brakes, the racing lines are faster on the
-// straights than in the bends, and the course keeps the racing lines it
-// posts when the race prepares the roads' lanes.
+// straights than in the bends, the course keeps the racing lines it posts when
+// the race prepares the roads' lanes, and its traffic lanes are a street's, slow
+// enough everywhere for the racers to come up behind the traffic and pass it.
 #include "tools/DemoTrack.h"
 #include "tools/TrackDataWriter.h"
 
@@ -78,6 +79,34 @@ TEST(DemoCourseLaneSpeeds, NoLaneAsksMoreGripThanTheDemoCarsHoldOrMoreBrakingTha
     EXPECT_EQ(GetDemoCourseHighestLaneSpeed(), (int)fastestStraight);
     EXPECT_EQ(course.RacingLineFlags[0][0], 1) << "kept along the course";
     EXPECT_EQ(course.RacingLineFlags[1][0], 1) << "kept against it";
+}
+
+// A street's highest posted speed (40 mph) and the share of the racing line's speed that traffic
+// may take at most at any point of the course, so that a racer closes on it even in the bends.
+const float kStreetSpeed = 17.88f;
+const float kTrafficShareOfRace = 0.75f;
+
+TEST(DemoCourseLaneSpeeds, TrafficLanesPostAStreetsSpeedWellBelowTheRacingLineInTheirDirection)
+{
+    const RoadNetworkDesc network = BuildDemoRoadNetwork();
+    ASSERT_FALSE(network.Roads.empty());
+    const RoadDesc &course = network.Roads[0];
+    // Each traffic lane with the racing line of its direction of travel.
+    const int kTrafficLanes[][2] = {{2, 0}, {3, 0}, {6, 1}, {7, 1}};
+    int checked = 0;
+    for (size_t i = 0; i < course.Segments.size(); i++)
+    {
+        const RoadSegmentDesc &s = course.Segments[i];
+        for (const auto &lane : kTrafficLanes)
+        {
+            const float traffic = (float)s.LaneSpeeds[lane[0]], race = (float)s.LaneSpeeds[lane[1]];
+            EXPECT_LE(traffic, kStreetSpeed) << "segment " << i << ", slot " << lane[0];
+            EXPECT_LE(traffic, kTrafficShareOfRace * race)
+                << "segment " << i << ", slot " << lane[0] << ": " << traffic << " m/s beside a racing line of " << race;
+            checked++;
+        }
+    }
+    EXPECT_EQ(checked, 400);
 }
 
 } // namespace

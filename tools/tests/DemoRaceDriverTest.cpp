@@ -1,6 +1,8 @@
 // The demo race's closed-loop driver: from a car's place, heading and speed on
 // the demo circuit it steers back to its line and holds the speed of the
-// straight or the bend, and it notes only the sticks that change.
+// straight or the bend, moves its line across the road to pass a car in its
+// way ahead and holds back when no place across the road is free, and it
+// notes only the sticks that change.
 #include "tools/DemoRaceDriver.h"
 #include "tools/DemoTrack.h"
 
@@ -86,4 +88,49 @@ TEST(DemoRaceDriver, NotesOnlyTheSticksThatChangeAndWritesThemAsAScript)
     std::snprintf(line, sizeof(line), "\n12 0 axis 0 %d\n", steered[0].Value);
     EXPECT_GT(script.find(line), wait) << script;
     EXPECT_NE(script.find("\n17 0 axis 0 0\n17 0 axis 1 0\n"), std::string::npos) << script;
+}
+
+namespace
+{
+struct PassCase
+{
+    const char *What;
+    std::vector<float> Along, Lateral;  // the other cars, from the driven car and off the centre line
+    int SteerSign;                      // -1 left, 0 nearly straight, 1 right
+    int PedalSign;                      // -1 throttle, 1 brake
+};
+}  // namespace
+
+TEST(DemoRaceDriver, MovesAcrossTheRoadToPassACarInItsWayAndHoldsBackWhenNoPlaceIsFree)
+{
+    // On the back straight on the kept line (3 right of the centre) at 10 units a second, the
+    // sticks after ten looks at the same cars.
+    const PassCase cases[] = {
+        {"no car about", {}, {}, 0, -1},
+        {"a car ahead on the kept line", {20.0f}, {-3.0f}, -1, -1},
+        {"a car ahead in the kerb's lane", {20.0f}, {-4.5f}, -1, -1},
+        {"a car ahead in the inner lane", {20.0f}, {-1.5f}, 1, -1},
+        {"a car on the line beyond the look ahead", {50.0f}, {-3.0f}, 0, -1},
+        {"a car on the line behind", {-10.0f}, {-3.0f}, 0, -1},
+        {"cars across the whole road ahead", {20.0f, 22.0f, 24.0f}, {-4.5f, -1.5f, 1.5f}, 0, 1},
+    };
+    const float distance = 450.0f, speed = 10.0f;
+    const bVector2 at = GetDemoTrackPoint(distance, -3.0f);
+    const bVector3 forward = Rotated(GetDemoTrackDirection(distance), 0.0f);
+    for (const PassCase &k : cases)
+    {
+        std::vector<bVector2> others;
+        for (size_t i = 0; i < k.Along.size(); i++) others.push_back(GetDemoTrackPoint(distance + k.Along[i], k.Lateral[i]));
+        DemoRaceDriver driver;
+        DemoDriveControls c = {0, 0};
+        // Held back to a crawl, the car brakes from a speed it would otherwise hold.
+        const float atSpeed = k.PedalSign > 0 ? 20.0f : speed;
+        for (int look = 0; look < 10; look++)
+            c = driver.Drive(bVector3(at.x, at.y, 0.0f), forward, forward * atSpeed, others);
+        if (k.SteerSign == 0)
+            EXPECT_LE(std::abs(c.Steer), 500) << k.What << ": " << c.Steer;
+        else
+            EXPECT_EQ(c.Steer > 0 ? 1 : (c.Steer < 0 ? -1 : 0), k.SteerSign) << k.What << ": " << c.Steer;
+        EXPECT_EQ(c.Pedal > 0 ? 1 : -1, k.PedalSign) << k.What << ": " << c.Pedal;
+    }
 }

@@ -6,15 +6,20 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/garage/CarSelectList.h"
+#include "fe/garage/CarSelectLogos.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "feng/FEDatabase.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/text/LocalisedText.h"
 #include "runstate/FrameClock.h"
 #include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/LanguageWriter.h"
 #include "tools/LoadedDemoCars.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -209,6 +214,35 @@ TEST_F(CarSelectListTest, MouseStepsStandForPadSteps)
         int times = -1;
         EXPECT_EQ(CarSelectMouseStep(c.Result, &times), c.Pad) << c.Result;
         EXPECT_EQ(times, c.Times) << c.Result;
+    }
+}
+
+// Every demo car type, racing or traffic, has a name of its own in both languages: the car
+// screens and the results never fall back on the missing-text label.
+TEST_F(CarSelectListTest, EveryDemoCarTypeHasItsOwnNameInBothLanguages)
+{
+    for (const char *language : {"ENGLISH", "GERMAN"})
+    {
+        SCOPED_TRACE(language);
+        const LanguageTableFixture table(DemoLanguage(language));
+        ASSERT_TRUE(table.Loaded());
+        const char *missingText = FindLanguageString(0xC01A6F63u);
+        ASSERT_NE(missingText, nullptr);
+        const std::string missing = missingText;
+        std::set<std::string> names;
+        int types = 0;
+        for (int t = 0; t < CAR_TYPE_COUNT; t++)
+        {
+            const CarTypeInfo *type = GetCarTypeInfoByIndex(t);
+            if (type == nullptr || type->Name[0] == '\0') continue;
+            types++;
+            const std::string name = GetCarNameText(t);
+            EXPECT_NE(name, missing) << type->Name;
+            EXPECT_FALSE(name.empty()) << type->Name;
+            names.insert(name);
+        }
+        EXPECT_GE(types, 6) << "three racing and three traffic car types";
+        EXPECT_EQ((int)names.size(), types) << "no two car types share a name";
     }
 }
 

@@ -80,12 +80,14 @@ float CarHeading(const Car *car)
 
 bool FreeRoam() { return RaceGameMode() == 0; }
 
-// The drawing radius in window fractions.
-float DrawRadius(bool inRaces)
+// The drawing radius in window fractions: the icons' is the window itself in races, and in free
+// roam (as for a single point asked for, in races too) ten windows while the GPS is not settled or
+// no marker is active, the icons' also while a shop is selected.
+float DrawRadius(bool icons)
 {
-    if (!FreeRoam() && inRaces) return 1.0f;
+    if (icons && !FreeRoam()) return 1.0f;
     const int gps = HudGpsAvailability();
-    return (gps >= 0 && gps <= 3) || !HudMarkerActive() || (inRaces && HudShopSelected()) ? 10.0f : 1.0f;
+    return (gps >= 0 && gps <= 3) || !HudMarkerActive() || (icons && HudShopSelected()) ? 10.0f : 1.0f;
 }
 
 bool Visible(const MinimapElement &e)
@@ -311,7 +313,7 @@ void Minimap::Draw()
     FEngSetObjectRotation(Map, -Angle);
     FEngSetObjectRotation(Mask, -Angle);
     FEngSetObjectRotation(North, 90.0f - Angle + 270.0f);
-    const float r = DrawRadius(false);
+    const float r = DrawRadius(true);
     for (MinimapElement *e = Elements.GetHead(); e != Elements.EndOfList(); e = e->GetNext())
     {
         if (e->Icon == nullptr) continue;
@@ -391,7 +393,7 @@ bool MinimapWorldToScreen(float x, float y, float *outX, float *outY)
     *outY = 0.0f;
     if (!gMinimap->Project(x, y, &ox, &oy)) return true;
     const float d = std::sqrt(ox * ox + oy * oy);
-    if (d >= DrawRadius(true)) return true;
+    if (d >= DrawRadius(false)) return true;
     if (d > kRim)
     {
         ox *= kRim / d;

@@ -2,18 +2,19 @@
 // the demo data folder, it boots the game's demo race (the environment of a
 // boot-to-race run: five computer racers, the human last, the recording render
 // device, each unless already set, and the virtual clock a scripted run goes
-// by) with a
-// scripted gamepad that only waits for the start; from "GO" a closed-loop
-// driver (tools/DemoRaceDriver.h) sets the pad every few frames from the
-// human car's state, queuing each change for the frame a script line of it
-// would reach the pad, until the car has run its two laps. It writes those
-// changes as an input script; played back in the same race it drives the same
-// way to the hundredth. Usage: vexorun-demodrive <output script>.
+// by) with a scripted gamepad that only waits for the start; from "GO" a
+// closed-loop driver (tools/DemoRaceDriver.h) sets the pad every few frames
+// from the human car's state and the traffic cars' places, passing those in
+// its way, queuing each change for the frame a script line of it would reach the
+// pad, until the car has run its two laps. It writes those changes as an input
+// script; played back in the same race it drives the same way to the
+// hundredth. Usage: vexorun-demodrive <output script>.
 #include "platform/Input.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceSession.h"
 #include "race/world/Car.h"
 #include "race/world/PlayerWorldCar.h"
+#include "race/world/World.h"
 #include "render/passes/RenderFrame.h"
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
@@ -93,8 +94,12 @@ int main(int argc, char **argv)
         if ((frame - 2) % kDriveEvery != 0) continue;
         Car *car = GetPlayerWorldCar(0);
         if (car == nullptr) continue;
+        std::vector<bVector2> others;
+        for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
+            if (TheWorld->Cars[i] != nullptr && TheWorld->Cars[i]->GetDriverKind() == DRIVER_KIND_TRAFFIC)
+                others.push_back(bVector2(TheWorld->Cars[i]->GetPosition()->x, TheWorld->Cars[i]->GetPosition()->y));
         std::vector<DemoPadChange> changes = driver.Step(frame, *car->GetPosition(), car->GetForwardVector(),
-                                                         *car->GetVelocity());
+                                                         *car->GetVelocity(), others);
         // The course distance runs on past a lap; from the grid behind the line the two laps end
         // at the second start line after the first.
         if (finishDistance < 0.0f)

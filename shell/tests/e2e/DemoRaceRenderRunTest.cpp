@@ -38,10 +38,10 @@ namespace
 // scripted car, starting last of the six, crosses the finish line 1:47.57 of race time later, about 11,247 frames
 // in. The shots are taken halfway through the countdown's "2" (it shows from about frame 108 to 195, its
 // digit then about twice its size), on the grid after the start, on the
-// first lap, while the split and lap time show at the start of lap 2 (it begins about frame 6015), at the line, its
+// first lap, while the split and lap time show at the start of lap 2 (it begins about frame 6036), at the line, its
 // gate beside the car, and with the race-over message.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
-const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=150,420,2600,6080,11240,11265";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=150,420,2600,6080,11370,11395";
 // And the results, 1.5 s after their screen opens (they show for 3 s, totals first), wherever the
 // race ends: the shot after all the others.
 const char *const kResultsShot = "VX_SCREENSHOT_AFTER=results:150";
@@ -57,7 +57,7 @@ enum
     SHOT_RACE_OVER,
     SHOT_COUNT,
 };
-const int kShotFrameNumbers[SHOT_COUNT] = {150, 420, 2600, 6080, 11240, 11265};
+const int kShotFrameNumbers[SHOT_COUNT] = {150, 420, 2600, 6080, 11370, 11395};
 const char *const kShotNames[SHOT_COUNT] = {"demorace-countdown", "demorace-grid",   "demorace-midlap",
                                             "demorace-lap2split", "demorace-finish", "demorace-raceover"};
 const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga",
@@ -125,6 +125,7 @@ struct ShotState
     int TachClass = -1;
     float PlayerX = 0.0f, PlayerY = 0.0f;
     int Player = -1;
+    float MinimapTurn = 0.0f; // degrees the minimap turned with the player's car
     std::vector<std::pair<int, Rgb>> Paints; // each racer the view draws, with its ride's paint
     std::vector<std::pair<float, float>> Others;
 };
@@ -148,6 +149,11 @@ ShotState ReadShotState(const std::string &out, int frame)
         if (std::sscanf(rest, "racer %d ", &car) == 1 && paint != std::string::npos &&
             std::sscanf(line.c_str() + paint, " paint %d %d %d", &rgb.R, &rgb.G, &rgb.B) == 3)
             s.Paints.push_back({car, rgb});
+        if (std::sscanf(rest, "minimap turned %f", &x) == 1)
+        {
+            s.MinimapTurn = x;
+            continue;
+        }
         if (std::sscanf(rest, "car %d at %f %f", &car, &x, &y) == 3)
         {
             if (line.find("(player 0)") != std::string::npos)
@@ -482,20 +488,23 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     EXPECT_LE(std::fabs(diff), 4.0f) << "read " << read << ", expected " << expected << " for " << state.Rpm << " rpm";
 
     // The mid-lap minimap: the player's icon at the window's centre, and each other car within the
-    // drawing radius where the track record's placement puts it (on the rim beyond 0.55 of the
-    // window), to 2 pixels; an icon with another expected within 12 pixels is not told apart.
+    // window where the track record's placement puts it, turned as far as the map turned with the
+    // player's car (on the rim beyond 0.55 of the window), to 2 pixels; a car beyond the window has
+    // no icon on the rim where it would stick. An icon with another expected within 12 pixels is not
+    // told apart: some racer's icon shows within 6 pixels of it.
     const DemoTrackMapPlacement map = GetDemoTrackMapPlacement();
     const float windowUnits = 0.3f / map.ZoomReference * map.Size;
     const float mapX = (320.0f + kDemoMinimapCentreX) * scale, mapY = (240.0f + kDemoMinimapCentreY) * scale;
     const float mapSize = kDemoMinimapSize * scale;
-    std::vector<std::pair<float, float>> icons;
+    std::vector<std::pair<float, float>> icons, gone;
     for (const auto &o : state.Others)
     {
-        float ox = (o.first - state.PlayerX) / windowUnits, oy = -(o.second - state.PlayerY) / windowUnits;
+        const float rx = (o.first - state.PlayerX) / windowUnits, ry = -(o.second - state.PlayerY) / windowUnits;
+        const float turn = state.MinimapTurn * 0.017453292f, c = std::cos(turn), s = std::sin(turn);
+        float ox = rx * c - ry * s, oy = rx * s + ry * c;
         const float d = std::hypot(ox, oy);
-        if (d >= 1.0f) continue;
         if (d > 0.55f) ox *= 0.55f / d, oy *= 0.55f / d;
-        icons.push_back({mapX + ox * mapSize, mapY + oy * mapSize});
+        (d >= 1.0f ? gone : icons).push_back({mapX + ox * mapSize, mapY + oy * mapSize});
     }
     float px = 0, py = 0;
     int n = 0;
@@ -510,11 +519,21 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
         bool crowded = std::hypot(icons[i].first - mapX, icons[i].second - mapY) < 12.0f;
         for (size_t k = 0; k < icons.size(); k++)
             crowded = crowded || (k != i && std::hypot(icons[i].first - icons[k].first, icons[i].second - icons[k].second) < 12.0f);
-        if (crowded) continue;
         float ix = 0, iy = 0;
         ASSERT_TRUE(Centroid(mid, icons[i].first, icons[i].second, 6, red, &ix, &iy, &n)) << "racer icon " << i;
+        checked++;
+        if (crowded) continue;
         EXPECT_NEAR(ix, icons[i].first, 2.0f) << i;
         EXPECT_NEAR(iy, icons[i].second, 2.0f) << i;
+    }
+    for (const auto &g : gone)
+    {
+        bool crowded = false;
+        for (const auto &i : icons) crowded = crowded || std::hypot(g.first - i.first, g.second - i.second) < 12.0f;
+        if (crowded) continue;
+        float ix = 0, iy = 0;
+        EXPECT_FALSE(Centroid(mid, g.first, g.second, 4, red, &ix, &iy, &n)) << "a racer beyond the window at " << g.first
+                                                                               << " " << g.second;
         checked++;
     }
     EXPECT_GT(checked, 0) << "no racer icon to check";

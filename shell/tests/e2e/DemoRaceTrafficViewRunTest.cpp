@@ -1,10 +1,12 @@
-// The traffic of the demo race as the GL device draws it through the player's chase camera: on the
-// second lap a traffic car overtakes the scripted car and pulls away in front of it, a few metres
-// off. At shots of those frames the run prints the first player view's camera (view matrix, field
-// of view, screen) and every traffic car the view draws (rotation and position); the test places the
-// demo traffic body's box (as the demo data writes it) there, projects it with its own camera math
-// and checks that the car's silhouette lies in that box: its body, in the hue of the paint its ride
-// gives it (as the run prints it) and its glass, fills part of the box, and around the box nothing of it shows. The same check must refuse the box moved 1 m sideways or up.
+// The traffic of the demo race as the GL device draws it through the player's chase camera: the
+// scripted car comes up behind the race's traffic and passes it. The run takes a shot every second
+// through the race and prints at each the first player view's camera (view matrix, field of view,
+// screen) and every traffic car the view draws (rotation and position); the shots checked are the
+// ones whose logged places put a traffic car near the camera and in view. The test places the demo
+// traffic body's box (as the demo data writes it) there, projects it with its own camera math and
+// checks that the car's silhouette lies in that box: its body, in the hue of the paint its ride
+// gives it (as the run prints it) and its glass, fills part of the box, and around the box nothing
+// of it shows. The same check must refuse the box moved 1 m sideways or up.
 // The test's projection is checked first on the player's own car, whose centre must fall on its body
 // (its paint or its dark glass).
 #include <gtest/gtest.h>
@@ -28,12 +30,25 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Frames of 1/100 s from the boot: the traffic car ahead and then beside the scripted car in the
-// second lap's second bend, from about 14 to 4 m from it.
-const int kFrames[] = {10000, 10050, 10100, 10150};
-const int kShots = sizeof(kFrames) / sizeof(kFrames[0]);
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=10160";
+// Frames of 1/100 s from the boot: a shot every second from the start of the race to the finish of
+// the scripted car's two laps (about frame 11370).
+const int kFirstShot = 500;
+const int kShotEvery = 100;
+const int kShots = 109;
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=11320";
 const int kBoundMs = 900000;
+// A traffic car counts as near when its box's nearest corner is this close to the camera (m).
+const float kNear = 40.0f;
+// A traffic car alongside a racer, this close to it (m, centre to centre), hides it or is hidden by
+// it from the chase camera, and is left out.
+const float kAlongside = 4.0f;
+
+bool AlongsideRacer(const ShotLog &s, const ShotCar &t)
+{
+    for (const auto &r : s.Cars)
+        if (std::hypot(r[0] - t.Position[0], r[1] - t.Position[1]) < kAlongside) return true;
+    return false;
+}
 
 using TrafficState = ShotCar; // its box is its physics box, which is not what is drawn
 
@@ -79,6 +94,42 @@ bool ProjectTraffic(const ShotLog &s, const TrafficState &t, const float shift[3
     return true;
 }
 
+// The screen box of the player's drawn body, grown by 2 pixels on each side for the edges'
+// rasterising: the lower body (the ground to its highest top edge, nose to tail) and the roof of
+// every racer body shape, as the log does not name the player's car type; empty when a point lies
+// behind the camera. (Its logged box, the physics box raised to a roof, reaches well above the
+// drawn roof from the chase camera, over the road ahead where the traffic stands.)
+const char *const kRacerBodies[] = {"COUPE", "HATCH", "MUSCLE"};
+
+void ProjectPlayerBody(const ShotLog &s, const ShotCar &car, Box *box)
+{
+    Box b;
+    for (const char *type : kRacerBodies)
+    {
+        const DemoBodyShape *shape = FindDemoBodyShape(type);
+        if (shape == nullptr) return;
+        bVector3 lo, hi;
+        GetDemoBodyBounds(*shape, &lo, &hi);
+        float top = 0.0f;
+        for (int i = 0; i < shape->TopCount; i++) top = std::max(top, shape->Top[i][1]);
+        std::vector<std::array<float, 3>> points;
+        for (int corner = 0; corner < 8; corner++)
+            points.push_back({corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? top : 0.0f});
+        for (const float x : {shape->RoofFront, shape->RoofBack})
+            for (const float y : {-shape->RoofHalfWidth, shape->RoofHalfWidth}) points.push_back({x, y, shape->Roof});
+        for (const auto &local : points)
+        {
+            float world[3], x, y, depth;
+            for (int i = 0; i < 3; i++)
+                world[i] = car.Position[i] + local[0] * car.Rows[i] + local[1] * car.Rows[3 + i] + local[2] * car.Rows[6 + i];
+            if (!ProjectToShot(s.Camera, world, &x, &y, &depth)) return;
+            b.X0 = std::min(b.X0, x), b.X1 = std::max(b.X1, x);
+            b.Y0 = std::min(b.Y0, y), b.Y1 = std::max(b.Y1, y);
+        }
+    }
+    b.X0 -= 2.0f, b.Y0 -= 2.0f, b.X1 += 2.0f, b.Y1 += 2.0f;
+    *box = b;
+}
 
 // Hue in degrees and saturation of a colour.
 void HueSaturation(int r, int g, int b, float *hue, float *saturation)
@@ -122,15 +173,16 @@ bool IsBody(const ImageData &image, int x, int y, const int paint[3])
 }
 
 // Dark pixels inside a screen box and in a ring around it as wide as a third of the box on each
-// side, counting only the pixels on the screen that the skip function leaves; OnScreen counts the
-// box's pixels on the screen, skipped or not.
+// side, counting only the pixels on the screen that the skip function leaves, and in the ring only
+// those the ring's skip function leaves too; OnScreen counts the box's pixels on the screen, skipped
+// or not.
 struct SilhouetteCounts
 {
     int OnScreen = 0, Inside = 0, InsideBody = 0, Ring = 0, RingBody = 0;
 };
 
-template <typename Skip>
-SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, const int paint[3], Skip skip)
+template <typename Skip, typename RingSkip>
+SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, const int paint[3], Skip skip, RingSkip ringSkip)
 {
     SilhouetteCounts c;
     const float rx = (box.X1 - box.X0) / 3.0f, ry = (box.Y1 - box.Y0) / 3.0f;
@@ -139,7 +191,7 @@ SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, const i
         {
             const bool inside = box.Contains(x + 0.5f, y + 0.5f);
             c.OnScreen += inside ? 1 : 0;
-            if (skip(x, y)) continue;
+            if (skip(x, y) || (!inside && ringSkip(x, y))) continue;
             const int body = IsBody(image, x, y, paint) ? 1 : 0;
             if (inside)
                 c.Inside++, c.InsideBody += body;
@@ -165,7 +217,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
     fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
                   Runner.Base + "/config/vexorun/settings.ini");
     std::string frames = "VX_SCREENSHOT_FRAMES=";
-    for (int i = 0; i < kShots; i++) frames += (i > 0 ? "," : "") + std::to_string(kFrames[i]);
+    for (int i = 0; i < kShots; i++) frames += (i > 0 ? "," : "") + std::to_string(kFirstShot + i * kShotEvery);
     int code = -1;
     const std::string out =
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames, frames,
@@ -175,19 +227,30 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
     ASSERT_EQ(code, 0) << out;
     const std::map<int, ShotLog> shots = ReadShotLogs(out);
 
-    int checked = 0;
+    int checked = 0, shotsWithTraffic = 0;
     for (int i = 0; i < kShots; i++)
     {
-        const int frame = kFrames[i];
+        const int frame = kFirstShot + i * kShotEvery;
+        const auto found = shots.find(frame);
+        ASSERT_NE(found, shots.end()) << "no state printed for frame " << frame;
+        const ShotLog &s = found->second;
+        ASSERT_TRUE(s.HasCamera && s.PlayerCar >= 0) << frame;
+        // Only the shots whose logged places put a traffic car near the camera are looked at.
+        bool near = false;
+        for (const TrafficState &t : s.Traffic)
+        {
+            Box box;
+            float nearest = 0.0f;
+            const float none[3] = {0.0f, 0.0f, 0.0f};
+            near = near || (ProjectTraffic(s, t, none, &box, &nearest) && nearest <= kNear && !AlongsideRacer(s, t));
+        }
+        if (!near) continue;
         char name[32];
         std::snprintf(name, sizeof(name), "qrvh2%03d.tga", i);
         ImageData image;
         std::string error;
         ASSERT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << name << ": " << error;
-        const auto found = shots.find(frame);
-        ASSERT_NE(found, shots.end()) << "no state printed for frame " << frame;
-        const ShotLog &s = found->second;
-        ASSERT_TRUE(s.HasCamera && s.PlayerCar >= 0) << frame;
+        const int checkedBefore = checked;
         ASSERT_EQ(s.Camera.Width, (int)image.Width);
         ASSERT_EQ(s.Camera.Height, (int)image.Height);
 
@@ -196,15 +259,20 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
         ASSERT_TRUE(ProjectToShot(s.Camera, s.Player, &px, &py, &depth)) << frame;
         EXPECT_TRUE(IsBody(image, (int)px, (int)py, PlayerPaint(s).data())) << frame << ": the player's car projects to " << px << ", " << py;
 
-        // The racers' pixels, within 3 m of each racer, are not counted.
+        // The other racers' pixels, within 3 m of each, are not counted, nor the player's car's in
+        // front of the camera: the screen box of its drawn body.
         std::vector<std::array<float, 3>> racers;
         for (const auto &r : s.Cars)
-            if (ProjectToShot(s.Camera, r.data(), &px, &py, &depth))
+            if (std::hypot(r[0] - s.Player[0], r[1] - s.Player[1]) > 0.5f &&
+                ProjectToShot(s.Camera, r.data(), &px, &py, &depth))
                 racers.push_back({px, py, 3.0f * (float)s.Camera.Width * 0.5f / depth});
+        Box player;
+        for (const ShotCar &r : s.Racers)
+            if (r.Index == s.PlayerCar) ProjectPlayerBody(s, r, &player);
         auto nearRacer = [&](int x, int y) {
             for (const auto &r : racers)
                 if (std::hypot(x - r[0], y - r[1]) < r[2]) return true;
-            return false;
+            return player.Contains(x + 0.5f, y + 0.5f);
         };
 
         auto skip = [&](int x, int y) { return UnderHud(image, x, y) || nearRacer(x, y); };
@@ -214,13 +282,27 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
             Box box;
             float nearest = 0.0f;
             const float none[3] = {0.0f, 0.0f, 0.0f};
-            if (!ProjectTraffic(s, t, none, &box, &nearest) || nearest > 40.0f) continue;
+            if (!ProjectTraffic(s, t, none, &box, &nearest) || nearest > kNear || AlongsideRacer(s, t)) continue;
             // Only what the screen shows counts, off the HUD and away from the racers: a car partly
             // off the screen is judged on its part on it, and a car with under 200 such pixels in
             // its box, or under a third of its box's pixels on the screen, is left out (mostly
             // behind a racer or the HUD).
             ASSERT_GE(t.Paint[0], 0) << frame << ": traffic car " << t.Index << " has no paint printed";
-            const SilhouetteCounts c = CountSilhouette(image, box, t.Paint, skip);
+            // Around the box, the other traffic cars' boxes are not counted: their glass is as dark
+            // as this car's, and one driving beside or just ahead of it shows in its ring.
+            std::vector<Box> others;
+            for (const TrafficState &o : s.Traffic)
+            {
+                Box other;
+                float otherNearest = 0.0f;
+                if (o.Index != t.Index && ProjectTraffic(s, o, none, &other, &otherNearest)) others.push_back(other);
+            }
+            auto nearOther = [&](int x, int y) {
+                for (const Box &o : others)
+                    if (o.Contains(x + 0.5f, y + 0.5f)) return true;
+                return false;
+            };
+            const SilhouetteCounts c = CountSilhouette(image, box, t.Paint, skip, nearOther);
             if (c.Inside < 200 || c.Inside * 3 < c.OnScreen) continue;
             checked++;
             EXPECT_TRUE(LiesInBox(c)) << frame << ": traffic car " << t.Index << " at depth " << nearest << " fills "
@@ -236,12 +318,14 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
                 Box moved;
                 float movedNearest = 0.0f;
                 if (!ProjectTraffic(s, t, shift, &moved, &movedNearest)) continue;
-                EXPECT_FALSE(LiesInBox(CountSilhouette(image, moved, t.Paint, skip)))
+                EXPECT_FALSE(LiesInBox(CountSilhouette(image, moved, t.Paint, skip, nearOther)))
                     << frame << ": traffic car " << t.Index << " also lies in its box moved by " << shift[1]
                     << " m sideways and " << shift[2] << " m up";
             }
         }
+        shotsWithTraffic += checked > checkedBefore ? 1 : 0;
     }
-    EXPECT_GT(checked, 0) << "no traffic car near and in view at the shots";
+    // The scripted car meets traffic on the road more than once in its two laps.
+    EXPECT_GE(shotsWithTraffic, 2) << "traffic near and in view in " << shotsWithTraffic << " of the shots";
 }
 } // namespace

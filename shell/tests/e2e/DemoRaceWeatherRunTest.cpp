@@ -16,6 +16,7 @@
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RenderSettingsFile.h"
 #include "shell/tests/e2e/ShotCamera.h"
+#include "tools/DemoHudData.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoWeatherData.h"
 #include "tools/ImageFile.h"
@@ -137,10 +138,10 @@ TEST_F(DemoRaceWeatherRunTest, SkyFogAndRainAreDrawnAsTheirRecordsSay)
 
     // The sky (the animated sky is off): the dome shows the night's gradient, "SKY_NIGHT_A" up to
     // the seam and "SKY_NIGHT_A_CAP" above it, each place at the colour the dome's rings give its
-    // elevation, beyond the fog's end. Down the right-hand column from the top to near the horizon,
-    // each pixel is that colour for the elevation of its view ray (worked out from the shot's
-    // camera), to 3 levels, and no two rows differ by more than 2 levels: a smooth gradient, with
-    // no facet's edge or seam.
+    // elevation, beyond the fog's end. Down the right-hand column from the top (below the HUD's
+    // banner) to near the horizon, each pixel is that colour for the elevation of its view ray (worked
+    // out from the shot's camera), to 3 levels, and no two rows differ by more than 2 levels: a smooth
+    // gradient, with no facet's edge or seam.
     std::vector<TextureDesc> weather;
     AppendDemoWeatherTextures(&weather);
     const TextureDesc *side = Named(weather, "SKY_NIGHT_A"), *cap = Named(weather, "SKY_NIGHT_A_CAP");
@@ -154,11 +155,14 @@ TEST_F(DemoRaceWeatherRunTest, SkyFogAndRainAreDrawnAsTheirRecordsSay)
         ASSERT_TRUE(found) << "the grid shot's camera";
         const ImageData &grid = shots[0];
         ASSERT_EQ(camera.Width, (int)grid.Width);
+        // The column starts below the now-playing banner, which covers the top right corner.
         const int x = (int)grid.Width - 40;
+        const float k = (float)grid.Width / 640.0f;
+        const int first = (int)std::ceil((240.0f + kDemoChyronY + kDemoChyronHeight * 0.5f) * k) + 1;
         int rows = 0;
         float lowest = 90.0f, highest = -90.0f;
         Rgb previous{-1, -1, -1};
-        for (int y = 0; y < (int)grid.Height; y++)
+        for (int y = first; y < (int)grid.Height; y++)
         {
             const float e = RayElevation(camera, (float)x + 0.5f, (float)y + 0.5f);
             if (e < 2.0f) break; // the horizon's walls and scenery below

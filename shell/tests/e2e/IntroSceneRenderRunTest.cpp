@@ -96,6 +96,7 @@ struct ShotState
 {
     float SceneTime = -1.0f;
     std::vector<V3> Cars;
+    std::vector<int> CarIndices; // each car's world index, in the order of Cars
     std::map<uint32_t, V3> Actors;
     bool HasDoor = false;
     V3 Door;
@@ -117,7 +118,7 @@ ShotState ReadShotState(const std::string &out, int frame)
         if (std::sscanf(rest, "scene %x time %f", &hash, &t) == 2)
             s.SceneTime = t;
         else if (std::sscanf(rest, "car %d at %f %f %f", &car, &x, &y, &z) == 4)
-            s.Cars.push_back({x, y, z});
+            s.Cars.push_back({x, y, z}), s.CarIndices.push_back(car);
         else if (std::sscanf(rest, "actor %x at %f %f %f", &hash, &x, &y, &z) == 4)
             s.Actors[hash] = {x, y, z};
         else if (std::sscanf(rest, "door panel at %f %f %f", &x, &y, &z) == 3)
@@ -231,12 +232,13 @@ Rgb PixelAt(const ImageData &image, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
-// A car's cabin: its dark glass (blue-black), or its pillars and roof in the car's paint (every
-// racer's paint is a strong colour, unlike the grey road, walls and sky behind the cabin).
+// A car's cabin: its dark glass (blue-black, up to about 55 a channel where the light falls on
+// it), or its pillars and roof in the car's paint (every racer's paint is a strong colour, unlike
+// the grey road, walls and sky behind the cabin).
 bool IsCarCabin(const Rgb &c)
 {
     const int hi = std::max({c.R, c.G, c.B}), lo = std::min({c.R, c.G, c.B});
-    const bool glass = c.R + c.G + c.B < 130 && c.B >= c.R;
+    const bool glass = c.R + c.G + c.B < 165 && c.B >= c.R;
     const bool paint = hi >= 50 && (hi - lo) * 2 >= hi;
     return glass || paint;
 }
@@ -267,15 +269,29 @@ bool RunThrough(const ImageData &image, int x, int y, int dx, int dy, Test test,
     return true;
 }
 
-// A point on the demo car's centre line above its position: a quarter of the body's height below
-// its roof, the middle of its roof along it (from the demo coupe's shape, which the player drives;
-// the body is symmetric about its width, and no wheel covers the cabin).
-V3 DemoCarCabinCentre()
+// A point on a demo car's centre line above its position: a quarter of the body's height below
+// its roof, the middle of its roof along it (the body is symmetric about its width, and no wheel
+// covers the cabin).
+V3 DemoCarCabinCentre(const DemoBodyShape &shape)
 {
-    const DemoBodyShape &coupe = *FindDemoBodyShape("COUPE");
     bVector3 lo, hi;
-    GetDemoBodyBounds(coupe, &lo, &hi);
-    return {(coupe.RoofFront + coupe.RoofBack) * 0.5, (lo.y + hi.y) * 0.5, hi.z - (hi.z - lo.z) * 0.25};
+    GetDemoBodyBounds(shape, &lo, &hi);
+    return {(shape.RoofFront + shape.RoofBack) * 0.5, (lo.y + hi.y) * 0.5, hi.z - (hi.z - lo.z) * 0.25};
+}
+
+// The racers' body shape of a car by its logged box: the one whose length is nearest the box's
+// (the three differ by 0.4 m; the box is the car's collision shape, within 0.2 m of its body's).
+const DemoBodyShape *RacerShapeOfBox(const ShotCar &car)
+{
+    const DemoBodyShape *best = nullptr;
+    float bestDiff = 0.2f;
+    for (const char *name : {"COUPE", "HATCH", "MUSCLE"})
+    {
+        const DemoBodyShape *shape = FindDemoBodyShape(name);
+        const float diff = std::fabs((car.Max[0] - car.Min[0]) - (shape->Front - shape->Rear));
+        if (diff <= bestDiff) best = shape, bestDiff = diff;
+    }
+    return best;
 }
 
 // The projected rectangle of a solid's bounds about a point standing on the ground: the box is
@@ -333,6 +349,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
 
     ImageData shots[SHOT_COUNT];
     ShotState states[SHOT_COUNT];
+    int shotFrames[SHOT_COUNT] = {};
     std::string error;
     for (int i = 0; i < SHOT_COUNT; i++)
     {
@@ -342,6 +359,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         const int frame = ShotFrameAfterSignal(drawn, "carselect", kShotFrames[i]);
         ASSERT_GT(frame, 0) << drawn;
         states[i] = ReadShotState(drawn, frame);
+        shotFrames[i] = frame;
     }
     // The intro films the first two shots, the last comes after it handed the race to the countdown.
     const float length = DEMO_INTRO_LENGTH_FRAMES / 30.0f;
@@ -356,10 +374,11 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
     // On each side of the cut: the track's key there, and the car nearest the camera among those
     // whose projected centre is in the picture. Its centre (on its centre line, in the middle of its
     // cabin) lands on its cabin, and the cabin's run along that row is centred on it, to 2
-    // pixels (the shots look along the car's column, so the cabin is symmetric about it).
+    // pixels (the shots look along the car's column, so the cabin is symmetric about it). The centre
+    // is taken from the car's own body, known by the box the shot logs for it.
     const CameraTrackDesc track = GetDemoIntroCameraTrack();
     const SceneFrame frame = IntroSceneFrame();
-    const V3 cabinCentre = DemoCarCabinCentre();
+    const std::map<int, ShotLog> logs = ReadShotLogs(drawn);
     const size_t cutKey = 2;
     ASSERT_EQ(track.Keys.size(), 3u);
     ASSERT_NEAR(track.Keys[cutKey].Parameter * length, 7.0f, 0.001f);
@@ -371,9 +390,16 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         EXPECT_EQ(pose.Key, s == SHOT_BEFORE_CUT ? cutKey - 1 : cutKey);
         double best = 1e9, px = 0, py = 0;
         V3 nearest;
-        for (const V3 &car : states[s].Cars)
+        ASSERT_TRUE(logs.count(shotFrames[s])) << drawn;
+        const std::vector<ShotCar> &racers = logs.at(shotFrames[s]).Racers;
+        for (size_t c = 0; c < states[s].Cars.size(); c++)
         {
-            const V3 centre = car + cabinCentre;
+            const V3 &car = states[s].Cars[c];
+            const DemoBodyShape *shape = nullptr;
+            for (const ShotCar &r : racers)
+                if (r.Index == states[s].CarIndices[c]) shape = RacerShapeOfBox(r);
+            if (shape == nullptr) continue; // not drawn in the view, or of no racer's body
+            const V3 centre = car + DemoCarCabinCentre(*shape);
             double x = 0, y = 0;
             const double d = Dot(centre - pose.Eye, centre - pose.Eye);
             if (!Project(pose, centre, (int)image.Width, (int)image.Height, &x, &y) || d >= best) continue;

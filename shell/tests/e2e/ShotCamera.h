@@ -141,6 +141,8 @@ inline bool UnderHud(const ImageData &image, int x, int y)
     const float fx = x / s - 320.0f, fy = y / s - 240.0f;
     if (fx < -120.0f && fy < 10.0f) return true;
     if (fx > -85.0f && fx < 85.0f && fy < -160.0f) return true;
+    if (std::fabs(fx - kDemoChyronX) < kDemoChyronWidth * 0.5f && std::fabs(fy - kDemoChyronY) < kDemoChyronHeight * 0.5f)
+        return true;
     const float half = kDemoTachSize * 0.5f, frame = kDemoMinimapFrameSize * 0.5f;
     if (std::fabs(fx - kDemoTachCentreX) < half && std::fabs(fy - kDemoTachCentreY) < half) return true;
     return std::fabs(fx - kDemoMinimapCentreX) < frame && std::fabs(fy - kDemoMinimapCentreY) < frame;

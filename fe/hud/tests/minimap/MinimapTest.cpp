@@ -6,10 +6,12 @@
 #include "audio/AudioNotification.h"
 #include "base/SlotPool.h"
 #include "fe/hud/HudRaceLinks.h"
+#include "fe/hud/PlayerHudOptions.h"
 #include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/owner/HudServices.h"
 #include "fe/hud/tests/HudTestRace.h"
+#include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "race/RaceLinks.h"
@@ -28,6 +30,7 @@ class MinimapTest : public HudRaceTest
 {
   protected:
     TrackInfo Track{};
+    GameOptions SavedOptions{};
 
     void SetUp() override
     {
@@ -42,9 +45,13 @@ class MinimapTest : public HudRaceTest
         TrackInfoTable = &Track;
         TrackInfoCount = 1;
         TheRaceParameters.EventId = 1201;
+        // The map north up unless a test turns it.
+        SavedOptions = TheFEDatabase.Profiles[0].Game;
+        TheFEDatabase.Profiles[0].Game.RacingMiniMap = PLAYER_MINIMAP_FIXED;
     }
     void TearDown() override
     {
+        TheFEDatabase.Profiles[0].Game = SavedOptions;
         TrackInfoTable = nullptr;
         TrackInfoCount = 0;
         gHudServiceLinks = HudServiceLinks{};
@@ -66,6 +73,8 @@ TEST_F(MinimapTest, TheWindowFollowsPlayerZeroAndIconsSitWhereTheMapPutsThem)
     // The HUD comes with the player, before the race makes its racers.
     FEngHUD hud(HudTestPackage::kName, 0);
     Car *other = AddCar(2, DRIVER_KIND_RACER, 30.0f, 40.0f, CONTROLLER_KIND_NULL);
+    // A racer three windows away, which a race's map leaves out rather than sticking it to the rim.
+    AddCar(3, DRIVER_KIND_RACER, 30.0f, 640.0f, CONTROLLER_KIND_NULL);
     GetWorld()->RebuildCarArray();
     TheRace->Start(RACE_STAGE_NONE);
     ASSERT_NE(hud.Minimap, nullptr);
@@ -83,11 +92,16 @@ TEST_F(MinimapTest, TheWindowFollowsPlayerZeroAndIconsSitWhereTheMapPutsThem)
     EXPECT_NEAR(lr[0], u + 0.25f, 1e-4f);
     EXPECT_NEAR(lr[1], v + 0.25f, 1e-4f);
 
-    // The racer's icon: the first AI racer icon in use.
-    const MinimapElement *racer = nullptr;
+    // The near racer's icon where the map puts it; the far one's off screen.
+    const MinimapElement *racer = nullptr, *far = nullptr;
     for (MinimapElement *e = gMinimap->Elements.GetHead(); e != gMinimap->Elements.EndOfList(); e = e->GetNext())
-        if (e->Type == MINIMAP_RACER) racer = e;
+        if (e->Type == MINIMAP_RACER) (GetWorld()->GetCar((int)e->Reference) == other ? racer : far) = e;
     ASSERT_NE(racer, nullptr);
+    ASSERT_NE(far, nullptr);
+    ASSERT_NE(far->Icon, nullptr);
+    float fx = 0, fy = 0;
+    Centre(far->Icon->Image, &fx, &fy);
+    EXPECT_EQ(fy, 512.0f) << "a racer beyond the window is not drawn in a race";
     ASSERT_NE(racer->Icon, nullptr);
     float sx, sy, x, y;
     Expected(Car1, other->GetPosition()->x, other->GetPosition()->y, &sx, &sy);
@@ -95,17 +109,21 @@ TEST_F(MinimapTest, TheWindowFollowsPlayerZeroAndIconsSitWhereTheMapPutsThem)
     EXPECT_NEAR(x, sx, 0.01f);
     EXPECT_NEAR(y, sy, 0.01f);
 
-    // GPS arrows ask for points: inside, on the rim beyond 0.55 of the window, and gone beyond
-    // the drawing radius of races.
+    // GPS arrows ask for points: inside, on the rim beyond 0.55 of the window, and beyond the
+    // window on the rim while no marker is active (ten windows), gone while one is (one window).
     const float window = 200.0f;
     const struct
     {
         float Dx, Dy;
-        bool Inside;
+        bool Marker, Inside;
         float Offset;   // expected distance from the map centre, in window sizes
-    } points[] = {{20.0f, 0.0f, true, 0.1f}, {0.0f, -150.0f, true, 0.55f}, {0.0f, 210.0f, false, 0.0f}};
+    } points[] = {{20.0f, 0.0f, true, true, 0.1f},
+                  {0.0f, -150.0f, true, true, 0.55f},
+                  {0.0f, 210.0f, false, true, 0.55f},
+                  {0.0f, 210.0f, true, false, 0.0f}};
     for (const auto &p : points)
     {
+        gHudServiceLinks.MarkerActive = p.Marker ? +[]() { return true; } : nullptr;
         float ox = 0, oy = 0;
         ASSERT_TRUE(MinimapWorldToScreen(Car1->GetPosition()->x + p.Dx, Car1->GetPosition()->y + p.Dy, &ox, &oy));
         if (!p.Inside)
@@ -227,6 +245,46 @@ TEST_F(MinimapTest, FoundPlaysTheFoundSoundOnce)
     EXPECT_EQ(GetFrontEndSoundCount(), before + 1);
     EXPECT_EQ(GetLastFrontEndSound(), 18);
     TheAudioManager = nullptr;
+}
+
+// Without a career's answer the map turns with the car as player 1's profile asks: the racing
+// option in races, the exploring option in free roam, 2 turning the map, 1 keeping north up.
+TEST_F(MinimapTest, TheMapTurnsWithTheCarAsTheProfilesOptionForTheRaceOrFreeRoamAsks)
+{
+    const struct
+    {
+        int GameMode;
+        uint8_t Racing, Exploring;
+        bool Turns;
+    } cases[] = {{RACE_MODE_RACE, 2, 1, true}, {RACE_MODE_RACE, 1, 2, false}, {0, 1, 2, true}, {0, 2, 1, false}};
+    GameOptions &options = TheFEDatabase.Profiles[0].Game;
+    FEngHUD hud(HudTestPackage::kName, 0);
+    TheRace->Start(RACE_STAGE_NONE);
+    ASSERT_NE(gMinimap, nullptr);
+    // The player's car turned 30 degrees off the map's axes.
+    Car1->Teleport(*Car1->GetPosition(), 0.0f, 0x1555, false);
+    hud.SetFeatures(P1, 1u, 0);
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "game mode " << c.GameMode << " racing " << (int)c.Racing
+                                        << " exploring " << (int)c.Exploring);
+        TheRaceParameters.GameMode = c.GameMode;
+        options.RacingMiniMap = c.Racing;
+        options.ExploringMiniMap = c.Exploring;
+        EXPECT_EQ(GetMinimapOption(c.GameMode == 0), c.Turns ? 2 : 1);
+        hud.Update(P1, Car1);
+        const float map = HudRotationDegrees(gMinimap->Map), mask = HudRotationDegrees(gMinimap->Mask);
+        if (c.Turns)
+        {
+            EXPECT_GT(std::fabs(map), 1.0f);
+            EXPECT_NEAR(map, mask, 0.01f) << "the mask turns with the map";
+        }
+        else
+        {
+            EXPECT_EQ(map, 0.0f);
+            EXPECT_EQ(mask, 0.0f);
+        }
+    }
 }
 
 } // namespace
