@@ -11,6 +11,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/screens/MenuScreen.h"
 #include "feng/widgets/IconOption.h"
 #include "customization/shops/ShopServices.h"
 #include "fe/shops/ShopCategoryItems.h"
