@@ -1024,7 +1024,7 @@ void FEAddChild(FEObject *group, FEObject *child)
     group->ChildCount++;
 }
 
-void FECopyObjectData(FEObject *target, const FEObject *source)
+void CopyObjectData(FEObject *target, const FEObject *source)
 {
     if (target == nullptr || source == nullptr || target->Props == nullptr || source->Props == nullptr)
         return;

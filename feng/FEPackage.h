@@ -37,7 +37,7 @@ void FEDestroyObject(FEObject *object);
 FEObject *FECloneObject(const FEObject *object, bool shareKeys);
 // Copies an object's data block (its colour, transform and the words after them) onto another
 // of the same size, so that a clone looks like its template.
-void FECopyObjectData(FEObject *target, const FEObject *source);
+void CopyObjectData(FEObject *target, const FEObject *source);
 // Links an object at the end of a package's objects, or unlinks it (the caller then owns it).
 void FEAddObjectToPackage(FEPackage *package, FEObject *object);
 bool FERemoveObjectFromPackage(FEPackage *package, FEObject *object);

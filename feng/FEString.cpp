@@ -28,7 +28,7 @@ bool FEString::SetFrom8Bit(const char *text)
         Text = grown;
         Capacity = length + 1;
     }
-    ConvertLanguageText(Text, Capacity, text);
+    ConvertTextToFE(Text, Capacity, text);
     return true;
 }
 

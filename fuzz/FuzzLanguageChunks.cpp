@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         uint32_t label;
         std::memcpy(&label, table.Labels + i * 8, 4);
-        GetWideLanguageString(wide, 2048, label);
-        GetWideLanguageString(wide, 2048, label + 1);
+        ConvertLanguageTextToFE(wide, 2048, label);
+        ConvertLanguageTextToFE(wide, 2048, label + 1);
         char narrow[256];
         CopyLanguageString(narrow, (int)sizeof(narrow), label ^ 0x80000000u);
         ConvertFEToChars(narrow, (int)sizeof(narrow), wide);
@@ -41,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<char> text(data, data + size);
     text.push_back(0);
     ConvertUTF8ToFEChars(wide, 2048, text.data());
-    ConvertLanguageText(wide, 2048, text.data());
+    ConvertTextToFE(wide, 2048, text.data());
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "tools/DemoCareerCoverScreens.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoCareerSponsorData.h"
+#include "tools/DemoLabels.h"
 #include "tools/DemoPackageParts.h"
 
 #include <cstdio>
@@ -12,40 +14,28 @@ using namespace DemoPackageParts;
 namespace
 {
 
-struct Text
-{
-    const char *Label;
-    uint32_t Hash; // 0: the label's own hash
-    const char *English;
-    const char *German;
-};
-
-const Text kCoverTexts[] = {
-    {"DEMO_SHOWCASE_VIEW", 0, "VIEW THE CAR", "AUTO ANSEHEN"},
-    {"DEMO_SHOWCASE_PARTS", 0, "HOOD, TRUNK AND DOORS", "HAUBE, KOFFERRAUM UND T\xdcREN"},
-    {"DEMO_SHOWCASE_SHOT", 0, "CHANGE THE SHOT", "MOTIV WECHSELN"},
-    {"DEMO_SHOWCASE_PAGE", 0, "MAGAZINE PAGE", "MAGAZINSEITE"},
-    {"DEMO_SHOWCASE_PARTS_HELP", 0, "UP: HOOD  DOWN: TRUNK  LEFT/RIGHT: DOORS",
+// Labels by name take their own hash; the others are the labels the screens ask for.
+const DemoLabel kCoverTexts[] = {
+    {FEHashUpper("DEMO_SHOWCASE_VIEW"), "VIEW THE CAR", "AUTO ANSEHEN"},
+    {FEHashUpper("DEMO_SHOWCASE_PARTS"), "HOOD, TRUNK AND DOORS", "HAUBE, KOFFERRAUM UND T\xdcREN"},
+    {FEHashUpper("DEMO_SHOWCASE_SHOT"), "CHANGE THE SHOT", "MOTIV WECHSELN"},
+    {FEHashUpper("DEMO_SHOWCASE_PAGE"), "MAGAZINE PAGE", "MAGAZINSEITE"},
+    {FEHashUpper("DEMO_SHOWCASE_PARTS_HELP"), "UP: HOOD  DOWN: TRUNK  LEFT/RIGHT: DOORS",
      "HOCH: HAUBE  RUNTER: KOFFERRAUM  LINKS/RECHTS: T\xdcREN"},
-    {"DEMO_COVER_CONTINUE", 0, "CONTINUE", "WEITER"},
-    {"", 0x4F876B6Fu, "TAKE THE PHOTO", "FOTO MACHEN"},
-    {"", 0x03312F33u, "PUT THIS SHOT ON THE MAGAZINE COVER?", "DIESES BILD AUFS MAGAZINCOVER?"},
-    {"", 0xE9641A65u, "PUT THIS SHOT ON THE SHOWCASE COVER?", "DIESES BILD AUFS SHOWCASE-COVER?"},
-    {"", 0xF7333312u, "MAGAZINE COVERS", "MAGAZINCOVER"},
-    {"", 0x653B26C4u, "SHOWCASE COVERS", "SHOWCASE-COVER"},
-    {"", 0x246536EFu, "THE MAGAZINES THAT PUT YOUR CAR ON THE COVER", "DIE MAGAZINE MIT DEINEM AUTO AUF DEM COVER"},
-    {"", 0xBB095CA1u, "THE SHOWCASES YOUR CAR STARRED IN", "DIE SHOWCASES MIT DEINEM AUTO"},
-    {"MAG_TUNER_01_TITLE", 0, "TUNER MONTHLY", "TUNER MONATLICH"},
-    {"MAG_TUNER_01_BODY", 0, "YOUR CAR ON THE FRONT OF THE CITY'S TUNING MONTHLY.",
+    {FEHashUpper("DEMO_COVER_CONTINUE"), "CONTINUE", "WEITER"},
+    {0x4F876B6Fu, "TAKE THE PHOTO", "FOTO MACHEN"},
+    {0x03312F33u, "PUT THIS SHOT ON THE MAGAZINE COVER?", "DIESES BILD AUFS MAGAZINCOVER?"},
+    {0xE9641A65u, "PUT THIS SHOT ON THE SHOWCASE COVER?", "DIESES BILD AUFS SHOWCASE-COVER?"},
+    {0xF7333312u, "MAGAZINE COVERS", "MAGAZINCOVER"},
+    {0x653B26C4u, "SHOWCASE COVERS", "SHOWCASE-COVER"},
+    {0x246536EFu, "THE MAGAZINES THAT PUT YOUR CAR ON THE COVER", "DIE MAGAZINE MIT DEINEM AUTO AUF DEM COVER"},
+    {0xBB095CA1u, "THE SHOWCASES YOUR CAR STARRED IN", "DIE SHOWCASES MIT DEINEM AUTO"},
+    {FEHashUpper("MAG_TUNER_01_TITLE"), "TUNER MONTHLY", "TUNER MONATLICH"},
+    {FEHashUpper("MAG_TUNER_01_BODY"), "YOUR CAR ON THE FRONT OF THE CITY'S TUNING MONTHLY.",
      "DEIN AUTO VORN AUF DEM TUNING-MAGAZIN DER STADT."},
-    {"DEMO_SHOWCASE_1_TITLE", 0, "HARBOUR NIGHTS", "HAFENN\xc4" "CHTE"},
-    {"DEMO_SHOWCASE_1_BODY", 0, "THE HARBOUR SHOOT AT NIGHT.", "DAS HAFEN-SHOOTING BEI NACHT."},
+    {FEHashUpper("DEMO_SHOWCASE_1_TITLE"), "HARBOUR NIGHTS", "HAFENN\xc4" "CHTE"},
+    {FEHashUpper("DEMO_SHOWCASE_1_BODY"), "THE HARBOUR SHOOT AT NIGHT.", "DAS HAFEN-SHOOTING BEI NACHT."},
 };
-
-uint32_t LabelOf(const Text &t) { return t.Hash != 0 ? t.Hash : FEHashUpper(t.Label); }
-
-const uint32_t kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
-               kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kPadRTrigger = 0xD9FEEC59u;
 
 // A button of the package: a String known by its hash.
 FEngObjectDesc Button(uint32_t guid, const char *name, uint32_t hash, float x, float y, uint32_t label)
@@ -98,7 +88,7 @@ FEngPackageDesc ShowcasePreview(const char *name)
         p.Objects.push_back(Label(guid++, n, 0, x, 197, 0, "", kBodyFont, kCentreAcross));
     }
     AddDemoMenuVeil(p);
-    PassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadRTrigger});
+    PassToScreen(p, {FE_PAD_UP, FE_PAD_DOWN, FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_RTRIGGER});
     FEngCountButtons(p);
     return p;
 }
@@ -118,7 +108,7 @@ FEngPackageDesc MagazineReward(const char *name)
                               kCentreAcross));
     p.Objects.push_back(Backdrop(0x00000000u));
     p.Objects.back().GUID = guid++;
-    PassToScreen(p, {kPadAccept, kPadDown});
+    PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_DOWN});
     return p;
 }
 
@@ -152,7 +142,7 @@ FEngPackageDesc MagazineView(const char *name)
     p.Objects.push_back(Picture(guid++, "MagImage", 0, 0, 320, 432, 0xFFFFFFFFu));
     p.Objects.push_back(Backdrop(0xF0000000u));
     p.Objects.back().GUID = guid++;
-    PassToScreen(p, {kPadBack});
+    PassToScreen(p, {FE_PAD_BACK});
     return p;
 }
 
@@ -190,5 +180,5 @@ FEngPackageDesc DemoCareerCoverPackage(const char *name)
 
 void AddDemoCareerCoverStrings(LanguageDesc &language, bool german)
 {
-    for (const Text &t : kCoverTexts) language.Strings.push_back({LabelOf(t), german ? t.German : t.English});
+    AddDemoLabels(language, german, kCoverTexts);
 }

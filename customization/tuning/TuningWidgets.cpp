@@ -445,7 +445,9 @@ void TuningNitrousGraph::PrintAxes()
             FEngHideObject(mark);
     }
     // Torque up the side: four marks 50, 100 or 200 apart, as few as keep them within four steps.
-    const int top = (int)(TorqueMax * 100.0f);
+    // The display maximum comes from the car's data: held to a range an int takes (NaN gives 0).
+    const float scaled = TorqueMax * 100.0f;
+    const int top = scaled > 0.0f ? (int)(scaled < 100000.0f ? scaled : 100000.0f) : 0;
     const int step = GetNitrousTorqueMarkStep(top);
     for (int j = 0; j < 4; j++)
     {

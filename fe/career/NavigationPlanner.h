@@ -2,7 +2,8 @@
 // The route planner behind the player's navigation target in free roam: a target is planned
 // over the road network from the player's car (state 1 while the player drives to it, result 3
 // when no road leads there), and the target counts as reached (state 2) once the car is within
-// the arrival radius of it. The HUD arrow reads the bearing and distance from the car.
+// the arrival radius of it. The plan decides only whether the target can be reached: the HUD
+// arrow reads the straight bearing and distance from the car, not the route's turns.
 #include "base/bVector.h"
 
 enum

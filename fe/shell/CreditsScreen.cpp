@@ -46,7 +46,7 @@ void CreditsScreen::RollNextLine(FEPackage *package)
     FEObject *roll = FECloneObject(Template, true);
     if (roll == nullptr)
         return;
-    FECopyObjectData(roll, Template);
+    CopyObjectData(roll, Template);
     roll->NameHash = Template->NameHash; // found as the template is, after it
     roll->GUID = Template->GUID;
     FEngSetObjectText(roll, line);

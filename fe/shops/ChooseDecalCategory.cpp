@@ -254,9 +254,9 @@ void ChooseDecalCategory::Setup()
                     ? kHelpTextLayouts
                     : kHelpText;
     UpdateHeaderTexts();
-    if (Scroller.IsCurrentFirst())
+    if (Scroller.IsAtFirst())
         FEngHide(PackageName, kUpArrow);
-    if (Scroller.IsCurrentLast())
+    if (Scroller.IsAtLast())
         FEngHide(PackageName, kDownArrow);
 }
 

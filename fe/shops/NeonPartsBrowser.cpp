@@ -165,13 +165,13 @@ void NeonPartsBrowser::UpdateTexts()
 
 void NeonPartsBrowser::FollowEnds()
 {
-    SetPairedObjectVisible(&SideScrollBar, 1, PartCount > 0 && !PartList.IsCurrentFirst());
-    SetPairedObjectVisible(&SideScrollBar, 2, PartCount > 0 && !PartList.IsCurrentLast());
+    SetPairedObjectVisible(&SideScrollBar, 1, PartCount > 0 && !PartList.IsAtFirst());
+    SetPairedObjectVisible(&SideScrollBar, 2, PartCount > 0 && !PartList.IsAtLast());
 }
 
 void NeonPartsBrowser::Step(int direction)
 {
-    const bool atEnd = direction < 0 ? PartList.IsCurrentFirst() : PartList.IsCurrentLast();
+    const bool atEnd = direction < 0 ? PartList.IsAtFirst() : PartList.IsAtLast();
     if (!atEnd)
         PlayShopScreenSound(direction < 0 ? kSoundBack : kSoundForward, SoundScheme);
     const IconOption *before = PartList.GetCurrent();

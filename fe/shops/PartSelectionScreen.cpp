@@ -271,7 +271,7 @@ void PartSelectionScreen::StepCategory(int result)
     const IconOption *before = CategoryRow.GetCurrent();
     for (int i = 0; i < steps; i++)
     {
-        const bool atEnd = direction < 0 ? CategoryRow.IsCurrentFirst() : CategoryRow.IsCurrentLast();
+        const bool atEnd = direction < 0 ? CategoryRow.IsAtFirst() : CategoryRow.IsAtLast();
         if (!atEnd)
             PlayShopScreenSound(direction < 0 ? FE_SOUND_LEFT : FE_SOUND_RIGHT, SoundScheme);
         CategoryRow.Step(direction);

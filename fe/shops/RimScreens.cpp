@@ -371,8 +371,8 @@ void RimsBrowser::ShowSizeList(bool show)
 // The side bar's arrows follow the ends of the size list.
 void RimsBrowser::FollowEnds()
 {
-    SetPairedObjectVisible(&SideScrollBar, 1, !SizeList.IsCurrentFirst());
-    SetPairedObjectVisible(&SideScrollBar, 2, !SizeList.IsCurrentLast());
+    SetPairedObjectVisible(&SideScrollBar, 1, !SizeList.IsAtFirst());
+    SetPairedObjectVisible(&SideScrollBar, 2, !SizeList.IsAtLast());
 }
 
 void RimsBrowser::BuildSizeList()
@@ -424,7 +424,7 @@ void RimsBrowser::StepSize(int direction)
 {
     if (!inSizeList)
         return;
-    const bool atEnd = direction < 0 ? SizeList.IsCurrentFirst() : SizeList.IsCurrentLast();
+    const bool atEnd = direction < 0 ? SizeList.IsAtFirst() : SizeList.IsAtLast();
     if (!Spinners && !atEnd)
         PlayShopScreenSound(direction < 0 ? kSoundSizeBack : kSoundSizeForward, SoundScheme);
     const IconOption *before = SizeList.GetCurrent();

@@ -79,8 +79,8 @@ void UpdateCategoryMenuTexts(const char *package, const FEIconScroller &row)
         FEngSetScript(package, LEFT_ARROW, "Static", true);
         FEngSetScript(package, RIGHT_ARROW, "Static", true);
         FEngSetScript(package, ARROW_ANIMATION, "Animate", true);
-        (row.IsCurrentFirst() ? FEngHide : FEngShow)(package, LEFT_ARROW);
-        (row.IsCurrentLast() ? FEngHide : FEngShow)(package, RIGHT_ARROW);
+        (row.IsAtFirst() ? FEngHide : FEngShow)(package, LEFT_ARROW);
+        (row.IsAtLast() ? FEngHide : FEngShow)(package, RIGHT_ARROW);
     }
     const PackageCategoryItem *entry = static_cast<const PackageCategoryItem *>(row.GetCurrent());
     const uint32_t title = FEHashUpper("ICON_TITLE");

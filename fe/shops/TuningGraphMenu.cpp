@@ -43,7 +43,6 @@ static void LimitToControllingPort(const char *package)
 TuningGraphMenu::TuningGraphMenu(const FEScreenCreateData *data) : MenuScreen(data)
 {
     Stamp = (uint32_t)TheFrameClock.RealTickCount;
-    LimitToControllingPort(PackageName);
     PushShopHelpBar(this, Data.HelpBarMask);
     if (gTuningCategory == kNitrousCategory)
     {

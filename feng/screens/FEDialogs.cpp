@@ -392,3 +392,19 @@ void FEReturnToMainMenuFromScreen()
         FEngPopPackage(copies[i]);
     FEngPushPackageEx(4, "UI_Main.fng", "GarageMain.fng", 0xFF, nullptr);
 }
+
+bool IsGenericDialogPackage(const char *name)
+{
+    static const char *const kGenericDialogs[] = {
+        "GenericDialog_ThreeButton.fng", "GenericDialog_Animate_SMALL.fng", "GenericDialog_SMALL.fng",
+        "GenericDialog_Animate_MED.fng",  "GenericDialog_MED.fng",          "GenericDialog_Animate_LARGE.fng",
+        "GenericDialog_LARGE.fng",
+    };
+    if (name == nullptr)
+        return false;
+    const uint32_t hash = FEHashUpper(name);
+    for (const char *dialog : kGenericDialogs)
+        if (FEHashUpper(dialog) == hash)
+            return true;
+    return false;
+}

@@ -197,3 +197,7 @@ bool ReturnToMainMenu(const char *package);
 // The screens' way back: the modes are left, every active package that is not persistent is
 // popped (last first) and the main menu is pushed after the garage.
 void FEReturnToMainMenuFromScreen();
+
+// True for the seven generic dialog packages ("GenericDialog_ThreeButton.fng", the SMALL, MED and
+// LARGE dialogs and their Animate_ variants), compared by upper-case front-end hash.
+bool IsGenericDialogPackage(const char *name);

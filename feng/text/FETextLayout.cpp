@@ -257,7 +257,7 @@ const wchar16 *FEngStringText(const FEObject *object, wchar16 *buffer)
     const wchar16 *own = object->WideText != nullptr ? (const wchar16 *)object->WideText : kEmpty;
     if ((object->Flags & FE_OBJ_OWN_TEXT) != 0)
         return own;
-    return GetWideLanguageString(buffer, FE_TEXT_BUFFER, object->LabelHash) ? buffer : own;
+    return ConvertLanguageTextToFE(buffer, FE_TEXT_BUFFER, object->LabelHash) ? buffer : own;
 }
 
 void FEngLayoutString(const FEFont *font, int textureWidth, int textureHeight, const wchar16 *text,

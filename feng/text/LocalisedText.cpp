@@ -272,7 +272,7 @@ bool ConvertToFEChars(const uint8_t *map, wchar16 *out, int count, const char *t
     return known;
 }
 
-bool ConvertLanguageText(wchar16 *out, int count, const char *text)
+bool ConvertTextToFE(wchar16 *out, int count, const char *text)
 {
     const LanguageTable &t = GetLanguageTable();
     if (t.Map != nullptr)
@@ -286,7 +286,7 @@ bool ConvertLanguageText(wchar16 *out, int count, const char *text)
     return true;
 }
 
-bool GetWideLanguageString(wchar16 *out, int count, uint32_t label)
+bool ConvertLanguageTextToFE(wchar16 *out, int count, uint32_t label)
 {
     const char *text = FindLanguageString(label);
     if (text == nullptr)
@@ -295,7 +295,7 @@ bool GetWideLanguageString(wchar16 *out, int count, uint32_t label)
             out[0] = 0;
         return false;
     }
-    ConvertLanguageText(out, count, text);
+    ConvertTextToFE(out, count, text);
     return true;
 }
 

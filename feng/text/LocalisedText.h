@@ -49,9 +49,9 @@ const char *GetOrdinalSuffix(int position);
 bool ConvertToFEChars(const uint8_t *map, wchar16 *out, int count, const char *text);
 // Language text to 16-bit characters through the loaded map, or by widening each byte when no
 // table is loaded.
-bool ConvertLanguageText(wchar16 *out, int count, const char *text);
+bool ConvertTextToFE(wchar16 *out, int count, const char *text);
 // The label's text (no fallback) converted; false (and an empty text) when it is missing.
-bool GetWideLanguageString(wchar16 *out, int count, uint32_t label);
+bool ConvertLanguageTextToFE(wchar16 *out, int count, uint32_t label);
 // UTF-8 text to 16-bit characters (one-, two- and three-byte forms; at most count - 1 characters
 // and a terminator). A byte that starts no valid form is copied as its own value; false then.
 bool ConvertUTF8ToFEChars(wchar16 *out, int count, const char *utf8);

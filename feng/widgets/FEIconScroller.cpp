@@ -134,12 +134,12 @@ IconOption *FEIconScroller::FindByIcon(const FEObject *icon) const
     return nullptr;
 }
 
-bool FEIconScroller::IsCurrentFirst() const
+bool FEIconScroller::IsAtFirst() const
 {
     return Current == First();
 }
 
-bool FEIconScroller::IsCurrentLast() const
+bool FEIconScroller::IsAtLast() const
 {
     return Current == Last();
 }
@@ -324,7 +324,7 @@ void FEIconScroller::UpdateArrows()
     {
         if (arrows[i] == nullptr)
             continue;
-        if (i == 0 ? IsCurrentFirst() : IsCurrentLast())
+        if (i == 0 ? IsAtFirst() : IsAtLast())
             FEngHideObject(arrows[i]);
         else
             FEngShowObject(arrows[i]);

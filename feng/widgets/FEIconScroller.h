@@ -55,8 +55,8 @@ class FEIconScroller
     int IndexOf(const IconOption *option) const;
     IconOption *ItemAt(int index) const; // 1-based; null when absent
     IconOption *FindByIcon(const FEObject *icon) const;
-    bool IsCurrentFirst() const;
-    bool IsCurrentLast() const;
+    bool IsAtFirst() const;
+    bool IsAtLast() const;
 
     // Gives every icon its option's stored colour and stops the fading.
     void RestoreColours();

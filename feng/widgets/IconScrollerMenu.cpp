@@ -160,7 +160,7 @@ void IconScrollerMenu::NotificationMessage(uint32_t message, FEObject *object, u
         if (!input || vertical == (Scroller.Horizontal != 0))
             break;
         const int direction = message == FE_MESSAGE_PAD_UP || message == FE_MESSAGE_PAD_LEFT ? -1 : 1;
-        const bool atEnd = direction < 0 ? Scroller.IsCurrentFirst() : Scroller.IsCurrentLast();
+        const bool atEnd = direction < 0 ? Scroller.IsAtFirst() : Scroller.IsAtLast();
         if (!atEnd)
             event = vertical ? (direction < 0 ? FE_SOUND_UP : FE_SOUND_DOWN)
                              : (direction < 0 ? FE_SOUND_LEFT : FE_SOUND_RIGHT);

@@ -125,7 +125,7 @@ TEST_F(LobbyLinksTest, APersonasCarDescriptionCarriesTheCarTypeAndItsPartsBack)
     EXPECT_EQ(read.GetPart(changed), car.GetPart(changed));
 
     // No car to read into, or none to write: refused, nothing touched.
-    ReadCarDescriptionField(field, nullptr); // a well-formed field without a car: read into nothing
+    EXPECT_EQ(ReadCarDescriptionField(field, nullptr), -1) << "a well-formed field without a car is refused";
     uint8_t bytes[8] = {};
     BitReader reader(bytes, (int)sizeof(bytes));
     EXPECT_FALSE(gLobbyGameLinks.ReadCar(&reader, nullptr, 42));

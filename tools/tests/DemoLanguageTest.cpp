@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-// Every demo writer adds its own texts; two writers giving one label two texts would make the
-// language table unreadable (its labels must rise strictly), so each label is written once.
+// Every demo writer adds its own texts; the language writer refuses a label given two texts (the
+// game would show only the first of them), so each label is written once.
 TEST(DemoLanguageTest, EachLabelHasOneTextAndTheTableLoads)
 {
     for (const char *name : {"ENGLISH", "GERMAN"})

@@ -129,10 +129,10 @@ TEST(LanguageWriterTest, ConvertedTextsReadBackAsTheirCharacters)
     const LanguageTableFixture table(l);
     ASSERT_TRUE(table.Loaded()) << table.Error();
     wchar16 out[16];
-    ASSERT_TRUE(GetWideLanguageString(out, 16, kLabel));
+    ASSERT_TRUE(ConvertLanguageTextToFE(out, 16, kLabel));
     const std::vector<wchar16> expected = {'L', 0xD6, 'S', 'C', 'H', 'E', 'N', ' ', 0x99, ' ', 0x3042, 0};
     EXPECT_EQ(std::vector<wchar16>(out, out + expected.size()), expected);
-    EXPECT_TRUE(ConvertLanguageText(out, 16, FindLanguageString(kLabel))) << "every character known to the map";
+    EXPECT_TRUE(ConvertTextToFE(out, 16, FindLanguageString(kLabel))) << "every character known to the map";
 }
 
 } // namespace

@@ -38,7 +38,6 @@ MagazineStreamer sCoverStream = {};
 
 const char kDialogPackage[] = "GenericDialog_SMALL.fng";
 const char kGaragePackage[] = "GarageMain.fng";
-const char kHelpBarPackage[] = "UI_PC_Help_Bar.fng";
 const uint32_t kDialogYes = 0x88579775u, kDialogNo = 0xBE503981u, kAskMagazine = 0x03312F33u,
                kAskShowcase = 0xE9641A65u, kPromptObject = 0xB8A7C6CFu, kPromptLabel = 0xDE02CF84u,
                kGaragePause = 0x0AD4BBDCu, kGarageResume = 0x18883F75u;
@@ -327,11 +326,10 @@ void UIMagazineSelect::UpdateTexts()
 
 void UIMagazineSelect::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    // The icons are no buttons of the package: accept reaches the menu as the package's message.
-    if (message == FE_MESSAGE_PAD_ACCEPT && Scroller.GetCurrent() != nullptr) message = FE_MESSAGE_BUTTON_PRESSED;
     IconScrollerMenu::NotificationMessage(message, object, one, package);
-    // The pressed cover acts once the menu's exit is over.
-    if (message == FE_MESSAGE_BUTTON_PRESSED && !FEngIsScriptRunning(PackageName, FE_ICON_DIM_OBJECT, "FORWARD"))
+    // The pressed cover acts once the menu's exit is over; with no cover listed nothing is pressed.
+    if (message == FE_MESSAGE_BUTTON_PRESSED && Scroller.GetCurrent() != nullptr &&
+        !FEngIsScriptRunning(PackageName, FE_ICON_DIM_OBJECT, "FORWARD"))
     {
         FEScreenSetValue(PackageName, Scroller.GetCurrentIndex());
         FEngSetScript(PackageName, FE_ICON_DIM_OBJECT, "FORWARD", true);
@@ -397,7 +395,7 @@ void UIMagazineView::NotificationMessage(uint32_t message, FEObject *, uint32_t,
         FEngSwitchPackage(PackageName, MAGAZINE_SELECT_PACKAGE, nullptr);
         break;
     case FE_PAD_BACK:
-        if (FEngIsPackageActive(kHelpBarPackage)) FEngPopPackage(kHelpBarPackage);
+        MenuScreen::PopHelpBar();
         FEngSwitchPackage(PackageName, MAGAZINE_SELECT_PACKAGE, nullptr);
         break;
     case FE_MESSAGE_MOUSE_NEWS:

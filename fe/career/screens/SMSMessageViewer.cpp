@@ -47,7 +47,7 @@ SMSMessageViewer::SMSMessageViewer(const FEScreenCreateData *data)
     char body[SMS_BODY_CHARACTERS + 1];
     Entry->GetBody(body, (int)sizeof(body));
     wchar16 wide[SMS_BODY_CHARACTERS + 1];
-    ConvertLanguageText(wide, SMS_BODY_CHARACTERS + 1, body);
+    ConvertTextToFE(wide, SMS_BODY_CHARACTERS + 1, body);
     Text.SetText(wide);
     Text.ShowLines();
 }

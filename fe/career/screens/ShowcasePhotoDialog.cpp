@@ -140,6 +140,10 @@ ShowcaseMagazineDialog::ShowcaseMagazineDialog(const FEScreenCreateData *data) :
 
 ShowcaseMagazineDialog::~ShowcaseMagazineDialog()
 {
+    // A dialog taken down mid-shoot (the race ending, the front end unloading) still gives back the
+    // camera, the traffic, the overlays and what it loaded.
+    if (Handler != SHOWCASE_HANDLER_NONE)
+        ReleaseShowcase();
     TheCareerSaveData.Showcase.SetFlag2(false);
     gChyronAllowed = 1;
     ReleasePageTextures();
@@ -401,6 +405,7 @@ void ShowcaseMagazineDialog::PageMessage(uint32_t message)
     case SHOWCASE_PHOTO_SAVED:
     case SHOWCASE_SAVE_FAILED:
         if (CaptureTaken) ScreenCapture::Release(CaptureFlags);
+        CaptureTaken = 0;
         if (CaptureByTimer)
         {
             HidePage(true);
@@ -503,6 +508,13 @@ void ShowcaseMagazineDialog::CloseOpenedParts()
 
 void ShowcaseMagazineDialog::EndShowcase()
 {
+    ReleaseShowcase();
+    FEngPlaySoundEvent(10, SoundScheme);
+    FEngSetScript(PackageName, FE_OBJECT_MENU_FORWARD, "FORWARD", true);
+}
+
+void ShowcaseMagazineDialog::ReleaseShowcase()
+{
     CloseOpenedParts();
     if (CaptureTaken)
     {
@@ -519,9 +531,7 @@ void ShowcaseMagazineDialog::EndShowcase()
     TheCareerSaveData.Showcase.SetFlag2(false);
     ClearMagazineMode();
     TheNISDirector.ResumeTraffic();
-    FEngPlaySoundEvent(10, SoundScheme);
     Handler = SHOWCASE_HANDLER_NONE;
-    FEngSetScript(PackageName, FE_OBJECT_MENU_FORWARD, "FORWARD", true);
 }
 
 ShowcaseDPADDialog::ShowcaseDPADDialog(const FEScreenCreateData *data) : MenuScreen(data)

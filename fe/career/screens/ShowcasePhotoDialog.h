@@ -84,6 +84,8 @@ class ShowcaseMagazineDialog : public MenuScreen
     void CloseOpenedParts();
     void HidePage(bool ended);
     void EndShowcase();
+    // Gives back what the shoot took (camera, traffic, overlays, bundle, capture); no sound or script.
+    void ReleaseShowcase();
 
   private:
     void MenuMessage(uint32_t message);

@@ -23,7 +23,7 @@ int ConvertSponsorDetails(const char *text, wchar16 out[SPONSOR_DETAILS_MAX_CHAR
     out[0] = 0;
     if (text == nullptr)
         return 0;
-    ConvertLanguageText(out, SPONSOR_DETAILS_MAX_CHARS + 1, text);
+    ConvertTextToFE(out, SPONSOR_DETAILS_MAX_CHARS + 1, text);
     int n = 0;
     while (n < SPONSOR_DETAILS_MAX_CHARS && out[n] != 0)
         n++;

@@ -283,8 +283,7 @@ void InGameWorldMapScreen::NotificationMessage(uint32_t message, FEObject *, uin
         {
             ExitRequested = 0;
             FEngPopPackage(PackageName);
-            const char *help = GetHelpBarPackageName();
-            if (help != nullptr && FEngIsPackageActive(help)) FEngPopPackage(help);
+            PopHelpBar();
             if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueScreenExit(1);
         }
         else

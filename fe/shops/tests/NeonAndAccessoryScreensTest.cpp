@@ -129,7 +129,7 @@ TEST_F(NeonAndAccessoryScreensTest, AfterAPurchaseTheOverlayClosesOnTheNextFrame
     ASSERT_NE(overlay, nullptr);
     const CarPart *neon = Find(CARSLOT_NEON, (Car() + "_NEON_GREEN").c_str());
     ASSERT_NE(neon, nullptr);
-    while (overlay->CurrentPart() != neon && !overlay->PartList.IsCurrentLast())
+    while (overlay->CurrentPart() != neon && !overlay->PartList.IsAtLast())
         Send(overlay, FE_MESSAGE_PAD_DOWN);
     ASSERT_EQ(overlay->CurrentPart(), neon);
     const int price = GetPartUnlockValue(CARSLOT_NEON, neon);

@@ -349,4 +349,23 @@ TEST_F(Dialogs, QAsksToQuitOnlyWhereTheNavigationBarHasControl)
     ResetFEScreenLinks();
 }
 
+TEST(GenericDialogPackages, TheSevenGenericDialogsAreKnownInAnyCaseAndNothingElse)
+{
+    const struct
+    {
+        const char *Name;
+        bool Generic;
+    } cases[] = {
+        {"GenericDialog_ThreeButton.fng", true}, {"GenericDialog_Animate_SMALL.fng", true},
+        {"genericdialog_small.fng", true},       {"GenericDialog_Animate_MED.fng", true},
+        {"GENERICDIALOG_MED.FNG", true},         {"GenericDialog_Animate_LARGE.fng", true},
+        {"GenericDialog_LARGE.fng", true},       {"IG_GenericDialog_SMALL.fng", false},
+        {"GenericDialog_Animate_THREEBUTTON.fng", false}, {"UI_Main.fng", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsGenericDialogPackage(c.Name), c.Generic) << c.Name;
+    EXPECT_FALSE(IsGenericDialogPackage(nullptr));
+}
+
 } // namespace

@@ -260,14 +260,14 @@ TEST(LocalisedTextTest, LanguageTextConvertsThroughTheMap)
 
     // Without a table bytes are widened; with one its map is used.
     wchar16 out[4];
-    EXPECT_TRUE(ConvertLanguageText(out, 4, "\x99"));
+    EXPECT_TRUE(ConvertTextToFE(out, 4, "\x99"));
     EXPECT_EQ(out[0], 0x99);
     LanguageDesc language = Strings({{3, "\x99"}});
     language.Map = map;
     LanguageTableFixture table(language);
-    EXPECT_TRUE(GetWideLanguageString(out, 4, 3));
+    EXPECT_TRUE(ConvertLanguageTextToFE(out, 4, 3));
     EXPECT_EQ(out[0], 0x2122);
-    EXPECT_FALSE(GetWideLanguageString(out, 4, 4));
+    EXPECT_FALSE(ConvertLanguageTextToFE(out, 4, 4));
     EXPECT_EQ(out[0], 0);
 }
 

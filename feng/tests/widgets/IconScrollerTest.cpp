@@ -125,8 +125,8 @@ TEST_F(IconScrollers, AnEmptyScrollerIsAtItsFirstAndLastAndDoesNotStep)
 {
     Menu menu(&Data, 0, &Log);
     ASSERT_EQ(menu.Scroller.Count(), 0);
-    EXPECT_TRUE(menu.Scroller.IsCurrentFirst());
-    EXPECT_TRUE(menu.Scroller.IsCurrentLast());
+    EXPECT_TRUE(menu.Scroller.IsAtFirst());
+    EXPECT_TRUE(menu.Scroller.IsAtLast());
     menu.Scroller.Wrap = 1;
     EXPECT_FALSE(menu.Scroller.Step(1));
     EXPECT_FALSE(menu.Scroller.Step(-1));

@@ -138,6 +138,21 @@ TEST_F(ShowcasePhotoDialogTest, TheShootHoldsTheTrafficAndReleasesItAtTheEnd)
     EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_NONE);
 }
 
+TEST_F(ShowcasePhotoDialogTest, ADialogTakenDownMidShootGivesBackTheTrafficCameraAndOverlays)
+{
+    ShowcaseMagazineDialog *d = OpenShoot();
+    ASSERT_NE(d, nullptr);
+    Tell(d, SHOWCASE_TAKE_PHOTO);
+    ASSERT_EQ(RenderOverlaysEnabled, 0);
+    ASSERT_FALSE(TheNISDirector.IsTrafficActive());
+    FEngPopPackage(SHOWCASE_PREVIEW_PACKAGE);
+    ASSERT_FALSE(FEngIsPackageActive(SHOWCASE_PREVIEW_PACKAGE));
+    EXPECT_TRUE(TheNISDirector.IsTrafficActive());
+    EXPECT_FALSE(ShowcaseDialogIsActive());
+    EXPECT_EQ(RenderOverlaysEnabled, 1);
+    EXPECT_EQ(GetMagazineMode(), 0);
+}
+
 TEST_F(ShowcasePhotoDialogTest, ThePhotoIsGrabbedOnTheFifthCountedFrameWithTheOverlaysOff)
 {
     ShowcaseMagazineDialog *d = OpenShoot();
