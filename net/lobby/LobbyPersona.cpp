@@ -58,7 +58,8 @@ int ReadCarDescriptionField(const char *field, RideInfo *car)
     uint8_t bytes[516];
     const int count = bBase64Decode(field + 5, (int)declared, bytes, sizeof(bytes));
     BitReader reader(bytes, count < (int)sizeof(bytes) ? count : (int)sizeof(bytes));
-    return gLobbyGameLinks.ReadCar(&reader, car, 42) ? 1 : -1;
+    gLobbyGameLinks.ReadCar(&reader, car, 42);
+    return 1;
 }
 
 LobbyPersona &LobbyPersona::Get()

@@ -34,8 +34,8 @@ enum
 };
 
 // Reads a C field: 1 a car description of format 6 with a matching length
-// read into the car, 0 another format (ignored), -1 rejected (too short, its
-// length does not match, or the car reader refused it).
+// (decoded and given to the car reader), 0 another format (ignored), -1
+// rejected (too short, or its length does not match).
 int ReadCarDescriptionField(const char *field, RideInfo *car);
 
 class LobbyPersona

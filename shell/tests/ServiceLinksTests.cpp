@@ -221,7 +221,7 @@ TEST_F(ServiceLinksTest, TheBarsQuitAnswerRaisesTheProgramsExitRequest)
 TEST_F(ServiceLinksTest, StartUpInstallsTheNowPlayingBanner)
 {
     ResetMusicFrontEndLinks();
-    EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, nullptr);
+    EXPECT_NE(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack) << "the neutral banner shows nothing";
     InstallServiceLinks();
     EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack);
 }

@@ -344,7 +344,7 @@ TEST_F(TuningSlidersTest, TheNitrousCategoryOpensAGraphThatTradesTheShotsLengthF
     while (categories->Scroller.GetCurrentIndex() < 7)
         categories->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
     ASSERT_EQ(categories->Scroller.GetCurrent()->Value, 6);
-    categories->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    categories->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
     Frame();
     auto *menu = dynamic_cast<TuningGraphMenu *>(FEngFindMenuScreen(TUNING_NITROUS_PACKAGE));
     ASSERT_NE(menu, nullptr) << "the nitrous package has its screen";

@@ -142,8 +142,12 @@ TEST_F(ShowcasePhotoDialogTest, ADialogTakenDownMidShootGivesBackTheTrafficCamer
 {
     ShowcaseMagazineDialog *d = OpenShoot();
     ASSERT_NE(d, nullptr);
+    d->Act(SHOWCASE_ENTRY_PAGE);
+    Tell(d, FE_PAD_ACCEPT);
+    Frames(1);
     Tell(d, SHOWCASE_TAKE_PHOTO);
     ASSERT_EQ(RenderOverlaysEnabled, 0);
+    FEngPopPackage(kQuestion);
     ASSERT_FALSE(TheNISDirector.IsTrafficActive());
     FEngPopPackage(SHOWCASE_PREVIEW_PACKAGE);
     ASSERT_FALSE(FEngIsPackageActive(SHOWCASE_PREVIEW_PACKAGE));
