@@ -234,7 +234,6 @@ void CareerSaveData::ClearMarkers()
     memset(Markers, 0, sizeof(Markers));
     memset(MessageZones, 0, sizeof(MessageZones));
     memset(PickupZones, 0, sizeof(PickupZones));
-    CopyMarkersToWorldMap();
 }
 
 void CareerSaveData::RebuildMarkers()
@@ -246,7 +245,6 @@ void CareerSaveData::RebuildMarkers()
         WorldMapMarker target;
         if (Engage.GetEngagedTaskMarker(&target))
             AddMarkerCopy(target);
-        CopyMarkersToWorldMap();
         return;
     }
     RefreshZoneMessageZones();
@@ -287,7 +285,6 @@ void CareerSaveData::RebuildMarkers()
             continue;
         ShowMarkerOnMinimap(AddMarkerCopy(WorldMapMarker{zone, nullptr, nullptr, nullptr, task, 0}));
     }
-    CopyMarkersToWorldMap();
 }
 
 const WorldMapMarker *CareerSaveData::NextActiveMarker(const WorldMapMarker *after) const

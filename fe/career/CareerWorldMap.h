@@ -1,35 +1,7 @@
 #pragma once
-// STAND-IN: the world-map screens of the career replace this record: the legend rows (copied from
-// the career's markers at every rebuild) that the launch reads for the engaged shop's scene.
+// The engaged shop as a race launched from it sees it: the scene of the selected shop's marker.
 #include <cstdint>
 
-enum
-{
-    CAREER_MAP_MARKERS = 64,
-};
-
-// A legend row's marker as the launch reads it: whether it is active, and whether it names a shop
-// record, whose key is the scene number that a race launched from the shop asks for at the start
-// line.
-struct WorldMapLegendMarker
-{
-    uint8_t Active;
-    uint8_t IsShop;      // the marker names a shop record
-    uint32_t ShopScene;  // the shop record's scene number
-};
-
-struct CareerWorldMapState
-{
-    WorldMapLegendMarker Markers[CAREER_MAP_MARKERS];
-    int32_t MarkerCount;
-    const WorldMapLegendMarker *EngagedMarker; // the marker of the engage in progress; null: none
-};
-extern CareerWorldMapState TheCareerWorldMap;
-
-// The legend rows anew from the career's markers, and the engaged marker: the first marker of the
-// engaged (selected) shop.
-void CopyMarkersToWorldMap();
-
-// The scene number of the shop that the engaged marker names, when that marker is active and
-// names a shop; false otherwise.
+// The scene number (the shop record's key) of the first marker of the career's selected shop,
+// when such a marker is up; false otherwise (no shop selected, or its marker gone).
 bool GetEngagedShopScene(uint32_t *scene);

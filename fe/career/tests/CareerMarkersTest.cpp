@@ -641,34 +641,30 @@ TEST_F(CareerMarkersTest, EnteringTheEngagedTasksShopPutsItInTheUniquesState)
     EXPECT_EQ(s.PositionValid, 0) << "no player car: nothing kept";
 }
 
-// The legend rows carry each shop's scene (its key), and the engaged marker is the selected shop's,
-// so that a race launched from the shop asks for that shop's start-line scene.
-TEST_F(CareerMarkersTest, TheSelectedShopsMarkerIsTheEngagedOneWithItsScene)
+// The engaged shop's scene is its key, read from the selected shop's marker, so that a race
+// launched from the shop asks for that shop's start-line scene.
+TEST_F(CareerMarkersTest, TheSelectedShopsMarkerGivesTheEngagedScene)
 {
     Data.AddShop("SHOP_A", 0).ZoneKey = bStringHash("ZONE_A");
     Data.AddShop("SHOP_B", 0).ZoneKey = bStringHash("ZONE_B");
     LoadTrack({Zone(ZONE_SHOP_TRIGGER, "ZONE_A", 0), Zone(ZONE_SHOP_TRIGGER, "ZONE_B", 20)});
     Load();
     CareerSaveData &s = TheCareerSaveData;
-    TheCareerWorldMap = CareerWorldMapState{};
     s.SelectedShop = nullptr;
     s.RebuildMarkers();
-    ASSERT_EQ(TheCareerWorldMap.MarkerCount, 2);
-    EXPECT_EQ(TheCareerWorldMap.Markers[1].ShopScene, bStringHash("SHOP_B"));
+    ASSERT_EQ(CountMarkers(), 2);
     uint32_t scene = 0;
-    EXPECT_EQ(TheCareerWorldMap.EngagedMarker, nullptr) << "nothing selected";
-    EXPECT_FALSE(GetEngagedShopScene(&scene));
+    EXPECT_FALSE(GetEngagedShopScene(&scene)) << "nothing selected";
 
     for (const WorldMapMarker &m : s.Markers)
         if (m.Shop != nullptr && m.Shop->Key == bStringHash("SHOP_B"))
             s.SelectedShop = m.Shop;
     ASSERT_NE(s.SelectedShop, nullptr);
-    s.RebuildMarkers();
-    ASSERT_NE(TheCareerWorldMap.EngagedMarker, nullptr);
     EXPECT_TRUE(GetEngagedShopScene(&scene));
     EXPECT_EQ(scene, bStringHash("SHOP_B"));
+    s.ClearMarkers();
+    EXPECT_FALSE(GetEngagedShopScene(&scene)) << "its marker gone";
     s.SelectedShop = nullptr;
-    TheCareerWorldMap = CareerWorldMapState{};
 }
 
 // The installed links switch the first player's controls, and the HUD reads the mailbox (unread

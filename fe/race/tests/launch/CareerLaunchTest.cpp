@@ -34,7 +34,6 @@ class CareerLaunchTest : public LaunchTest
         InstallCarPerformanceLinks();
         InstallCareerPerformanceLinks();
         TheCareerSaveData = CareerSaveData();
-        TheCareerWorldMap = CareerWorldMapState{};
         TheNISDirector.StartLineSceneRequested = false;
         TheNISDirector.StartLineRequestParameter = 0;
         LoadCareerStrings(kPool, sizeof(kPool));
@@ -43,7 +42,6 @@ class CareerLaunchTest : public LaunchTest
     {
         LoadCareerStrings(nullptr, 0);
         TheCareerSaveData = CareerSaveData();
-        TheCareerWorldMap = CareerWorldMapState{};
         TheNISDirector.StartLineSceneRequested = false;
         LaunchTest::TearDown();
         gPerformanceLinks = SavedLinks;
@@ -191,33 +189,37 @@ TEST_F(CareerLaunchTest, FixedTargetOpponentsFollowTheirLevelWithinThePlayersSco
 
 TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClearsTheMarkers)
 {
-    TheCareerWorldMap.MarkerCount = 2;
-    TheCareerWorldMap.Markers[1] = {1, 1, 0xABCD1234u};
     static const TrackPathZone zone = {};
+    static CareerShopRecord shop = {};
+    shop.Key = 0xABCD1234u;
     TheCareerSaveData.Markers[5].Zone = &zone;
-    TheCareerWorldMap.EngagedMarker = &TheCareerWorldMap.Markers[1];
+    TheCareerSaveData.Markers[5].Shop = &shop;
+    TheCareerSaveData.SelectedShop = &shop;
     Kind(RACE_KIND_CIRCUIT).SetNumPlayers(1);
     TheFEDatabase.GetRaceOptions().SetRaceType(RACE_KIND_CIRCUIT);
     LaunchRaceFromFE();
     EXPECT_TRUE(TheNISDirector.StartLineSceneRequested);
     EXPECT_EQ(TheNISDirector.StartLineRequestParameter, 0xABCD1234u);
-    EXPECT_EQ(TheCareerWorldMap.MarkerCount, 0);
     EXPECT_TRUE(TheCareerSaveData.Markers[5].IsEmpty());
 
-    // The cleared marker is no longer active: the next launch asks for nothing.
+    // The cleared marker is no longer up: the next launch asks for nothing.
     TheNISDirector.StartLineSceneRequested = false;
     LaunchTestTrack();
     EXPECT_FALSE(TheNISDirector.StartLineSceneRequested);
 
-    // An engaged marker that is no shop asks for no scene either.
-    TheCareerWorldMap.Markers[1] = {1, 0, 77};
+    // A marker up that is not the selected shop's asks for no scene either.
+    static CareerShopRecord other = {};
+    other.Key = 77;
+    TheCareerSaveData.Markers[5].Zone = &zone;
+    TheCareerSaveData.Markers[5].Shop = &other;
     LaunchTestTrack();
     EXPECT_FALSE(TheNISDirector.StartLineSceneRequested);
 
-    TheCareerWorldMap.MarkerCount = 1;
+    TheCareerSaveData.Markers[5].Shop = &shop;
     TheFEDatabase.User.OnlineRaceKind = RACE_KIND_CIRCUIT;
     LaunchOnlineRace();
-    EXPECT_EQ(TheCareerWorldMap.MarkerCount, 0);
+    EXPECT_TRUE(TheCareerSaveData.Markers[5].IsEmpty()) << "the online launch clears the markers too";
+    TheCareerSaveData.SelectedShop = nullptr;
 }
 
 TEST_F(CareerLaunchTest, TheTestTrackDrivesTheCareersForcedPresetFromItsStartPlacement)
