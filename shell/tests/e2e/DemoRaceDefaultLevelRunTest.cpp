@@ -472,6 +472,7 @@ TEST_F(DemoRaceDefaultLevelRunTest, TheMirrorShowsTheCarsBehindWhereItsCameraPro
         EXPECT_LT(m[2] * c[2] + m[6] * c[6] + m[10] * c[10], -0.95f) << "the mirror looks back: " << frame;
 
         const Rect inside = MirrorInside(shots[i]);
+        int foundInShot = 0;
         std::vector<Rect> places;
         for (const ShotCar &car : s.InMirror)
         {
@@ -487,6 +488,7 @@ TEST_F(DemoRaceDefaultLevelRunTest, TheMirrorShowsTheCarsBehindWhereItsCameraPro
             const float share = DifferingShare(shots[i], empty[i], r);
             EXPECT_GE(share, 0.5f) << "car " << car.Index << " in the mirror at " << frame;
             found += share >= 0.5f ? 1 : 0;
+            foundInShot += share >= 0.5f ? 1 : 0;
             // Where an unreversed mirror would show the car, when no car is shown there.
             if (!ProjectCarToMirror(s, car, (int)shots[i].Width, false, &wrong) || !wrong.Within(inside)) continue;
             bool free = true;
@@ -495,8 +497,9 @@ TEST_F(DemoRaceDefaultLevelRunTest, TheMirrorShowsTheCarsBehindWhereItsCameraPro
             EXPECT_LT(DifferingShare(shots[i], empty[i], wrong), 0.1f) << "car " << car.Index << " unreversed at " << frame;
             refused++;
         }
+        EXPECT_GE(foundInShot, 1) << "a car behind on the grid at " << frame;
     }
-    EXPECT_GE(found, kMirrorShotCount) << "a car behind on the grid in each shot";
+    EXPECT_GE(found, kMirrorShotCount);
     EXPECT_GE(refused, 1) << "a car beside the player's line, unreversed";
 }
 }  // namespace
