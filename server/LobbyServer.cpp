@@ -206,6 +206,11 @@ uint16_t LobbyServerLobbyPort(const LobbyServer *server)
     return server->Ports[LOBBY_ROLE_SERVER];
 }
 
+int LobbyServerHashWakeHandle(const LobbyServer *server)
+{
+    return PasswordWorkerWakeHandle(server->Hasher);
+}
+
 uint32_t LobbyServerListenAddress(const LobbyServer *server)
 {
     return server->ListenAddress;

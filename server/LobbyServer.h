@@ -48,6 +48,9 @@ void LobbyServerDestroy(LobbyServer *server);
 uint16_t LobbyServerRedirectorPort(const LobbyServer *server);
 uint16_t LobbyServerLobbyPort(const LobbyServer *server);
 uint32_t LobbyServerListenAddress(const LobbyServer *server);
+// A descriptor that polls readable while a finished password hash waits for
+// the next round to take it.
+int LobbyServerHashWakeHandle(const LobbyServer *server);
 // One round: waits at most timeoutMs for sockets to be ready, then serves
 // them. Returns the number of open connections.
 int LobbyServerStep(LobbyServer *server, int timeoutMs);

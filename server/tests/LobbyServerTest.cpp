@@ -281,10 +281,11 @@ TEST_F(ServerFixture, AHashResultForAConnectionClosedMeanwhileIsDropped)
             std::string("NAME=") + c.Name + "\nPASS=Good-Pass1\nMAIL=" + c.Name + "@example.org\nBORN=19900101\nGEND=F\nSPAM=NN\n";
         ASSERT_TRUE(LobbyProbeSend(client, LobbyTag("acct"), 0, form.c_str()));
         // The command is in before the round that reads it and hands it to the
-        // hashing thread; its hash is done before the next round.
+        // hashing thread; the next round waits until its hash is done.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         LobbyServerStep(Server, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pollfd done = {LobbyServerHashWakeHandle(Server), POLLIN, 0};
+        ASSERT_EQ(poll(&done, 1, 20000), 1) << "the hash finishes";
         if (c.Abort) LobbyProbeAbort(client);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         LobbyServerStep(Server, 0);
