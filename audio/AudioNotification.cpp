@@ -91,3 +91,16 @@ int GetJukeboxRebuildCount()
 {
     return sJukeboxRebuilds;
 }
+
+static int sPhotoAudioResets = 0;
+
+void ResetAudioForPhoto()
+{
+    sPhotoAudioResets++;
+    if (TheAudioManager != nullptr) TheAudioManager->ResetForPhoto();
+}
+
+int GetPhotoAudioResetCount()
+{
+    return sPhotoAudioResets;
+}
