@@ -374,11 +374,6 @@ void AudioManager::StartRace()
     DynMixerSelectRaceMap();
 }
 
-void AudioManager::ResetForPhoto()
-{
-    if (SndCollisionManager *collisions = GetSndCollisionManager()) collisions->Clear();
-}
-
 // The manager of a car's kind: 1 for a local human, 2 for the computer or a
 // remote player, 3 for traffic.
 static SndStateManager *ManagerOfCar(const AudioManager *m, Car *car)

@@ -69,9 +69,6 @@ struct AudioManager
     // At a race's begin: forgets the collision contacts heard so far, resets
     // the music for the race and loads the mix map of the race's kind.
     void StartRace();
-    // The photo shoot's still picture: the collision contacts heard so far are forgotten, so no
-    // crash sound from before the shot plays over it.
-    void ResetForPhoto();
     CSTATE_Base *AddCar(Car *car);
     void RemoveCar(Car *car);
     void Pause(int reason, bool fromSystem);

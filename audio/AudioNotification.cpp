@@ -2,6 +2,7 @@
 #include "audio/AudioNotification.h"
 
 #include "audio/AudioManager.h"
+#include "audio/world/CollisionSounds.h"
 
 static AudioNotification sNotification = {};
 static int sLastSound = -1;
@@ -97,7 +98,10 @@ static int sPhotoAudioResets = 0;
 void ResetAudioForPhoto()
 {
     sPhotoAudioResets++;
-    if (TheAudioManager != nullptr) TheAudioManager->ResetForPhoto();
+    // The contacts heard so far are forgotten, so that no crash sound from before the shot plays
+    // over the still picture.
+    if (TheAudioManager == nullptr) return;
+    if (SndCollisionManager *collisions = GetSndCollisionManager()) collisions->Clear();
 }
 
 int GetPhotoAudioResetCount()

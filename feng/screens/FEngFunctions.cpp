@@ -966,16 +966,11 @@ bool FEngIsPointInObject(float x, float y, const FEObject *object)
     return l <= x && x <= r && t <= y && y <= b;
 }
 
-bool FEngIsMouseHeld()
-{
-    return gFEngMouse.Held[PrimaryButton()] != 0;
-}
-
 bool FEngIsMouseDownOver(const FEObject *object)
 {
     float x, y;
     FEngGetMousePos(&x, &y);
-    return FEngIsMouseHeld() && FEngIsPointInObject(x, y, object);
+    return gFEngMouse.Held[PrimaryButton()] && FEngIsPointInObject(x, y, object);
 }
 
 bool FEngIsMouseClickOver(const FEObject *object)

@@ -151,8 +151,6 @@ float FEngGetMouseWheel();
 bool FEPointInRect(float x, float y, const float *corner, const float *size);
 bool FEngIsMouseClickInRect(const float *corner, const float *size);
 bool FEngIsPointInObject(float x, float y, const FEObject *object);
-// The primary button (after the platform's swap) is down.
-bool FEngIsMouseHeld();
 bool FEngIsMouseDownOver(const FEObject *object);
 bool FEngIsMouseClickOver(const FEObject *object);
 

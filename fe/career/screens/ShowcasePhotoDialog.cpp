@@ -1,8 +1,8 @@
 #include "fe/career/screens/ShowcasePhotoDialog.h"
 
 #include "anim/NISDirector.h"
-#include "audio/AudioNotification.h"
 #include "anim/cameras/CameraMovers.h"
+#include "audio/AudioNotification.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/files/ReadWait.h"
@@ -29,6 +29,7 @@
 #include "feng/screens/MemcardOperation.h"
 #include "feng/screens/ScreenFactory.h"
 #include "physics/CarState.h"
+#include "platform/WindowInput.h"
 #include "control/CarDriver.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
@@ -87,6 +88,9 @@ ShowcaseCameraMover *PhotoCamera()
     if (mover == nullptr || gRaceSceneLinks.GetMoverType(mover) != CAMERA_MOVER_SHOWCASE) return nullptr;
     return static_cast<ShowcaseCameraMover *>(mover);
 }
+
+// The primary mouse button (after the platform's swap) is down.
+bool MouseButtonHeld() { return gFEngMouse.Held[PlatformMouseButtonsSwapped() ? 1 : 0] != 0; }
 
 void AnimatePlayerPart(int part, bool open)
 {
@@ -234,7 +238,7 @@ void ShowcaseMagazineDialog::MouseMessage()
     for (int i = 0; i < 3 && over < 0; i++)
         if (ButtonEnabled[i] && FEngIsPointInObject(x, y, FEngFindObject(PackageName, SHOWCASE_BUTTON_SPOT_1 + (uint32_t)i)))
             over = i;
-    if (FEngIsMouseHeld())
+    if (MouseButtonHeld())
     {
         if (!MouseHeld) HandlerMessage(over >= 0 ? ButtonMessages[over] : (uint32_t)FE_MESSAGE_MOUSE_NEWS);
         MouseHeld = 1;
@@ -333,7 +337,7 @@ void ShowcaseMagazineDialog::MenuMessage(uint32_t message)
         // Hovering an entry makes it current; a fresh click on one runs it.
         const int spot = MenuSpotUnderMouse();
         if (spot < 0) break;
-        if (!FEngIsMouseHeld())
+        if (!MouseButtonHeld())
         {
             if (spot != CurrentEntry) SelectEntry(spot);
         }

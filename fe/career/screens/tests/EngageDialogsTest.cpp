@@ -25,6 +25,7 @@
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "fe/career/CareerEngageTexts.h"
+#include "fe/career/MagazineMode.h"
 #include "feng/FEStartPackage.h"
 #include "tools/BundleWriter.h"
 #include "feng/FEObject.h"
@@ -78,6 +79,7 @@ class EngageDialogsTest : public CareerScreensTest
     void TearDown() override
     {
         TheRaceCoordinator = SavedRc;
+        ClearMagazineMode(); // a showcase item's message sets the mode of its covers
         TheCareerSaveData.PreviousSelection = CareerSelection{};
         CareerScreensTest::TearDown();
     }

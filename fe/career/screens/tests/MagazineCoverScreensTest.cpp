@@ -157,6 +157,7 @@ TEST_F(MagazineCoverScreensTest, AFreshListSelectsItsFirstItemAndAfterAViewTheLa
 TEST_F(MagazineCoverScreensTest, TheCaptureIsAskedOnTheThirdUpdateAfterTheQuestionClosed)
 {
     SetMagazineMode1();
+    SetMagazineSubjectKey(Subject("COVER_MAG_C")); // the cover of the third item
     UIMagazineReward *r = Open<UIMagazineReward>(MAGAZINE_REWARD_PACKAGE);
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(FEngIsPackageActive(MAGAZINE_BACK_PACKAGE)) << "the cover's background is pushed";
@@ -183,6 +184,7 @@ TEST_F(MagazineCoverScreensTest, TheCaptureIsAskedOnTheThirdUpdateAfterTheQuesti
     char name[9];
     ASSERT_TRUE(BuildCurrentCoverName(name));
     EXPECT_EQ(std::string(gMemcardLastData.Name), std::string(name)) << "the save carries the cover's name";
+    EXPECT_EQ(std::string(name).back(), '2') << "the index of the item with the subject";
     EXPECT_EQ(gMemcardLastData.Kind, 2);
     EXPECT_EQ(gMemcardLastData.Bytes, ScreenCapture::GetBuffer()) << "and the captured picture";
     EXPECT_EQ(gMemcardLastData.Size, (uint32_t)ScreenCapture::GetBufferSize(r->CaptureMode));

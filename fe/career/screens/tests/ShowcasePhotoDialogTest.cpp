@@ -452,6 +452,7 @@ TEST_F(ShowcasePhotoDialogTest, TheRaceRefusesThePlayersMenusOnlyWhileThePartsMo
 {
     const RaceFrontEndLinks savedFrontEnd = gRaceFrontEndLinks;
     const RaceCareerLinks savedCareer = gRaceCareerLinks;
+    const NISDirectorLinks savedDirector = gNISDirectorLinks;
     InstallInGameCareerLinks();
     ShowcaseMagazineDialog *d = OpenShoot();
     ASSERT_NE(d, nullptr);
@@ -466,6 +467,7 @@ TEST_F(ShowcasePhotoDialogTest, TheRaceRefusesThePlayersMenusOnlyWhileThePartsMo
     d->EndShowcase();
     gRaceFrontEndLinks = savedFrontEnd;
     gRaceCareerLinks = savedCareer;
+    gNISDirectorLinks = savedDirector;
 }
 
 TEST_F(ShowcasePhotoDialogTest, ThePhotosSaveCarriesTheCapture)

@@ -10,6 +10,7 @@
 #include "base/StringHash.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
+#include "customization/magazines/MagazineMenus.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/MagazineMode.h"
