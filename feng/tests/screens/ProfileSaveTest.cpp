@@ -375,7 +375,7 @@ TEST_F(ProfileSave, ACaptureSaveOrLoadCarriesItsDataAndReportsThatNothingWasKept
     {
         MemcardManagerSetRequest(2, c.Name, pixels, sizeof(pixels));
         int calls = 0;
-        EXPECT_EQ(StartMemcardOperation("UI_MagazineReward.fng", "UI_MagazineReward.fng", c.Operation, CountCall,
+        EXPECT_EQ(StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", c.Operation, CountCall,
                                         &calls, 0x172176E8u, 0x0036FAD7u),
                   1);
         EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x0036FAD7u})) << "no store for pictures: the failure's message";

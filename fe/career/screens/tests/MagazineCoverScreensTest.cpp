@@ -179,6 +179,8 @@ TEST_F(MagazineCoverScreensTest, TheCaptureIsAskedOnTheThirdUpdateAfterTheQuesti
 
     // The frame render grabs it; the save runs, and its result finishes the reward.
     ScreenCapture::ServiceRequest();
+    const void *picture = ScreenCapture::GetBuffer();
+    const uint32_t pictureSize = (uint32_t)ScreenCapture::GetBufferSize(r->CaptureMode);
     Frames(1);
     EXPECT_EQ(gMemcardLastOperation, (uint32_t)COVER_SAVE_OPERATION);
     char name[9];
@@ -186,9 +188,9 @@ TEST_F(MagazineCoverScreensTest, TheCaptureIsAskedOnTheThirdUpdateAfterTheQuesti
     EXPECT_EQ(std::string(gMemcardLastData.Name), std::string(name)) << "the save carries the cover's name";
     EXPECT_EQ(std::string(name).back(), '2') << "the index of the item with the subject";
     EXPECT_EQ(gMemcardLastData.Kind, 2);
-    EXPECT_EQ(gMemcardLastData.Bytes, ScreenCapture::GetBuffer()) << "and the captured picture";
-    EXPECT_EQ(gMemcardLastData.Size, (uint32_t)ScreenCapture::GetBufferSize(r->CaptureMode));
-    EXPECT_NE(gMemcardLastData.Size, 0u);
+    EXPECT_EQ(gMemcardLastData.Bytes, picture) << "and the captured picture";
+    EXPECT_EQ(gMemcardLastData.Size, pictureSize);
+    EXPECT_NE(pictureSize, 0u);
     Frames(1);
     EXPECT_TRUE(r->Finished);
     EXPECT_EQ(ScreenCapture::Get()->Full.Buffer, nullptr) << "the capture is released";

@@ -69,20 +69,6 @@ int BrightColumns(const ImageData &image, const int r[4])
     return n;
 }
 
-int ColourIn(const ImageData &image, uint32_t colour, const int r[4])
-{
-    int n = 0;
-    for (int y = r[1]; y < r[3]; y++)
-        for (int x = r[0]; x < r[2]; x++)
-        {
-            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs((int)(p >> shift & 0xFF) - (int)(colour >> shift & 0xFF)) <= 12;
-            n += near ? 1 : 0;
-        }
-    return n;
-}
 
 const uint32_t kThumbColour = 0xFF3080C0u;
 
@@ -225,7 +211,9 @@ TEST_F(ShowcaseCoverScreensGlTest, TheCoverListShowsItsHeaderTheCoversTitleAndIt
     EXPECT_GT(BrightIn(image, title), 20) << "the cover's title";
     ASSERT_TRUE(ScreenRect(MAGAZINE_SELECT_PACKAGE, FEHashUpper("MagThumb"), picture));
     const int area = (picture[2] - picture[0]) * (picture[3] - picture[1]);
-    EXPECT_GT(ColourIn(image, kThumbColour & 0xFFFFFF, picture), area * 9 / 10) << "the cover's own texture";
+    EXPECT_GT(shellgl::ColourIn(image, kThumbColour & 0xFFFFFF, picture[0], picture[1], picture[2], picture[3]),
+              area * 9 / 10)
+        << "the cover's own texture";
 }
 
 } // namespace
