@@ -451,7 +451,10 @@ void ShowcaseMagazineDialog::PartsMessage(uint32_t message)
     case FE_PAD_BACK:
     case SHOWCASE_LEAVE_MODE:
         sPhotoModeOn = 0;
-        if (Car *car = GetCareerPlayerCar()) car->SetController(1);
+        // The real controller with the player's pad, drive target and gearbox: the car is the
+        // player's to drive again.
+        if (Player *player = GetCareerPlayer(); player != nullptr && player->car != nullptr)
+            player->SwitchToRealController();
         TheCareerSaveData.Showcase.End();
         ShowMainMenu();
         Handler = SHOWCASE_HANDLER_MENU;

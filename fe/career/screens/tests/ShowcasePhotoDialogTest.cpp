@@ -6,9 +6,13 @@
 // frames after its exit animation.
 #include "fe/career/screens/ShowcasePhotoDialog.h"
 
+#include "ai/controllers/CarControllers.h"
 #include "anim/NISDirector.h"
 #include "audio/AudioNotification.h"
 #include "base/StringHash.h"
+#include "cars/ride/DriverInfo.h"
+#include "control/CarController.h"
+#include "control/CarDriver.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/MagazineMode.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
@@ -19,7 +23,10 @@
 #include "feng/text/LocalisedText.h"
 #include "fe/career/screens/InGameCareerScreens.h"
 #include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "race/world/Car.h"
 #include "render/engine/ScreenCapture.h"
 #include "render/passes/WorldPass.h"
 #include "render/views/eView.h"
@@ -29,6 +36,7 @@
 #include "tools/MagazineSceneWriter.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -315,6 +323,34 @@ TEST_F(ShowcasePhotoDialogTest, PartsOpenedInThePartsModeStayOpenUntilTheViewOrT
     EXPECT_EQ(d->PartsOpen[1], 1);
     d->EndShowcase();
     EXPECT_EQ(d->PartsOpen[1], 0) << "the end closes them";
+}
+
+TEST_F(ShowcasePhotoDialogTest, LeavingThePartsModeGivesTheCarBackToThePlayersPad)
+{
+    RegisterCarControllers();
+    DriverInfo driver(0, RACE_DRIVER_HUMAN, nullptr, "P", 0, 0);
+    const bVector3 at(0.0f, 0.0f, 0.0f);
+    std::unique_ptr<Car> car(new Car(&driver, &at, 0, 0.0f));
+    ASSERT_TRUE(car->SetController(CONTROLLER_KIND_REAL));
+    Player player(1, 0); // the second pad drives
+    player.car = car.get();
+    gPlayers[0] = &player;
+    gPlayerCount = 1;
+    ShowcaseMagazineDialog *d = OpenShoot();
+    ASSERT_NE(d, nullptr);
+    for (uint32_t leave : {(uint32_t)FE_PAD_BACK, (uint32_t)SHOWCASE_LEAVE_MODE})
+    {
+        d->Act(SHOWCASE_ENTRY_PARTS);
+        EXPECT_EQ(car->ControllerKind, CONTROLLER_KIND_NULL) << "the car stands for its parts";
+        Tell(d, leave);
+        EXPECT_EQ(car->ControllerKind, CONTROLLER_KIND_REAL);
+        ASSERT_NE(car->Driver, nullptr);
+        EXPECT_EQ(car->Driver->GetJoystickPort(), 1) << "the player's own pad drives it again";
+    }
+    d->EndShowcase();
+    player.car = nullptr;
+    gPlayers[0] = nullptr;
+    gPlayerCount = 0;
 }
 
 TEST_F(ShowcasePhotoDialogTest, TheDialogClosesFiveFramesAfterItsExitAnimation)
