@@ -2,6 +2,7 @@
 #include "audio/AudioNotification.h"
 
 #include "audio/AudioManager.h"
+#include "audio/world/CollisionSounds.h"
 
 static AudioNotification sNotification = {};
 static int sLastSound = -1;
@@ -90,4 +91,20 @@ void UpdateJukeboxPlaylist()
 int GetJukeboxRebuildCount()
 {
     return sJukeboxRebuilds;
+}
+
+static int sPhotoAudioResets = 0;
+
+void ResetAudioForPhoto()
+{
+    sPhotoAudioResets++;
+    // The contacts heard so far are forgotten, so that no crash sound from before the shot plays
+    // over the still picture.
+    if (TheAudioManager == nullptr) return;
+    if (SndCollisionManager *collisions = GetSndCollisionManager()) collisions->Clear();
+}
+
+int GetPhotoAudioResetCount()
+{
+    return sPhotoAudioResets;
 }

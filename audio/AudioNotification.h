@@ -49,3 +49,8 @@ int GetShopPurgeStops();
 // kept for the screens' tests.
 void UpdateJukeboxPlaylist();
 int GetJukeboxRebuildCount();
+
+// Resets the audio for a photo (through the audio manager, when there is one); the resets asked
+// for are counted for the screens' tests.
+void ResetAudioForPhoto();
+int GetPhotoAudioResetCount();

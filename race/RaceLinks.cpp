@@ -69,7 +69,7 @@ static const RaceFrontEndLinks kNeutralFrontEnd = {
     .PushPackage = NoName, .PopPackage = NoName, .SwitchPackage = NoSwitch, .IsPackageActive = NotActive,
     .SetPackageText = NoText, .PopLoadingScreen = Nothing, .IsLoadingScreenActive = No, .IsFreeRoamFlow = No,
     .IsOnlineFlow = No, .GetOnlineKind = Zero, .GetFrontEndRaceKind = Zero, .IsShowcaseMode = No,
-    .IsDialogUp = No, .GetMenuDepth = Zero, .NotifyRaceStart = Nothing, .TakeRaceResults = Nothing,
+    .RefusesPlayerMenus = No, .IsDialogUp = No, .GetMenuDepth = Zero, .NotifyRaceStart = Nothing, .TakeRaceResults = Nothing,
     .UpdateAfterPause = NoInt, .NotifyFreeRoamBegin = Nothing, .GetManualTransmission = ZeroByte,
     .GetCarOption = ZeroByte, .GetOptionsInt = ZeroOf, .GetPlayerName = NoPlayerName, .GetChaseView = ZeroOf,
     .StepChaseView = NoStep, .GetHudOptions = NoHudOptions, .GetTrackMapOption = NoMapOption,

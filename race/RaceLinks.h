@@ -37,6 +37,9 @@ struct RaceFrontEndLinks
     int (*GetOnlineKind)();
     int (*GetFrontEndRaceKind)();
     bool (*IsShowcaseMode)();
+    // The front end holds the player's car still (the showcase's parts mode): the player's pause
+    // and menu requests are refused meanwhile.
+    bool (*RefusesPlayerMenus)();
     bool (*IsDialogUp)();              // an in-game dialog is up
     int (*GetMenuDepth)();
     void (*NotifyRaceStart)();

@@ -61,7 +61,7 @@ FEngPackageDesc ShowcasePreview(const char *name)
 {
     FEngPackageDesc p = ShellBase(name);
     uint32_t guid = 1;
-    p.Objects.push_back(Placed(1, guid++, "MenuFrame", 0xF9F1F5D0u, -230, -60, 190, 150, 0xC0101828u, 1));
+    p.Objects.push_back(Placed(1, guid++, "MenuFrame", 0xF9F1F5D0u, -190, -60, 250, 150, 0xC0101828u, 1));
     static const char *const kEntries[4] = {"DEMO_SHOWCASE_VIEW", "DEMO_SHOWCASE_PARTS", "DEMO_SHOWCASE_SHOT",
                                             "DEMO_SHOWCASE_PAGE"};
     char n[40];
@@ -69,10 +69,10 @@ FEngPackageDesc ShowcasePreview(const char *name)
     {
         const float y = -110.0f + 32.0f * (float)i;
         std::snprintf(n, sizeof(n), "MenuHighlight%u", i + 1);
-        p.Objects.push_back(Placed(1, guid++, n, 0xC2EA8DE7u + i, -230, y, 180, 26, 0x60FFFFFFu, 1));
+        p.Objects.push_back(Placed(1, guid++, n, 0xC2EA8DE7u + i, -190, y, 240, 26, 0x60FFFFFFu, 1));
         for (const char *script : {"Highlight", "UnHighlight"}) p.Objects.back().Scripts.push_back(Script(script, 0));
         std::snprintf(n, sizeof(n), "MenuButton%u", i + 1);
-        p.Objects.push_back(Button(guid++, n, 0x95AD0949u + i, -230, y - 8, FEHashUpper(kEntries[i])));
+        p.Objects.push_back(Button(guid++, n, 0x95AD0949u + i, -190, y - 8, FEHashUpper(kEntries[i])));
     }
     // The page: a frame in the magazine's proportions with its mast and extra pictures.
     p.Objects.push_back(Placed(1, guid++, "PageFrame", 0x2253BD97u, 0, 0, 330, 442, 0x00FFFFFFu, 1));
@@ -126,9 +126,10 @@ FEngPackageDesc MagazineSelect(const char *name)
     FEngPackageDesc p = DemoIconMenuOver(name, 6, 0xF0181828u);
     uint32_t guid = 5000;
     p.Objects.push_back(Label(guid++, "HEADER_TEXT", 0, 0, -215, 0, "", kTitleFont, kCentreAcross));
-    p.Objects.push_back(Label(guid++, "SubHeader", 0x010CBA23u, 0, -190, 0, "", kSmallFont, kCentreAcross));
-    p.Objects.push_back(Label(guid++, "CoverTitle", 0x9E302291u, 120, -120, 0, "", kTitleFont, kCentreAcross));
-    p.Objects.push_back(Label(guid++, "CoverBody", 0x3554DEB1u, 120, -90, 0, "", kSmallFont, kCentreAcross));
+    p.Objects.push_back(Label(guid++, "SubHeader", 0x010CBA23u, 0, -165, 0, "", kSmallFont, kCentreAcross));
+    // The chosen cover's title and text under the strip's own name of it.
+    p.Objects.push_back(Label(guid++, "CoverTitle", 0x9E302291u, 0, 110, 0, "", kTitleFont, kCentreAcross));
+    p.Objects.push_back(Label(guid++, "CoverBody", 0x3554DEB1u, 0, 145, 0, "", kSmallFont, kCentreAcross));
     p.Objects.push_back(Picture(guid++, "MagThumb", -150, -60, 120, 162, 0xFFFFFFFFu));
     return p;
 }

@@ -33,9 +33,10 @@ const ScreenText kTexts[] = {
     {0xBC25C6B1u, "LEAVE A RANKED RACE? IT COUNTS AS A LOSS.", "WERTUNGSRENNEN VERLASSEN? ES Z\xc4HLT ALS NIEDERLAGE."},
     {0xCE50DA14u, "LEAVE THE ONLINE RACE?", "ONLINE-RENNEN VERLASSEN?"},
     {0xD63B6982u, "LEAVE THE NETWORK RACE?", "NETZWERKRENNEN VERLASSEN?"},
-    // The post-race menu: its headers and the questions of its options.
-    {0x001335F0u, "RACE OVER", "RENNEN VORBEI"},
-    {0x79AD657Fu, "WHAT NEXT?", "WIE WEITER?"},
+    // The post-race menu: its button legends (the labels keyed by the words themselves, which the
+    // showcase shoot's buttons show too) and the questions of its options.
+    {0x001335F0u, "BACK", "ZUR\xdc" "CK"},
+    {0x79AD657Fu, "SELECT", "AUSW\xc4HLEN"},
     {0x6C328734u, "GO BACK TO FREE ROAM?", "ZUR\xdc" "CK ZUR FREIEN FAHRT?"},
     {0xAA50AA02u, "RACE AGAIN?", "NOCH EINMAL FAHREN?"},
     // The result tables and the online lines under them.

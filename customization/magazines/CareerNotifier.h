@@ -89,6 +89,8 @@ struct CareerNotifier
     // Speech cues (CareerNotifierCues.cpp). The engage dialog shown: for an engaged marker's
     // story event or showcase item (kind 0: none) its cue once.
     void OnEngageDialogShown(bool markerEngaged, uint32_t eventKey, int itemKind, uint32_t itemSubject);
+    // The player declined the engage dialog: its cue is over.
+    void StopEngageCue() { CuePosted = 0; }
     // A found showcase item's subject remembered and its cue scheduled (see the .cpp).
     void RegisterShowcaseItem(int kind, uint32_t subjectKey, int rating);
     void OnSponsorSigned();

@@ -7,6 +7,18 @@
 
 MemcardRequest gMemcardRequest = {0, nullptr, nullptr, nullptr, nullptr, nullptr, MEMCARD_RESULT_IDLE, 0, 0};
 uint32_t gMemcardLastOperation = 0;
+MemcardData gMemcardLastData = {};
+
+void MemcardManagerSetRequest(int kind, const char *name, const void *bytes, uint32_t size)
+{
+    MemcardData &d = gMemcardRequest.Data;
+    d = MemcardData{};
+    d.Kind = kind;
+    if (name != nullptr)
+        for (size_t i = 0; i + 1 < sizeof(d.Name) && name[i] != 0; i++) d.Name[i] = name[i];
+    d.Bytes = bytes;
+    d.Size = size;
+}
 
 ProfileSaveResult SaveProfile()
 {
@@ -23,7 +35,7 @@ bool LoadProfile()
     return true;
 }
 
-// The file operation of an operation code; true when it succeeded or there is none.
+// The file operation of an operation code; true when it succeeded or the kind has none to do.
 static bool RunFileOperation(uint32_t operation)
 {
     switch (operation & MEMCARD_KIND_MASK)
@@ -34,6 +46,11 @@ static bool RunFileOperation(uint32_t operation)
     case MEMCARD_KIND_SAVE_B:
     case MEMCARD_KIND_SAVE_C:
         return SaveProfile() == PROFILE_SAVE_OK;
+    case MEMCARD_KIND_CAPTURE_SAVE:
+    case MEMCARD_KIND_CAPTURE_LOAD:
+        // Pictures have no store here: the photo is not kept and no cover comes back, and the
+        // screens hear so rather than a success that wrote or read nothing.
+        return false;
     default:
         return true;
     }
@@ -42,9 +59,11 @@ static bool RunFileOperation(uint32_t operation)
 uint8_t StartMemcardOperation(const char *fromPackage, const char *targetPackage, uint32_t operation,
                               MemcardCallback callback, void *argument, uint32_t value, uint32_t value2)
 {
+    const MemcardData data = gMemcardRequest.Data;
     gMemcardRequest = {operation, fromPackage, targetPackage, "MC_Main.fng", callback, argument,
-                       gMemcardRequest.ResultMessage, value, value2};
+                       gMemcardRequest.ResultMessage, value, value2, data};
     gMemcardLastOperation = operation;
+    gMemcardLastData = data;
     const bool succeeded = RunFileOperation(operation);
     const uint32_t result = succeeded ? value : value2;
     if (result != 0 && fromPackage != nullptr)

@@ -17,6 +17,8 @@ enum
     MEMCARD_KIND_SAVE_A = 0x40,
     MEMCARD_KIND_SAVE_B = 0x50,
     MEMCARD_KIND_SAVE_C = 0x60,
+    MEMCARD_KIND_CAPTURE_SAVE = 0xB0, // a photo or cover capture stored under its own name
+    MEMCARD_KIND_CAPTURE_LOAD = 0xC0, // a stored cover read back into a capture
     MEMCARD_RESULT_IDLE = 0x461A18EEu,
 };
 
@@ -26,6 +28,16 @@ ProfileSaveResult SaveProfile();
 bool LoadProfile();
 
 typedef void (*MemcardCallback)(void *argument);
+
+// The data an operation carries besides the profile: a data kind (2 a screen capture), the name
+// it is stored under, its bytes and their count.
+struct MemcardData
+{
+    int32_t Kind = 0;
+    char Name[16] = {};
+    const void *Bytes = nullptr;
+    uint32_t Size = 0;
+};
 
 // The request as the memory-card screens see it while an operation runs.
 struct MemcardRequest
@@ -39,14 +51,21 @@ struct MemcardRequest
     uint32_t ResultMessage;
     uint32_t Value;
     uint32_t Value2;
+    MemcardData Data = {};
 };
 extern MemcardRequest gMemcardRequest;
+// Gives the next operation its data (the name is copied, cut to 15 characters); the operation
+// clears it when it ends.
+void MemcardManagerSetRequest(int kind, const char *name, const void *bytes, uint32_t size);
 // The code of the last operation started; it outlives the request, which is cleared when the
 // operation ends (tests read which operation a screen asked for).
 extern uint32_t gMemcardLastOperation;
+// The data of the last operation started, kept in the same way.
+extern MemcardData gMemcardLastData;
 
 // Runs the file operation of the code's kind (load: the save file into the profile; save: the
-// profile into the save file; every other kind succeeds without one), queues value to the
+// profile into the save file; a capture's save or load fails, there being no store for pictures
+// on this machine; every other kind succeeds without one), queues value to the
 // from-package when the operation succeeded or value2 when it failed (each only when non-zero),
 // calls the callback, clears the request and returns: with finish 2 the result of switching the
 // from-package to the target package, otherwise the finish value itself.

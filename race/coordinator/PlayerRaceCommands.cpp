@@ -200,7 +200,7 @@ void Player::HandleJoystickEvent(int event, int value)
         if (pressed) CycleHudState(1);
         break;
     case JOY_EVENT_PAUSE:
-        if (!pressed || finishFrame != 0 || gRaceSceneLinks.IsEventScenePlaying()) break;
+        if (!pressed || finishFrame != 0 || gRaceSceneLinks.IsEventScenePlaying() || fe.RefusesPlayerMenus()) break;
         gRaceCareerLinks.SetMenuFlag(true);
         if (car != nullptr) car->Body.StopNitrous();
         if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueuePause(port);
@@ -210,14 +210,14 @@ void Player::HandleJoystickEvent(int event, int value)
         if (pressed && TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMessage(RCMSG_SKIP, 0);
         break;
     case JOY_EVENT_REQUEST_WORLD_MAP:
-        if (pressed && RaceGameMode() == 0 && TheRaceCoordinator != nullptr)
+        if (pressed && RaceGameMode() == 0 && !fe.RefusesPlayerMenus() && TheRaceCoordinator != nullptr)
         {
             gRaceCareerLinks.SetMenuFlag(true);
             TheRaceCoordinator->QueueMessage(RCMSG_OPEN_WORLD_MAP, port);
         }
         break;
     case JOY_EVENT_REQUEST_LEGEND:
-        if (pressed && RaceGameMode() == 0 && TheRaceCoordinator != nullptr)
+        if (pressed && RaceGameMode() == 0 && !fe.RefusesPlayerMenus() && TheRaceCoordinator != nullptr)
         {
             gRaceCareerLinks.SetMenuFlag(true);
             TheRaceCoordinator->QueueMessage(RCMSG_OPEN_STATUS_MASTER, port);

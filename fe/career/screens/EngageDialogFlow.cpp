@@ -8,6 +8,7 @@
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerEngageTexts.h"
+#include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/shell/InGamePlayMovie.h"
 #include "feng/FEObject.h"
@@ -130,7 +131,8 @@ void ExitEngagedShop()
         return;
     }
     RaceCoordinator *rc = TheRaceCoordinator;
-    if (TheEngageShop.ShopScene != 0 && rc != nullptr) rc->QueueCarChange(0);
+    // The shop's scene may have changed the player's car: the race takes it again by its record.
+    if (TheEngageShop.ShopScene != 0 && rc != nullptr) rc->QueueCarChange(GetCareerPlayerCarId());
     // The shop's movie is named as the shop.
     const CareerShopRecord *shop = TheCareerSaveData.VisitedShop;
     if (shop != nullptr)

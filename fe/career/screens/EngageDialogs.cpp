@@ -1,6 +1,7 @@
 #include "fe/career/screens/EngageDialogs.h"
 
 #include "base/StringHash.h"
+#include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerSaveData.h"
@@ -87,6 +88,7 @@ void EventEngageDialog::NotificationMessage(uint32_t message, FEObject *object, 
         switch (PressedButton(object))
         {
         case ENGAGE_CANCEL_BUTTON:
+            TheCareerNotifier.StopEngageCue();
             QueueEngageScreenExit(1);
             FEngPlaySoundEvent(10, SoundScheme);
             break;

@@ -21,6 +21,8 @@ void InstallInGameCareerLinks()
     gRaceCareerLinks.CloseStatus = PopEngageDialog;
     // The player's camera stays the photo camera while the showcase shoot runs.
     gRaceFrontEndLinks.IsShowcaseMode = ShowcaseDialogIsActive;
+    // While the parts mode holds the car still, the player's pause and menus wait.
+    gRaceFrontEndLinks.RefusesPlayerMenus = ShowcaseDialogPhotoModeIsOn;
     // The end of a shop's scene leaves the shop's engage.
     gNISDirectorLinks.FinishShopEngageScene = ExitEngagedShop;
 }

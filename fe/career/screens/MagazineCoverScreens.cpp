@@ -188,6 +188,7 @@ void UIMagazineReward::SaveStep()
     Streaming = 1;
     BuildCurrentCoverName(CoverName);
     SavePending = 0;
+    MemcardManagerSetRequest(2, CoverName, ScreenCapture::GetBuffer(), (uint32_t)ScreenCapture::GetBufferSize(CaptureMode));
     StartMemcardOperation(PackageName, PackageName, COVER_SAVE_OPERATION, nullptr, nullptr, COVER_SAVED,
                           COVER_SAVE_FAILED);
 }
@@ -381,11 +382,13 @@ void UIMagazineView::NotificationMessage(uint32_t message, FEObject *, uint32_t,
         if (ScreenCapture::Create(GetCaptureWidth(), GetCaptureHeight(), CaptureMode, "SCREENSHOTHASH") == 0) break;
         Loading = 1;
         BuildCurrentCoverName(CoverName);
+        MemcardManagerSetRequest(2, CoverName, ScreenCapture::GetBuffer(),
+                                 (uint32_t)ScreenCapture::GetBufferSize(CaptureMode));
         StartMemcardOperation(PackageName, PackageName, COVER_LOAD_OPERATION, nullptr, nullptr, COVER_LOADED,
                               COVER_LOAD_FAILED);
         break;
     case COVER_LOADED:
-        // The memory card gives no cover bytes here: the picture keeps what the capture holds.
+        // The loaded bytes are in the capture's buffer.
         ScreenCapture::CopyBufferToTexture();
         Loaded = 1;
         break;

@@ -4,7 +4,8 @@
 // draws its background), and the player may take the cover, which is captured at 320 x 432 and
 // handed to the memory-card operation before the test track takes the player back to free roam.
 // "UI_MagazineSelect.fng" lists the covers earned in the current mode (1 magazines, 2 showcase
-// covers) and "UI_MagazineView.fng" loads and shows one.
+// covers) and "UI_MagazineView.fng" loads and shows one. This machine keeps no pictures: the
+// save reports that it kept nothing (the reward still finishes) and a view goes back to the list.
 #include <cstdint>
 
 #include "feng/screens/MenuScreen.h"

@@ -1,6 +1,7 @@
 #include "fe/career/screens/EngageDialogs.h"
 
 #include "base/StringHash.h"
+#include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerEngageTexts.h"
@@ -104,6 +105,7 @@ void RaceEngageDialog::Decline()
     if (const CareerEventRecord *event = EngagedEvent())
         if (CareerEventEntry *entry = TheCareerSaveData.FindOrAddEventEntry(event->Key))
             entry->ProgressState = CAREER_PROGRESS_SEEN;
+    TheCareerNotifier.StopEngageCue();
     QueueEngageScreenExit(1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "anim/NISDirector.h"
 #include "anim/cameras/CameraMovers.h"
+#include "audio/AudioNotification.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/files/ReadWait.h"
@@ -28,6 +29,7 @@
 #include "feng/screens/MemcardOperation.h"
 #include "feng/screens/ScreenFactory.h"
 #include "physics/CarState.h"
+#include "platform/WindowInput.h"
 #include "control/CarDriver.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
@@ -36,6 +38,8 @@
 #include "render/engine/ScreenCapture.h"
 #include "render/packs/StreamingPack.h"
 #include "render/passes/WorldPass.h"
+#include "render/views/eView.h"
+#include "runstate/FrameClock.h"
 
 namespace
 {
@@ -85,6 +89,9 @@ ShowcaseCameraMover *PhotoCamera()
     return static_cast<ShowcaseCameraMover *>(mover);
 }
 
+// The primary mouse button (after the platform's swap) is down.
+bool MouseButtonHeld() { return gFEngMouse.Held[PlatformMouseButtonsSwapped() ? 1 : 0] != 0; }
+
 void AnimatePlayerPart(int part, bool open)
 {
     Car *car = GetCareerPlayerCar();
@@ -97,6 +104,19 @@ void AnimatePlayerPart(int part, bool open)
 bool ShowcaseDialogIsActive() { return sShowcaseActive != 0; }
 bool ShowcaseDialogPhotoModeIsOn() { return sPhotoModeOn != 0; }
 bool IsShowcaseBundleLoaded() { return sBundleLoaded != 0; }
+
+void ResetPhotoAudioAndViews()
+{
+    ResetAudioForPhoto();
+    for (int index : {1, 2})
+    {
+        eView *view = eGetView(index);
+        Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
+        if (camera == nullptr) continue;
+        camera->resetHistory = 1;
+        camera->resetTick = TheFrameClock.FixedTickCount;
+    }
+}
 
 ShowcaseMagazineDialog::ShowcaseMagazineDialog(const FEScreenCreateData *data) : MenuScreen(data)
 {
@@ -195,10 +215,8 @@ void ShowcaseMagazineDialog::ShowMainMenu()
     }
 }
 
-void ShowcaseMagazineDialog::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
+void ShowcaseMagazineDialog::HandlerMessage(uint32_t message)
 {
-    // A pad button that the package routes to one of the three on-screen buttons.
-    if (message == FE_MESSAGE_BUTTON_PRESSED) return;
     switch (Handler)
     {
     case SHOWCASE_HANDLER_MENU: MenuMessage(message); break;
@@ -207,6 +225,50 @@ void ShowcaseMagazineDialog::NotificationMessage(uint32_t message, FEObject *, u
     case SHOWCASE_HANDLER_PAGE: PageMessage(message); break;
     default: break;
     }
+}
+
+// The pointer over the three buttons: a fresh click on an enabled one sends its message to the
+// handler (any other click goes to the handler as it is); without a click the hovered button's
+// hot spot pulses and the handler hears the pointer.
+void ShowcaseMagazineDialog::MouseMessage()
+{
+    float x, y;
+    FEngGetMousePos(&x, &y);
+    int over = -1;
+    for (int i = 0; i < 3 && over < 0; i++)
+        if (ButtonEnabled[i] && FEngIsPointInObject(x, y, FEngFindObject(PackageName, SHOWCASE_BUTTON_SPOT_1 + (uint32_t)i)))
+            over = i;
+    if (MouseButtonHeld())
+    {
+        if (!MouseHeld) HandlerMessage(over >= 0 ? ButtonMessages[over] : (uint32_t)FE_MESSAGE_MOUSE_NEWS);
+        MouseHeld = 1;
+        return;
+    }
+    MouseHeld = 0;
+    if (over != Hovered)
+    {
+        if (over >= 0)
+        {
+            FEngSetScript(PackageName, SHOWCASE_BUTTON_SPOT_1 + (uint32_t)over, "Init_Pulse", true);
+            if (Hovered >= 0) FEngSetScript(PackageName, SHOWCASE_BUTTON_SPOT_1 + (uint32_t)Hovered, "Init", true);
+        }
+        else
+            for (uint32_t i = 0; i < 3; i++) FEngSetScript(PackageName, SHOWCASE_BUTTON_SPOT_1 + i, "Init", true);
+        Hovered = over;
+    }
+    HandlerMessage(FE_MESSAGE_MOUSE_NEWS);
+}
+
+void ShowcaseMagazineDialog::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
+{
+    // A pad button that the package routes to one of the three on-screen buttons.
+    if (message == FE_MESSAGE_BUTTON_PRESSED) return;
+    if (message == FE_MESSAGE_MOUSE_NEWS)
+    {
+        if (Handler != SHOWCASE_HANDLER_NONE) MouseMessage();
+        return;
+    }
+    HandlerMessage(message);
     switch (message)
     {
     case FE_MESSAGE_INIT_COMPLETE:
@@ -236,20 +298,31 @@ void ShowcaseMagazineDialog::NotificationMessage(uint32_t message, FEObject *, u
 void ShowcaseMagazineDialog::MoveEntry(int step)
 {
     const int next = CurrentEntry + step;
-    if (next >= SHOWCASE_ENTRY_VIEW && next <= SHOWCASE_ENTRY_PAGE)
-    {
-        const uint32_t old = (uint32_t)CurrentEntry;
-        FEngSetScript(PackageName, SHOWCASE_MENU_BUTTON_0 + old, "UnHighlight", true);
-        FEngSetScript(PackageName, SHOWCASE_MENU_HIGHLIGHT_0 + old, "UnHighlight", true);
-        FEngSetButtonEnabled(PackageName, SHOWCASE_MENU_BUTTON_0 + old, 0);
-        CurrentEntry = next;
-        const uint32_t now = (uint32_t)CurrentEntry;
-        FEngSetButtonEnabled(PackageName, SHOWCASE_MENU_BUTTON_0 + now, 1);
-        FEngSetCurrentButton(PackageName, SHOWCASE_MENU_BUTTON_0 + now);
-        FEngSetScript(PackageName, SHOWCASE_MENU_BUTTON_0 + now, "Highlight", true);
-        FEngSetScript(PackageName, SHOWCASE_MENU_HIGHLIGHT_0 + now, "Highlight", true);
-    }
+    if (next >= SHOWCASE_ENTRY_VIEW && next <= SHOWCASE_ENTRY_PAGE) SelectEntry(next);
     FEngPlaySoundEvent(step < 0 ? 6 : 7, SoundScheme);
+}
+
+void ShowcaseMagazineDialog::SelectEntry(int next)
+{
+    const uint32_t old = (uint32_t)CurrentEntry;
+    FEngSetScript(PackageName, SHOWCASE_MENU_BUTTON_0 + old, "UnHighlight", true);
+    FEngSetScript(PackageName, SHOWCASE_MENU_HIGHLIGHT_0 + old, "UnHighlight", true);
+    FEngSetButtonEnabled(PackageName, SHOWCASE_MENU_BUTTON_0 + old, 0);
+    CurrentEntry = next;
+    const uint32_t now = (uint32_t)CurrentEntry;
+    FEngSetButtonEnabled(PackageName, SHOWCASE_MENU_BUTTON_0 + now, 1);
+    FEngSetCurrentButton(PackageName, SHOWCASE_MENU_BUTTON_0 + now);
+    FEngSetScript(PackageName, SHOWCASE_MENU_BUTTON_0 + now, "Highlight", true);
+    FEngSetScript(PackageName, SHOWCASE_MENU_HIGHLIGHT_0 + now, "Highlight", true);
+}
+
+int ShowcaseMagazineDialog::MenuSpotUnderMouse() const
+{
+    float x, y;
+    FEngGetMousePos(&x, &y);
+    for (uint32_t i = 0; i < 4; i++)
+        if (FEngIsPointInObject(x, y, FEngFindObject(PackageName, SHOWCASE_MENU_HIGHLIGHT_0 + i))) return (int)i;
+    return -1;
 }
 
 void ShowcaseMagazineDialog::MenuMessage(uint32_t message)
@@ -259,6 +332,19 @@ void ShowcaseMagazineDialog::MenuMessage(uint32_t message)
     case FE_PAD_ACCEPT: Act(CurrentEntry); break;
     case FE_PAD_UP: MoveEntry(-1); break;
     case FE_PAD_DOWN: MoveEntry(1); break;
+    case FE_MESSAGE_MOUSE_NEWS:
+    {
+        // Hovering an entry makes it current; a fresh click on one runs it.
+        const int spot = MenuSpotUnderMouse();
+        if (spot < 0) break;
+        if (!MouseButtonHeld())
+        {
+            if (spot != CurrentEntry) SelectEntry(spot);
+        }
+        else if (!MouseHeld)
+            Act(spot);
+        break;
+    }
     default: break;
     }
 }
@@ -320,7 +406,7 @@ void ShowcaseMagazineDialog::Act(int entry)
             FEngSetButtonEnabled(PackageName, SHOWCASE_MENU_BUTTON_0 + i, 0);
         }
         Handler = SHOWCASE_HANDLER_PAGE;
-        if (ShowcaseCameraMover *mover = PhotoCamera()) mover->Reset();
+        ResetPhotoAudioAndViews();
         sPageStream.Init();
         sPageStream.Load(0, true);
         sPageStream.TextureHashes[0] = Page[2];
@@ -365,7 +451,10 @@ void ShowcaseMagazineDialog::PartsMessage(uint32_t message)
     case FE_PAD_BACK:
     case SHOWCASE_LEAVE_MODE:
         sPhotoModeOn = 0;
-        if (Car *car = GetCareerPlayerCar()) car->SetController(1);
+        // The real controller with the player's pad, drive target and gearbox: the car is the
+        // player's to drive again.
+        if (Player *player = GetCareerPlayer(); player != nullptr && player->car != nullptr)
+            player->SwitchToRealController();
         TheCareerSaveData.Showcase.End();
         ShowMainMenu();
         Handler = SHOWCASE_HANDLER_MENU;
@@ -464,6 +553,8 @@ void ShowcaseMagazineDialog::SaveStep()
     RenderOverlaysEnabled = 1;
     HidePage(false);
     CaptureReady = 0;
+    MemcardManagerSetRequest(2, kCaptureName, ScreenCapture::GetBuffer(),
+                             (uint32_t)ScreenCapture::GetBufferSize(CaptureFlags));
     StartMemcardOperation(PackageName, PackageName, SHOWCASE_PHOTO_SAVE_OPERATION, nullptr, nullptr,
                           SHOWCASE_PHOTO_SAVED, SHOWCASE_SAVE_FAILED);
 }

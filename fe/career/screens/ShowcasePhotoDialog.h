@@ -55,6 +55,10 @@ bool ShowcaseDialogIsActive();
 bool ShowcaseDialogPhotoModeIsOn();
 bool IsShowcaseBundleLoaded();
 
+// The audio reset for a photo, then the cameras of views 1 and 2 (those that have one) drop their
+// history so that the shot starts still.
+void ResetPhotoAudioAndViews();
+
 class ShowcaseMagazineDialog : public MenuScreen
 {
   public:
@@ -75,6 +79,8 @@ class ShowcaseMagazineDialog : public MenuScreen
     int32_t CaptureDelay = 0;
     uint8_t ButtonEnabled[3] = {};
     uint32_t ButtonMessages[3] = {};
+    int32_t Hovered = -1;      // the button under the pointer (-1 none)
+    uint8_t MouseHeld = 0;     // the click was taken; the next one needs a release first
     uint8_t PartsOpen[3] = {}; // the hood, both doors, the trunk
     uint8_t PageStreamed = 0;  // the page's textures were asked for
 
@@ -88,6 +94,10 @@ class ShowcaseMagazineDialog : public MenuScreen
     void ReleaseShowcase();
 
   private:
+    void HandlerMessage(uint32_t message);
+    void MouseMessage();
+    int MenuSpotUnderMouse() const;
+    void SelectEntry(int entry);
     void MenuMessage(uint32_t message);
     void ViewMessage(uint32_t message);
     void PartsMessage(uint32_t message);

@@ -363,6 +363,36 @@ TEST_F(ProfileSave, EachKindRunsItsFileOperationThenTheCallbackAndTheFinish)
     EXPECT_EQ(gFEngine->FindActive("UI_ProfileManager.fng"), nullptr);
 }
 
+TEST_F(ProfileSave, ACaptureSaveOrLoadCarriesItsDataAndReportsThatNothingWasKept)
+{
+    const uint8_t pixels[6] = {9, 8, 7, 6, 5, 4};
+    const struct
+    {
+        uint32_t Operation;
+        const char *Name;
+    } cases[] = {{0x0CB1, "ABC____0"}, {0x0CC1, "ABC____A"}, {0x0CB1, "A_NAME_LONGER_THAN_FIFTEEN"}};
+    for (const auto &c : cases)
+    {
+        MemcardManagerSetRequest(2, c.Name, pixels, sizeof(pixels));
+        int calls = 0;
+        EXPECT_EQ(StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", c.Operation, CountCall,
+                                        &calls, 0x172176E8u, 0x0036FAD7u),
+                  1);
+        EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x0036FAD7u})) << "no store for pictures: the failure's message";
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(gMemcardLastData.Kind, 2);
+        EXPECT_EQ(std::string(gMemcardLastData.Name), std::string(c.Name).substr(0, 15));
+        EXPECT_EQ(gMemcardLastData.Bytes, (const void *)pixels);
+        EXPECT_EQ(gMemcardLastData.Size, sizeof(pixels));
+        EXPECT_EQ(gMemcardRequest.Data.Bytes, nullptr) << "the request's data ends with it";
+        EXPECT_FALSE(Folder.Exists(kSave)) << "the profile's save is not touched";
+    }
+    // An operation without data set before it carries none.
+    StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", 0x0831, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(gMemcardLastData.Kind, 0);
+    EXPECT_EQ(gMemcardLastData.Bytes, nullptr);
+}
+
 TEST(ProfileDefaults, AResetProfileIsNamedInUseAndDoesNotAutoSave)
 {
     LanguageDesc language;

@@ -248,6 +248,27 @@ TEST_F(PlayerTest, CameraEventsAreRefusedTooSoonAgain)
     P1->EndCameraEvent(false);
 }
 
+TEST_F(PlayerTest, ThePauseAndMenuRequestsWaitWhileTheFrontEndHoldsTheCar)
+{
+    TheRaceParameters.GameMode = 0;
+    static bool holds = false;
+    gRaceFrontEndLinks.RefusesPlayerMenus = [] { return holds; };
+    const int requests[][2] = {{JOY_EVENT_PAUSE, RCMSG_PAUSE},
+                               {JOY_EVENT_REQUEST_WORLD_MAP, RCMSG_OPEN_WORLD_MAP},
+                               {JOY_EVENT_REQUEST_LEGEND, RCMSG_OPEN_STATUS_MASTER}};
+    for (const auto &r : requests)
+        for (bool held : {true, false})
+        {
+            holds = held;
+            while (!Rc->Queue.IsEmpty()) Rc->Queue.RemoveHead();
+            P1->HandleJoystickEvent(r[0], 1);
+            int queued = 0;
+            for (const RCQueuedMessage *m = Rc->Queue.GetHead(); m != &Rc->Queue.HeadNode; m = m->GetNext())
+                queued += m->Kind == r[1] ? 1 : 0;
+            EXPECT_EQ(queued, held ? 0 : 1) << r[0] << (held ? " refused while the car is held" : " taken");
+        }
+}
+
 TEST_F(PlayerTest, TheHudCyclesByThePlayerCount)
 {
     const int one[] = {1, 3, 2, 0};

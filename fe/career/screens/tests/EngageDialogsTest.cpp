@@ -21,8 +21,11 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
+#include "cars/ride/DriverInfo.h"
+#include "customization/magazines/CareerNotifier.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "fe/career/CareerEngageTexts.h"
+#include "fe/career/MagazineMode.h"
 #include "feng/FEStartPackage.h"
 #include "tools/BundleWriter.h"
 #include "feng/FEObject.h"
@@ -30,13 +33,16 @@
 #include "feng/text/LocalisedText.h"
 #include "feng/input/FEPadMessages.h"
 #include "medialib/FrontEndMovie.h"
+#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/world/Car.h"
 #include "race/rules/RaceParameters.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "world/TrackInfo.h"
 #include "world/paths/TrackPathRecords.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -73,6 +79,7 @@ class EngageDialogsTest : public CareerScreensTest
     void TearDown() override
     {
         TheRaceCoordinator = SavedRc;
+        ClearMagazineMode(); // a showcase item's message sets the mode of its covers
         TheCareerSaveData.PreviousSelection = CareerSelection{};
         CareerScreensTest::TearDown();
     }
@@ -348,6 +355,73 @@ TEST_F(EngageDialogsTest, TheRaceDialogTakesOneAnswerAndADeclineMarksTheEventSee
         FEngPopPackageWithJoy(ENGAGE_RACE_PACKAGE);
         Frames(2);
     }
+}
+
+TEST_F(EngageDialogsTest, DecliningTheEngageDialogStopsItsCue)
+{
+    CareerTaskRecord task{};
+    const struct
+    {
+        const char *Package;
+        bool Race;
+        uint32_t Message; // a button pressed, or a pad message
+        uint32_t Button;
+        uint8_t CueAfter;
+    } cases[] = {{ENGAGE_EVENT_PACKAGE, false, FE_MESSAGE_BUTTON_PRESSED, ENGAGE_CANCEL_BUTTON, 0},
+                 {ENGAGE_RACE_PACKAGE, true, FE_MESSAGE_BUTTON_PRESSED, ENGAGE_CANCEL_BUTTON, 0},
+                 {ENGAGE_RACE_PACKAGE, true, FE_PAD_BACK, 0, 0},
+                 {ENGAGE_RACE_PACKAGE, true, FE_MESSAGE_BUTTON_PRESSED, ENGAGE_ACCEPT_BUTTON, 1}};
+    for (const auto &c : cases)
+    {
+        TheCareerSaveData.PreviousSelection =
+            c.Race ? CareerSelection{&Zone, &Event, nullptr, nullptr, nullptr} : CareerSelection{&Zone, nullptr, nullptr, nullptr, &task};
+        MenuScreen *dialog = Engage<MenuScreen>(c.Package);
+        ASSERT_NE(dialog, nullptr) << c.Package;
+        TheCareerNotifier.CuePosted = 1; // the dialog's cue plays
+        dialog->NotificationMessage(c.Message, c.Button != 0 ? Object(c.Package, c.Button) : nullptr, 1, nullptr);
+        EXPECT_EQ(TheCareerNotifier.CuePosted, c.CueAfter) << c.Package << std::hex << " " << c.Message << " " << c.Button;
+        if (FEngIsPackageActive(c.Package)) FEngPopPackageWithJoy(c.Package);
+        Frames(2);
+    }
+    TheCareerNotifier.CuePosted = 0;
+}
+
+TEST_F(EngageDialogsTest, TheEndOfAShopsSceneTellsTheRaceThePlayersCarByItsRecord)
+{
+    DriverInfo driver(0, RACE_DRIVER_HUMAN, nullptr, "P", 0, 0);
+    const bVector3 at(0.0f, 0.0f, 0.0f);
+    std::unique_ptr<Car> car(new Car(&driver, &at, 0, 0.0f));
+    car->CarId = 7;
+    Player player(0, 0);
+    player.car = car.get();
+    gPlayers[0] = &player;
+    gPlayerCount = 1;
+    const struct
+    {
+        uint8_t Scene;
+        bool Told;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto &c : cases)
+    {
+        while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
+        TheEngageShop = EngageShopState{};
+        TheEngageShop.Visiting = 1;
+        TheEngageShop.ShopScene = c.Scene;
+        TheCareerSaveData.VisitedShop = nullptr; // no shop movie follows
+        ExitEngagedShop();
+        int told = 0;
+        for (const auto &m : Sent())
+            if (m.first == RCMSG_CAR_CHANGE)
+            {
+                told++;
+                EXPECT_EQ(m.second, 7) << "the car's record id";
+            }
+        EXPECT_EQ(told, c.Told ? 1 : 0) << (int)c.Scene;
+    }
+    TheEngageShop = EngageShopState{};
+    player.car = nullptr;
+    gPlayers[0] = nullptr;
+    gPlayerCount = 0;
 }
 
 TEST_F(EngageDialogsTest, TheRaceLengthIsInKilometresWhenMetricElseMiles)

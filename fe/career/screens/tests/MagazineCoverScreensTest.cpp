@@ -157,6 +157,7 @@ TEST_F(MagazineCoverScreensTest, AFreshListSelectsItsFirstItemAndAfterAViewTheLa
 TEST_F(MagazineCoverScreensTest, TheCaptureIsAskedOnTheThirdUpdateAfterTheQuestionClosed)
 {
     SetMagazineMode1();
+    SetMagazineSubjectKey(Subject("COVER_MAG_C")); // the cover of the third item
     UIMagazineReward *r = Open<UIMagazineReward>(MAGAZINE_REWARD_PACKAGE);
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(FEngIsPackageActive(MAGAZINE_BACK_PACKAGE)) << "the cover's background is pushed";
@@ -178,8 +179,18 @@ TEST_F(MagazineCoverScreensTest, TheCaptureIsAskedOnTheThirdUpdateAfterTheQuesti
 
     // The frame render grabs it; the save runs, and its result finishes the reward.
     ScreenCapture::ServiceRequest();
+    const void *picture = ScreenCapture::GetBuffer();
+    const uint32_t pictureSize = (uint32_t)ScreenCapture::GetBufferSize(r->CaptureMode);
     Frames(1);
     EXPECT_EQ(gMemcardLastOperation, (uint32_t)COVER_SAVE_OPERATION);
+    char name[9];
+    ASSERT_TRUE(BuildCurrentCoverName(name));
+    EXPECT_EQ(std::string(gMemcardLastData.Name), std::string(name)) << "the save carries the cover's name";
+    EXPECT_EQ(std::string(name).back(), '2') << "the index of the item with the subject";
+    EXPECT_EQ(gMemcardLastData.Kind, 2);
+    EXPECT_EQ(gMemcardLastData.Bytes, picture) << "and the captured picture";
+    EXPECT_EQ(gMemcardLastData.Size, pictureSize);
+    EXPECT_NE(pictureSize, 0u);
     Frames(1);
     EXPECT_TRUE(r->Finished);
     EXPECT_EQ(ScreenCapture::Get()->Full.Buffer, nullptr) << "the capture is released";
@@ -215,18 +226,17 @@ TEST_F(MagazineCoverScreensTest, ACoverThatCannotBeLoadedReturnsToTheList)
     Earn("COVER_MAG_A", CAREER_PROGRESS_COMPLETED);
     SetMagazineSubjectKey(Subject("COVER_MAG_A"));
     TheMagazineState.Variant = 1;
-    UIMagazineView *v = Open<UIMagazineView>(MAGAZINE_VIEW_PACKAGE);
-    ASSERT_NE(v, nullptr);
+    // No picture is stored on this machine: the load asks for the cover by its name into the
+    // capture, hears that it failed and the view goes back to the list.
+    ASSERT_TRUE(FEngPushPackage(MAGAZINE_VIEW_PACKAGE, nullptr, 1, nullptr));
+    Frames(4);
     EXPECT_EQ(gMemcardLastOperation, (uint32_t)COVER_LOAD_OPERATION);
-    EXPECT_TRUE(v->Loading);
-    EXPECT_TRUE(v->Loaded) << "the load answers at once";
     char name[9];
     ASSERT_TRUE(BuildCurrentCoverName(name));
-    EXPECT_EQ(std::string(v->CoverName), std::string(name));
+    EXPECT_EQ(std::string(gMemcardLastData.Name), std::string(name));
     EXPECT_EQ(std::string(name).back(), '0') << "the index of the item with the subject";
-
-    Tell(v, COVER_LOAD_FAILED);
-    Frames(2);
+    EXPECT_NE(gMemcardLastData.Bytes, nullptr) << "into the capture's buffer";
+    EXPECT_NE(gMemcardLastData.Size, 0u);
     EXPECT_FALSE(FEngIsPackageActive(MAGAZINE_VIEW_PACKAGE));
     EXPECT_TRUE(FEngIsPackageActive(MAGAZINE_SELECT_PACKAGE));
     EXPECT_EQ(ScreenCapture::Get()->Full.Buffer, nullptr) << "the capture is released";

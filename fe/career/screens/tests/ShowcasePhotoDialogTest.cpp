@@ -6,21 +6,38 @@
 // frames after its exit animation.
 #include "fe/career/screens/ShowcasePhotoDialog.h"
 
+#include "ai/controllers/CarControllers.h"
 #include "anim/NISDirector.h"
+#include "audio/AudioNotification.h"
 #include "base/StringHash.h"
+#include "cars/ride/DriverInfo.h"
+#include "control/CarController.h"
+#include "control/CarDriver.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/MagazineMode.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "feng/FEObject.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/screens/MemcardOperation.h"
+#include "feng/text/LocalisedText.h"
+#include "fe/career/screens/InGameCareerScreens.h"
+#include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "race/world/Car.h"
 #include "render/engine/ScreenCapture.h"
 #include "render/passes/WorldPass.h"
+#include "render/views/eView.h"
 #include "fe/career/ShowcaseSceneChunk.h"
 #include "tools/DemoCareerCoverScreens.h"
+#include "tools/LanguageWriter.h"
 #include "tools/MagazineSceneWriter.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,6 +125,22 @@ class ShowcasePhotoDialogTest : public CareerScreensTest
         while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
     }
     static void Tell(ShowcaseMagazineDialog *d, uint32_t message) { d->NotificationMessage(message, nullptr, 1, nullptr); }
+    // The pointer over the middle of an object of the shoot, the button held or not (a hold that
+    // starts here is a click), and the dialog told.
+    static void Point(ShowcaseMagazineDialog *d, uint32_t object, bool held)
+    {
+        float l = 0, t = 0, r = 0, b = 0;
+        ASSERT_TRUE(FEngGetObjectRect(FEngFindObject(SHOWCASE_PREVIEW_PACKAGE, object), &l, &t, &r, &b));
+        gFEngMouse = FEngMouseState();
+        gFEngMouse.X = (int32_t)((l + r) / 2.0f + 320.0f);
+        gFEngMouse.Y = (int32_t)((t + b) / 2.0f + 240.0f);
+        gFEngMouse.Held[0] = gFEngMouse.Clicked[0] = held ? 1 : 0;
+        Tell(d, FE_MESSAGE_MOUSE_NEWS);
+    }
+    static uint32_t ButtonLabel(int index)
+    {
+        return FEngFindString(SHOWCASE_PREVIEW_PACKAGE, SHOWCASE_BUTTON_TEXT_1 + (uint32_t)index)->LabelHash;
+    }
 };
 
 TEST_F(ShowcasePhotoDialogTest, TheShootHoldsTheTrafficAndReleasesItAtTheEnd)
@@ -191,7 +224,7 @@ TEST_F(ShowcasePhotoDialogTest, ThePhotoIsGrabbedOnTheFifthCountedFrameWithTheOv
     EXPECT_EQ(RenderOverlaysEnabled, 1);
     EXPECT_EQ(gMemcardLastOperation, (uint32_t)SHOWCASE_PHOTO_SAVE_OPERATION);
     Frames(1);
-    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_NONE) << "the saved photo ends the shoot";
+    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_NONE) << "the save's answer ends the shoot";
     EXPECT_EQ(ScreenCapture::Get()->Full.Buffer, nullptr) << "the capture is released";
     EXPECT_TRUE(TheNISDirector.IsTrafficActive());
 }
@@ -292,6 +325,34 @@ TEST_F(ShowcasePhotoDialogTest, PartsOpenedInThePartsModeStayOpenUntilTheViewOrT
     EXPECT_EQ(d->PartsOpen[1], 0) << "the end closes them";
 }
 
+TEST_F(ShowcasePhotoDialogTest, LeavingThePartsModeGivesTheCarBackToThePlayersPad)
+{
+    RegisterCarControllers();
+    DriverInfo driver(0, RACE_DRIVER_HUMAN, nullptr, "P", 0, 0);
+    const bVector3 at(0.0f, 0.0f, 0.0f);
+    std::unique_ptr<Car> car(new Car(&driver, &at, 0, 0.0f));
+    ASSERT_TRUE(car->SetController(CONTROLLER_KIND_REAL));
+    Player player(1, 0); // the second pad drives
+    player.car = car.get();
+    gPlayers[0] = &player;
+    gPlayerCount = 1;
+    ShowcaseMagazineDialog *d = OpenShoot();
+    ASSERT_NE(d, nullptr);
+    for (uint32_t leave : {(uint32_t)FE_PAD_BACK, (uint32_t)SHOWCASE_LEAVE_MODE})
+    {
+        d->Act(SHOWCASE_ENTRY_PARTS);
+        EXPECT_EQ(car->ControllerKind, CONTROLLER_KIND_NULL) << "the car stands for its parts";
+        Tell(d, leave);
+        EXPECT_EQ(car->ControllerKind, CONTROLLER_KIND_REAL);
+        ASSERT_NE(car->Driver, nullptr);
+        EXPECT_EQ(car->Driver->GetJoystickPort(), 1) << "the player's own pad drives it again";
+    }
+    d->EndShowcase();
+    player.car = nullptr;
+    gPlayers[0] = nullptr;
+    gPlayerCount = 0;
+}
+
 TEST_F(ShowcasePhotoDialogTest, TheDialogClosesFiveFramesAfterItsExitAnimation)
 {
     ShowcaseMagazineDialog *d = OpenShoot();
@@ -318,6 +379,153 @@ TEST_F(ShowcasePhotoDialogTest, TheDialogClosesFiveFramesAfterItsExitAnimation)
     EXPECT_FALSE(FEngIsPackageActive(SHOWCASE_PREVIEW_PACKAGE));
     const std::vector<std::pair<int, int>> expected = {{RC_MESSAGE_SCREEN_EXIT, 2}};
     EXPECT_EQ(Sent(), expected);
+}
+
+TEST_F(ShowcasePhotoDialogTest, ThePageResetsThePhotoAudioAndTheCamerasOfViewsOneAndTwo)
+{
+    Camera cameras[3];
+    Camera *saved[3];
+    for (int i = 0; i < 3; i++)
+    {
+        saved[i] = eGetView(i + 1)->GetCamera();
+        eGetView(i + 1)->SetCamera(&cameras[i]);
+    }
+    ShowcaseMagazineDialog *d = OpenShoot();
+    ASSERT_NE(d, nullptr);
+    const struct
+    {
+        bool SecondHasCamera;
+    } cases[] = {{true}, {false}};
+    for (const auto &c : cases)
+    {
+        eGetView(2)->SetCamera(c.SecondHasCamera ? &cameras[1] : nullptr);
+        for (Camera &camera : cameras) camera.resetHistory = 0;
+        const int resets = GetPhotoAudioResetCount();
+        d->Act(SHOWCASE_ENTRY_PAGE);
+        EXPECT_EQ(GetPhotoAudioResetCount(), resets + 1) << "the audio is reset for the photo";
+        EXPECT_EQ(cameras[0].resetHistory, 1) << "view 1's camera starts the shot still";
+        EXPECT_EQ(cameras[1].resetHistory, c.SecondHasCamera ? 1 : 0) << "view 2's, when it has one";
+        EXPECT_EQ(cameras[2].resetHistory, 0) << "no other view's";
+        Tell(d, FE_PAD_BACK);
+        ASSERT_EQ(d->Handler, SHOWCASE_HANDLER_MENU);
+    }
+    d->EndShowcase();
+    for (int i = 0; i < 3; i++) eGetView(i + 1)->SetCamera(saved[i]);
+}
+
+TEST_F(ShowcasePhotoDialogTest, TheButtonsReadBackAndSelectInBothLanguages)
+{
+    const struct
+    {
+        const char *Language, *Back, *Select;
+    } languages[] = {{"ENGLISH", "BACK", "SELECT"}, {"GERMAN", "ZUR\xdc" "CK", "AUSW\xc4HLEN"}};
+    for (const auto &l : languages)
+    {
+        LanguageTableFixture table(DemoLanguage(l.Language));
+        ASSERT_TRUE(table.Loaded());
+        ShowcaseMagazineDialog *d = OpenShoot();
+        ASSERT_NE(d, nullptr);
+        auto text = [](uint32_t label) {
+            const char *t = FindLanguageString(label);
+            return std::string(t != nullptr ? t : "(none)");
+        };
+        EXPECT_EQ(text(ButtonLabel(2)), l.Select) << l.Language << ": the menu's button";
+        const struct
+        {
+            int Entry, Button;
+        } backs[] = {{SHOWCASE_ENTRY_VIEW, 2}, {SHOWCASE_ENTRY_PARTS, 2}, {SHOWCASE_ENTRY_PAGE, 1}};
+        for (const auto &b : backs)
+        {
+            d->Act(b.Entry);
+            EXPECT_EQ(text(ButtonLabel(b.Button)), l.Back) << l.Language << " entry " << b.Entry;
+            Tell(d, FE_PAD_BACK);
+            ASSERT_EQ(d->Handler, SHOWCASE_HANDLER_MENU);
+        }
+        d->EndShowcase();
+        FEngPopPackage(SHOWCASE_PREVIEW_PACKAGE);
+        Frames(1);
+    }
+}
+
+TEST_F(ShowcasePhotoDialogTest, ThePointerPicksTheEntriesAndClicksTheButtons)
+{
+    ShowcaseMagazineDialog *d = OpenShoot();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->Handler, SHOWCASE_HANDLER_MENU);
+    // Hovering an entry makes it current; clicking it runs it.
+    Point(d, SHOWCASE_MENU_HIGHLIGHT_0 + SHOWCASE_ENTRY_SHOT, false);
+    EXPECT_EQ(d->CurrentEntry, SHOWCASE_ENTRY_SHOT);
+    Point(d, SHOWCASE_MENU_HIGHLIGHT_0 + SHOWCASE_ENTRY_PARTS, false);
+    EXPECT_EQ(d->CurrentEntry, SHOWCASE_ENTRY_PARTS);
+    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_MENU) << "hovering runs nothing";
+    Point(d, SHOWCASE_MENU_HIGHLIGHT_0 + SHOWCASE_ENTRY_PARTS, true);
+    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_PARTS);
+    EXPECT_TRUE(ShowcaseDialogPhotoModeIsOn());
+
+    // The back button (the third) pulses under the pointer; a click held from before does nothing,
+    // a fresh one sends its message.
+    Point(d, SHOWCASE_BUTTON_SPOT_1 + 2, true);
+    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_PARTS) << "the click that opened the mode is still held";
+    Point(d, SHOWCASE_BUTTON_SPOT_1 + 2, false);
+    EXPECT_TRUE(FEngIsScriptRunning(SHOWCASE_PREVIEW_PACKAGE, SHOWCASE_BUTTON_SPOT_1 + 2, "Init_Pulse"));
+    EXPECT_EQ(d->Hovered, 2);
+    Point(d, SHOWCASE_BUTTON_SPOT_1 + 0, true);
+    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_PARTS) << "the first button is not enabled here";
+    Point(d, SHOWCASE_BUTTON_SPOT_1 + 2, false);
+    Point(d, SHOWCASE_BUTTON_SPOT_1 + 2, true);
+    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_MENU) << "back, as the pad's back";
+    EXPECT_FALSE(ShowcaseDialogPhotoModeIsOn());
+
+    // Leaving the button sets its hot spot back.
+    Point(d, SHOWCASE_MENU_FRAME, false);
+    EXPECT_EQ(d->Hovered, -1);
+    EXPECT_TRUE(FEngIsScriptRunning(SHOWCASE_PREVIEW_PACKAGE, SHOWCASE_BUTTON_SPOT_1 + 2, "Init"));
+    gFEngMouse = FEngMouseState();
+    d->EndShowcase();
+}
+
+TEST_F(ShowcasePhotoDialogTest, TheRaceRefusesThePlayersMenusOnlyWhileThePartsModeHoldsTheCar)
+{
+    const RaceFrontEndLinks savedFrontEnd = gRaceFrontEndLinks;
+    const RaceCareerLinks savedCareer = gRaceCareerLinks;
+    const NISDirectorLinks savedDirector = gNISDirectorLinks;
+    InstallInGameCareerLinks();
+    ShowcaseMagazineDialog *d = OpenShoot();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(gRaceFrontEndLinks.RefusesPlayerMenus()) << "the menu";
+    d->Act(SHOWCASE_ENTRY_VIEW);
+    EXPECT_FALSE(gRaceFrontEndLinks.RefusesPlayerMenus()) << "the view";
+    Tell(d, FE_PAD_BACK);
+    d->Act(SHOWCASE_ENTRY_PARTS);
+    EXPECT_TRUE(gRaceFrontEndLinks.RefusesPlayerMenus()) << "the parts mode holds the car";
+    Tell(d, FE_PAD_BACK);
+    EXPECT_FALSE(gRaceFrontEndLinks.RefusesPlayerMenus());
+    d->EndShowcase();
+    gRaceFrontEndLinks = savedFrontEnd;
+    gRaceCareerLinks = savedCareer;
+    gNISDirectorLinks = savedDirector;
+}
+
+TEST_F(ShowcasePhotoDialogTest, ThePhotosSaveCarriesTheCapture)
+{
+    ShowcaseMagazineDialog *d = OpenShoot();
+    ASSERT_NE(d, nullptr);
+    d->Act(SHOWCASE_ENTRY_PAGE);
+    Tell(d, SHOWCASE_TAKE_PHOTO);
+    Frames(5);
+    ASSERT_TRUE(d->CaptureTaken);
+    const void *bytes = ScreenCapture::GetBuffer();
+    const uint32_t size = (uint32_t)ScreenCapture::GetBufferSize(d->CaptureFlags);
+    ScreenCapture::ServiceRequest();
+    Frames(1);
+    ASSERT_EQ(gMemcardLastOperation, (uint32_t)SHOWCASE_PHOTO_SAVE_OPERATION);
+    EXPECT_EQ(gMemcardLastData.Kind, 2);
+    EXPECT_EQ(std::string(gMemcardLastData.Name), "ScreenShot");
+    EXPECT_EQ(gMemcardLastData.Bytes, bytes);
+    EXPECT_EQ(gMemcardLastData.Size, size);
+    EXPECT_NE(size, 0u);
+    Frames(1);
+    EXPECT_EQ(d->Handler, SHOWCASE_HANDLER_NONE) << "no store keeps the photo, and the shoot still ends";
 }
 
 TEST(ShowcasePackageTest, TheDemoPackageNamesTheObjectsTheDialogUses)

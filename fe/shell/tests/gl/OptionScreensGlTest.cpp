@@ -40,21 +40,7 @@ int BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
     return n;
 }
 
-// Pixels of a colour (0xRRGGBB, each channel within 12) in a rectangle.
-int ColourIn(const ImageData &image, uint32_t colour, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++)
-        {
-            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs((int)(p >> shift & 0xFF) - (int)(colour >> shift & 0xFF)) <= 12;
-            n += near ? 1 : 0;
-        }
-    return n;
-}
+using shellgl::ColourIn;
 } // namespace
 
 class OptionScreensGlTest : public FEngGlFixture
