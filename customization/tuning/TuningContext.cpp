@@ -187,6 +187,15 @@ bool TuningContext::CanTestDrive(int32_t screenStamp) const
     return IsJoystickConnected(port);
 }
 
+CarPerformance *GetTunedCarPerformance()
+{
+    TuningContext &context = TheTuningContext;
+    ::Car *car = GetPlayerWorldCar(context.Player);
+    if (car != nullptr && car->Ride != nullptr)
+        return &car->Ride->GetPerformance();
+    return &context.WorkingRide.GetPerformance();
+}
+
 void CustomizeGarageCar(int player, uint32_t carKey, int returnTarget)
 {
     if (TheOnlineRaceManager.IsOnline())
