@@ -242,7 +242,7 @@ void TuningGraph::Init(const char *package, float xOffset, float yOffset)
 // The car's highest engine speed as its tuning record computes it, as a whole number.
 static int GetTunedMaxEngineSpeed()
 {
-    const CarPerformance *car = GetTunedCarPerformance();
+    CarPerformance *car = GetTunedCarPerformance();
     return car != nullptr ? (int)car->GetTuning(true).Engine.MaxRpm : 0;
 }
 

@@ -630,3 +630,44 @@ TEST(TuningScreenSoundTest, OnlyItsMessagesPlay)
                           Case{0u, -1}})
         EXPECT_EQ(FilterTuningScreenSound(c.Message, def), c.Event) << std::hex << c.Message;
 }
+
+// Resetting a tuned nitrous pair (the torque, which takes the duration with it, or the duration
+// alone) puts both sliders back to neutral and the car's shot back to what its parts give it, in one
+// reset, however the pair was tuned.
+TEST_F(TuningContextTest, OneResetTakesATunedNitrousPairBackToNeutral)
+{
+    const int duration = TUNING_SETTING_NITROUS_DURATION, torque = TUNING_SETTING_NITROUS_TORQUE;
+    WorldUpgrades().InstallPartById(12, true, false);
+    RideInfo &ride = *GetPlayerWorldCar(0)->Ride;
+    ride.UpdatePerformance(false, true, true, true);
+    ASSERT_TRUE(Live().IsSettingAvailable(duration));
+    ASSERT_TRUE(Live().IsSettingAvailable(torque));
+    const NitrousTuning stock = ride.GetPerformance().GetTuning(true).Nitrous;
+    const struct
+    {
+        int Edited;
+        float Towards;  // a fraction of the way from the value to the range's end: +1 top, -1 bottom
+        int Reset;
+    } cases[] = {
+        {duration, 0.8f, torque}, {duration, -0.6f, torque}, {torque, 0.7f, torque},
+        {torque, -0.9f, torque},  {duration, 0.8f, duration},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "edited " << c.Edited << " by " << c.Towards << ", reset " << c.Reset);
+        const float value = Live().GetValue(c.Edited, 0, false);
+        float low = 0.0f, high = 0.0f;
+        Live().GetAdjustRange(c.Edited, &low, &high, 0, false);
+        Live().SetValue(value + c.Towards * (c.Towards > 0.0f ? high - value : value - low), c.Edited, 0, false);
+        ASSERT_NE(Live().GetSliders().Values[duration], 100);
+        ASSERT_NE(Live().GetSliders().Values[torque], 100);
+        TheTuningContext.ResetSetting(c.Reset);
+        EXPECT_EQ(Live().GetSliders().Values[duration], 100);
+        EXPECT_EQ(Live().GetSliders().Values[torque], 100);
+        const NitrousTuning &now = ride.GetPerformance().GetTuning(true).Nitrous;
+        EXPECT_FLOAT_EQ(now.Duration, stock.Duration);
+        EXPECT_FLOAT_EQ(now.Torque, stock.Torque);
+        EXPECT_FLOAT_EQ(Live().GetValue(duration, 0, false), stock.Duration);
+        EXPECT_FLOAT_EQ(Live().GetValue(torque, 0, false), stock.Torque);
+    }
+}

@@ -341,8 +341,7 @@ TEST_F(TuningSlidersTest, TheCurveScreenDrawsItsBarsAndLabelsItsAxes)
     LiveRide.GetUpgrades().InstallPartById(47, true, false);
     LiveRide.UpdatePerformance(true, 1, 1, 1);
     LanguageDesc language;
-    language.Strings = {{0x3389F685u, "RPM AXIS"}, {0x38D548D2u, "TORQUE (%s)"}, {0x5B81D613u, "NM"},
-                        {0xACB8DFF3u, "LB-FT"}};
+    language.Strings = {{0x38D548D2u, "TORQUE (%s)"}, {0x5B81D613u, "NM"}, {0xACB8DFF3u, "LB-FT"}};
     LanguageTableFixture table(language);
     gTuningCategory = 4;
     TuningGraphMenu *menu = OpenMenu<TuningGraphMenu>(TUNING_GRAPH_PACKAGE);
@@ -373,7 +372,9 @@ TEST_F(TuningSlidersTest, TheCurveScreenDrawsItsBarsAndLabelsItsAxes)
         EXPECT_NEAR(height, (bar.Value - graph.Min) / (graph.Max - graph.Min) * 241.0f, 1e-3f);
     }
 
-    EXPECT_EQ(FEngTestObjects::Text(FEngFindObject(TUNING_GRAPH_PACKAGE, 0x83841A5Eu)), "RPM AXIS");
+    const FEObject *title = FEngFindObject(TUNING_GRAPH_PACKAGE, 0x83841A5Eu);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->LabelHash, 0x3389F685u) << "the engine-speed axis's title";
     EXPECT_EQ(FEngTestObjects::Text(FEngFindObject(TUNING_GRAPH_PACKAGE, 0xCB9A2C64u)),
               UseMetricUnits() ? "TORQUE (NM)" : "TORQUE (LB-FT)");
     const int revs = std::min(9000, (int)LiveRide.GetPerformance().GetTuning(true).Engine.MaxRpm);

@@ -97,6 +97,21 @@ class PerformanceShopScreensTest : public ShopScreensTest
         while (menu->Scroller.GetCurrentIndex() < index)
             menu->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
     }
+    // A free-roam shop visit of the turbo category with its single-parts overlay up (the package
+    // screen's first item selected) and opened.
+    BuyPerformanceParts *OpenTurboParts()
+    {
+        FreeRoam();
+        Visit(PERF_PACKAGE_TYPE_TURBO, CUSTOMIZE_ORIGIN_SHOP);
+        ChoosePerformancePackages *screen = OpenPackages();
+        if (screen == nullptr)
+            return nullptr;
+        Select(screen, 1);
+        BuyPerformanceParts *overlay = Overlay();
+        if (overlay != nullptr)
+            overlay->NotificationMessage(FE_MESSAGE_INIT_COMPLETE, nullptr, 1, nullptr);
+        return overlay;
+    }
     // The pad's accept as the engine hands it to a screen: through the screen base.
     static void Accept(MenuScreen *screen)
     {
@@ -252,14 +267,8 @@ TEST_F(PerformanceShopScreensTest, AnAllLockedCategoryShowsOnePlaceholderAndNoDi
 
 TEST_F(PerformanceShopScreensTest, SinglePartsAreNotSoldTwiceAndBrandedOnesPayNothingHere)
 {
-    FreeRoam();
-    Visit(PERF_PACKAGE_TYPE_TURBO, CUSTOMIZE_ORIGIN_SHOP);
-    ChoosePerformancePackages *screen = OpenPackages();
-    ASSERT_NE(screen, nullptr);
-    Select(screen, 1);
-    BuyPerformanceParts *overlay = Overlay();
+    BuyPerformanceParts *overlay = OpenTurboParts();
     ASSERT_NE(overlay, nullptr);
-    overlay->NotificationMessage(FE_MESSAGE_INIT_COMPLETE, nullptr, 1, nullptr);
     ASSERT_EQ(overlay->Empty, 0);
     // The rows: the turbo parts of levels 1..3 in order; the first is part 25.
     ASSERT_NE(overlay->SelectedPart(), nullptr);
@@ -322,15 +331,9 @@ TEST_F(PerformanceShopScreensTest, TheSecondPartsBrandLandsOnTheSecondPart)
 // as the press of the screen: accept offers the overlay's part and buys the brands' package.
 TEST_F(PerformanceShopScreensTest, TheScreenBaseHandsTheOverlayAndTheBrandsTheirAcceptAsAPress)
 {
-    FreeRoam();
-    Visit(PERF_PACKAGE_TYPE_TURBO, CUSTOMIZE_ORIGIN_SHOP);
-    gShop.Cash = 100000;
-    ChoosePerformancePackages *packages = OpenPackages();
-    ASSERT_NE(packages, nullptr);
-    Select(packages, 1);
-    BuyPerformanceParts *overlay = Overlay();
+    BuyPerformanceParts *overlay = OpenTurboParts();
     ASSERT_NE(overlay, nullptr);
-    overlay->NotificationMessage(FE_MESSAGE_INIT_COMPLETE, nullptr, 1, nullptr);
+    gShop.Cash = 100000;
     EXPECT_EQ(overlay->AcceptIsPress, 1);
     ASSERT_NE(overlay->SelectedPart(), nullptr);
     Accept(overlay);
@@ -344,6 +347,7 @@ TEST_F(PerformanceShopScreensTest, TheScreenBaseHandsTheOverlayAndTheBrandsTheir
     const PerformancePackage *package = gPerformanceLinks.FindPackage(PERF_PACKAGE_TYPE_TURBO, 1);
     ASSERT_NE(package, nullptr);
     Context->chosenPackage = package;
+    const int price = PricePerformancePackage(*package, false).Price;
     ChooseBrandsScreen *brands = Open<ChooseBrandsScreen>(PERF_BRANDS_PACKAGE);
     ASSERT_NE(brands, nullptr);
     EXPECT_EQ(brands->AcceptIsPress, 1);
@@ -351,7 +355,8 @@ TEST_F(PerformanceShopScreensTest, TheScreenBaseHandsTheOverlayAndTheBrandsTheir
     for (int i = 0; i < 40 && Context->chosenPackage != nullptr; i++)
         Frame();
     EXPECT_TRUE(Installed(*package)) << "accept bought the package with its brands";
-    EXPECT_EQ(gShop.Cash, 100000 - PricePerformancePackage(*package, false).Price);
+    EXPECT_GT(price, 0);
+    EXPECT_EQ(gShop.Cash, 100000 - price);
 }
 
 // The performance shop's screens show the navigation buttons of their rows of the screen table.
