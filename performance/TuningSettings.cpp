@@ -866,6 +866,27 @@ void CarTuningSettings::WriteCurvePoint(int setting, int k, float x, bool spread
     }
 }
 
+void CarTuningSettings::ResetSetting(int setting)
+{
+    if (setting < 0 || setting >= TUNING_SETTING_COUNT)
+        return;
+    if (Tuning == nullptr || !IsSettingAvailable(setting))
+    {
+        Sliders.Reset(setting);
+        return;
+    }
+    EnterStrip();
+    if (IsCurve(setting))
+    {
+        Sliders.Reset(setting);
+        for (int k = 0; k < TUNING_NUM_CURVE_POINTS; k++)
+            WriteCurvePoint(setting, k, BaseValues[ValueIndex(setting, k)], false);
+    }
+    else
+        SetValue(BaseValues[setting], setting, 0, false);
+    LeaveStrip();
+}
+
 void CarTuningSettings::Apply()
 {
     if (Tuning == nullptr)

@@ -124,8 +124,14 @@ class CarTuningSettings
     // An edit: stores the slider and writes the value into the tuning record, re-deriving the
     // sliders that depend on it.
     void SetValue(float value, int setting, int point, bool fromDisplayUnits);
-    // Applies every available slider to the tuning record.
+    // Applies every available slider to the tuning record as the parts built it (the base values are
+    // read from the record first, so the record must not hold the sliders' edits yet).
     void Apply();
+    // Puts one setting back to its base value, as its neutral slider stands for: the record takes it
+    // as an edit would, so that the settings tied to it follow (the other gears, the other nitrous
+    // value); a curve's nine points go back together. An unavailable setting's slider is only set
+    // neutral.
+    void ResetSetting(int setting);
 
     // The pure unit change of a setting's display.
     float UnitFactor(int setting, float value, bool toDisplay) const;

@@ -64,10 +64,18 @@ static bool GetEditedTuning(TuningSettingValues *values)
     return true;
 }
 
+// Tuning a garage car puts it on the dyno: flag 1 is the dyno's own set-up, another flag the test
+// drive of that tuning set.
+static void LaunchDynoRace(int flag)
+{
+    LaunchTuningTestDrive(flag == 1, flag);
+}
+
 void InstallShopLinks()
 {
     gRaceLaunchLinks.GetEditedTuning = GetEditedTuning;
     InstallTuningRaceLinks();
+    gTuningLinks.LaunchDynoRace = LaunchDynoRace;
     gTuningLinks.StartDynoRun = StartDynoRun;
     gTuningLinks.GetDynoProgress = GetDynoProgress;
     gTuningLinks.StopDynoRun = StopDynoRun;

@@ -195,6 +195,7 @@ const DemoLabel kLabels[] = {
     {0x46B41BB8u, "A LONGER SHOT GIVES LESS TORQUE, A SHORTER ONE MORE.",
      "EIN L\xc4NGERER SCHUSS GIBT WENIGER DREHMOMENT, EIN K\xdc" "RZERER MEHR."},
     {0x035C9376u, "SHOT LENGTH (S)", "SCHUSSDAUER (S)"},
+    {0x3389F685u, "ENGINE SPEED (X 1000 RPM)", "DREHZAHL (X 1000 U/MIN)"},
     {0x38D548D2u, "TORQUE (%s)", "DREHMOMENT (%s)"},
     {0x29F4BF03u, "S", "S"},
     {0x5B81D613u, "NM", "NM"},
@@ -327,22 +328,42 @@ FEngPackageDesc SliderScreen(const char *name, bool drivetrain)
     return p;
 }
 
-// The curve screen: nine pull points joined by eight lines over the graph's backdrop.
+// The curve screen: over the graph's backdrop nine bars side by side, each the adjustable range's
+// top (dim), the point's value and the range's bottom (dark) standing on the base line, with the pull
+// point on the value; the engine-speed marks along the bottom, the value marks up the side, the axis
+// title and the unit caption.
 FEngPackageDesc CurveScreen()
 {
     FEngPackageDesc p = DemoShopIconMenu(kTuningGraph, 0, 0x00000000u);
     AddDemoShopExitAnimation(p);
-    AddDemoShopObject(p, 1, "GRAPH_AREA", 0, -227, -77, 455, 241, 0x80101820);
+    const float left = -227.0f, bottom = 164.0f, width = 455.0f, height = 241.0f, spacing = width / 9.0f;
+    AddDemoShopObject(p, 1, "GRAPH_AREA", 0, left, bottom - height, width, height, 0x80101820);
+    AddDemoShopObject(p, 2, "AXIS_TITLE", 0x83841A5Eu, left + width * 0.5f - 60.0f, bottom + 26, 1, 1, 0xFFE0C040);
+    AddDemoShopObject(p, 2, "UNIT_CAPTION", 0xCB9A2C64u, left - 60, bottom - height - 24, 1, 1, 0xFFE0C040);
     char object[32];
+    for (int k = 0; k < 10; k++)
+    {
+        std::snprintf(object, sizeof(object), "RPM_DATA_%d", k);
+        AddDemoShopObject(p, 2, object, 0, left, bottom + 3, 1, 1, 0xFFFFFFFF);
+    }
+    for (int i = 1; i <= 6; i++)
+    {
+        std::snprintf(object, sizeof(object), "TORQUE_DATA_%d", i);
+        AddDemoShopObject(p, 2, object, 0, left - 44, bottom - height * 0.2f * (float)(i - 1) - 8.0f, 1, 1,
+                          0xFFFFFFFF);
+    }
     for (int n = 1; n <= 9; n++)
     {
+        const float x = left + spacing * (float)(n - 1);
+        std::snprintf(object, sizeof(object), "GRAPHBAR_C_%d", n);
+        AddDemoShopObject(p, 1, object, 0, x, bottom - height, spacing, height, 0x60406080);
+        std::snprintf(object, sizeof(object), "GRAPHBAR_%d", n);
+        AddDemoShopObject(p, 1, object, 0, x, bottom - height * 0.5f, spacing, height * 0.5f, 0xFF40A0FF);
+        std::snprintf(object, sizeof(object), "GRAPHBAR_B_%d", n);
+        AddDemoShopObject(p, 1, object, 0, x, bottom - height * 0.25f, spacing, height * 0.25f, 0xA0102040);
         std::snprintf(object, sizeof(object), "PULLPOINT_%d", n);
-        AddDemoShopObject(p, 1, object, 0, -227.0f + 50.0f * (float)(n - 1), 0, 10, 10, 0xFFE0C040,
-                          {"Highlight", "UnHighlight"});
-        if (n == 9)
-            continue;
-        std::snprintf(object, sizeof(object), "GRAPHLINE_%d", n);
-        AddDemoShopObject(p, 1, object, 0, -227.0f + 50.0f * (float)(n - 1), 0, 50, 3, 0xFF40A0FF);
+        AddDemoShopObject(p, 1, object, 0, x + spacing * 0.5f - 6.0f, bottom - height * 0.5f - 6.0f, 12, 12,
+                          0xFFE0C040, {"Highlight", "UnHighlight"});
     }
     return p;
 }

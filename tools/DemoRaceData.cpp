@@ -54,9 +54,10 @@ std::vector<DemoFile> BuildDemoRaceFiles()
     files.push_back({"GLOBAL\\HUD_CustomTextures_00.bin", BuildStreamingPack(1, DemoHudGaugeMembers(0))});
     files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", BuildDemoTrackMapBundle(DEMO_TRACK_NUMBER)});
     // The maps the track lists show. The listed circuit shows the event's drawing: a race on it (the
-    // boot race's default track) looks as the event's race does, minimap and all. Free roam shows
+    // boot race's default track) looks as the event's race does, minimap and all, and so does the
+    // dyno, which stands on the circuit. Free roam shows
     // the region's roads drawn for the lists.
-    for (int listed : {DEMO_LISTED_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER})
+    for (int listed : {DEMO_LISTED_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER, DEMO_DYNO_TRACK_NUMBER})
         files.push_back({"TRACKS\\TRACKMAP" + std::to_string(listed) + ".bin",
                          BuildTrackMapBundle(listed, DrawDemoMinimapTexels())});
     files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_FREE_ROAM_TRACK_NUMBER) + ".bin",

@@ -353,13 +353,26 @@ static TrackInfo MakeDemoFreeRoamInfo()
     return t;
 }
 
+// The dyno event over the circuit's region: no race type, no window of the track lists, the
+// circuit's start heading, one car.
+static TrackInfo MakeDemoDynoInfo()
+{
+    TrackInfo t = MakeDemoFreeRoamInfo();
+    t.TrackNumber = (int16_t)DEMO_DYNO_TRACK_NUMBER;
+    t.StartHeading = HeadingAt(0.0f);
+    t.SecondStartHeading = HeadingAt(0.0f);
+    t.StartPlaces[0][0] = 0;
+    return t;
+}
+
 void AppendDemoTrackInfoChunks(std::vector<uint8_t> *tree)
 {
     // The chunk is written as if from the tree's end, so its alignment holds there.
     ChunkWriter w;
     w.Bytes().WriteFill(0, tree->size());
     WriteTrackInfoChunk(w, {MakeDemoTrackInfo(), MakeDemoListedCircuitInfo(DEMO_LISTED_TRACK_NUMBER),
-                            MakeDemoFreeRoamInfo(), MakeDemoListedCircuitInfo(DEMO_SECOND_LISTED_TRACK_NUMBER)});
+                            MakeDemoFreeRoamInfo(), MakeDemoListedCircuitInfo(DEMO_SECOND_LISTED_TRACK_NUMBER),
+                            MakeDemoDynoInfo()});
     tree->insert(tree->end(), w.Bytes().Data() + tree->size(), w.Bytes().Data() + w.Bytes().Size());
 }
 
@@ -545,6 +558,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     sections.TrackLists.push_back({DEMO_LISTED_TRACK_NUMBER, all});
     sections.TrackLists.push_back({DEMO_FREE_ROAM_TRACK_NUMBER, all});
     sections.TrackLists.push_back({DEMO_SECOND_LISTED_TRACK_NUMBER, all});
+    sections.TrackLists.push_back({DEMO_DYNO_TRACK_NUMBER, all});
     sections.Sets.push_back({all, {}});
     WriteTrackSectionsChunk(w, sections);
 
@@ -937,13 +951,15 @@ static void AppendCircuitMarkers(std::vector<TrackMarkerDesc> *markers, int trac
     AppendDemoRaceMarkers(markers, trackNumber);
 }
 
-// The event's markers first, then the listed circuit's.
+// The event's markers first, then the listed circuit's and the dyno's (its car on the grid's first
+// slot).
 static std::vector<TrackMarkerDesc> BuildMarkers()
 {
     std::vector<TrackMarkerDesc> markers;
     AppendCircuitMarkers(&markers, DEMO_TRACK_NUMBER);
     AppendCircuitMarkers(&markers, DEMO_LISTED_TRACK_NUMBER);
     AppendCircuitMarkers(&markers, DEMO_SECOND_LISTED_TRACK_NUMBER);
+    AppendCircuitMarkers(&markers, DEMO_DYNO_TRACK_NUMBER);
     return markers;
 }
 
@@ -1006,7 +1022,7 @@ std::vector<DemoFile> BuildDemoTrackFiles()
     ChunkWriter paths;
     WriteTrackPathChunk(paths, BuildPathDesc(DEMO_TRACK_NUMBER));
     files.push_back({routes + "Paths" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", PlainBundle(paths.Bytes().Bytes())});
-    for (int listed : {DEMO_LISTED_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER})
+    for (int listed : {DEMO_LISTED_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER, DEMO_DYNO_TRACK_NUMBER})
     {
         ChunkWriter listedPaths;
         WriteTrackPathChunk(listedPaths, BuildPathDesc(listed));

@@ -18,6 +18,9 @@ const int DEMO_LISTED_TRACK_NUMBER = 4021;
 const int DEMO_FREE_ROAM_TRACK_NUMBER = 4000;
 // The circuit listed a second time, as the harbour loop (same region, roads and route).
 const int DEMO_SECOND_LISTED_TRACK_NUMBER = 4177;
+// The shops' dyno: the performance-tuning event over the circuit's region, its one car standing on
+// the rollers at the circuit's first grid slot.
+const int DEMO_DYNO_TRACK_NUMBER = 4706;
 // The circuit's "TUNNEL" path zone, by distance along the course (on the top straight).
 const float DEMO_TUNNEL_START = 420.0f;
 const float DEMO_TUNNEL_END = 520.0f;

@@ -157,10 +157,11 @@ void TuningContext::ResetSetting(int setting)
 {
     if (LiveSettings == nullptr || setting < 0 || setting >= TUNING_SETTING_COUNT)
         return;
-    LiveSettings->GetSliders().Reset(setting);
+    // The record already holds the sliders' edits: each setting goes back by itself (applying every
+    // slider again would take the edited values for the base ones).
+    LiveSettings->ResetSetting(setting);
     if (setting == TUNING_SETTING_NITROUS_TORQUE)
-        LiveSettings->GetSliders().Reset(TUNING_SETTING_NITROUS_DURATION);
-    LiveSettings->Apply();
+        LiveSettings->ResetSetting(TUNING_SETTING_NITROUS_DURATION);
 }
 
 void TuningContext::SetDynoRunActive(bool on)
@@ -185,6 +186,15 @@ bool TuningContext::CanTestDrive(int32_t screenStamp) const
         return true;
     const int port = TheRaceCoordinator != nullptr ? TheRaceCoordinator->ControllingPort : 0;
     return IsJoystickConnected(port);
+}
+
+CarPerformance *GetTunedCarPerformance()
+{
+    TuningContext &context = TheTuningContext;
+    ::Car *car = GetPlayerWorldCar(context.Player);
+    if (car != nullptr && car->Ride != nullptr)
+        return &car->Ride->GetPerformance();
+    return &context.WorkingRide.GetPerformance();
 }
 
 void CustomizeGarageCar(int player, uint32_t carKey, int returnTarget)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CarPerformance;
 class CarTuningSettings;
 class GarageCar;
 
@@ -91,3 +92,7 @@ extern TuningContext TheTuningContext;
 // Starts tuning a garage car (an extra car with the key, else the tuned or career car) from the
 // garage: online play is left first; the dyno race is launched.
 void CustomizeGarageCar(int player, uint32_t carKey, int returnTarget);
+
+// The performance of the car being tuned: the player's car in the world, else the context's working
+// ride.
+CarPerformance *GetTunedCarPerformance();

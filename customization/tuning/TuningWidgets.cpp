@@ -12,6 +12,7 @@
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
+#include "performance/CarPerformance.h"
 #include "performance/TuningSettings.h"
 #include "race/coordinator/UnitsOption.h"
 
@@ -22,6 +23,7 @@ enum : uint32_t
 {
     TUNING_VALUE_UNIT_LABEL = 0xCBBCB1C5u,
     GRAPH_AXIS_TITLE = 0x83841A5Eu,
+    CURVE_AXIS_LABEL = 0x3389F685u,
     GRAPH_UNIT_CAPTION = 0xCB9A2C64u,
     GRAPH_UNIT_FORMAT = 0x38D548D2u,
     GRAPH_UNIT_METRIC = 0x5B81D613u,
@@ -180,13 +182,11 @@ void GetCurveGraphScale(float displayMin, float displayMax, float *graphMin, flo
 }
 
 TuningGraph::TuningGraph(int setting, bool dynoVariant)
-    : Setting(setting), AreaWidth(dynoVariant ? 455.0f : 315.0f), AreaHeight(dynoVariant ? 241.0f : 198.0f), Count(0),
-      CurrentIndex(0), Min(0.0f), Max(1.0f)
+    : Setting(setting), AreaWidth(dynoVariant ? 455.0f : 315.0f), AreaHeight(dynoVariant ? 241.0f : 198.0f),
+      OriginX(0.0f), OriginY(0.0f), Count(0), CurrentIndex(0), Min(0.0f), Max(1.0f)
 {
-    for (TuningGraphPoint &p : Points)
-        p = TuningGraphPoint{nullptr, 0, 0.0f};
-    for (FEObject *&segment : Segments)
-        segment = nullptr;
+    for (TuningGraphBar &bar : Bars)
+        bar = TuningGraphBar{nullptr, nullptr, nullptr, nullptr, 0, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     for (FEObject *&image : Images)
         image = nullptr;
 }
@@ -201,85 +201,212 @@ void TuningGraph::BindImages(const char *package, const uint32_t hashes[TUNING_G
     }
 }
 
-bool TuningGraph::AddPoint(FEObject *object, int point)
+// The scale from the setting's display range; 0..1 when it is unavailable.
+static void GetGraphScale(int setting, float *low, float *high)
 {
-    if (Count >= TUNING_GRAPH_POINTS || point < 1 || point > TUNING_GRAPH_POINTS)
+    *low = 0.0f;
+    *high = 1.0f;
+    if (IsAvailable(setting))
+        GetCurveGraphScale(Live()->GetDisplayMin(setting, 0, true), Live()->GetDisplayMax(setting, 0, true), low, high);
+    if (*high <= *low)
+        *high = *low + 1.0f;
+}
+
+void TuningGraph::Init(const char *package, float xOffset, float yOffset)
+{
+    GetGraphScale(Setting, &Min, &Max);
+    OriginX = xOffset - 292.0f;
+    OriginY = yOffset + 213.0f;
+    PrintAxes(package);
+    char name[32];
+    for (int i = 0; i < TUNING_GRAPH_POINTS; i++)
+    {
+        static const char *const kFormats[4] = {"GRAPHBAR_%d", "GRAPHBAR_B_%d", "GRAPHBAR_C_%d", "PULLPOINT_%d"};
+        FEObject *objects[4];
+        for (int k = 0; k < 4; k++)
+        {
+            std::snprintf(name, sizeof(name), kFormats[k], i + 1);
+            objects[k] = FEngFindImageByName(package, name);
+        }
+        TuningGraphBar bar = {};
+        bar.Point = i;
+        ReadBar(bar);
+        AddBar(objects, bar.Value, bar.RangeMin, bar.RangeMax);
+    }
+    char caption[FE_OBJECT_TEXT_SIZE];
+    FormatGraphUnitCaption(caption, sizeof(caption), UseMetricUnits());
+    FEngPrintf(package, GRAPH_UNIT_CAPTION, "%s", caption);
+    Draw();
+}
+
+// The car's highest engine speed as its tuning record computes it, as a whole number.
+static int GetTunedMaxEngineSpeed()
+{
+    CarPerformance *car = GetTunedCarPerformance();
+    return car != nullptr ? (int)car->GetTuning(true).Engine.MaxRpm : 0;
+}
+
+void TuningGraph::PrintAxes(const char *package)
+{
+    FEngSetLanguageHash(FEngFindObject(package, GRAPH_AXIS_TITLE), CURVE_AXIS_LABEL);
+    char name[32];
+    // Engine speed in thousands along the bottom, as far as the car revs (drawn to 9000 at most),
+    // over nine tenths of the width.
+    int top = GetTunedMaxEngineSpeed();
+    if (top > 9000)
+        top = 9000;
+    const float span = 0.9f * AreaWidth;
+    for (int k = 0; 1000 * k <= 9000; k++)
+    {
+        std::snprintf(name, sizeof(name), "RPM_DATA_%d", k);
+        FEObject *mark = FEngFindStringByName(package, name);
+        const float x = top > 0 ? OriginX + span * ((float)(1000 * k) / (float)top) : OriginX + span + 1.0f;
+        if (x <= OriginX + span)
+        {
+            FEngPrintfObject(mark, "%d", k);
+            FEngSetObjectTopLeft(mark, x, OriginY + 3.0f);
+            FEngShowObject(mark);
+        }
+        else
+            FEngHideObject(mark);
+    }
+    // Six values up the side, a fifth of the scale apart.
+    const int step = (int)((Max - Min) * 0.2f);
+    for (int i = 1; i <= 6; i++)
+    {
+        std::snprintf(name, sizeof(name), "TORQUE_DATA_%d", i);
+        FEngPrintfObject(FEngFindStringByName(package, name), "%$d", (int)Min + (i - 1) * step);
+    }
+}
+
+// A maximum of 0 counts as 1.
+static float NonZeroMaximum(float value)
+{
+    return value == 0.0f ? 1.0f : value;
+}
+
+void TuningGraph::ReadBar(TuningGraphBar &bar) const
+{
+    bar.Value = bar.RangeMin = 0.0f;
+    bar.RangeMax = 1.0f;
+    if (IsAvailable(Setting))
+    {
+        CarTuningSettings *live = Live();
+        bar.Value = live->GetValue(Setting, bar.Point, true);
+        bar.RangeMin = live->GetRangeMin(Setting, bar.Point, true);
+        bar.RangeMax = NonZeroMaximum(live->GetRangeMax(Setting, bar.Point, true));
+    }
+    bar.Step = (bar.RangeMax - bar.RangeMin) * 0.1f;
+}
+
+bool TuningGraph::AddBar(FEObject *const objects[4], float value, float rangeMin, float rangeMax)
+{
+    if (Count >= TUNING_GRAPH_POINTS)
         return false;
-    Points[Count++] = TuningGraphPoint{object, point, 0.0f};
+    // The bars stand side by side, a ninth of the width each.
+    static const float kSpacing = 455.0f * (1.0f / 9.0f);
+    TuningGraphBar &bar = Bars[Count];
+    bar.ValueBar = objects[0];
+    bar.LowBar = objects[1];
+    bar.HighBar = objects[2];
+    bar.PullPoint = objects[3];
+    bar.Point = Count;
+    bar.Value = value;
+    bar.RangeMin = rangeMin;
+    bar.RangeMax = rangeMax;
+    bar.Step = (rangeMax - rangeMin) * 0.1f;
+    bar.X = OriginX + kSpacing * (float)Count;
+    bar.Y = OriginY;
+    bar.Width = kSpacing;
+    bar.Height = AreaHeight;
+    if (Count == 0)
+        CurrentIndex = 0;
+    Count++;
     return true;
+}
+
+void TuningGraph::Select(int index)
+{
+    if (Count == 0 || index == CurrentIndex)
+        return;
+    FEngSetObjectScript(Bars[CurrentIndex].PullPoint, "UnHighlight", true);
+    CurrentIndex = index;
+    FEngSetObjectScript(Bars[CurrentIndex].PullPoint, "Highlight", true);
 }
 
 void TuningGraph::MoveLeft()
 {
-    if (Count == 0)
-        return;
-    FEngSetObjectScript(Points[CurrentIndex].Object, "UnHighlight", true);
-    CurrentIndex = CurrentIndex == 0 ? Count - 1 : CurrentIndex - 1;
-    FEngSetObjectScript(Points[CurrentIndex].Object, "Highlight", true);
+    if (Count > 0)
+        Select(CurrentIndex == 0 ? Count - 1 : CurrentIndex - 1);
 }
 
 void TuningGraph::MoveRight()
 {
-    if (Count == 0)
-        return;
-    FEngSetObjectScript(Points[CurrentIndex].Object, "UnHighlight", true);
-    CurrentIndex = CurrentIndex >= Count - 1 ? 0 : CurrentIndex + 1;
-    FEngSetObjectScript(Points[CurrentIndex].Object, "Highlight", true);
+    if (Count > 0)
+        Select(CurrentIndex >= Count - 1 ? 0 : CurrentIndex + 1);
 }
 
-bool TuningGraph::StepBy(float sign)
+void TuningGraph::Highlight()
+{
+    if (Count > 0)
+        FEngSetObjectScript(Bars[CurrentIndex].PullPoint, "Highlight", true);
+}
+
+void TuningGraph::UnHighlight()
+{
+    if (Count > 0)
+        FEngSetObjectScript(Bars[CurrentIndex].PullPoint, "UnHighlight", true);
+}
+
+bool TuningGraph::StepBy(int direction)
 {
     if (Count == 0 || !IsAvailable(Setting))
         return false;
-    TuningGraphPoint &p = Points[CurrentIndex];
-    float value = p.Value + sign * GetSettingStep(Setting);
-    if (value > Max)
-        value = Max;
-    if (value < Min)
-        value = Min;
-    if (value == p.Value)
+    TuningGraphBar &bar = Bars[CurrentIndex];
+    float value = bar.Value;
+    if (direction > 0)
+    {
+        value += bar.Step;
+        if (value > bar.RangeMax)
+            value = bar.RangeMax;
+        if (value > Max)
+            value = Max;
+    }
+    else
+    {
+        value -= bar.Step;
+        if (value < bar.RangeMin)
+            value = bar.RangeMin;
+        if (value < Min)
+            value = Min;
+    }
+    const float before = bar.Value;
+    if (value == before)
         return false;
-    SetSettingValue(Setting, value, p.Point - 1);
-    p.Value = Live()->GetValue(Setting, p.Point - 1, true);
-    Draw();
-    return true;
+    SetSettingValue(Setting, value, bar.Point);
+    // A point moved drags its neighbours: every bar reads its point again. The setting keeps its
+    // value in whole hundredths of its range, so a step to a range end may leave it where it was.
+    RefreshAll();
+    return bar.Value != before;
 }
 
 bool TuningGraph::StepUp()
 {
-    return StepBy(1.0f);
+    return StepBy(1);
 }
 
 bool TuningGraph::StepDown()
 {
-    return StepBy(-1.0f);
-}
-
-float TuningGraph::PointX(int index) const
-{
-    return Count > 1 ? AreaWidth * (float)index / (float)(Count - 1) : 0.0f;
-}
-
-float TuningGraph::PointY(float value) const
-{
-    return Max > Min ? AreaHeight - AreaHeight * (value - Min) / (Max - Min) : AreaHeight;
+    return StepBy(-1);
 }
 
 bool TuningGraph::SelectAt(float x)
 {
-    if (Count == 0)
-        return false;
-    const float span = Count > 1 ? AreaWidth / (float)(Count - 1) : AreaWidth;
     for (int i = 0; i < Count; i++)
     {
-        if (x >= PointX(i) - span * 0.5f && x < PointX(i) + span * 0.5f)
+        if (x >= Bars[i].X && x < Bars[i].X + Bars[i].Width)
         {
-            if (i != CurrentIndex)
-            {
-                FEngSetObjectScript(Points[CurrentIndex].Object, "UnHighlight", true);
-                CurrentIndex = i;
-                FEngSetObjectScript(Points[CurrentIndex].Object, "Highlight", true);
-            }
+            Select(i);
             return true;
         }
     }
@@ -294,6 +421,15 @@ void TuningGraph::MouseWheel(int notches)
         StepDown();
 }
 
+void TuningGraph::PointerUpdate()
+{
+    float x = 0.0f, y = 0.0f;
+    FEngGetMousePos(&x, &y);
+    SelectAt(x);
+    const float wheel = FEngGetMouseWheel();
+    MouseWheel(wheel < 0.0f ? -1 : (wheel > 0.0f ? 1 : 0));
+}
+
 void TuningGraph::ClickArrow(bool up)
 {
     FEngPlaySoundEvent(up ? GRAPH_SOUND_UP : GRAPH_SOUND_DOWN, 0);
@@ -305,36 +441,36 @@ void TuningGraph::ClickArrow(bool up)
 
 void TuningGraph::RefreshAll()
 {
-    const bool available = IsAvailable(Setting);
-    Min = 0.0f;
-    Max = 1.0f;
-    if (available)
-        GetCurveGraphScale(Live()->GetDisplayMin(Setting, 0, true), Live()->GetDisplayMax(Setting, 0, true), &Min, &Max);
-    if (Max <= Min)
-        Max = Min + 1.0f;
+    GetGraphScale(Setting, &Min, &Max);
     for (int i = 0; i < Count; i++)
-    {
-        float value = available ? Live()->GetValue(Setting, Points[i].Point - 1, true) : 0.0f;
-        Points[i].Value = value < Min ? Min : (value > Max ? Max : value);
-    }
+        ReadBar(Bars[i]);
     Draw();
+}
+
+float TuningGraph::BarHeight(float value) const
+{
+    const float span = Max - Min != 0.0f ? Max - Min : 1.0f;
+    return (value - Min) / span * AreaHeight;
+}
+
+// A bar of the bar's width and the given height standing on the bar's base line.
+static void StandBar(FEObject *object, const TuningGraphBar &bar, float height)
+{
+    FEngSetObjectWidth(object, bar.Width);
+    FEngSetObjectHeight(object, height);
+    FEngSetObjectTopLeft(object, bar.X, bar.Y - height);
 }
 
 void TuningGraph::Draw()
 {
     for (int i = 0; i < Count; i++)
-        FEngSetObjectCenter(Points[i].Object, PointX(i), PointY(Points[i].Value));
-    for (int i = 0; i + 1 < Count; i++)
     {
-        FEObject *bar = Segments[i];
-        if (bar == nullptr)
-            continue;
-        const float run = PointX(i + 1) - PointX(i);
-        const float rise = PointY(Points[i].Value) - PointY(Points[i + 1].Value);
-        FEngSetObjectCenter(bar, (PointX(i) + PointX(i + 1)) * 0.5f,
-                            (PointY(Points[i].Value) + PointY(Points[i + 1].Value)) * 0.5f);
-        FEngSetObjectWidth(bar, std::sqrt(run * run + rise * rise));
-        FEngSetObjectRotation(bar, bAngToDeg(bATan(run, rise)));
+        const TuningGraphBar &bar = Bars[i];
+        const float height = BarHeight(bar.Value);
+        StandBar(bar.ValueBar, bar, height);
+        StandBar(bar.LowBar, bar, BarHeight(bar.RangeMin));
+        StandBar(bar.HighBar, bar, BarHeight(bar.RangeMax));
+        FEngSetObjectCenter(bar.PullPoint, bar.X + bar.Width * 0.5f, bar.Y - height);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The setting widgets of the tuning screens: a slider row bound to one tuning setting of the live
-// car, the curve graph whose points are the nine points of a curve setting, and the nitrous graph
+// car, the curve graph whose nine bars are the nine points of a curve setting, and the nitrous graph
 // whose one point trades the shot's duration against its torque.
 #include "feng/widgets/FESlider.h"
 #include "feng/widgets/FEWidget.h"
@@ -54,14 +54,23 @@ void ShowSettingRow(TuningSlider *row);
 // counting as 1).
 void GetCurveGraphScale(float displayMin, float displayMax, float *graphMin, float *graphMax);
 
-// One point of the curve graph: point k (1..9) of the graph's setting.
-struct TuningGraphPoint
+// One bar of the curve graph: point `Point` (0..8) of the graph's curve setting, drawn as three
+// bars standing on the graph's base line (the value, the adjustable range's minimum and its maximum)
+// with the pull point centred on the top of the value bar.
+struct TuningGraphBar
 {
-    FEObject *Object;
+    FEObject *ValueBar;   // "GRAPHBAR_%d"
+    FEObject *LowBar;     // "GRAPHBAR_B_%d"
+    FEObject *HighBar;    // "GRAPHBAR_C_%d"
+    FEObject *PullPoint;  // "PULLPOINT_%d"
     int32_t Point;
-    float Value;
+    float Value, RangeMin, RangeMax;
+    float Step;           // a tenth of the adjustable range
+    float X, Y, Width, Height;
 };
 
+// The curve graph of the ECU and boost maps: nine vertical bars, one per curve point, over an
+// engine-speed axis, on a scale of whole fifties.
 class TuningGraph
 {
   public:
@@ -71,41 +80,60 @@ class TuningGraph
     // Binds the four image objects by name hash in the package (or in the engine's search when
     // the package is not loaded); objects that are not images stay unbound.
     void BindImages(const char *package, const uint32_t hashes[TUNING_GRAPH_IMAGES]);
-    // Adds point k (1..9) drawn on an object; false when the graph is full or k is out of range.
-    bool AddPoint(FEObject *object, int point);
-    // The current point moves through the list, wrapping at both ends.
+    // The curve screen's graph in a package: the scale, the origin (the offsets moved by -292 and
+    // +213), the axis title, the engine-speed marks up to the car's highest engine speed (at most
+    // 9000), the six value marks, a bar per curve point bound to the package's numbered objects,
+    // the unit caption; then it draws.
+    void Init(const char *package, float xOffset, float yOffset);
+    // Adds the next bar (numbered 1..9 in order) on its four objects (value bar, range-minimum bar,
+    // range-maximum bar, pull point) at the running x; the first bar is the selected one. False
+    // when the graph is full.
+    bool AddBar(FEObject *const objects[4], float value, float rangeMin, float rangeMax);
+    // The selected bar moves through the bars, wrapping at both ends; "UnHighlight" on the old
+    // pull point, "Highlight" on the new one.
     void MoveLeft();
     void MoveRight();
-    // Changes the current point by the setting's step, writes it and redraws; false when nothing
-    // changes.
+    // Steps the selected bar's value by its step, held to its adjustable range and the graph's
+    // scale; a new value is written to the curve point, then every bar re-reads and the graph
+    // draws. False when nothing changes.
     bool StepUp();
     bool StepDown();
-    // Selects the point whose horizontal span holds x (graph coordinates); false when none.
+    // Selects the bar whose span holds x (package coordinates); false when none.
     bool SelectAt(float x);
-    // Steps the current point once per notch, up for positive notches.
+    // Steps the selected bar once per notch, up for positive notches.
     void MouseWheel(int notches);
+    // The pointer over a bar selects it; the wheel steps the selected bar.
+    void PointerUpdate();
     // A click on the graph's up (or down) arrow: front-end sound event 4 (5) of scheme 0, then
-    // the current point steps up (down).
+    // the selected bar steps up (down).
     void ClickArrow(bool up);
-    // Reads every point from the live setting (0 when it is unavailable) and the graph's scale (the
-    // setting's display range widened to whole fifties), then redraws.
+    // Reads every bar's value and adjustable range from the live setting (0 when it is
+    // unavailable) and the graph's scale (the setting's display range widened to whole fifties),
+    // then draws.
     void RefreshAll();
-    // Places the points and turns each segment bar by the arctangent of its rise over its run.
+    // Sizes and places every bar and its pull point.
     void Draw();
+    void Highlight();
+    void UnHighlight();
+
+    // The height on the graph's scale of a value (0 at the scale's minimum, the graph's height at
+    // its maximum).
+    float BarHeight(float value) const;
 
     int32_t Setting;
     float AreaWidth, AreaHeight;
-    TuningGraphPoint Points[TUNING_GRAPH_POINTS];
+    float OriginX, OriginY;
+    TuningGraphBar Bars[TUNING_GRAPH_POINTS];
     int32_t Count;
     int32_t CurrentIndex;
-    FEObject *Segments[TUNING_GRAPH_POINTS - 1];
     FEObject *Images[TUNING_GRAPH_IMAGES];
     float Min, Max;
 
   private:
-    float PointX(int index) const;
-    float PointY(float value) const;
-    bool StepBy(float sign);
+    bool StepBy(int direction);
+    void Select(int index);
+    void PrintAxes(const char *package);
+    void ReadBar(TuningGraphBar &bar) const;
 };
 
 // The nitrous graph: one point at (duration, torque) in a 315 by 198 area whose origin is the

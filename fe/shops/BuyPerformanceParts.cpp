@@ -73,6 +73,8 @@ BuyPerformanceParts::BuyPerformanceParts(const FEScreenCreateData *data) : UIWid
     BindPerformanceRatingBar(&PowerBar, PackageName, kPowerNames);
     ThePerformanceShopFlags.BackRequested = 0;
     ThePerformanceShopFlags.OverlayClosing = 0;
+    // Accept offers the selected row's part, as a press of the screen does.
+    AcceptIsPress = 1;
     PushShopHelpBar(this, Data.HelpBarMask);
     BuildRows();
     SelectInitialOption(0);
@@ -164,8 +166,6 @@ void BuyPerformanceParts::NotificationMessage(uint32_t message, FEObject *object
 {
     ShopSession &session = TheShopSession;
     PerformanceShopFlags &flags = ThePerformanceShopFlags;
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     if (!flags.BackRequested && !Blocked)
         UIWidgetMenu::NotificationMessage(message, object, one, package);
     switch (message)

@@ -31,6 +31,8 @@ ChooseBrandsScreen::ChooseBrandsScreen(const FEScreenCreateData *data) : UIWidge
 {
     const ShopSession &session = TheShopSession;
     SinglePart = session.chosenPackage == nullptr && session.chosenPerfPart != nullptr ? 1 : 0;
+    // Accept buys what the rows show, as a press of the screen does.
+    AcceptIsPress = 1;
     PushShopHelpBar(this, Data.HelpBarMask);
     BuildRows();
 }
@@ -58,8 +60,6 @@ void ChooseBrandsScreen::BuildRows()
 
 void ChooseBrandsScreen::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
-    if (message == FE_MESSAGE_PAD_ACCEPT)
-        message = FE_MESSAGE_BUTTON_PRESSED;
     UIWidgetMenu::NotificationMessage(message, object, one, package);
     switch (message)
     {

@@ -21,16 +21,6 @@ namespace
 
 const uint32_t kProgressBar = 0x11BF9934u;
 
-// The car on the dyno: the player's car in the world, else the tuning context's ride.
-CarPerformance *DynoCar()
-{
-    TuningContext &context = TheTuningContext;
-    ::Car *car = GetPlayerWorldCar(context.Player);
-    if (car != nullptr && car->Ride != nullptr)
-        return &car->Ride->GetPerformance();
-    return &context.WorkingRide.GetPerformance();
-}
-
 } // namespace
 
 MenuScreen *CreateDynoRunChartScreen(const FEScreenCreateData *data)
@@ -42,7 +32,7 @@ DynoRunChartScreen::DynoRunChartScreen(const FEScreenCreateData *data) : MenuScr
 {
     TuningContext &context = TheTuningContext;
     PushShopHelpBar(this, Data.HelpBarMask);
-    ShowDynoChart(&Chart, DynoCar());
+    ShowDynoChart(&Chart, GetTunedCarPerformance());
     if (data != nullptr && data->UserData != nullptr)
     {
         FEngShowByName(PackageName, "NEXT");
@@ -81,7 +71,7 @@ void DynoRunChartScreen::ShowPeaks()
 void DynoRunChartScreen::FinishRun()
 {
     Running = 0;
-    RecordDynoRun(DynoCar(), false);
+    RecordDynoRun(GetTunedCarPerformance(), false);
     ShowPeaks();
 }
 

@@ -17,11 +17,12 @@
 
 PerformanceShopFlags ThePerformanceShopFlags;
 
+// The screen table names these packages with their navigation bar buttons.
 const FEScreenRow kPerformanceShopScreens[PERFORMANCE_SHOP_SCREENS] = {
-    {PERF_CATEGORY_PACKAGE, CreateChoosePerfCategory, 0x405},
-    {PERF_PACKAGES_PACKAGE, CreateChoosePerformancePackages, 0x441},
-    {PERF_PARTS_PACKAGE, CreateBuyPerformanceParts, 0x409},
-    {PERF_BRANDS_PACKAGE, CreateChooseBrandsScreen, 0x5},
+    {PERF_CATEGORY_PACKAGE, CreateChoosePerfCategory},
+    {PERF_PACKAGES_PACKAGE, CreateChoosePerformancePackages},
+    {PERF_PARTS_PACKAGE, CreateBuyPerformanceParts},
+    {PERF_BRANDS_PACKAGE, CreateChooseBrandsScreen},
 };
 
 void SetPerformanceInput(const char *package, bool on)
@@ -29,14 +30,15 @@ void SetPerformanceInput(const char *package, bool on)
     FEngSetPackageInputMasks(package, on ? 255u : 0u);
 }
 
+// The screen table names these packages with their navigation bar buttons.
 const FEScreenRow kTuningMenuScreens[TUNING_MENU_SCREENS] = {
-    {TUNING_DYNO_MAIN_PACKAGE, CreateCarTunePauseScreen, 0x404},
-    {TUNING_SETTING_PACKAGE, CreateChooseTuningSetting, 0x404},
-    {TUNING_MASTER_PACKAGE, CreateChooseTuningCategory, 0x404},
-    {TUNING_SLIDERS_PACKAGE, CreateTuningSlidersMenu, 0xC00},
-    {TUNING_DRIVETRAIN_PACKAGE, CreateTuningSlidersMenu, 0x400C00},
-    {TUNING_GRAPH_PACKAGE, CreateTuningGraphMenu, 0x400C00},
-    {TUNING_NITROUS_PACKAGE, CreateTuningGraphMenu, 0x400C00},
-    {TUNING_CHART_PACKAGE, CreateDynoRunChartScreen, 0x4},
-    {DYNO_RESULTS_PACKAGE, CreateDynoRunResultsScreen, 0x404},
+    {TUNING_DYNO_MAIN_PACKAGE, CreateCarTunePauseScreen},
+    {TUNING_SETTING_PACKAGE, CreateChooseTuningSetting},
+    {TUNING_MASTER_PACKAGE, CreateChooseTuningCategory},
+    {TUNING_SLIDERS_PACKAGE, CreateTuningSlidersMenu},
+    {TUNING_DRIVETRAIN_PACKAGE, CreateTuningSlidersMenu},
+    {TUNING_GRAPH_PACKAGE, CreateTuningGraphMenu},
+    {TUNING_NITROUS_PACKAGE, CreateTuningGraphMenu},
+    {TUNING_CHART_PACKAGE, CreateDynoRunChartScreen},
+    {DYNO_RESULTS_PACKAGE, CreateDynoRunResultsScreen},
 };

@@ -25,6 +25,8 @@ namespace
 
 const uint32_t kEcuHelp = 0xDACF52C1u, kBoostHelp = 0xCD085170u, kNitrousHelp = 0x46B41BB8u;
 const int kEcuCurve = 23, kBoostCurve = 24, kBoostCategory = 5, kNitrousCategory = 6;
+// Where the curve graph's origin moves from its place in the package.
+const float kCurveOffsetX = 65.0f, kCurveOffsetY = -49.0f;
 
 } // namespace
 
@@ -60,19 +62,8 @@ void TuningGraphMenu::BuildCurveGraph()
     Graph = new ("TuningGraph") TuningGraph(gTuningCategory == kBoostCategory ? kBoostCurve : kEcuCurve, true);
     if (Graph == nullptr)
         return;
-    char name[32];
-    for (int point = 1; point <= TUNING_GRAPH_POINTS; point++)
-    {
-        std::snprintf(name, sizeof(name), "PULLPOINT_%d", point);
-        Graph->AddPoint(FEngFindImageByName(PackageName, name), point);
-        if (point < TUNING_GRAPH_POINTS)
-        {
-            std::snprintf(name, sizeof(name), "GRAPHLINE_%d", point);
-            Graph->Segments[point - 1] = FEngFindImageByName(PackageName, name);
-        }
-    }
-    Graph->RefreshAll();
-    FEngSetObjectScript(Graph->Points[0].Object, "Highlight", true);
+    Graph->Init(PackageName, kCurveOffsetX, kCurveOffsetY);
+    Graph->Highlight();
 }
 
 TuningGraphMenu::~TuningGraphMenu()
@@ -109,12 +100,14 @@ void TuningGraphMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t
     case FE_MESSAGE_MOUSE_NEWS:
         if (Nitrous != nullptr)
             Nitrous->PointerUpdate();
+        else
+            Graph->PointerUpdate();
         break;
     case FE_MESSAGE_PAD_BACK:
         if (buildTick)
             break;
         if (Graph != nullptr)
-            FEngSetObjectScript(Graph->Points[Graph->CurrentIndex].Object, "UnHighlight", true);
+            Graph->UnHighlight();
         ReturnToTuningCategories(PackageName);
         break;
     case FE_MESSAGE_PAD_START:
@@ -140,11 +133,9 @@ void TuningGraphMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t
                        TUNING_MSG_STAY);
         break;
     case FE_MESSAGE_TICK:
-        if (!Leaving)
-            break;
-        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, GetTuningScreenMask());
-        FEngPopPackage(PackageName);
-        return;
+        if (PopLeavingSettingScreen(PackageName, Leaving != 0))
+            return;
+        break;
     case FE_MESSAGE_EXIT_COMPLETE:
         Leaving = 1;
         FEScreenSetValue(PackageName, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // The curve screen of the ECU and boost maps ("UI_PerformanceTuning_Graph.fng"): the nine points of
-// setting 23 (category 4) or 24 (category 5) over a scale of whole fifties; left and right choose a
-// point (wrapping), up and down change it live within its range and the graph. The same screen on
+// setting 23 (category 4) or 24 (category 5) as nine bars over an engine-speed axis, on a scale of
+// whole fifties; left and right choose a bar (wrapping), up and down change its point live within
+// its range and the graph, the pointer chooses a bar and the wheel steps it. The same screen on
 // "UI_PerformanceTuning_NOS.fng" (category 6) shows the nitrous graph: left and right move the
 // shot's duration along its range, the torque follows; up and down do nothing.
 #include "feng/screens/MenuScreen.h"

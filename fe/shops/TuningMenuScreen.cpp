@@ -89,3 +89,12 @@ bool ResumeFromTuningScreen()
         TheRaceCoordinator->QueueScreenExit(TUNING_SCREEN_EXIT_RESUME);
     return true;
 }
+
+bool PopLeavingSettingScreen(const char *package, bool leaving)
+{
+    if (!leaving)
+        return false;
+    FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, GetTuningScreenMask());
+    FEngPopPackage(package);
+    return true;
+}

@@ -44,6 +44,10 @@ void ReturnToTuningCategories(const char *package);
 // Start on a setting screen: unless a dyno run is active the car takes its ride, the help bar goes
 // and the race resumes (screen exit 1). True when it resumed.
 bool ResumeFromTuningScreen();
+// The tick after a setting screen (sliders, curves, nitrous) began to leave: it is popped and the
+// category screen hears the pads again (every port on the dyno, else the controlling port's).
+// True when the screen was popped (it must not touch itself afterwards).
+bool PopLeavingSettingScreen(const char *package, bool leaving);
 
 class TuningMenuScreen : public IconScrollerMenu
 {

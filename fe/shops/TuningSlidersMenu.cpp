@@ -208,11 +208,9 @@ void TuningSlidersMenu::NotificationMessage(uint32_t message, FEObject *object, 
             ShowShopNotice(PackageName, GetSettingHelp(current->Setting), TUNING_MSG_STAY);
         break;
     case FE_MESSAGE_TICK:
-        if (!Leaving)
-            break;
-        FEngSetPackageInputMasks(TUNING_MASTER_PACKAGE, GetTuningScreenMask());
-        FEngPopPackage(PackageName);
-        return;
+        if (PopLeavingSettingScreen(PackageName, Leaving != 0))
+            return;
+        break;
     case FE_MESSAGE_EXIT_COMPLETE:
         Leaving = 1;
         FEScreenSetValue(PackageName, 0);

@@ -6,6 +6,8 @@
 #include "fe/race/launch/RaceLaunch.h"
 #include "performance/TuningSettings.h"
 #include "race/RaceLinks.h"
+#include "race/rules/RaceParameters.h"
+#include "runstate/GameFlowLinks.h"
 #include "shell/ShopLinks.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,30 @@ TEST(ShopLinksTest, TheLaunchReadsTheVisitsWorkingSetAndTheRaceAsksForTheDynoScr
     context.End();
     context.Scratch.Reset();
     context.DynoRunActive = 0;
+    ResetRaceLaunchLinks();
+    ResetRaceLinks();
+    ResetTuningLinks();
+}
+
+// Tuning a garage car launches the dyno event: the car of the tuning visit stands on the dyno of
+// event 4706 in the dyno game mode, alone, and the front end is left for it.
+TEST(ShopLinksTest, TuningAGarageCarLaunchesTheDynoEvent)
+{
+    InstallShopLinks();
+    static int sUnloads;
+    sUnloads = 0;
+    gGameFlowLinks.GetState = [] { return (int)GAME_FLOW_STATE_IN_FRONTEND; };
+    gGameFlowLinks.BeginUnloadingFrontEnd = [] { sUnloads++; };
+    TheRaceParameters.SetDefaults();
+    gTuningLinks.LaunchDynoRace(1);
+    EXPECT_EQ(TheRaceParameters.EventId, 4706);
+    EXPECT_EQ(TheRaceParameters.GameMode, RACE_MODE_DYNO);
+    EXPECT_EQ(TheRaceParameters.PerformanceTuning, 1);
+    EXPECT_EQ(TheRaceParameters.NumDrivers, 1);
+    EXPECT_EQ(TheRaceParameters.OpponentCount, 0);
+    EXPECT_EQ(sUnloads, 1) << "the front end is left for the dyno";
+    TheRaceParameters.SetDefaults();
+    ResetGameFlowLinks();
     ResetRaceLaunchLinks();
     ResetRaceLinks();
     ResetTuningLinks();

@@ -139,7 +139,8 @@ TEST(DemoTrackMap, TheCircuitsWindowHoldsItsCourseWithinTheMap)
 TEST(DemoTrackMap, TheRaceFilesCarryAMapBundlePerListedTrack)
 {
     const std::vector<DemoFile> files = BuildDemoRaceFiles();
-    for (int number : {DEMO_TRACK_NUMBER, DEMO_LISTED_TRACK_NUMBER, DEMO_FREE_ROAM_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER})
+    for (int number : {DEMO_TRACK_NUMBER, DEMO_LISTED_TRACK_NUMBER, DEMO_FREE_ROAM_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER,
+                       DEMO_DYNO_TRACK_NUMBER})
     {
         const std::string name = "TRACKS\\TRACKMAP" + std::to_string(number) + ".bin";
         const std::string texture = "TRACKMAP" + std::to_string(number);

@@ -234,7 +234,7 @@ TEST_F(DemoTrackTest, TheCircuitIsListedAgainAndFreeRoamRunsOverItsRegion)
     std::vector<uint8_t> global;
     AppendDemoTrackInfoChunks(&global);
     LoadedTree tracks(global);
-    ASSERT_EQ(TrackInfoCount, 4);
+    ASSERT_EQ(TrackInfoCount, 5);
     EXPECT_EQ(TrackInfo::GetTrackInfoByIndex(0)->TrackNumber, DEMO_TRACK_NUMBER) << "the event's record stays first";
     const TrackInfo *event = TrackInfo::GetTrackInfo(DEMO_TRACK_NUMBER);
     const TrackInfo *listed = TrackInfo::GetTrackInfo(DEMO_LISTED_TRACK_NUMBER);
@@ -308,10 +308,42 @@ TEST_F(DemoTrackTest, TheMarkerFileHoldsTheLinesAndTheGrid)
             for (int i = 0; i < (int)c->GetSize() / 48; i++)
                 records[((const TrackMarker *)c->GetData())[i].TrackNumber]++;
     // Four lines and eight grid slots, the split boundaries, the backward start line and six backward
-    // slots: for the event and again for the circuit under both numbers the quick race lists.
-    EXPECT_EQ(records.size(), 3u);
+    // slots: for the event, again for the circuit under both numbers the quick race lists, and for
+    // the dyno, which stands on the circuit's grid.
+    EXPECT_EQ(records.size(), 4u);
     EXPECT_EQ(records[DEMO_TRACK_NUMBER], 22);
     EXPECT_EQ(records[DEMO_LISTED_TRACK_NUMBER], 22);
     EXPECT_EQ(records[DEMO_SECOND_LISTED_TRACK_NUMBER], 22);
+    EXPECT_EQ(records[DEMO_DYNO_TRACK_NUMBER], 22);
+}
+
+// The dyno event of the shops' tuning is a track of the circuit's region that no list offers: its
+// record has no race type and no window, the region streams every section for it, its paths are a
+// file of its own, and its one car starts on the grid's first slot, on road.
+TEST_F(DemoTrackTest, TheDynoEventStandsOnTheCircuitsRegion)
+{
+    std::vector<uint8_t> global;
+    AppendDemoTrackInfoChunks(&global);
+    LoadedTree tracks(global);
+    const TrackInfo *dyno = TrackInfo::GetTrackInfo(DEMO_DYNO_TRACK_NUMBER);
+    ASSERT_NE(dyno, nullptr);
+    char region[8];
+    dyno->GetRegionName(region);
+    EXPECT_STREQ(region, DemoTrackRegion);
+    EXPECT_EQ(dyno->Flags, 0u) << "no race type: no track list offers it";
+    EXPECT_FALSE(IsDemoTrack(DEMO_DYNO_TRACK_NUMBER));
+    EXPECT_EQ(dyno->StartPlaces[0][0], 0);
+    EXPECT_EQ(dyno->StartHeading, TrackInfo::GetTrackInfo(DEMO_TRACK_NUMBER)->StartHeading);
+
+    const std::string routes = "Tracks\\Routes" + std::string(DemoTrackRegion) + "\\";
+    ASSERT_TRUE(Paths.Load(Files.at(routes + "Paths" + std::to_string(DEMO_DYNO_TRACK_NUMBER) + ".bin")));
+
+    const TrackSectionList *sections = TheVisibleSectionManager.FindTrackSectionList(DEMO_DYNO_TRACK_NUMBER);
+    const TrackSectionList *circuit = TheVisibleSectionManager.FindTrackSectionList(DEMO_TRACK_NUMBER);
+    ASSERT_NE(sections, nullptr) << "the region streams for the dyno";
+    ASSERT_NE(circuit, nullptr);
+    ASSERT_EQ(sections->GetCount(), circuit->GetCount());
+    for (int i = 0; i < sections->GetCount(); i++)
+        EXPECT_EQ(sections->Numbers[i], circuit->Numbers[i]);
 }
 }  // namespace

@@ -29,6 +29,7 @@
 #include "race/rules/StartingGrid.h"
 #include "tools/LanguageWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -516,63 +517,102 @@ TEST_F(TuningContextTest, DynoChartMenuLeavesOnlyAfterItsExitCompletes)
     EXPECT_EQ(sChartArgument, 1);
 }
 
-TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
+// The curve graph's bars: each stands on the base line as high as its point's value on the scale
+// (its range's ends beside it) with the pull point on top; left and right wrap, a step changes the
+// selected point within its range and every bar reads its point again.
+TEST_F(TuningContextTest, CurveGraphStepsItsBarsAndWraps)
 {
+    const int curve = TUNING_SETTING_TORQUE_CURVE;
     WorldUpgrades().InstallPartById(47, true, false);
-    ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_TORQUE_CURVE));
+    ASSERT_TRUE(Live().IsSettingAvailable(curve));
     FEngTestObjects made;
-    FEObject *points[3];
-    for (FEObject *&point : points)
-        point = made.Make("POINT", FE_OBJECT_IMAGE, 0.0f, 0.0f, 8.0f, 8.0f);
-    // The segments are built objects: their turn is the Rotation of their property block.
-    struct Bars
-    {
-        FEObject *Objects[2] = {FECreateObject(FE_OBJECT_IMAGE, 84), FECreateObject(FE_OBJECT_IMAGE, 84)};
-        ~Bars()
-        {
-            for (FEObject *o : Objects)
-                FEDestroyObject(o);
-        }
-    } bars;
-    TuningGraph graph(TUNING_SETTING_TORQUE_CURVE, true);
+    TuningGraph graph(curve, true);
     EXPECT_EQ(graph.AreaWidth, 455.0f);
-    for (int i = 0; i < 3; i++)
-        ASSERT_TRUE(graph.AddPoint(points[i], i + 1));
-    EXPECT_FALSE(graph.AddPoint(points[0], 10));
-    graph.Segments[0] = bars.Objects[0];
-    graph.Segments[1] = bars.Objects[1];
+    EXPECT_EQ(graph.AreaHeight, 241.0f);
+    graph.OriginX = -227.0f;
+    graph.OriginY = 164.0f;
+    const int bars = 3;
+    for (int i = 0; i < bars; i++)
+    {
+        FEObject *objects[4];
+        for (FEObject *&object : objects)
+            object = made.Make("BAR", FE_OBJECT_IMAGE, 0.0f, 0.0f, 8.0f, 8.0f);
+        ASSERT_TRUE(graph.AddBar(objects, 0.0f, 0.0f, 1.0f));
+    }
     graph.RefreshAll();
     float low = 0.0f, high = 0.0f;
-    GetCurveGraphScale(Live().GetDisplayMin(TUNING_SETTING_TORQUE_CURVE, 0, true),
-                       Live().GetDisplayMax(TUNING_SETTING_TORQUE_CURVE, 0, true), &low, &high);
+    GetCurveGraphScale(Live().GetDisplayMin(curve, 0, true), Live().GetDisplayMax(curve, 0, true), &low, &high);
     EXPECT_EQ(graph.Min, low);
     EXPECT_EQ(graph.Max, high);
     EXPECT_EQ((int)graph.Max % 50, 0) << "the scale ends on whole fifties";
+
+    // Each bar image by its value: (value - minimum) / (maximum - minimum) of the height, on the
+    // base line, a ninth of 455 wide, side by side from the origin.
+    const auto expectStanding = [&](FEObject *object, const TuningGraphBar &bar, float value) {
+        float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f;
+        FEngGetObjectBounds(object, &left, &top, &width, &height);
+        EXPECT_NEAR(width, 455.0f / 9.0f, 1e-3f);
+        EXPECT_NEAR(left, bar.X, 1e-3f);
+        EXPECT_NEAR(top + height, 164.0f, 1e-3f) << "on the base line";
+        EXPECT_NEAR(height, (value - graph.Min) / (graph.Max - graph.Min) * 241.0f, 1e-3f);
+    };
+    for (int i = 0; i < bars; i++)
+    {
+        SCOPED_TRACE(i);
+        const TuningGraphBar &bar = graph.Bars[i];
+        EXPECT_EQ(bar.Point, i);
+        EXPECT_NEAR(bar.X, -227.0f + 455.0f / 9.0f * (float)i, 1e-3f);
+        EXPECT_EQ(bar.Value, Live().GetValue(curve, i, true));
+        EXPECT_EQ(bar.RangeMin, Live().GetRangeMin(curve, i, true));
+        EXPECT_EQ(bar.RangeMax, Live().GetRangeMax(curve, i, true));
+        EXPECT_LT(bar.RangeMin, bar.RangeMax);
+        EXPECT_FLOAT_EQ(bar.Step, (bar.RangeMax - bar.RangeMin) * 0.1f);
+        expectStanding(bar.ValueBar, bar, bar.Value);
+        expectStanding(bar.LowBar, bar, bar.RangeMin);
+        expectStanding(bar.HighBar, bar, bar.RangeMax);
+        float x = 0.0f, y = 0.0f;
+        FEngGetObjectCenter(bar.PullPoint, &x, &y);
+        EXPECT_NEAR(x, bar.X + 455.0f / 18.0f, 1e-3f);
+        EXPECT_NEAR(y, 164.0f - graph.BarHeight(bar.Value), 1e-3f) << "on top of the value bar";
+    }
+
     graph.MoveLeft();
-    EXPECT_EQ(graph.CurrentIndex, 2) << "left from the first wraps to the last";
+    EXPECT_EQ(graph.CurrentIndex, bars - 1) << "left from the first wraps to the last";
     graph.MoveRight();
     EXPECT_EQ(graph.CurrentIndex, 0);
-    const float before = graph.Points[0].Value;
+    const float before = graph.Bars[0].Value;
     ASSERT_TRUE(graph.StepUp());
-    EXPECT_GT(graph.Points[0].Value, before);
-    EXPECT_EQ(graph.Points[0].Value, Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true));
-    EXPECT_NE(bars.Objects[0]->PropFloats(FE_PROP_ROTATION, 4)[2], 0.0f) << "the first segment now rises";
-    EXPECT_TRUE(graph.SelectAt(455.0f * 0.5f));
-    EXPECT_EQ(graph.CurrentIndex, 1);
-    const float second = graph.Points[1].Value;
-    graph.MouseWheel(-1);
-    EXPECT_LT(graph.Points[1].Value, second) << "a notch down steps the point under the mouse down";
+    // The setting keeps whole hundredths of its range: a tenth of it is ten of them.
+    const float hundredth = graph.Bars[0].Step * 0.1f;
+    EXPECT_NEAR(graph.Bars[0].Value, before + graph.Bars[0].Step, hundredth);
+    EXPECT_EQ(graph.Bars[0].Value, Live().GetValue(curve, 0, true));
+    EXPECT_EQ(graph.Bars[1].Value, Live().GetValue(curve, 1, true)) << "every bar read again";
+    expectStanding(graph.Bars[0].ValueBar, graph.Bars[0], graph.Bars[0].Value);
+    // Up to the range's top (or the scale's), and no further.
+    int steps = 0;
+    while (graph.StepUp() && steps < 40)
+        steps++;
+    EXPECT_LT(steps, 40);
+    EXPECT_NEAR(graph.Bars[0].Value, std::min(graph.Bars[0].RangeMax, graph.Max), hundredth);
+    EXPECT_FALSE(graph.StepUp());
 
-    // The arrows step the current point with their own sounds.
+    EXPECT_TRUE(graph.SelectAt(graph.Bars[1].X + 1.0f));
+    EXPECT_EQ(graph.CurrentIndex, 1);
+    EXPECT_FALSE(graph.SelectAt(graph.Bars[bars - 1].X + 455.0f / 9.0f + 1.0f)) << "right of the last bar";
+    const float second = graph.Bars[1].Value;
+    graph.MouseWheel(-1);
+    EXPECT_LT(graph.Bars[1].Value, second) << "a notch down steps the bar under the mouse down";
+
+    // The arrows step the selected bar with their own sounds.
     AudioManager audio = {};
     TheAudioManager = &audio;
-    const float lowered = graph.Points[1].Value;
+    const float lowered = graph.Bars[1].Value;
     graph.ClickArrow(true);
     EXPECT_EQ(GetLastFrontEndSound(), 2) << "left";
-    EXPECT_GT(graph.Points[1].Value, lowered);
+    EXPECT_GT(graph.Bars[1].Value, lowered);
     graph.ClickArrow(false);
     EXPECT_EQ(GetLastFrontEndSound(), 3) << "right";
-    EXPECT_EQ(graph.Points[1].Value, lowered);
+    EXPECT_NEAR(graph.Bars[1].Value, lowered, hundredth);
     TheAudioManager = nullptr;
 }
 
@@ -589,4 +629,45 @@ TEST(TuningScreenSoundTest, OnlyItsMessagesPlay)
                           Case{0xC519BFC3u, 2}, Case{FE_MESSAGE_PAD_ACCEPT, -1}, Case{0x6FFB6F23u /* PAD_UPLEFT */, -1},
                           Case{0u, -1}})
         EXPECT_EQ(FilterTuningScreenSound(c.Message, def), c.Event) << std::hex << c.Message;
+}
+
+// Resetting a tuned nitrous pair (the torque, which takes the duration with it, or the duration
+// alone) puts both sliders back to neutral and the car's shot back to what its parts give it, in one
+// reset, however the pair was tuned.
+TEST_F(TuningContextTest, OneResetTakesATunedNitrousPairBackToNeutral)
+{
+    const int duration = TUNING_SETTING_NITROUS_DURATION, torque = TUNING_SETTING_NITROUS_TORQUE;
+    WorldUpgrades().InstallPartById(12, true, false);
+    RideInfo &ride = *GetPlayerWorldCar(0)->Ride;
+    ride.UpdatePerformance(false, true, true, true);
+    ASSERT_TRUE(Live().IsSettingAvailable(duration));
+    ASSERT_TRUE(Live().IsSettingAvailable(torque));
+    const NitrousTuning stock = ride.GetPerformance().GetTuning(true).Nitrous;
+    const struct
+    {
+        int Edited;
+        float Towards;  // a fraction of the way from the value to the range's end: +1 top, -1 bottom
+        int Reset;
+    } cases[] = {
+        {duration, 0.8f, torque}, {duration, -0.6f, torque}, {torque, 0.7f, torque},
+        {torque, -0.9f, torque},  {duration, 0.8f, duration},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "edited " << c.Edited << " by " << c.Towards << ", reset " << c.Reset);
+        const float value = Live().GetValue(c.Edited, 0, false);
+        float low = 0.0f, high = 0.0f;
+        Live().GetAdjustRange(c.Edited, &low, &high, 0, false);
+        Live().SetValue(value + c.Towards * (c.Towards > 0.0f ? high - value : value - low), c.Edited, 0, false);
+        ASSERT_NE(Live().GetSliders().Values[duration], 100);
+        ASSERT_NE(Live().GetSliders().Values[torque], 100);
+        TheTuningContext.ResetSetting(c.Reset);
+        EXPECT_EQ(Live().GetSliders().Values[duration], 100);
+        EXPECT_EQ(Live().GetSliders().Values[torque], 100);
+        const NitrousTuning &now = ride.GetPerformance().GetTuning(true).Nitrous;
+        EXPECT_FLOAT_EQ(now.Duration, stock.Duration);
+        EXPECT_FLOAT_EQ(now.Torque, stock.Torque);
+        EXPECT_FLOAT_EQ(Live().GetValue(duration, 0, false), stock.Duration);
+        EXPECT_FLOAT_EQ(Live().GetValue(torque, 0, false), stock.Torque);
+    }
 }

@@ -28,8 +28,10 @@
 #include "feng/screens/MemcardOperation.h"
 #include "performance/PerformanceLinks.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/coordinator/UnitsOption.h"
 #include "tools/DemoPerformanceShopData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -330,6 +332,75 @@ TEST_F(TuningSlidersTest, TheCurveScreenWrapsFromTheNinthPointAndScalesToFifties
     EXPECT_GT(Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true), before) << "the point is written live";
 }
 
+// The curve screen draws a bar per point on the package's numbered bars from the origin the screen
+// moves to (-227, 164), and labels its axes: engine speed in thousands as far as the car revs, six
+// values a fifth of the scale apart, the axis title and the unit caption.
+TEST_F(TuningSlidersTest, TheCurveScreenDrawsItsBarsAndLabelsItsAxes)
+{
+    Files.Add(DemoPerformanceShopPackage(TUNING_GRAPH_PACKAGE));
+    LiveRide.GetUpgrades().InstallPartById(47, true, false);
+    LiveRide.UpdatePerformance(true, 1, 1, 1);
+    LanguageDesc language;
+    language.Strings = {{0x38D548D2u, "TORQUE (%s)"}, {0x5B81D613u, "NM"}, {0xACB8DFF3u, "LB-FT"}};
+    LanguageTableFixture table(language);
+    gTuningCategory = 4;
+    TuningGraphMenu *menu = OpenMenu<TuningGraphMenu>(TUNING_GRAPH_PACKAGE);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->Graph, nullptr);
+    const TuningGraph &graph = *menu->Graph;
+    EXPECT_EQ(graph.OriginX, -227.0f);
+    EXPECT_EQ(graph.OriginY, 164.0f);
+    char name[32];
+    for (int i = 0; i < TUNING_GRAPH_POINTS; i++)
+    {
+        SCOPED_TRACE(i);
+        const TuningGraphBar &bar = graph.Bars[i];
+        std::snprintf(name, sizeof(name), "GRAPHBAR_%d", i + 1);
+        EXPECT_EQ(bar.ValueBar, FEngFindImageByName(TUNING_GRAPH_PACKAGE, name));
+        std::snprintf(name, sizeof(name), "GRAPHBAR_B_%d", i + 1);
+        EXPECT_EQ(bar.LowBar, FEngFindImageByName(TUNING_GRAPH_PACKAGE, name));
+        std::snprintf(name, sizeof(name), "GRAPHBAR_C_%d", i + 1);
+        EXPECT_EQ(bar.HighBar, FEngFindImageByName(TUNING_GRAPH_PACKAGE, name));
+        std::snprintf(name, sizeof(name), "PULLPOINT_%d", i + 1);
+        EXPECT_EQ(bar.PullPoint, FEngFindImageByName(TUNING_GRAPH_PACKAGE, name));
+        ASSERT_NE(bar.ValueBar, nullptr);
+        EXPECT_EQ(bar.Value, Live().GetValue(TUNING_SETTING_TORQUE_CURVE, i, true));
+        float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f;
+        FEngGetObjectBounds(bar.ValueBar, &left, &top, &width, &height);
+        EXPECT_NEAR(left, -227.0f + 455.0f / 9.0f * (float)i, 1e-3f);
+        EXPECT_NEAR(top + height, 164.0f, 1e-3f);
+        EXPECT_NEAR(height, (bar.Value - graph.Min) / (graph.Max - graph.Min) * 241.0f, 1e-3f);
+    }
+
+    const FEObject *title = FEngFindObject(TUNING_GRAPH_PACKAGE, 0x83841A5Eu);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->LabelHash, 0x3389F685u) << "the engine-speed axis's title";
+    EXPECT_EQ(FEngTestObjects::Text(FEngFindObject(TUNING_GRAPH_PACKAGE, 0xCB9A2C64u)),
+              UseMetricUnits() ? "TORQUE (NM)" : "TORQUE (LB-FT)");
+    const int revs = std::min(9000, (int)LiveRide.GetPerformance().GetTuning(true).Engine.MaxRpm);
+    ASSERT_GT(revs, 1000);
+    for (int k = 0; k <= 9; k++)
+    {
+        std::snprintf(name, sizeof(name), "RPM_DATA_%d", k);
+        FEObject *mark = FEngFindStringByName(TUNING_GRAPH_PACKAGE, name);
+        ASSERT_NE(mark, nullptr);
+        const bool shown = 1000 * k <= revs;
+        EXPECT_EQ(FEngIsObjectVisible(mark), shown) << k;
+        if (!shown)
+            continue;
+        EXPECT_EQ(FEngTestObjects::Text(mark), std::to_string(k));
+        EXPECT_NEAR(FEngTestObjects::Left(mark), -227.0f + 0.9f * 455.0f * 1000.0f * (float)k / (float)revs, 1e-2f);
+    }
+    const int step = (int)((graph.Max - graph.Min) * 0.2f);
+    for (int i = 1; i <= 6; i++)
+    {
+        std::snprintf(name, sizeof(name), "TORQUE_DATA_%d", i);
+        FEObject *mark = FEngFindStringByName(TUNING_GRAPH_PACKAGE, name);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(FEngTestObjects::Text(mark), std::to_string((int)graph.Min + (i - 1) * step)) << i;
+    }
+}
+
 TEST_F(TuningSlidersTest, TheNitrousCategoryOpensAGraphThatTradesTheShotsLengthForItsTorque)
 {
     Files.Add(DemoPerformanceShopPackage(TUNING_NITROUS_PACKAGE));
@@ -422,7 +493,8 @@ std::vector<std::pair<std::string, uint32_t>> sBarMasks;
 int sBarShowings;
 } // namespace
 
-// Every tuning screen brings the help bar up beside its package with its own buttons.
+// Every tuning screen brings the help bar up beside its package with its own buttons: the
+// navigation buttons of its row of the screen table.
 TEST_F(TuningSlidersTest, EveryTuningScreenPushesTheHelpBarWithItsButtons)
 {
     const char *bar = GetHelpBarPackageName();
@@ -441,10 +513,13 @@ TEST_F(TuningSlidersTest, EveryTuningScreenPushesTheHelpBarWithItsButtons)
     {
         const char *Package;
         int Category;
+        uint32_t Buttons;
     } cases[] = {
-        {TUNING_SETTING_PACKAGE, 0}, {TUNING_MASTER_PACKAGE, 0}, {TUNING_SLIDERS_PACKAGE, 0},
-        {TUNING_DRIVETRAIN_PACKAGE, 1}, {TUNING_GRAPH_PACKAGE, 4}, {TUNING_NITROUS_PACKAGE, 6},
-        {TUNING_CHART_PACKAGE, 0}, {DYNO_RESULTS_PACKAGE, 0}, {TUNING_DYNO_MAIN_PACKAGE, 0},
+        {TUNING_SETTING_PACKAGE, 0, 0x404u},       {TUNING_MASTER_PACKAGE, 0, 0x404u},
+        {TUNING_SLIDERS_PACKAGE, 0, 0xC00u},       {TUNING_DRIVETRAIN_PACKAGE, 1, 0x400C00u},
+        {TUNING_GRAPH_PACKAGE, 4, 0x400C00u},      {TUNING_NITROUS_PACKAGE, 6, 0x400C00u},
+        {TUNING_CHART_PACKAGE, 0, 0x4u},           {DYNO_RESULTS_PACKAGE, 0, 0x404u},
+        {TUNING_DYNO_MAIN_PACKAGE, 0, 0x404u},
     };
     for (const auto &c : cases)
     {
@@ -458,7 +533,8 @@ TEST_F(TuningSlidersTest, EveryTuningScreenPushesTheHelpBarWithItsButtons)
         EXPECT_TRUE(FEngIsPackageActive(bar)) << "the bar is up";
         EXPECT_GT(sBarShowings, 0) << "the navigation bar is on";
         ASSERT_FALSE(sBarMasks.empty());
-        EXPECT_EQ(sBarMasks.front(), std::make_pair(std::string(c.Package), screen->Data.HelpBarMask));
+        EXPECT_EQ(sBarMasks.front(), std::make_pair(std::string(c.Package), c.Buttons));
+        EXPECT_EQ(screen->Data.HelpBarMask, c.Buttons);
         Close(c.Package);
         FEngPopPackage(bar);
         Frame();

@@ -97,6 +97,26 @@ class PerformanceShopScreensTest : public ShopScreensTest
         while (menu->Scroller.GetCurrentIndex() < index)
             menu->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
     }
+    // A free-roam shop visit of the turbo category with its single-parts overlay up (the package
+    // screen's first item selected) and opened.
+    BuyPerformanceParts *OpenTurboParts()
+    {
+        FreeRoam();
+        Visit(PERF_PACKAGE_TYPE_TURBO, CUSTOMIZE_ORIGIN_SHOP);
+        ChoosePerformancePackages *screen = OpenPackages();
+        if (screen == nullptr)
+            return nullptr;
+        Select(screen, 1);
+        BuyPerformanceParts *overlay = Overlay();
+        if (overlay != nullptr)
+            overlay->NotificationMessage(FE_MESSAGE_INIT_COMPLETE, nullptr, 1, nullptr);
+        return overlay;
+    }
+    // The pad's accept as the engine hands it to a screen: through the screen base.
+    static void Accept(MenuScreen *screen)
+    {
+        screen->HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 0, FEngFindPackage(screen->PackageName));
+    }
     static std::string DialogText() { return gFECurrentDialog.Handle != 0 ? gFECurrentDialog.Text : ""; }
     static bool Installed(const PerformancePackage &package)
     {
@@ -247,14 +267,8 @@ TEST_F(PerformanceShopScreensTest, AnAllLockedCategoryShowsOnePlaceholderAndNoDi
 
 TEST_F(PerformanceShopScreensTest, SinglePartsAreNotSoldTwiceAndBrandedOnesPayNothingHere)
 {
-    FreeRoam();
-    Visit(PERF_PACKAGE_TYPE_TURBO, CUSTOMIZE_ORIGIN_SHOP);
-    ChoosePerformancePackages *screen = OpenPackages();
-    ASSERT_NE(screen, nullptr);
-    Select(screen, 1);
-    BuyPerformanceParts *overlay = Overlay();
+    BuyPerformanceParts *overlay = OpenTurboParts();
     ASSERT_NE(overlay, nullptr);
-    overlay->NotificationMessage(FE_MESSAGE_INIT_COMPLETE, nullptr, 1, nullptr);
     ASSERT_EQ(overlay->Empty, 0);
     // The rows: the turbo parts of levels 1..3 in order; the first is part 25.
     ASSERT_NE(overlay->SelectedPart(), nullptr);
@@ -262,7 +276,7 @@ TEST_F(PerformanceShopScreensTest, SinglePartsAreNotSoldTwiceAndBrandedOnesPayNo
     EXPECT_TRUE(Context->previewRide.GetUpgrades().IsPartInstalled(25)) << "the row's part previewed";
 
     Context->InstallUpgrade(*overlay->SelectedPart(), nullptr);
-    overlay->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    Accept(overlay);
     EXPECT_EQ(DialogText(), "DA15D7E5") << "installed parts are not sold again";
     overlay->NotificationMessage(PERF_MSG_OK, nullptr, 1, nullptr);
     FEResetDialogs();
@@ -274,7 +288,7 @@ TEST_F(PerformanceShopScreensTest, SinglePartsAreNotSoldTwiceAndBrandedOnesPayNo
     ASSERT_EQ(branded->Id, 26);
     ASSERT_GT(branded->BrandChoiceCount, 1);
     gShop.Cash = 100000;
-    overlay->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    Accept(overlay);
     EXPECT_EQ(DialogYes(), PERF_MSG_BUY);
     overlay->NotificationMessage(PERF_MSG_BUY, nullptr, 1, nullptr);
     EXPECT_EQ(gShop.Cash, 100000);
@@ -311,4 +325,58 @@ TEST_F(PerformanceShopScreensTest, TheSecondPartsBrandLandsOnTheSecondPart)
     EXPECT_EQ(bought.PurchaseList[0], -1) << "the first part has no brand";
     EXPECT_EQ(bought.PurchaseList[1], brand) << "the second part's brand";
     EXPECT_EQ(gShop.Cash, 100000 - price);
+}
+
+// The overlay and the brand selection leave the pad's accept to the screen base, which hands it on
+// as the press of the screen: accept offers the overlay's part and buys the brands' package.
+TEST_F(PerformanceShopScreensTest, TheScreenBaseHandsTheOverlayAndTheBrandsTheirAcceptAsAPress)
+{
+    BuyPerformanceParts *overlay = OpenTurboParts();
+    ASSERT_NE(overlay, nullptr);
+    gShop.Cash = 100000;
+    EXPECT_EQ(overlay->AcceptIsPress, 1);
+    ASSERT_NE(overlay->SelectedPart(), nullptr);
+    Accept(overlay);
+    EXPECT_EQ(DialogYes(), PERF_MSG_BUY) << "accept offers the selected part";
+    overlay->NotificationMessage(PERF_MSG_CANCEL, nullptr, 1, nullptr);
+    FEResetDialogs();
+    FEngPopPackage(PERF_PARTS_PACKAGE);
+    FEngPopPackage(PERF_PACKAGES_PACKAGE);
+    Frame();
+
+    const PerformancePackage *package = gPerformanceLinks.FindPackage(PERF_PACKAGE_TYPE_TURBO, 1);
+    ASSERT_NE(package, nullptr);
+    Context->chosenPackage = package;
+    const int price = PricePerformancePackage(*package, false).Price;
+    ChooseBrandsScreen *brands = Open<ChooseBrandsScreen>(PERF_BRANDS_PACKAGE);
+    ASSERT_NE(brands, nullptr);
+    EXPECT_EQ(brands->AcceptIsPress, 1);
+    Accept(brands);
+    for (int i = 0; i < 40 && Context->chosenPackage != nullptr; i++)
+        Frame();
+    EXPECT_TRUE(Installed(*package)) << "accept bought the package with its brands";
+    EXPECT_GT(price, 0);
+    EXPECT_EQ(gShop.Cash, 100000 - price);
+}
+
+// The performance shop's screens show the navigation buttons of their rows of the screen table.
+TEST_F(PerformanceShopScreensTest, TheShopsScreensShowTheirNavigationButtons)
+{
+    const struct
+    {
+        const char *Package;
+        uint32_t Buttons;
+    } cases[] = {
+        {PERF_CATEGORY_PACKAGE, 0x405u},
+        {PERF_PACKAGES_PACKAGE, 0x441u},
+        {PERF_PARTS_PACKAGE, 0x409u},
+        {PERF_BRANDS_PACKAGE, 0x5u},
+    };
+    for (const auto &c : cases)
+    {
+        const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper(c.Package));
+        ASSERT_NE(row, nullptr) << c.Package;
+        EXPECT_NE(row->Create, nullptr) << c.Package;
+        EXPECT_EQ(row->HelpBarMask, c.Buttons) << c.Package;
+    }
 }
