@@ -108,10 +108,11 @@ TEST_F(MagazineCoverScreensTest, OnlyCoversEarnedInTheModeAreListed)
     {
         UIMagazineSelect *s = OpenSelect(c.Mode);
         ASSERT_NE(s, nullptr) << c.Mode;
-        EXPECT_EQ(Listed(s), c.Items) << c.Mode;
+        ASSERT_EQ(Listed(s), c.Items) << c.Mode;
         for (size_t i = 0; i < c.Subjects.size(); i++)
         {
             const IconOption *o = s->Scroller.ItemAt((int)i + 1);
+            ASSERT_NE(o, nullptr) << c.Subjects[i];
             EXPECT_EQ(o->LabelHash, FEHashUpper((std::string(c.Subjects[i]) + "_SUBJECT_TITLE").c_str()));
             EXPECT_EQ(o->IconHash, c.Mode == 1 ? (uint32_t)COVER_MAGAZINE_ICON : (uint32_t)COVER_SHOWCASE_ICON);
         }
