@@ -357,7 +357,9 @@ void PsychoDriver::ControlSpeed(float dt, float *gas, float *brake)
 // The first contact that turns the car away from what it touches: the
 // steering lock at the speed, growing over the second after the first 0.6 s
 // of touching, to the side away from the contact (positive steering turns
-// left, and the car's second axis points left).
+// left, and the car's second axis points left). Wheels turned away from a
+// side carry the car's leading end away from it going forward and backward
+// alike, so the reversing step does not turn this steering round.
 static bool ContactSwerve(const Car *car, float lockDegrees, float *steering)
 {
     const CarCollisionBody *body = car->CarBody;
@@ -385,8 +387,10 @@ static bool ContactSwerve(const Car *car, float lockDegrees, float *steering)
     return false;
 }
 
-float PsychoDriver::Steer(float dt, float bodyError, float headingError, float offsetError, float *blendedP)
+float PsychoDriver::Steer(float dt, float bodyError, float headingError, float offsetError, float *blendedP,
+                          bool *swerved)
 {
+    *swerved = false;
     Car *car = TheCar;
     const bool frontDown = car->Body.wheelOnGround[0] || car->Body.wheelOnGround[1];
     const float current = (float)(int16_t)Steering * (bPI / 32768.0f);
@@ -483,7 +487,7 @@ float PsychoDriver::Steer(float dt, float bodyError, float headingError, float o
             }
             steering = c.Output();
         }
-        ContactSwerve(car, kSteeringLockTable.GetValue(car->Body.speed), &steering);
+        *swerved = ContactSwerve(car, kSteeringLockTable.GetValue(car->Body.speed), &steering);
     }
     else
     {
@@ -596,7 +600,8 @@ void PsychoDriver::Update(float dt)
 
     // 5, 6. The steering.
     float blendedP = 0.0f;
-    float steering = Steer(dt, bodyError, headingError, offsetError, &blendedP);
+    bool swerved = false;
+    float steering = Steer(dt, bodyError, headingError, offsetError, &blendedP, &swerved);
 
     // 7. The speed and slip records.
     const float speedError = bAbs(TargetSpeed) - speed;
@@ -633,7 +638,7 @@ void PsychoDriver::Update(float dt)
         if (!ForwardLatch)
         {
             VelocityPid.ResetBoth(0.0f);
-            steering = -steering;
+            if (!swerved) steering = -steering;
             brake = 0.9f;
         }
         else
@@ -650,7 +655,7 @@ void PsychoDriver::Update(float dt)
         }
         else
         {
-            steering = -steering;
+            if (!swerved) steering = -steering;
             ControlSpeed(dt, &gas, &brake);
             gear = 0;
         }

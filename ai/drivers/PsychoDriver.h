@@ -101,8 +101,9 @@ class PsychoDriver : public CarDriver
   private:
     // Gas and brake from the speed controllers toward the target.
     void ControlSpeed(float dt, float *gas, float *brake);
-    // The steering (radians) from the errors, the contacts and the air.
-    float Steer(float dt, float bodyError, float headingError, float offsetError, float *blendedP);
+    // The steering (radians) from the errors, the contacts and the air; swerved is set when a
+    // contact decided it (a wheel angle away from the contact, whichever way the car moves).
+    float Steer(float dt, float bodyError, float headingError, float offsetError, float *blendedP, bool *swerved);
     // The steering angle moved toward the command within its rates.
     void OutputSteering(float dt, float steering, float blendedP, float signedSpeed);
     bool PassesTractionTest() const;

@@ -212,24 +212,29 @@ TEST_F(PsychoDriverTest, InSimpleModeAtRestTheSteeringMovesFourLocksASecondAndEi
     EXPECT_NEAR(bAbs(Degrees() - start), 8.0f * dt * 45.0f, 0.05f);
 }
 
-// The car driven at a wall across its way, its line to one side, until its
-// corner on that side touches; the contact then made 0.7 s old. The steering
-// after one step, the contact's side (left positive) and the lock the driver
-// takes at the car's speed.
+// The car driven at a wall across its way (or, with a negative target speed
+// and the wall behind it, reversed into it), its line to one side, until a
+// corner touches; the contact then made 0.7 s old. The steering after one
+// step, the contact's side (left positive) and the lock the driver takes at
+// the car's speed.
 class ContactSwerveTest : public PsychoDriverTest
 {
   protected:
-    float SteerAgainstWall(float lineSide, float *side, float *lock)
+    float SteerAgainstWall(float lineSide, float *side, float *lock, bVector2 wallFrom = bVector2(3.0f, -5.0f),
+                           bVector2 wallTo = bVector2(3.0f, 5.0f), float targetSpeed = 20.0f)
     {
         FlatTrackDesc desc;
-        desc.Polygons.push_back(MakeWallPolygon(bVector2(3.0f, -5.0f), bVector2(3.0f, 5.0f), SURFACE_SOLID_WALL));
+        desc.Polygons.push_back(MakeWallPolygon(wallFrom, wallTo, SURFACE_SOLID_WALL));
         LoadTrack(desc);
         Make(MOVER_KIND_PHYSICS, lineSide);
-        Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+        Driver->SetSpeedCommand(targetSpeed, 0.0f, 0.0f, true);
         const Collision *wall = nullptr;
-        for (int f = 0; f < 300 && wall == nullptr; f++)
+        // Reversing, the car meets the wall faster and is stepped on until it is held there.
+        const bool untilHeld = targetSpeed < 0.0f;
+        for (int f = 0; f < 300 && (wall == nullptr || (untilHeld && TheCar->Body.speed >= 1.0f)); f++)
         {
             Step(0.01f);
+            wall = nullptr;
             const CarCollisionBody *body = TheCar->CarBody;
             for (int n = 0; body != nullptr && n < body->CollisionCount; n++)
                 if (body->GetCollision(n)->IsWithWall()) wall = body->GetCollision(n);
@@ -270,6 +275,37 @@ TEST_F(ContactSwerveTest, AWallTouchedOnTheLeftForSevenTenthsOfASecondTurnsTheCa
     ASSERT_GT(side, 0.2f) << "the left front corner touches";
     EXPECT_NEAR(degrees, -0.1f * lock, 0.05f);
 }
+
+// Reversing, the driver turns its steering round to aim, but not the swerve:
+// wheels turned away from the touched side carry the leading rear end away
+// from the wall, where the turned-round swerve would press it in.
+struct ReverseSwerveCase
+{
+    bVector2 WallFrom, WallTo;
+    bool LeftTouches;
+};
+
+class ReverseContactSwerveTest : public ContactSwerveTest, public ::testing::WithParamInterface<ReverseSwerveCase>
+{
+};
+
+TEST_P(ReverseContactSwerveTest, ReversingIntoAWallTheWheelsTurnAwayFromTheTouchedSide)
+{
+    const ReverseSwerveCase &k = GetParam();
+    float side = 0.0f, lock = 0.0f;
+    const float degrees = SteerAgainstWall(0.0f, &side, &lock, k.WallFrom, k.WallTo, -20.0f);
+    EXPECT_EQ(Driver->GearRequest, 0) << "in reverse";
+    if (k.LeftTouches)
+        ASSERT_GT(side, 0.2f) << "a left corner touches";
+    else
+        ASSERT_LT(side, -0.2f) << "a right corner touches";
+    EXPECT_NEAR(degrees, (k.LeftTouches ? -0.1f : 0.1f) * lock, 0.05f);
+}
+
+// The wall behind the car slants, nearer on one side: the rear corner on that side touches.
+INSTANTIATE_TEST_SUITE_P(BothSides, ReverseContactSwerveTest,
+                         ::testing::Values(ReverseSwerveCase{bVector2(-5.0f, 5.0f), bVector2(-3.0f, -5.0f), false},
+                                           ReverseSwerveCase{bVector2(-3.0f, 5.0f), bVector2(-5.0f, -5.0f), true}));
 
 } // namespace
 } // namespace aitest

@@ -123,16 +123,14 @@ const float kGlancingWallTime = 3.0f;
 // A racer spun round by another racer's touch (the demo's streets post their
 // traffic at 13 and 15 m/s, so the racers bunch up behind it and touch in the
 // bends) slides into a wall and gets back on its way by Get Unstuck: it
-// reverses for at most 5 s a try, gives up a try that reverses against the
-// road into a wall, and tries again no sooner than 6 s after the last, so
-// turning round on a street between two walls takes two tries and up to about
-// 8 s against the walls. Beyond 10 s no recovery explains it: the racer is
-// held fast.
-const float kRecoveryWallTime = 10.0f;
+// reverses for at most 5 s a try with its wheels turned away from the wall it
+// touches, so one try turns it round. Beyond 6 s it needed a second try or is
+// held fast: the reversing steering took it back into the wall.
+const float kRecoveryWallTime = 6.0f;
 
 // The demo race as its report tells it: every computer racer under 3 s
 // against a wall over the two laps (at most one, spun round and recovering,
-// under 10 s, its best lap within 25% of the others'), the best laps of the
+// under 6 s, its best lap within 25% of the others'), the best laps of the
 // others within 15% of each other, no racer faster than the course's highest
 // lane speed by more than its catch-up lets it (and the speed controller's
 // 1 m/s of overshoot), the scripted human finishing its two laps last, and
