@@ -1,6 +1,7 @@
 // Checks of the renderer's drawing on the software rasteriser against values
 // worked out by hand: the pixels a screen polygon covers and the texels it
-// shows, the fog of the player view at a known distance, the mirror image's
+// shows, the fog of the player view at a known distance and along a strip of
+// changing distance, the mirror image's
 // place and orientation, and a tint of 128 that leaves the image as it was.
 #include "render/tests/MeshFixture.h"
 
@@ -173,6 +174,69 @@ TEST_F(RenderChecksGlTest, FogAtAKnownDistance)
         EXPECT_NEAR((int)Channel(centre, 0), want, 1) << "fog " << fog;
     }
     eGetView(1)->DetachMover((CameraMover *)&mover);
+}
+
+// The world effect fogs each pixel by its own distance: a strip across the screen whose distance
+// runs from 0 at the left edge to 500 at the right (the matrices keep w at 1, so it changes
+// evenly along the screen) has no fog up to the fog's start, the fog's full share beyond 250,
+// and between them the share of the pixel's distance; a share clamped at the vertices instead
+// would rise evenly from edge to edge. With the fog off the vertex colour shows unchanged.
+TEST_F(RenderChecksGlTest, TheWorldEffectFogsEachPixelByItsOwnDistance)
+{
+    TextureInfo *white = MakeTexture("WHITE");
+    eEffect *world = eGetEffect(EFFECT_WORLD);
+    ASSERT_TRUE(world != nullptr && world->IsShader());
+    struct Vertex
+    {
+        float X, Y, Z;
+        uint32_t Colour;
+        float U, V;
+    };
+    const uint32_t base = 0xFF400000u; // red 64
+    const Vertex strip[4] = {{-1, -0.5f, 0.5f, base, 0, 0}, {1, -0.5f, 0.5f, base, 1, 0},
+                             {-1, 0.5f, 0.5f, base, 0, 1}, {1, 0.5f, 0.5f, base, 1, 1}};
+    bMatrix4 identity, toDistance;
+    bIdentity(&identity);
+    bIdentity(&toDistance);
+    toDistance.v0.z = 250.0f; // the distance: 250 x + 250
+    toDistance.v2.z = 0.0f;
+    toDistance.v3.z = 250.0f;
+    const float fogValue[4] = {250.0f, 1.0f / 200.0f, 0.6f, 0.0f}; // the fog starts at 50
+    for (int fog : {1, 0})
+    {
+        Context.Device->BeginScene();
+        eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
+        Context.Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        world->Begin();
+        world->SetMatrix(EPARAM_WORLDVIEWPROJECTION, identity);
+        world->SetMatrix(EPARAM_WORLDVIEW, toDistance);
+        world->SetMatrix(EPARAM_TEXTUREOFFSETMATRIX, identity);
+        world->SetTexture(EPARAM_DIFFUSEMAP, eGetDeviceTexture(white));
+        world->SetVector(EPARAM_FOGVALUE, fogValue);
+        world->SetInt(EPARAM_FOGON, fog);
+        world->SetInt(EPARAM_FOGCOLOR, (int32_t)0xFF00C800u); // green 200
+        world->BeginPass(0);
+        Context.Device->SetRenderState(RENDER_RS_ZENABLE, 0);
+        Context.Device->SetRenderState(RENDER_RS_CULLMODE, RENDER_CULL_NONE);
+        world->CommitChanges();
+        Context.Device->DrawPrimitiveUP(RENDER_PT_TRIANGLESTRIP, 2, strip, sizeof(Vertex));
+        world->EndPass();
+        world->EndEffect();
+        Context.Device->EndScene();
+        const ImageData image = ReadBack();
+        for (int column : {8, 48, 96, 128, 160, 192, 256, 300, 340, 480, 632})
+        {
+            // Pixel centres on whole coordinates: the column's x is column / 320 - 1.
+            const float distance = 250.0f * ((float)column / 320.0f - 1.0f) + 250.0f;
+            const float share = fog ? std::fmin(std::fmax(1.0f - (250.0f - distance) / 200.0f, 0.0f), 1.0f) * 0.6f : 0.0f;
+            const uint32_t got = RenderTestPixel(image, (uint32_t)column, 240);
+            EXPECT_NEAR((int)Channel(got, 8), (int)std::lround(200.0f * share), 2)
+                << "fog " << fog << " column " << column << " " << std::hex << got;
+            EXPECT_NEAR((int)Channel(got, 16), (int)std::lround(64.0f * (1.0f - share)), 2)
+                << "fog " << fog << " column " << column << " " << std::hex << got;
+            EXPECT_EQ(Channel(got, 0), 0u) << "fog " << fog << " column " << column;
+        }
+    }
 }
 
 // The mirror image sits at x 200..439, y 15..94 of the 640 x 480 screen, left
