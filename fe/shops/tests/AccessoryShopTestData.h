@@ -10,6 +10,7 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerUnlocks.h"
+#include "fe/garage/GaragePose.h"
 #include "fe/shops/ChooseCustomizeCategory.h"
 #include "fe/shops/ChoosePaintShopCategory.h"
 #include "fe/shops/CustomHudShop.h"
@@ -45,6 +46,7 @@ class AccessoryShopTest : public ShopScreensTest
         TheCareerSaveData.CareerCarSlot = Garage().CareerCars[0].Key;
         gAccessoryFlags = AccessoryFlags{};
         ShowroomLightsOn = 0;
+        gGarageHydraulicsPreview = 0;
     }
     void TearDown() override
     {
