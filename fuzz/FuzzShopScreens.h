@@ -38,6 +38,7 @@
 #include "fe/shops/ShopCategoryItems.h"
 #include "fe/shops/ShopScreens.h"
 #include "fe/shops/UniquesBrowser.h"
+#include "fe/shops/tests/ShopScreensSetup.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEPackageFiles.h"
@@ -105,30 +106,7 @@ class FuzzShopScreens
         InitFrontEndEngine();
         FEScreenClearValues();
         FEResetDialogs();
-        ChunkWriter w;
-        for (const char *name : {"UI_GenericParts_Browser.fng", "UI_Paint.fng", "UI_ChooseVinylLayer.fng",
-                                 "UI_DecalMain.fng", "UI_DecalsOverlay.fng", "UI_DecalsOverlayInvis.fng",
-                                 "UI_ChoosePaintCategory.fng", "UI_ChooseCustomizeCategory.fng", "GarageMain.fng"})
-            AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        for (const char *name : {"UI_ChooseRimBrand.fng", "UI_Rims_Browser.fng", "UI_ChooseSpinner.fng",
-                                 "UI_ChooseUniquePart.fng", "UI_CustomNeonMain.fng", "UI_NeonPartsOverlay.fng",
-                                 "UI_ICEMAIN.fng", "UI_IcePartsOverlay.fng", "UI_CustomHUDOverlay.fng",
-                                 "UI_ChooseCustomHUD.fng"})
-            Files.Add(DemoAccessoryShopPackage(name));
-        FEScreenClearRegistrations();
-        const FEScreenRow rows[] = {{"UI_GenericParts_Browser.fng", CreatePartSelectionScreen, 0x405},
-                                    {"UI_Paint.fng", CreateChoosePaintScreen},
-                                    {"UI_ChooseVinylLayer.fng", CreateChooseVinylLayerScreen},
-                                    {"UI_DecalMain.fng", CreateChooseDecalCategory},
-                                    {"UI_DecalsOverlay.fng", CreateChooseDecalScreen},
-                                    {"UI_DecalsOverlayInvis.fng", CreateChooseDecalScreen},
-                                    {"UI_ChooseCustomizeCategory.fng", CreateChooseCustomizeCategory, 0x401},
-                                    {"UI_ChoosePaintCategory.fng", CreateChoosePaintShopCategory, 0x401}};
-        if (!FERegisterScreenRows(rows, (int)(sizeof(rows) / sizeof(rows[0]))) ||
-            !FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS))
+        if (!AddShopScreensPackages(Files) || !AddAccessoryShopPackages(Files))
             return false;
         CustomizationScreenManager::Delete();
         HudEntry = new ("PackageCategoryItem") PackageCategoryItem(CARSLOT_CUSTOM_HUD, 0, 0, -1, true, HUD_BROWSER_PACKAGE);
@@ -155,13 +133,7 @@ class FuzzShopScreens
     void Visit(int kind, uint32_t key)
     {
         PopAll();
-        Context->ExitShop();
-        TheFEDatabase.GameMode = kind == CUSTOMIZE_ORIGIN_SHOP ? GAME_MODE_CAREER : 0;
-        Context->accessoryMode = 0;
-        Context->paintMode = 0;
-        Context->rimBrand = 0;
-        Context->Enter(kind, nullptr, 0, key);
-        gHudShopState = HUD_STATE_STYLE;
+        EnterFreshShopVisit(Context, kind, key);
         gAccessoryFlags = AccessoryFlags{};
         gGarageHydraulicsPreview = 0;
     }
@@ -169,35 +141,34 @@ class FuzzShopScreens
     // Every shop screen over visits of the garage's car `key` from `kind`, then the visit left.
     void DriveEveryScreen(int kind, uint32_t key)
     {
-        Visit(kind, key);
-        OpenAndDrive<ChooseCustomizeCategory>("UI_ChooseCustomizeCategory.fng");
-        Visit(kind, key);
-        OpenAndDrive<ChoosePaintShopCategory>("UI_ChoosePaintCategory.fng");
-        Visit(kind, key);
-        OpenAndDrive<PartSelectionScreen>("UI_GenericParts_Browser.fng");
-        Visit(kind, key);
-        OpenAndDrive<ChoosePaintScreen>("UI_Paint.fng");
-        Visit(kind, key);
-        OpenAndDrive<ChooseVinylLayerScreen>("UI_ChooseVinylLayer.fng");
-        Visit(kind, key);
-        OpenAndDrive<ChooseDecalCategory>("UI_DecalMain.fng");
-        Visit(kind, key);
-        OpenAndDrive<ChooseDecalScreen>("UI_DecalsOverlayInvis.fng", (void *)(uintptr_t)121);
-        Visit(kind, key);
-        OpenAndDrive<ChooseRimBrand>("UI_ChooseRimBrand.fng");
-        Visit(kind, key);
-        OpenAndDrive<RimsBrowser>("UI_Rims_Browser.fng");
-        Visit(kind, key);
-        OpenAndDrive<ChooseSpinnerBrand>("UI_ChooseSpinner.fng");
-        Visit(kind, key);
-        OpenAndDrive<UniquesBrowser>("UI_ChooseUniquePart.fng");
-        Visit(kind, key);
-        OpenAndDrive<CustomizeNeonMenu>("UI_CustomNeonMain.fng");
-        for (int mode : {0, 2, 4})
+        const struct
+        {
+            const char *Package;
+            void (FuzzShopScreens::*Open)(const char *, void *);
+            void *UserData;
+            int AccessoryMode;
+        } screens[] = {
+            {"UI_ChooseCustomizeCategory.fng", &FuzzShopScreens::OpenAndDrive<ChooseCustomizeCategory>},
+            {"UI_ChoosePaintCategory.fng", &FuzzShopScreens::OpenAndDrive<ChoosePaintShopCategory>},
+            {"UI_GenericParts_Browser.fng", &FuzzShopScreens::OpenAndDrive<PartSelectionScreen>},
+            {"UI_Paint.fng", &FuzzShopScreens::OpenAndDrive<ChoosePaintScreen>},
+            {"UI_ChooseVinylLayer.fng", &FuzzShopScreens::OpenAndDrive<ChooseVinylLayerScreen>},
+            {"UI_DecalMain.fng", &FuzzShopScreens::OpenAndDrive<ChooseDecalCategory>},
+            {"UI_DecalsOverlayInvis.fng", &FuzzShopScreens::OpenAndDrive<ChooseDecalScreen>, (void *)(uintptr_t)121},
+            {"UI_ChooseRimBrand.fng", &FuzzShopScreens::OpenAndDrive<ChooseRimBrand>},
+            {"UI_Rims_Browser.fng", &FuzzShopScreens::OpenAndDrive<RimsBrowser>},
+            {"UI_ChooseSpinner.fng", &FuzzShopScreens::OpenAndDrive<ChooseSpinnerBrand>},
+            {"UI_ChooseUniquePart.fng", &FuzzShopScreens::OpenAndDrive<UniquesBrowser>},
+            {"UI_CustomNeonMain.fng", &FuzzShopScreens::OpenAndDrive<CustomizeNeonMenu>},
+            {"UI_ICEMAIN.fng", &FuzzShopScreens::OpenAndDrive<IceSelectionScreen>, nullptr, 0},
+            {"UI_ICEMAIN.fng", &FuzzShopScreens::OpenAndDrive<IceSelectionScreen>, nullptr, 2},
+            {"UI_ICEMAIN.fng", &FuzzShopScreens::OpenAndDrive<IceSelectionScreen>, nullptr, 4},
+        };
+        for (const auto &screen : screens)
         {
             Visit(kind, key);
-            Context->accessoryMode = mode;
-            OpenAndDrive<IceSelectionScreen>("UI_ICEMAIN.fng");
+            Context->accessoryMode = screen.AccessoryMode;
+            (this->*screen.Open)(screen.Package, screen.UserData);
         }
         // The overlays over the menus that open them.
         Visit(kind, key);
@@ -266,30 +237,7 @@ class FuzzShopScreens
             FEResetDialogs();
         }
     }
-    // Every package the screens push or are pushed on, popped between screens.
-    static void PopAll()
-    {
-        static const char *const packages[] = {
-            "UI_ChooseCustomizeCategory.fng", "UI_ChoosePaintCategory.fng", "UI_GenericParts_Browser.fng",
-            "UI_Paint.fng",                   "UI_ChooseVinylLayer.fng",    "UI_DecalMain.fng",
-            "UI_DecalsOverlay.fng",           "UI_DecalsOverlayInvis.fng",  "UI_ChooseRimBrand.fng",
-            "UI_Rims_Browser.fng",            "UI_ChooseSpinner.fng",       "UI_ChooseUniquePart.fng",
-            "UI_CustomNeonMain.fng",          "UI_NeonPartsOverlay.fng",    "UI_ICEMAIN.fng",
-            "UI_IcePartsOverlay.fng",         "UI_CustomHUDOverlay.fng",    "UI_ChooseCustomHUD.fng",
-            "UI_Menu_Asset_Reputation.fng",   "UI_PC_Help_Bar.fng",         "GarageMain.fng",
-        };
-        FEResetDialogs();
-        for (int round = 0; round < 2; round++)
-        {
-            for (const char *package : packages)
-                if (FEngIsPackageActive(package))
-                    FEngPopPackage(package);
-            for (const char *dialog : kDemoDialogPackages)
-                if (FEngIsPackageActive(dialog))
-                    FEngPopPackage(dialog);
-            Frame();
-        }
-    }
+    static void PopAll() { PopEveryShopPackage(Frame); }
     // Puts a package on the stack (the screen made by the factory) and returns its screen.
     template <typename Screen> Screen *Open(const char *package, void *userData = nullptr)
     {
