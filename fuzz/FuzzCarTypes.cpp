@@ -5,8 +5,13 @@
 // before the chunk unloads. Bytes past the longest table (46 records) are a chunk tree of further
 // car chunks (part packs, the slot search table), loaded beside it: for every car type the shop
 // screens' reads of the wheel and HUD parts follow (the rims' brand, fit code and size and their
-// models split by name, the HUD styles' "HUDINDEX", the HUD colours and the name labels). Nothing
-// may read outside the input.
+// models split by name, the HUD styles' "HUDINDEX", the HUD colours and the name labels). Then,
+// over the input's car types and part packs (with their shop attributes as they come) in place of
+// the demo's, every shop screen is built over a visit of the demo garage's career car, from a
+// world shop in free roam or from the crib as the last input byte says, and driven (see
+// FuzzShopScreens.h). Nothing may read outside the input.
+#include "fuzz/FuzzShopScreens.h"
+
 #include "base/MemoryPool.h"
 #include "base/bString.h"
 #include "base/core/PrintChannels.h"
@@ -76,14 +81,22 @@ static float ReadShopParts(int carType, int slot)
     return sum;
 }
 
+// The demo's chunks that the input replaces: the car-type table, the part packs and the slot
+// search table.
+static bool BroughtByInput(uint32_t id)
+{
+    return id == CHUNK_CAR_TYPE_INFOS || id == CHUNK_CAR_PART_PACK || id == CHUNK_CAR_SLOT_SEARCH;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = [] {
-        SysSetPrintChannel(PRINT_CH_ALERT, false);
-        bInitMainPool();
-        return true;
+    static FuzzShopScreens *shops = [] {
+        FuzzShopScreens *s = new FuzzShopScreens;
+        if (!s->Start())
+            std::abort();
+        s->UnloadDemoCarChunks(BroughtByInput);
+        return s;
     }();
-    (void)quiet;
     if (size > (1u << 20)) return 0;
     // The chunk starts on a 16-byte boundary, as in a loaded bundle, so the records start 8
     // bytes into the payload; a payload of any length follows it.
@@ -123,6 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             sum += ReadShopParts(index, slot);
     }
     if (sum == 12345.678f) std::abort();  // keeps the reads
+
+    const bool worldShop = size > 0 && (data[size - 1] & 1) != 0;
+    shops->DriveEveryScreen(worldShop ? CUSTOMIZE_ORIGIN_SHOP : CUSTOMIZE_ORIGIN_CAREER_HOME,
+                            FuzzShopScreens::Garage().CareerCars[0].Key);
 
     for (size_t i = tree.size(); i-- > 0;)
     {

@@ -17,6 +17,13 @@
 // must give counts, stage and cash in their ranges and write and read again to the same bytes;
 // its bytes then drive the mailbox (see ExerciseMailbox) and its notifier bytes are read as the
 // career notifier's saved part (see ExerciseNotifier).
+// A garage read, alone or in the blob, becomes the front end's garage over the demo car data and
+// is entered with `ShopSession::EnterShop` from a world shop and from the crib with its first
+// career car, a car the input picks and a key from the input: the car entered must be one of the
+// garage's (or a car-list car given a tuned record) and its car type one of the table's; every shop
+// screen is then built over the visit of the input's pick (see FuzzShopScreens.h).
+#include "fuzz/FuzzShopScreens.h"
+
 #include "cars/garage/ProfileDatabase.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/magazines/CareerNotifierSave.h"
@@ -314,6 +321,40 @@ static void ExerciseNotifier(const uint8_t *saved)
         std::abort();
 }
 
+// The garage read as the front end's, entered with the shop session (see the top).
+static void EnterShops(const PlayerGarage &read, const uint8_t *data, size_t size)
+{
+    static FuzzShopScreens *shops = [] {
+        FuzzShopScreens *s = new FuzzShopScreens;
+        if (!s->Start())
+            std::abort();
+        return s;
+    }();
+    static const PlayerGarage *demo = new PlayerGarage(FuzzShopScreens::Garage());
+    PlayerGarage &garage = FuzzShopScreens::Garage();
+    garage = read;
+    const uint8_t pick = size > 0 ? data[size - 1] : 0;
+    uint32_t any = 0;
+    std::memcpy(&any, data, size < 4 ? size : 4);
+    const uint32_t keys[] = {garage.CareerCars[0].Key, garage.CareerCars[pick % GARAGE_CAREER_CARS].Key,
+                             garage.StockCars[pick % GARAGE_STOCK_CARS].Key, any};
+    for (uint32_t key : keys)
+        for (int kind : {CUSTOMIZE_ORIGIN_SHOP, CUSTOMIZE_ORIGIN_CAREER_HOME})
+        {
+            TheFEDatabase.GameMode = kind == CUSTOMIZE_ORIGIN_SHOP ? GAME_MODE_CAREER : 0;
+            const uint32_t entered = ShopSession::EnterShop(kind, nullptr, 0, key);
+            if (entered != 0 && garage.FindCar(entered) == nullptr && shops->Context->fromCarList != 1)
+                std::abort();
+            const int carType = shops->Context->ownedRide.GetCarType();
+            if (carType != -1 && GetCarTypeInfoByIndex(carType) == nullptr)
+                std::abort();
+            shops->Context->ExitShop();
+        }
+    TheFEDatabase.GameMode = 0;
+    shops->DriveEveryScreen((pick & 1) != 0 ? CUSTOMIZE_ORIGIN_SHOP : CUSTOMIZE_ORIGIN_CAREER_HOME, keys[pick % 4]);
+    garage = *demo;
+}
+
 // The input as the career block (padded with zeros when the first byte asks for it).
 static int ReadAsCareerBlock(const uint8_t *data, size_t size)
 {
@@ -385,6 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         room = GARAGE_SAVE_SIZE;
         if (!garage.Read(&in, &left) || !garage.Write(&out, &room) || first != second)
             std::abort();
+        EnterShops(garage, data, size);
         return 0;
     }
     const int blobSize = ProfileDatabase::GetProfileBlobSize();
@@ -405,7 +447,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!loaded && garage.TunedCars[0].Key != 0x600D)
         std::abort();
     if (loaded)
+    {
         UseRaceOptionsAndRecords(&database->Profiles[0], data, size);
+        EnterShops(garage, data, size);
+    }
     database->ReadProfileBlob(blob.data(), (int)size); // any other size is refused
     return 0;
 }

@@ -29,8 +29,8 @@ float EngineTuning::GetPeakTorquePoint() const
 
 float FindEngineCurvePeak(const float *points, float idleRpm, float maxRpm, bool power, float *rpmOut)
 {
-    // A walk of 50 rpm steps; a damaged range cannot make it endless.
-    const int maxSteps = 400000;
+    // A walk of 50 rpm steps; a damaged range cannot make it long.
+    const int maxSteps = ENGINE_CURVE_MAX_STEPS;
     float best = 0.0f;
     float bestRpm = 0.0f;
     if (maxRpm > idleRpm)

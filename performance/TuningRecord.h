@@ -180,7 +180,13 @@ static_assert(offsetof(TuningRecord, Nitrous.Torque) == 684, "stored layout");
 // The peak of a nine-point engine curve taken over [idle, maximum rpm]: walks rpm = idle,
 // idle + 50, ... below the maximum and keeps the first largest value of the curve (kN·m), or of
 // the power torque × 1000 × rpm × 0.00010471204 (kW) when asked. The rpm of the peak goes to
-// rpmOut (0 when nothing is above 0).
+// rpmOut (0 when nothing is above 0). The walk takes at most ENGINE_CURVE_MAX_STEPS steps: a range
+// wider than any engine runs (damaged car data) is scanned only that far, so that the shops, which
+// ask for peaks many times over when they enter a car, take no longer over damaged data.
+enum
+{
+    ENGINE_CURVE_MAX_STEPS = 4000, // 200,000 rpm
+};
 float FindEngineCurvePeak(const float *points, float idleRpm, float maxRpm, bool power, float *rpmOut);
 
 // The record's checksum, compared between online peers: the fields that take part as 16.16

@@ -589,6 +589,8 @@ void UnloadingFrontEnd(int32_t)
     GameFlowManager &flow = TheGameFlowManager;
     flow.SetState(GAMEFLOW_STATE_UNLOADING_FRONTEND);
     FrontEndUnloadNotify();
+    // A shop's scene was chosen for this front end only.
+    SetSelectedPlatformFileName(nullptr);
     DestroyBootFlowManager();
     TheCarLoader.UnloadCars();
     CarGeometryPacks(3);

@@ -185,6 +185,28 @@ const CareerShopRecord *GetVisitedShop()
     return TheCareerSaveData.VisitedShop;
 }
 
+const char *GetShopPlatformFileName(const CareerShopRecord *shop)
+{
+    if (shop == nullptr)
+        return nullptr;
+    switch (shop->Kind)
+    {
+    case CAREER_SHOP_GENERIC_PARTS:
+    case CAREER_SHOP_PARTS:
+        return "PARTSSHOP01.BIN";
+    case CAREER_SHOP_PAINT:
+        return "PAINTSHOP01.BIN";
+    case CAREER_SHOP_PERFORMANCE:
+        return "MEGALOSHOP01.BIN";
+    case CAREER_SHOP_CAR_DEALERSHIP:
+        return "CARLOT01.BIN";
+    case CAREER_SHOP_AUDIO:
+        return "AUDIOSHOP01.BIN";
+    default:
+        return nullptr;
+    }
+}
+
 const char *GetShopPackage()
 {
     const CareerShopRecord *shop = GetVisitedShop();

@@ -32,3 +32,8 @@ const CareerShopRecord *GetVisitedShop();
 // audio shop its own shop package, any other kind the career's car lot. The package is returned;
 // null, with the start package left as it was, when no shop is visited.
 const char *GetShopPackage();
+// The platform scene file (in "FRONTEND\PLATFORMS\") the garage stands in while a shop's screens
+// show, by the shop's kind: paint "PAINTSHOP01.BIN", parts and generic parts "PARTSSHOP01.BIN",
+// performance "MEGALOSHOP01.BIN", car dealership "CARLOT01.BIN", in-car audio "AUDIOSHOP01.BIN".
+// Null without a shop and for a kind with no scene of its own (the unique parts).
+const char *GetShopPlatformFileName(const CareerShopRecord *shop);

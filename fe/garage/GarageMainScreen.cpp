@@ -20,6 +20,7 @@
 #include "feng/FEObject.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
@@ -31,6 +32,7 @@
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/eView.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -170,8 +172,7 @@ GarageMainScreen::GarageMainScreen(const FEScreenCreateData *data) : MenuScreen(
     Renderers[1].Disc = 1;
     // A magazine page is up: its cover car is shown at once, without a turn.
     if (GetShowcaseKind() != 0) ShowCarAtOnce();
-    // The scene: the showroom outside the career, the crib in it.
-    SetScene(bStringHash(TheFEDatabase.IsFreeRoamMode() ? "CRIB01" : "SHOWROOM"));
+    SetScene(GarageSceneHash(TheFEDatabase.IsFreeRoamMode(), GetSelectedPlatformFileName()));
     const GarageCameraView *initial = GetGarageInitialCamera(CameraSet);
     CameraMover = new SelectCarCameraMover(ViewIndex);
     CameraMover->SetHome(ShotOf(*initial));
@@ -236,6 +237,20 @@ void GarageMainScreen::UnbindPlatformModels(bool keepLock)
         eFreeModel(Platform.Models[i]);
         Platform.Models[i] = nullptr;
     }
+}
+
+uint32_t GarageSceneHash(bool freeRoam, const char *platformFile)
+{
+    if (!freeRoam)
+        return bStringHash("SHOWROOM");
+    if (platformFile == nullptr || platformFile[0] == 0)
+        return bStringHash("CRIB01");
+    char name[64];
+    int n = 0;
+    for (; n < (int)sizeof(name) - 1 && platformFile[n] != 0 && platformFile[n] != '.'; n++)
+        name[n] = (char)std::toupper((unsigned char)platformFile[n]);
+    name[n] = 0;
+    return bStringHash(name);
 }
 
 void GarageMainScreen::SetScene(uint32_t sceneHash)

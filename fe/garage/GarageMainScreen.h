@@ -57,6 +57,10 @@ enum
 
 // The platform scene names (index 0..7); scene n is "FRONTEND\PLATFORMS\<name>.BIN".
 extern const char *const kGaragePlatformScenes[8];
+// The scene the garage stands in: outside free roam the showroom; in it the scene of the platform
+// file the front end was loaded with (a shop's: its name up to the first '.', upper-cased), the
+// crib without one.
+uint32_t GarageSceneHash(bool freeRoam, const char *platformFile);
 // The disc places around the carousel centre, and the disc each turn direction brings next.
 extern const float kGarageDiscPositions[3][3];
 int GarageNextDisc(int direction, int disc);

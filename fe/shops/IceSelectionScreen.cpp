@@ -13,6 +13,7 @@
 #include "customization/shops/ShopPartQuestions.h"
 #include "customization/shops/ShopServices.h"
 #include "fe/garage/GarageMainScreen.h"
+#include "fe/garage/GaragePose.h"
 #include "fe/shops/IcePartsBrowser.h"
 #include "fe/shops/ShopCategoryItems.h"
 #include "fe/shops/ShopScreenDialogs.h"
@@ -101,8 +102,9 @@ IceSelectionScreen::IceSelectionScreen(const FEScreenCreateData *data) : IconScr
 IceSelectionScreen::~IceSelectionScreen()
 {
     SetPurging(false);
-    // Leaving the menu by any way turns the headlight preview off.
+    // Leaving the menu by any way turns the headlight and hydraulics previews off.
     ShowroomLightsOn = 0;
+    gGarageHydraulicsPreview = 0;
 }
 
 void IceSelectionScreen::Setup()
@@ -215,7 +217,7 @@ void IceSelectionScreen::PreviewAccessory(const PackageCategoryItem *entry, bool
         AnimateBodyPart(kDoorPart, on);
         break;
     case CARSLOT_HYDRAULICS:
-        gAccessoryFlags.HydraulicsPreview = on ? 1 : 0;
+        gGarageHydraulicsPreview = on ? 1 : 0;
         break;
     case CARSLOT_NOS_PURGE:
         ShowHoodObjects(on);
@@ -252,7 +254,7 @@ void IceSelectionScreen::OpenOverlay()
             FEngPushPackage(entry->Package, PackageName, 255, entry);
     }
     ShowroomLightsOn = 0;
-    gAccessoryFlags.HydraulicsPreview = 0;
+    gGarageHydraulicsPreview = 0;
     switch (entry->Slot)
     {
     case CARSLOT_HOOD:
@@ -271,7 +273,7 @@ void IceSelectionScreen::OpenOverlay()
         break;
     case CARSLOT_HYDRAULICS:
         SaveHelp(kHelpPreview);
-        gAccessoryFlags.HydraulicsPreview = 1;
+        gGarageHydraulicsPreview = 1;
         break;
     case CARSLOT_CUSTOM_HUD:
         SaveHelp(0);
@@ -296,7 +298,7 @@ void IceSelectionScreen::CloseOverlay()
         FEngQueuePackageMessage(OVERLAY_MESSAGE_CLOSE, OverlayPackage, 0);
     OverlayPackage = nullptr;
     ShowroomLightsOn = 0;
-    gAccessoryFlags.HydraulicsPreview = 0;
+    gGarageHydraulicsPreview = 0;
     HelpLabel = SavedHelp;
     ShowHoodObjects(false);
     UpdateAssetMeter(&TheShopSession.ownedRide, &TheShopSession.previewRide);
@@ -361,7 +363,7 @@ void IceSelectionScreen::NotificationMessage(uint32_t message, FEObject *object,
         FEngShow(PackageName, kArrowAnimation);
         overlayOpen = 0;
         ShowroomLightsOn = 0;
-        gAccessoryFlags.HydraulicsPreview = 0;
+        gGarageHydraulicsPreview = 0;
         HelpLabel = SavedHelp;
         Scroller.InputOn = 1;
         ReleaseGarageCamera(0, true);

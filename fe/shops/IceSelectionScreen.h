@@ -32,13 +32,13 @@ enum : uint32_t
     ICE_MESSAGE_PREVIEW_REQUEST = 0xC539A4B0u,
 };
 
-// The process flags of the accessory previews: the garage shows the hydraulics bouncing while
-// set; the overlay does not pass back on while the menu has closed it. The headlight preview is
-// the showroom lights (ShowroomLightsOn), lit while the headlight-bulb entry is highlighted or
-// its overlay is open.
+// The process flags of the accessory menu: the overlay does not pass back on while the menu has
+// closed it. The previews are the garage's own switches: the headlight preview is the showroom
+// lights (ShowroomLightsOn), lit while the headlight-bulb entry is highlighted or its overlay is
+// open; the hydraulics preview (gGarageHydraulicsPreview, which the garage's car pose reads)
+// bounces the car while the hydraulics entry is highlighted or its overlay is open.
 struct AccessoryFlags
 {
-    uint8_t HydraulicsPreview;
     uint8_t OverlayClosed;
     uint8_t ExitPending;
     uint8_t LeaveBackwards;

@@ -177,6 +177,27 @@ TEST_F(TuningRecordTest, EnginePeaksAndTurboCeiling)
     EXPECT_EQ(FindEngineCurvePeak(flat, 5000.0f, 1000.0f, true, nullptr), 0.0f);
 }
 
+// A range wider than any engine runs, or one where 50 rpm no longer moves the float, is scanned
+// for a bounded number of steps only.
+TEST_F(TuningRecordTest, ADamagedEngineRangeIsScannedOnlyAsFarAsAnyEngineRuns)
+{
+    const float rising[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const struct
+    {
+        float Idle, Max, PeakRpm;
+    } cases[] = {
+        {1000.0f, 1e9f, 1000.0f + (ENGINE_CURVE_MAX_STEPS - 1) * 50.0f},
+        {1000.0f, 2e6f, 1000.0f + (ENGINE_CURVE_MAX_STEPS - 1) * 50.0f},
+        {3e9f, 4e9f, 3e9f}, // idle + 50 rounds back to idle: only the cap ends the walk
+    };
+    for (const auto &c : cases)
+    {
+        float rpm = -1.0f;
+        EXPECT_GT(FindEngineCurvePeak(rising, c.Idle, c.Max, false, &rpm), 0.0f) << c.Max;
+        EXPECT_FLOAT_EQ(rpm, c.PeakRpm) << c.Max;
+    }
+}
+
 // The checksum image word of each field: (record offset, image offset).
 struct ChecksumPlace
 {

@@ -459,6 +459,22 @@ TEST_F(FrontEndLoadingTest, RequiredFailureGoesOnWithoutTheExitSwitch)
     TheGameFlowManager.NextStep = nullptr;
 }
 
+// A shop's platform is chosen for the front end that shows the shop: once that front end unloads,
+// the next one (the crib's, the main menu's) chooses its own again.
+TEST_F(FrontEndLoadingTest, UnloadingTheFrontEndForgetsTheShopsPlatform)
+{
+    WriteData();
+    LoadGlobalA();
+    LoadGlobalB();
+    SetSelectedPlatformFileName("CARLOT01.BIN");
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    ASSERT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND));
+    EXPECT_STREQ(GetSelectedPlatformFileName(), "CARLOT01.BIN") << "kept while the front end is up";
+    UnloadingFrontEnd(0);
+    TheGameFlowManager.NextStep = nullptr;
+    EXPECT_EQ(GetSelectedPlatformFileName(), nullptr);
+}
+
 // The front-end load in a run that has been asked to end (a termination
 // signal) while its bundle's read never completes: the wait gives up at the
 // shorter limit of a run that is ending, says so, and the flow stops at the

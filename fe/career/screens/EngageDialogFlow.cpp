@@ -13,6 +13,7 @@
 #include "fe/shell/InGamePlayMovie.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
@@ -142,6 +143,9 @@ void ExitEngagedShop()
 void GoToShopScreens()
 {
     GetShopPackage();
+    // The front end that comes up for the shop stands the garage in the shop's own scene; the
+    // front end's unloading forgets it.
+    SetSelectedPlatformFileName(GetShopPlatformFileName(GetVisitedShop()));
     RaceCoordinator *rc = TheRaceCoordinator;
     if (rc != nullptr)
     {

@@ -456,6 +456,29 @@ TEST_F(CareerMarkersTest, TheVisitedShopsPackageIsItsOwnForPaintPartsAndAudioEls
     FEngSetStartPackage(before.c_str());
 }
 
+TEST_F(CareerMarkersTest, EachShopKindWithAShopSceneNamesItsPlatformFile)
+{
+    const struct
+    {
+        int Kind;
+        const char *File;
+    } cases[] = {
+        {CAREER_SHOP_GENERIC_PARTS, "PARTSSHOP01.BIN"}, {CAREER_SHOP_PAINT, "PAINTSHOP01.BIN"},
+        {CAREER_SHOP_PARTS, "PARTSSHOP01.BIN"},         {CAREER_SHOP_PERFORMANCE, "MEGALOSHOP01.BIN"},
+        {CAREER_SHOP_CAR_DEALERSHIP, "CARLOT01.BIN"},   {CAREER_SHOP_AUDIO, "AUDIOSHOP01.BIN"},
+        {CAREER_SHOP_UNIQUE_PARTS, nullptr},            {7, nullptr},
+        {255, nullptr},
+    };
+    for (const auto &c : cases)
+    {
+        CareerShopRecord shop = {};
+        shop.Kind = (uint8_t)c.Kind;
+        const char *file = GetShopPlatformFileName(&shop);
+        EXPECT_STREQ(file != nullptr ? file : "(none)", c.File != nullptr ? c.File : "(none)") << c.Kind;
+    }
+    EXPECT_EQ(GetShopPlatformFileName(nullptr), nullptr);
+}
+
 TEST_F(CareerMarkersTest, ShowcaseItemsOpenWhileTheReputationReachesTheirRatingAndTheNotifierKeepsTheHighestNeeded)
 {
     // Without a career car the reputation is 0: only the items needing 0 are reached.

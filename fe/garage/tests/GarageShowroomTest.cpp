@@ -485,3 +485,24 @@ TEST_F(GarageShowroomTest, TheRatingBarsFollowTheLoadingRideWhileItLoads)
 }
 
 } // namespace
+
+// The scene the garage stands in: the showroom outside free roam whatever platform was chosen; in
+// free roam the chosen platform's scene (named by its file up to the '.', in upper case), the crib
+// when none was chosen.
+TEST(GarageSceneTest, TheShowroomOutsideFreeRoamElseTheChosenPlatformsSceneOrTheCrib)
+{
+    const struct
+    {
+        bool FreeRoam;
+        const char *Platform;
+        const char *Scene;
+    } cases[] = {
+        {false, nullptr, "SHOWROOM"},           {false, "CARLOT01.BIN", "SHOWROOM"},
+        {true, nullptr, "CRIB01"},              {true, "", "CRIB01"},
+        {true, "CARLOT01.BIN", "CARLOT01"},     {true, "audioshop01.bin", "AUDIOSHOP01"},
+        {true, "PaintShop01.BIN", "PAINTSHOP01"}, {true, "MEGALOSHOP01", "MEGALOSHOP01"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GarageSceneHash(c.FreeRoam, c.Platform), bStringHash(c.Scene))
+            << c.FreeRoam << " " << (c.Platform != nullptr ? c.Platform : "(none)");
+}

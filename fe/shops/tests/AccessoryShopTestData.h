@@ -10,6 +10,7 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerUnlocks.h"
+#include "fe/garage/GaragePose.h"
 #include "fe/shops/ChooseCustomizeCategory.h"
 #include "fe/shops/ChoosePaintShopCategory.h"
 #include "fe/shops/CustomHudShop.h"
@@ -29,15 +30,7 @@ class AccessoryShopTest : public ShopScreensTest
     void SetUp() override
     {
         ShopScreensTest::SetUp();
-        for (const char *name : {"UI_ChooseRimBrand.fng", "UI_Rims_Browser.fng", "UI_ChooseSpinner.fng",
-                                 "UI_ChooseUniquePart.fng", "UI_CustomNeonMain.fng", "UI_NeonPartsOverlay.fng",
-                                 "UI_ICEMAIN.fng", "UI_IcePartsOverlay.fng", "UI_CustomHUDOverlay.fng",
-                                 "UI_ChooseCustomHUD.fng"})
-            Files.Add(DemoAccessoryShopPackage(name));
-        ASSERT_TRUE(FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS));
-        const FEScreenRow categories[] = {{"UI_ChooseCustomizeCategory.fng", CreateChooseCustomizeCategory, 0x401},
-                                          {"UI_ChoosePaintCategory.fng", CreateChoosePaintShopCategory, 0x401}};
-        ASSERT_TRUE(FERegisterScreenRows(categories, 2));
+        ASSERT_TRUE(AddAccessoryShopPackages(Files));
         gCustomizationLinks.GetCash = [] { return (int)TheCareerSaveData.Cash; };
         SavedCash = TheCareerSaveData.Cash;
         SavedCareerCar = TheCareerSaveData.CareerCarSlot;
@@ -45,6 +38,7 @@ class AccessoryShopTest : public ShopScreensTest
         TheCareerSaveData.CareerCarSlot = Garage().CareerCars[0].Key;
         gAccessoryFlags = AccessoryFlags{};
         ShowroomLightsOn = 0;
+        gGarageHydraulicsPreview = 0;
     }
     void TearDown() override
     {

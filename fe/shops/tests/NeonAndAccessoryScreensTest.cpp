@@ -7,7 +7,9 @@
 
 #include "cars/parts/CarSlots.h"
 #include "customization/shops/PartLists.h"
+#include "fe/garage/GaragePose.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -190,7 +192,7 @@ TEST_F(NeonAndAccessoryScreensTest, HighlightingMovesTheHoodDoorsAndPurgePreview
     Send(menu, FE_MESSAGE_PAD_RIGHT);
     EXPECT_EQ(menu->Current()->Slot, CARSLOT_HYDRAULICS);
     EXPECT_EQ(GetShopPurgeStops(), stops + 1) << "moving away stops it";
-    EXPECT_EQ(gAccessoryFlags.HydraulicsPreview, 1);
+    EXPECT_EQ(gGarageHydraulicsPreview, 1);
     Send(menu, FE_MESSAGE_PAD_RIGHT);
     EXPECT_EQ(GetShopPurgeStarts(), starts + 1);
     EXPECT_EQ(GetShopPurgeStops(), stops + 1) << "stopped once";
@@ -234,6 +236,69 @@ TEST_F(NeonAndAccessoryScreensTest, TheHeadlightBulbEntryLightsTheShowroomWhileI
     Frame();
     EXPECT_FALSE(FEngIsPackageActive(kIceMenu));
     EXPECT_EQ(ShowroomLightsOn, 0) << "leaving the screen";
+}
+
+// The garage's hydraulics switch, which its car pose reads to bounce the shown car, follows the
+// hydraulics entry: on while it is highlighted or its overlay is open, off after every way out.
+TEST_F(NeonAndAccessoryScreensTest, TheHydraulicsEntrySwitchesTheGaragesHydraulicsPreview)
+{
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    IceSelectionScreen *menu = Open<IceSelectionScreen>(kIceMenu);
+    ASSERT_NE(menu, nullptr);
+    gGarageHydraulicsPreview = 0;
+    using Test = std::remove_pointer_t<decltype(this)>;
+    struct Step
+    {
+        const char *What;
+        void (*Do)(Test *test, IceSelectionScreen *menu);
+        int Slot;
+        int Preview;
+    };
+    const Step steps[] = {
+        {"highlighting the entry",
+         [](Test *t, IceSelectionScreen *m) {
+             t->Select(m, CARSLOT_NOS_PURGE);
+             Send(m, FE_MESSAGE_PAD_RIGHT);
+         },
+         CARSLOT_HYDRAULICS, 1},
+        {"moving on", [](Test *, IceSelectionScreen *m) { Send(m, FE_MESSAGE_PAD_RIGHT); },
+         CARSLOT_TRUNK_AUDIO, 0},
+        {"moving back", [](Test *, IceSelectionScreen *m) { Send(m, FE_MESSAGE_PAD_LEFT); },
+         CARSLOT_HYDRAULICS, 1},
+        {"its overlay opened", [](Test *, IceSelectionScreen *m) { m->OpenOverlay(); },
+         CARSLOT_HYDRAULICS, 1},
+        {"its overlay closed", [](Test *, IceSelectionScreen *m) { m->CloseOverlay(); },
+         CARSLOT_HYDRAULICS, 0},
+        {"its overlay opened again", [](Test *, IceSelectionScreen *m) { m->OpenOverlay(); },
+         CARSLOT_HYDRAULICS, 1},
+        {"its overlay closed after a fit",
+         [](Test *, IceSelectionScreen *m) { Send(m, OVERLAY_MESSAGE_CLOSED_FITTED); },
+         CARSLOT_HYDRAULICS, 0},
+        {"another entry's overlay opened",
+         [](Test *t, IceSelectionScreen *m) {
+             t->Select(m, CARSLOT_WINDOW_TINT);
+             gGarageHydraulicsPreview = 1;
+             m->OpenOverlay();
+         },
+         CARSLOT_WINDOW_TINT, 0},
+    };
+    for (const Step &step : steps)
+    {
+        step.Do(this, menu);
+        ASSERT_EQ(menu->Current()->Slot, step.Slot) << step.What;
+        EXPECT_EQ(gGarageHydraulicsPreview, step.Preview) << step.What;
+    }
+    menu->CloseOverlay();
+    Send(menu, OVERLAY_MESSAGE_CLOSED);
+
+    // Leaving the screen with the entry highlighted stops the bounce.
+    Select(menu, CARSLOT_NOS_PURGE);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    ASSERT_EQ(gGarageHydraulicsPreview, 1);
+    FEngPopPackage(kIceMenu);
+    Frame();
+    EXPECT_FALSE(FEngIsPackageActive(kIceMenu));
+    EXPECT_EQ(gGarageHydraulicsPreview, 0) << "leaving the screen";
 }
 
 TEST_F(NeonAndAccessoryScreensTest, LeavingTheMenuOrTheOverlayWhilePurgingStopsThePurge)

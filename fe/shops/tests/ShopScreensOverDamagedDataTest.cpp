@@ -23,17 +23,6 @@ namespace
 const char kIceMenu[] = "UI_ICEMAIN.fng";
 const char kNeonMenu[] = "UI_CustomNeonMain.fng";
 
-// Every package the screens below push or are pushed on, popped between screens.
-const char *const kShopPackages[] = {
-    "UI_ChooseCustomizeCategory.fng", "UI_ChoosePaintCategory.fng", "UI_GenericParts_Browser.fng",
-    "UI_Paint.fng",                   "UI_ChooseVinylLayer.fng",    "UI_DecalMain.fng",
-    "UI_DecalsOverlay.fng",           "UI_DecalsOverlayInvis.fng",  "UI_ChooseRimBrand.fng",
-    "UI_Rims_Browser.fng",            "UI_ChooseSpinner.fng",       "UI_ChooseUniquePart.fng",
-    "UI_CustomNeonMain.fng",          "UI_NeonPartsOverlay.fng",    "UI_ICEMAIN.fng",
-    "UI_IcePartsOverlay.fng",         "UI_CustomHUDOverlay.fng",    "UI_ChooseCustomHUD.fng",
-    "UI_Menu_Asset_Reputation.fng",   "UI_PC_Help_Bar.fng",         "GarageMain.fng",
-};
-
 // The part pack as it lies in the demo car chunks: the container's payload and its seven members.
 struct PackView
 {
@@ -236,31 +225,12 @@ class ShopScreensOverDamagedDataTest : public AccessoryShopTest
         FEngQueuePackageMessage(message, package, parameter);
         gFEngine->DispatchMessages();
     }
-    static void PopAll()
-    {
-        FEResetDialogs();
-        for (int round = 0; round < 2; round++)
-        {
-            for (const char *package : kShopPackages)
-                if (FEngIsPackageActive(package))
-                    FEngPopPackage(package);
-            for (const char *dialog : kDemoDialogPackages)
-                if (FEngIsPackageActive(dialog))
-                    FEngPopPackage(dialog);
-            Frame();
-        }
-    }
+    static void PopAll() { PopEveryShopPackage(Frame); }
     // A fresh visit of the garage's car `key` from `kind` (the car may be missing or damaged).
     void Visit(int kind, uint32_t key)
     {
         PopAll();
-        Context->ExitShop();
-        TheFEDatabase.GameMode = kind == CUSTOMIZE_ORIGIN_SHOP ? GAME_MODE_CAREER : 0;
-        Context->accessoryMode = 0;
-        Context->paintMode = 0;
-        Context->rimBrand = 0;
-        Context->Enter(kind, nullptr, 0, key);
-        gHudShopState = HUD_STATE_STYLE;
+        EnterFreshShopVisit(Context, kind, key);
     }
 
     // Drives the screen of a package on the stack: the pad in every direction, accept, the

@@ -11,6 +11,7 @@
 #include "fe/shops/ChoosePaintScreen.h"
 #include "fe/shops/ChooseVinylLayerScreen.h"
 #include "fe/shops/PartSelectionScreen.h"
+#include "fe/shops/tests/ShopScreensSetup.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEPackageFiles.h"
@@ -44,22 +45,7 @@ class ShopScreensTest : public CustomizationTest
         InitFrontEndEngine();
         FEScreenClearValues();
         FEResetDialogs();
-        ChunkWriter w;
-        for (const char *name : {"UI_GenericParts_Browser.fng", "UI_Paint.fng", "UI_ChooseVinylLayer.fng",
-                                 "UI_DecalMain.fng", "UI_DecalsOverlay.fng", "UI_DecalsOverlayInvis.fng",
-                                 "UI_ChoosePaintCategory.fng", "UI_ChooseCustomizeCategory.fng", "GarageMain.fng"})
-            AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        FEScreenClearRegistrations();
-        const FEScreenRow rows[] = {{"UI_GenericParts_Browser.fng", CreatePartSelectionScreen, 0x405},
-                                    {"UI_Paint.fng", CreateChoosePaintScreen},
-                                    {"UI_ChooseVinylLayer.fng", CreateChooseVinylLayerScreen},
-                                    {"UI_DecalMain.fng", CreateChooseDecalCategory},
-                                    {"UI_DecalsOverlay.fng", CreateChooseDecalScreen},
-                                    {"UI_DecalsOverlayInvis.fng", CreateChooseDecalScreen}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 6));
+        ASSERT_TRUE(AddShopScreensPackages(Files));
         CustomizationScreenManager::Delete();
         Context->startCategory = 0;
         Context->ridesLoaded = 0;

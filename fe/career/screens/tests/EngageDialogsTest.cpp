@@ -27,6 +27,7 @@
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/MagazineMode.h"
 #include "feng/FEStartPackage.h"
+#include "feng/FrontEndState.h"
 #include "tools/BundleWriter.h"
 #include "feng/FEObject.h"
 #include "feng/text/FETextLayout.h"
@@ -176,12 +177,14 @@ TEST_F(EngageDialogsTest, AnOpenShopWithoutAShopSceneGoesOnToItsScreensAtOnce)
     {
         int Kind;
         const char *Package;
-    } cases[] = {{CAREER_SHOP_CAR_DEALERSHIP, "UI_CareerCarLot.fng"},
-                 {CAREER_SHOP_AUDIO, GetShopEntryPackage(CAREER_SHOP_AUDIO)}};
+        const char *Platform;
+    } cases[] = {{CAREER_SHOP_CAR_DEALERSHIP, "UI_CareerCarLot.fng", "CARLOT01.BIN"},
+                 {CAREER_SHOP_AUDIO, GetShopEntryPackage(CAREER_SHOP_AUDIO), "AUDIOSHOP01.BIN"}};
     for (const auto &c : cases)
     {
         while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
         FEngSetStartPackage(nullptr);
+        SetSelectedPlatformFileName(nullptr);
         TheEngageShop = EngageShopState{1, 1};
         TheCareerSaveData.VisitedShop = nullptr;
         Shop.Kind = (uint8_t)c.Kind;
@@ -196,6 +199,8 @@ TEST_F(EngageDialogsTest, AnOpenShopWithoutAShopSceneGoesOnToItsScreensAtOnce)
         EXPECT_EQ(TheEngageShop.Visiting, 0);
         ASSERT_NE(FEngGetStartPackage(), nullptr) << c.Kind;
         EXPECT_STREQ(FEngGetStartPackage(), c.Package);
+        ASSERT_NE(GetSelectedPlatformFileName(), nullptr) << c.Kind;
+        EXPECT_STREQ(GetSelectedPlatformFileName(), c.Platform) << "the garage stands in the shop's scene";
         EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{RCMSG_QUIT, 0}})) << "free roam is left";
         FEngPopPackageWithJoy(ENGAGE_SHOP_PACKAGE);
         Frames(2);
@@ -216,6 +221,7 @@ TEST_F(EngageDialogsTest, AnOpenShopWithoutAShopSceneGoesOnToItsScreensAtOnce)
     EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{RCMSG_QUIT, 0}}));
     gNISDirectorLinks = saved;
     ResetRaceLinks();
+    SetSelectedPlatformFileName(nullptr);
     FEngSetStartPackage(nullptr);
     TheCareerSaveData.VisitedShop = nullptr;
 }
