@@ -952,6 +952,33 @@ void AddDemoOptionList(FEngPackageDesc &p)
     DemoOptionListObjects(p);
 }
 
+// The shop screens that take the pad only once their package is up (the paint screen ignores
+// accept and back until then): their packages tell them so (INIT_COMPLETE) at the end of their
+// backdrop's "Init". The tuning screens' packages are left as they are.
+static const char *const kShopScreensWaitingForTheirPackage[] = {
+    "UI_Paint.fng",           "UI_ChoosePaintCategory.fng",  "UI_ChoosePerformanceCategory.fng",
+    "UI_ChoosePerformancePackage.fng", "UI_BuyPerformanceParts.fng", "UI_PerformanceBrandSelect.fng",
+    "UI_DecalMain.fng",       "UI_DecalsOverlay.fng",        "UI_ChooseVinylLayer.fng",
+    "UI_ICEMAIN.fng",         "UI_GenericParts_Browser.fng",
+};
+
+static FEngPackageDesc TellingItIsUp(FEngPackageDesc p)
+{
+    bool waits = false;
+    for (const char *name : kShopScreensWaitingForTheirPackage) waits = waits || p.Name == name;
+    if (!waits) return p;
+    for (FEngObjectDesc &o : p.Objects)
+        if (o.Name == "BACKGROUND" && !o.Scripts.empty() && o.Scripts[0].Name == "Init")
+        {
+            // Told a little after the package comes up, when its screen is there to hear it.
+            FEngScriptDesc &init = o.Scripts[0];
+            init.Length = std::max<uint32_t>(init.Length, 12);
+            init.Events.push_back({0x35F8620Bu, -1, init.Length});
+            break;
+        }
+    return p;
+}
+
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
 {
     if (std::strcmp(package, "UI_InGameDialog.fng") == 0) return DemoDialogPackage(package);
@@ -972,14 +999,14 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
-    if (IsDemoShopMenuPackage(package)) return DemoShopMenuPackage(package);
-    if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
+    if (IsDemoShopMenuPackage(package)) return TellingItIsUp(DemoShopMenuPackage(package));
+    if (IsDemoShopScreenPackage(package)) return TellingItIsUp(DemoShopScreenPackage(package));
     if (IsDemoCareerCribPackage(package)) return DemoCareerCribPackage(package);
-    if (IsDemoAccessoryShopPackage(package)) return DemoAccessoryShopPackage(package);
+    if (IsDemoAccessoryShopPackage(package)) return TellingItIsUp(DemoAccessoryShopPackage(package));
     if (IsDemoCareerSponsorPackage(package)) return DemoCareerSponsorPackage(package);
     if (IsDemoCareerEngagePackage(package)) return DemoCareerEngagePackage(package);
     if (IsDemoCareerCoverPackage(package)) return DemoCareerCoverPackage(package);
-    if (IsDemoPerformanceShopPackage(package)) return DemoPerformanceShopPackage(package);
+    if (IsDemoPerformanceShopPackage(package)) return TellingItIsUp(DemoPerformanceShopPackage(package));
     return Package(package);
 }
 

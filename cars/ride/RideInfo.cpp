@@ -1,4 +1,5 @@
 #include "cars/ride/RideInfo.h"
+#include "cars/ride/RideSummary.h"
 
 #include "base/SnapshotStream.h"
 #include "base/StringHash.h"
@@ -789,4 +790,31 @@ uint32_t RideInfo::GetCollisionVolumeHash() const
     if (part != nullptr)
         hash = part->GetAttribute(cvKey, hash);
     return hash;
+}
+
+const char *DescribeRide(RideInfo &ride, char *out, int size)
+{
+    if (out == nullptr || size <= 0) return out;
+    const CarPart *paint = ride.GetPart(CARSLOT_BASE_PAINT);
+    CarPerformance &performance = ride.GetPerformance();
+    // The ratings bring stale tables up to date; the peak torque reads them as they are.
+    const float acceleration = performance.GetAccelerationRating();
+    const float topSpeed = performance.GetTopSpeedRating();
+    const float handling = performance.GetHandlingRating();
+    float rpm = 0.0f;
+    const float torque = performance.GetPeakTorque(&rpm, false);
+    int used = std::snprintf(out, (size_t)size,
+                             "type %d paint 0x%08X acceleration %.4f top speed %.4f handling %.4f peak torque %.2f installed",
+                             ride.GetCarType(), paint != nullptr ? paint->GetKey() : 0u, acceleration, topSpeed, handling,
+                             torque);
+    const PerformanceUpgrades &upgrades = ride.GetUpgrades();
+    const char *separator = " ";
+    for (int part = 0; part < NUM_PERFORMANCE_PARTS && used >= 0 && used < size; part++)
+    {
+        if (!upgrades.IsPartInstalled(part)) continue;
+        used += std::snprintf(out + used, (size_t)(size - used), "%s%d", separator, part);
+        separator = ",";
+    }
+    if (*separator == ' ' && used >= 0 && used < size) std::snprintf(out + used, (size_t)(size - used), " none");
+    return out;
 }

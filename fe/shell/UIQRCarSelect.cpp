@@ -3,6 +3,7 @@
 #include "fe/shell/QRTrackSelectScreenManager.h"
 
 #include "base/core/SysTrace.h"
+#include "cars/ride/RideSummary.h"
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/ShopSession.h"
@@ -344,6 +345,12 @@ void UIQRCarSelect::Refresh()
     }
     gFEScreenLinks.ShowNavigationButtons(PackageName, mask);
     List.UpdateRatingSliders();
+    if (List.Current != nullptr && SysTraceOn(SYS_TRACE_FE))
+    {
+        char ride[256];
+        SysTracePrint(SYS_TRACE_FE, "CAR SELECT: car 0x%08X (%d of %d): %s\n", key, List.Position, List.Count,
+                      DescribeRide(List.Current->GetRide(), ride, sizeof(ride)));
+    }
 }
 
 void UIQRCarSelect::Step(uint32_t padMessage)
@@ -500,6 +507,9 @@ void UIQRCarSelect::Customize()
     if (!Ready || List.Current == nullptr) return;
     const int mode = GameMode();
     const uint32_t key = CurrentKey();
+    SysTracePrint(SYS_TRACE_FE, "CAR SELECT: customise car 0x%08X in game mode %d (reserved %d, career %d, free tuned slot %d)\n",
+                  key, mode, IsReservedKey(Player, key) ? 1 : 0, IsCareerCar(Player, key) ? 1 : 0,
+                  Garage(Player).HasFreeTunedCar() ? 1 : 0);
     if (mode == GAME_MODE_MY_CARS)
     {
         TheFEDatabase.Changed = 0;

@@ -8,6 +8,8 @@
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
+#include "base/core/SysTrace.h"
+#include "cars/ride/RideSummary.h"
 #include "cars/ride/DriverInfo.h"
 #include "physics/BehaviourSlotPools.h"
 #include "physics/collision/CollisionBody.h"
@@ -184,6 +186,12 @@ Car *World::AddCar(const CarStartPosition *start, DriverInfo *driverInfo, int co
 {
     if (driverInfo == nullptr || CarList.CountElements() >= WORLD_MAX_CARS) return nullptr;
     driverInfo->GetRide().UpdatePerformance(driverInfo->GetKind() == DRIVER_KIND_RACER, 1, 1, 1);
+    if (driverInfo->GetKind() == RACE_DRIVER_HUMAN && SysTraceOn(SYS_TRACE_FLOW))
+    {
+        char ride[256];
+        SysTracePrint(SYS_TRACE_FLOW, "RACE: human car %d: %s\n", CarList.CountElements(),
+                      DescribeRide(driverInfo->GetRide(), ride, sizeof(ride)));
+    }
     bVector3 position = start != nullptr ? start->Position : bVector3(0, 0, 0);
     int heading = start != nullptr ? start->Heading : 0;
     if (fromCarState != nullptr)

@@ -1,6 +1,7 @@
 // The demo front end's packages as written: every movie object names a movie among its package's
-// resources (a movie object pointing at a font would start no movie at all), and the boot
-// screens' movies are files of the data set in each of the demo's languages.
+// resources (a movie object pointing at a font would start no movie at all), the boot
+// screens' movies are files of the data set in each of the demo's languages, and every shop
+// screen that takes no input before its package is up hears from its package that it is.
 #include "feng/FEPackage.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoFrontEndData.h"
@@ -52,4 +53,31 @@ TEST(DemoFrontEndPackages, TheBootMoviesAreThereInEachLanguageOfTheDemo)
         }
 }
 
+
+// A shop screen that waits for its package's INIT_COMPLETE before it takes the pad (the paint
+// screen ignores accept and back until then) would leave the player stuck on it: each of these
+// packages sends the message from an "Init" script, which runs as the package comes up.
+TEST(DemoFrontEndPackages, EveryShopScreenWaitingForItsPackageHearsThatItIsUp)
+{
+    const uint32_t kInitComplete = 0x35F8620Bu;
+    const char *const packages[] = {
+        "UI_Paint.fng",          "UI_ChoosePaintCategory.fng",    "UI_ChoosePerformanceCategory.fng",
+        "UI_ChoosePerformancePackage.fng", "UI_BuyPerformanceParts.fng", "UI_PerformanceBrandSelect.fng",
+        "UI_DecalMain.fng",      "UI_DecalsOverlay.fng",          "UI_ChooseVinylLayer.fng",
+        "UI_ICEMAIN.fng",        "UI_GenericParts_Browser.fng",
+    };
+    for (const char *name : packages)
+    {
+        SCOPED_TRACE(name);
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(name);
+        ASSERT_FALSE(p.Objects.empty());
+        int sent = 0;
+        for (const FEngObjectDesc &o : p.Objects)
+            for (const FEngScriptDesc &script : o.Scripts)
+                if (script.Name == "Init")
+                    for (const FEngEventDesc &e : script.Events)
+                        sent += e.Message == kInitComplete ? 1 : 0;
+        EXPECT_EQ(sent, 1);
+    }
+}
 } // namespace

@@ -1,4 +1,5 @@
 #include "cars/ride/RideInfo.h"
+#include "cars/ride/RideSummary.h"
 
 #include "cars/tests/CarTestData.h"
 #include "base/SnapshotStream.h"
@@ -8,6 +9,10 @@
 #include "cars/parts/CarTypeInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 class RideInfoTest : public CarDataTest
 {
@@ -287,4 +292,53 @@ TEST_F(RideInfoTest, CustomTuningValueIsMappedThroughTheRange)
     Ride.SetCustomTuningValue(0.5f, false, false);
     EXPECT_FLOAT_EQ(Ride.GetPerformance().GetCustomTuningMapped(), -1.0f);
     EXPECT_FLOAT_EQ(Ride.GetPerformance().GetCustomTuningValue(), 0.5f);
+}
+
+// The trace line of a ride: its type, its body paint's key, its ratings and peak torque as the
+// performance model gives them, its installed performance parts in id order ("none" without
+// any), and a short buffer takes the line's start, terminated.
+TEST_F(RideInfoTest, TheTraceLineTellsThePaintTheRatingsAndTheInstalledParts)
+{
+    char line[256];
+    DescribeRide(Ride, line, sizeof(line));
+    unsigned paint = 0;
+    int type = -1, at = 0;
+    float acceleration = -1, topSpeed = -1, handling = -1, torque = -1;
+    ASSERT_EQ(std::sscanf(line, "type %d paint 0x%X acceleration %f top speed %f handling %f peak torque %f installed %n",
+                          &type, &paint, &acceleration, &topSpeed, &handling, &torque, &at),
+              6)
+        << line;
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(paint, Find(CARSLOT_BASE_PAINT, "GLOSS_L1_COLOR02")->GetKey()) << line;
+    CarPerformance &performance = Ride.GetPerformance();
+    float rpm = 0.0f;
+    EXPECT_NEAR(acceleration, performance.GetAccelerationRating(), 1e-4f);
+    EXPECT_NEAR(topSpeed, performance.GetTopSpeedRating(), 1e-4f);
+    EXPECT_NEAR(handling, performance.GetHandlingRating(), 1e-4f);
+    EXPECT_NEAR(torque, performance.GetPeakTorque(&rpm, false), 0.01f);
+    EXPECT_STREQ(line + at, "none");
+
+    struct Case
+    {
+        std::vector<int> Parts;
+        const char *Installed;
+    };
+    const Case cases[] = {{{40}, "40"}, {{40, 3}, "3,40"}, {{0, 67, 12}, "0,12,67"}};
+    for (const Case &c : cases)
+    {
+        RideInfo ride = Ride;
+        for (int part : c.Parts) ride.GetUpgrades().Installed[part] = 1;
+        DescribeRide(ride, line, sizeof(line));
+        const char *installed = std::strstr(line, " installed ");
+        ASSERT_NE(installed, nullptr) << line;
+        EXPECT_STREQ(installed + 11, c.Installed);
+    }
+
+    const std::string whole = line;
+    char shortLine[20];
+    std::memset(shortLine, 'x', sizeof(shortLine));
+    RideInfo ride = Ride;
+    for (int part : cases[2].Parts) ride.GetUpgrades().Installed[part] = 1;
+    DescribeRide(ride, shortLine, sizeof(shortLine));
+    EXPECT_EQ(std::string(shortLine), whole.substr(0, sizeof(shortLine) - 1));
 }
