@@ -62,6 +62,39 @@ uint8_t *CommRingSlot(const CommRing *ring, int32_t offset)
     return ring->Block + offset;
 }
 
+bool CommRingsMake(CommRing *in, CommRing *out, int slotSize, int inCount, int outCount)
+{
+    in->Block = nullptr;
+    out->Block = nullptr;
+    if (CommRingMake(in, slotSize, inCount) && CommRingMake(out, slotSize, outCount)) return true;
+    CommRingsFree(in, out);
+    return false;
+}
+
+void CommRingsFree(CommRing *in, CommRing *out)
+{
+    CommRingFree(in);
+    CommRingFree(out);
+}
+
+int CommTakePacket(CommRing *ring, int payloadOffset, int length, uint32_t time, void *buffer, int capacity,
+                   uint32_t *arrival, bool remove)
+{
+    const uint8_t *slot = CommRingSlot(ring, ring->Read);
+    if (buffer != nullptr && capacity > 0 && length > 0)
+        std::memcpy(buffer, slot + payloadOffset, (size_t)(length < capacity ? length : capacity));
+    if (arrival != nullptr) *arrival = time;
+    if (remove) ring->Read = CommRingNext(ring, ring->Read);
+    return length;
+}
+
+CommTransport *CommNotifyInstall(CommTransport *transport, CommNotifyWords *words, CommNotifyCallback callback)
+{
+    words->Callback = callback;
+    words->Pending |= COMM_NOTIFY_INSTALLED;
+    return transport;
+}
+
 void CommNotifyDeliver(CommTransport *transport, CommNotifyWords *words)
 {
     if (words->Nesting != 0 || words->Pending == 0) return;

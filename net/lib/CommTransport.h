@@ -6,10 +6,13 @@
 // Kinds: TcpTransport ("TCP"), SrpTransport ("SRP"), UdpTransport ("UDP "),
 // TapiTransport ("TAPI") and SerialTransport ("SERIAL").
 #include "net/lib/NetLock.h"
+#include "net/lib/NetMemory.h"
 #include "net/lib/NetSocket.h"
 #include "platform/Socket.h"
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 struct CommTransport;
 
@@ -162,6 +165,33 @@ int CommRingCount(const CommRing *ring);
 int CommRingFreeSlots(const CommRing *ring);
 uint8_t *CommRingSlot(const CommRing *ring, int32_t offset);
 
+// Both rings of a kind with slots of one size; false (neither kept) when memory runs out.
+bool CommRingsMake(CommRing *in, CommRing *out, int slotSize, int inCount, int outCount);
+void CommRingsFree(CommRing *in, CommRing *out);
+// Peek and Receive over the in ring's oldest packet, whose payload lies at
+// the offset in its slot: copies at most capacity bytes, gives the time, and
+// removes the packet when asked; the packet's full length.
+int CommTakePacket(CommRing *ring, int payloadOffset, int length, uint32_t time, void *buffer, int capacity,
+                   uint32_t *arrival, bool remove);
+
+// A kind's record from the library's allocation entry, zero-filled and
+// constructed (its lock holds a mutex); null when memory runs out.
+template <typename T> T *CommNewTransport()
+{
+    void *block = NetAlloc((int)sizeof(T));
+    if (block == nullptr) return nullptr;
+    std::memset(block, 0, sizeof(T));
+    return new (block) T();
+}
+
+template <typename T> void CommDeleteTransport(T *transport)
+{
+    transport->~T();
+    FreeMemoryThunk(transport);
+}
+
+// SetNotify of the IP kinds: stores the callback and raises pending flag 2.
+CommTransport *CommNotifyInstall(CommTransport *transport, CommNotifyWords *words, CommNotifyCallback callback);
 // When nothing is being notified and flags wait: raises the nesting counter,
 // calls the callback (if any) with the flags, lowers it and clears the flags.
 void CommNotifyDeliver(CommTransport *transport, CommNotifyWords *words);

@@ -292,18 +292,13 @@ static void SrpDestroy(CommTransport *transport)
     if (t->Socket != nullptr) SocketClose(t->Socket);
     t->Socket = nullptr;
     NetLockDelete(&t->Lock);
-    CommRingFree(&t->In);
-    CommRingFree(&t->Out);
-    t->~SrpTransport();
-    FreeMemoryThunk(t);
+    CommRingsFree(&t->In, &t->Out);
+    CommDeleteTransport(t);
 }
 
 static CommTransport *SrpSetNotify(CommTransport *transport, CommNotifyCallback callback)
 {
-    SrpTransport *t = Srp(transport);
-    t->Notify.Callback = callback;
-    t->Notify.Pending |= COMM_NOTIFY_INSTALLED;
-    return t;
+    return CommNotifyInstall(transport, &Srp(transport)->Notify, callback);
 }
 
 static int SrpStatus(CommTransport *transport)
@@ -356,12 +351,8 @@ static int SrpTake(CommTransport *transport, void *buffer, int capacity, uint32_
     if (CommRingEmpty(&t->In)) SrpService(t);
     if (CommRingEmpty(&t->In)) return COMM_ERROR_NOTHING;
     const uint8_t *slot = CommRingSlot(&t->In, t->In.Read);
-    const int length = (int)GetU32(slot + SRP_SLOT_LENGTH) - 1;
-    if (buffer != nullptr && capacity > 0)
-        std::memcpy(buffer, slot + SRP_SLOT_DATA + 1, (size_t)(length < capacity ? length : capacity));
-    if (arrival != nullptr) *arrival = GetU32(slot + SRP_SLOT_TIME);
-    if (remove) t->In.Read = CommRingNext(&t->In, t->In.Read);
-    return length;
+    return CommTakePacket(&t->In, SRP_SLOT_DATA + 1, (int)GetU32(slot + SRP_SLOT_LENGTH) - 1,
+                          GetU32(slot + SRP_SLOT_TIME), buffer, capacity, arrival, remove);
 }
 
 static int SrpPeek(CommTransport *transport, void *buffer, int capacity, uint32_t *arrival)
@@ -383,20 +374,15 @@ CommTransport *SrpTransportCreate(int packetSize, int inCount, int outCount)
 {
     const int slot = SrpSlotSize(packetSize);
     if (slot < 12 || inCount < 1 || outCount < 1) return nullptr;
-    void *block = NetAlloc((int)sizeof(SrpTransport));
-    if (block == nullptr) return nullptr;
-    std::memset(block, 0, sizeof(SrpTransport));
-    SrpTransport *t = new (block) SrpTransport();
-    CommHeaderInit(t, kSrpOps, "SRP");
-    NetLockInit(&t->Lock);
-    if (!CommRingMake(&t->In, slot, inCount) || !CommRingMake(&t->Out, slot, outCount))
+    SrpTransport *t = CommNewTransport<SrpTransport>();
+    if (t == nullptr) return nullptr;
+    if (!CommRingsMake(&t->In, &t->Out, slot, inCount, outCount))
     {
-        CommRingFree(&t->In);
-        CommRingFree(&t->Out);
-        t->~SrpTransport();
-        FreeMemoryThunk(t);
+        CommDeleteTransport(t);
         return nullptr;
     }
+    CommHeaderInit(t, kSrpOps, "SRP");
+    NetLockInit(&t->Lock);
     t->InSlotSize = slot;
     t->UnreliableReserve = inCount / 8;
     t->State = SRP_STATE_IDLE;

@@ -237,18 +237,13 @@ static void TcpDestroy(CommTransport *transport)
     if (t->Socket != nullptr) SocketClose(t->Socket);
     t->Socket = nullptr;
     NetLockDelete(&t->Lock);
-    CommRingFree(&t->In);
-    CommRingFree(&t->Out);
-    t->~TcpTransport();
-    FreeMemoryThunk(t);
+    CommRingsFree(&t->In, &t->Out);
+    CommDeleteTransport(t);
 }
 
 static CommTransport *TcpSetNotify(CommTransport *transport, CommNotifyCallback callback)
 {
-    TcpTransport *t = Tcp(transport);
-    t->Notify.Callback = callback;
-    t->Notify.Pending |= COMM_NOTIFY_INSTALLED;
-    return t;
+    return CommNotifyInstall(transport, &Tcp(transport)->Notify, callback);
 }
 
 static int TcpStatus(CommTransport *transport)
@@ -288,12 +283,8 @@ static int TcpTake(CommTransport *transport, void *buffer, int capacity, uint32_
     if (CommRingEmpty(&t->In)) TcpService(t);
     if (CommRingEmpty(&t->In)) return COMM_ERROR_NOTHING;
     const uint8_t *slot = CommRingSlot(&t->In, t->In.Read);
-    const int length = SlotLength(slot);
-    if (buffer != nullptr && capacity > 0)
-        std::memcpy(buffer, slot + TCP_SLOT_PAYLOAD, (size_t)(length < capacity ? length : capacity));
-    if (arrival != nullptr) *arrival = GetU32(slot + TCP_SLOT_TIME);
-    if (remove) t->In.Read = CommRingNext(&t->In, t->In.Read);
-    return length;
+    return CommTakePacket(&t->In, TCP_SLOT_PAYLOAD, SlotLength(slot), GetU32(slot + TCP_SLOT_TIME), buffer, capacity,
+                          arrival, remove);
 }
 
 static int TcpPeek(CommTransport *transport, void *buffer, int capacity, uint32_t *arrival)
@@ -315,20 +306,15 @@ CommTransport *TcpTransportCreate(int packetSize, int inCount, int outCount)
 {
     const int slot = TcpSlotSize(packetSize);
     if (slot < 8 || inCount < 1 || outCount < 1) return nullptr;
-    void *block = NetAlloc((int)sizeof(TcpTransport));
-    if (block == nullptr) return nullptr;
-    std::memset(block, 0, sizeof(TcpTransport));
-    TcpTransport *t = new (block) TcpTransport();
-    CommHeaderInit(t, kTcpOps, "TCP");
-    NetLockInit(&t->Lock);
-    if (!CommRingMake(&t->In, slot, inCount) || !CommRingMake(&t->Out, slot, outCount))
+    TcpTransport *t = CommNewTransport<TcpTransport>();
+    if (t == nullptr) return nullptr;
+    if (!CommRingsMake(&t->In, &t->Out, slot, inCount, outCount))
     {
-        CommRingFree(&t->In);
-        CommRingFree(&t->Out);
-        t->~TcpTransport();
-        FreeMemoryThunk(t);
+        CommDeleteTransport(t);
         return nullptr;
     }
+    CommHeaderInit(t, kTcpOps, "TCP");
+    NetLockInit(&t->Lock);
     t->State = TCP_STATE_IDLE;
     t->SendProgress = -1;
     return t;

@@ -227,10 +227,13 @@ static void Bundle(UdpTransport *t, uint32_t now)
 }
 
 // Releases acknowledged packets; a negative acknowledgement then makes the
-// sender go back to the oldest packet and send again.
+// sender go back to the oldest packet and send again. An acknowledgement of
+// a sequence this side never gave out is no peer's to send: it is ignored
+// rather than allowed to release packets still owed.
 static void ProcessAck(UdpTransport *t, uint32_t word0, uint32_t word1, uint32_t now)
 {
     const uint32_t a = word0 == UDP_NAK ? word1 - 1 : word1;
+    if (a >= t->NextSequence) return;
     while (AwaitingAck(t))
     {
         const uint8_t *slot = CommRingSlot(&t->Out, t->Out.Read);
@@ -674,18 +677,15 @@ static void UdpDestroy(CommTransport *transport)
     NetLockRelease(&gUdpLock);
     if (last) NetLockDelete(&gUdpLock);
     NetLockDelete(&t->Lock);
-    CommRingFree(&t->In);
-    CommRingFree(&t->Out);
-    t->~UdpTransport();
-    FreeMemoryThunk(t);
+    CommRingsFree(&t->In, &t->Out);
+    CommDeleteTransport(t);
 }
 
 static CommTransport *UdpSetNotify(CommTransport *transport, CommNotifyCallback callback)
 {
     UdpTransport *t = Udp(transport);
     NetLockAcquire(&t->Lock);
-    t->Notify.Callback = callback;
-    t->Notify.Pending |= COMM_NOTIFY_INSTALLED;
+    CommNotifyInstall(t, &t->Notify, callback);
     NetLockRelease(&t->Lock);
     return t;
 }
@@ -749,12 +749,8 @@ static int UdpTake(CommTransport *transport, void *buffer, int capacity, uint32_
     if (CommRingEmpty(&t->In)) UdpServiceAll();
     if (CommRingEmpty(&t->In)) return COMM_ERROR_NOTHING;
     const uint8_t *slot = CommRingSlot(&t->In, t->In.Read);
-    const int length = RecordLength(slot);
-    if (buffer != nullptr && capacity > 0)
-        std::memcpy(buffer, slot + UDP_RECORD_PAYLOAD, (size_t)(length < capacity ? length : capacity));
-    if (arrival != nullptr) *arrival = GetU32(slot + UDP_RECORD_TIME);
-    if (remove) t->In.Read = CommRingNext(&t->In, t->In.Read);
-    return length;
+    return CommTakePacket(&t->In, UDP_RECORD_PAYLOAD, RecordLength(slot), GetU32(slot + UDP_RECORD_TIME), buffer,
+                          capacity, arrival, remove);
 }
 
 static int UdpPeek(CommTransport *transport, void *buffer, int capacity, uint32_t *arrival)
@@ -779,20 +775,15 @@ CommTransport *UdpTransportCreate(int packetSize, int inCount, int outCount)
     if (slot < UDP_RECORD_PAYLOAD + 4 || slot - UDP_RECORD_PAYLOAD + 8 > UDP_DATAGRAM_MAX || inCount < 1 ||
         outCount < 1)
         return nullptr;
-    void *block = NetAlloc((int)sizeof(UdpTransport));
-    if (block == nullptr) return nullptr;
-    std::memset(block, 0, sizeof(UdpTransport));
-    UdpTransport *t = new (block) UdpTransport();
-    CommHeaderInit(t, kUdpOps, "UDP ");
-    NetLockInit(&t->Lock);
-    if (!CommRingMake(&t->In, slot, inCount) || !CommRingMake(&t->Out, slot, outCount))
+    UdpTransport *t = CommNewTransport<UdpTransport>();
+    if (t == nullptr) return nullptr;
+    if (!CommRingsMake(&t->In, &t->Out, slot, inCount, outCount))
     {
-        CommRingFree(&t->In);
-        CommRingFree(&t->Out);
-        t->~UdpTransport();
-        FreeMemoryThunk(t);
+        CommDeleteTransport(t);
         return nullptr;
     }
+    CommHeaderInit(t, kUdpOps, "UDP ");
+    NetLockInit(&t->Lock);
     t->State = UDP_STATE_IDLE;
     t->NextSequence = UDP_FIRST_SEQUENCE;
     t->ExpectedSequence = UDP_FIRST_SEQUENCE;

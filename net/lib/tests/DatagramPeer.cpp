@@ -52,6 +52,32 @@ bool DatagramPeerReceive(DatagramPeer *peer, std::vector<uint8_t> *bytes, int ti
     }
 }
 
+std::vector<std::vector<uint8_t>> DatagramPeerDrain(DatagramPeer *peer, int ms, const std::vector<CommTransport *> &pump)
+{
+    std::vector<std::vector<uint8_t>> all;
+    std::vector<uint8_t> d;
+    const uint32_t start = PlatformMilliseconds();
+    while ((int)(PlatformMilliseconds() - start) < ms)
+        if (DatagramPeerReceive(peer, &d, 2, pump)) all.push_back(d);
+    return all;
+}
+
+std::vector<std::string> ReceiveFor(CommTransport *transport, int ms)
+{
+    std::vector<std::string> all;
+    const uint32_t start = PlatformMilliseconds();
+    while ((int)(PlatformMilliseconds() - start) < ms)
+    {
+        char buffer[2048];
+        const int got = transport->Ops.Receive(transport, buffer, sizeof(buffer), nullptr);
+        if (got >= 0)
+            all.push_back(std::string(buffer, (size_t)got));
+        else
+            PlatformSleep(1);
+    }
+    return all;
+}
+
 uint16_t FreeLoopbackPort(int type, int n)
 {
     for (int attempt = 0; attempt < 50; attempt++)

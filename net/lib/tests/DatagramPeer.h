@@ -27,6 +27,10 @@ bool DatagramPeerSend(DatagramPeer *peer, uint16_t toPort, const std::vector<uin
 // false when none came.
 bool DatagramPeerReceive(DatagramPeer *peer, std::vector<uint8_t> *bytes, int timeoutMs,
                          const std::vector<CommTransport *> &pump);
+// Every datagram the peer is sent within the time, pumping the transports.
+std::vector<std::vector<uint8_t>> DatagramPeerDrain(DatagramPeer *peer, int ms, const std::vector<CommTransport *> &pump);
+// Every packet the transport delivers within the time, in order.
+std::vector<std::string> ReceiveFor(CommTransport *transport, int ms);
 // A free loopback port (n consecutive free ports when n > 1: the first).
 uint16_t FreeLoopbackPort(int type, int n);
 // One service pass of each transport (the shared one for the windowed kind).

@@ -24,17 +24,6 @@ static uint16_t BoundPort(CommTransport *t)
     return SocketAddressPort(a);
 }
 
-// Drains what the peer has been sent within the time.
-static std::vector<std::vector<uint8_t>> Drain(DatagramPeer *peer, int ms, CommTransport *t)
-{
-    std::vector<std::vector<uint8_t>> all;
-    std::vector<uint8_t> d;
-    const uint32_t start = PlatformMilliseconds();
-    while ((int)(PlatformMilliseconds() - start) < ms)
-        if (DatagramPeerReceive(peer, &d, 5, {t})) all.push_back(d);
-    return all;
-}
-
 static bool Sent(const std::vector<std::vector<uint8_t>> &all, std::vector<uint8_t> datagram)
 {
     for (const std::vector<uint8_t> &d : all)
@@ -67,21 +56,6 @@ struct SrpLink
     void FromPeer(std::vector<uint8_t> datagram)
     {
         DatagramPeerSend(&Peer, (uint16_t)(Peer.Port + 1), datagram);
-    }
-    std::vector<std::string> Delivered(int ms)
-    {
-        std::vector<std::string> all;
-        const uint32_t start = PlatformMilliseconds();
-        while ((int)(PlatformMilliseconds() - start) < ms)
-        {
-            char buffer[128];
-            const int got = Transport->Ops.Receive(Transport, buffer, sizeof(buffer), nullptr);
-            if (got >= 0)
-                all.push_back(std::string(buffer, (size_t)got));
-            else
-                PlatformSleep(1);
-        }
-        return all;
     }
 };
 
@@ -130,16 +104,16 @@ TEST(SrpTransport, ARepeatedReliablePacketIsAcknowledgedAgainAndAGapIsDroppedUna
     SrpLink link;
     ASSERT_TRUE(link.Open(8));
     link.FromPeer({SRP_RELIABLE + 0, 'a'});
-    EXPECT_TRUE(Sent(Drain(&link.Peer, 60, link.Transport), {SRP_ACK + 0}));
+    EXPECT_TRUE(Sent(DatagramPeerDrain(&link.Peer, 60, {link.Transport}), {SRP_ACK + 0}));
     link.FromPeer({SRP_RELIABLE + 0, 'a'});
-    EXPECT_TRUE(Sent(Drain(&link.Peer, 60, link.Transport), {SRP_ACK + 0}));
+    EXPECT_TRUE(Sent(DatagramPeerDrain(&link.Peer, 60, {link.Transport}), {SRP_ACK + 0}));
     link.FromPeer({SRP_RELIABLE + 2, 'c'});
-    const std::vector<std::vector<uint8_t>> afterGap = Drain(&link.Peer, 60, link.Transport);
+    const std::vector<std::vector<uint8_t>> afterGap = DatagramPeerDrain(&link.Peer, 60, {link.Transport});
     EXPECT_FALSE(Sent(afterGap, {SRP_ACK + 2}));
     EXPECT_FALSE(Sent(afterGap, {SRP_ACK + 0}));
     link.FromPeer({SRP_RELIABLE + 1, 'b'});
-    EXPECT_TRUE(Sent(Drain(&link.Peer, 60, link.Transport), {SRP_ACK + 1}));
-    EXPECT_EQ(link.Delivered(30), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(Sent(DatagramPeerDrain(&link.Peer, 60, {link.Transport}), {SRP_ACK + 1}));
+    EXPECT_EQ(ReceiveFor(link.Transport, 30), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(SrpTransport, OnlyThePeerIsHeardOnceOnline)
@@ -155,9 +129,9 @@ TEST(SrpTransport, OnlyThePeerIsHeardOnceOnline)
     std::vector<uint8_t> d;
     EXPECT_FALSE(DatagramPeerReceive(&stranger, &d, 100, {link.Transport}));
     EXPECT_EQ(link.Transport->Ops.Status(link.Transport), COMM_STATUS_ONLINE);
-    EXPECT_TRUE(link.Delivered(20).empty());
+    EXPECT_TRUE(ReceiveFor(link.Transport, 20).empty());
     link.FromPeer({SRP_RELIABLE + 0, 'p'});
-    EXPECT_EQ(link.Delivered(60), std::vector<std::string>{"p"});
+    EXPECT_EQ(ReceiveFor(link.Transport, 60), std::vector<std::string>{"p"});
     link.FromPeer({SRP_DISCONNECT});
     EXPECT_TRUE(WaitForStatus({link.Transport}, COMM_STATUS_IDLE, 1000));
     DatagramPeerClose(&stranger);
@@ -200,14 +174,14 @@ TEST(SrpTransport, UnreliablePacketsLeaveTheReserveToReliableOnes)
     SrpLink link;
     ASSERT_TRUE(link.Open(16));
     for (int s = 0; s < 14; s++) link.FromPeer({(uint8_t)(SRP_RELIABLE + s), (uint8_t)('a' + s)});
-    Drain(&link.Peer, 80, link.Transport);
+    DatagramPeerDrain(&link.Peer, 80, {link.Transport});
     SrpTransport *t = static_cast<SrpTransport *>(link.Transport);
     ASSERT_EQ(CommRingCount(&t->In), 14);
     link.FromPeer({SRP_UNRELIABLE + 0, 'u'});
     link.FromPeer({SRP_RELIABLE + 14, 'o'});
-    Drain(&link.Peer, 80, link.Transport);
+    DatagramPeerDrain(&link.Peer, 80, {link.Transport});
     EXPECT_EQ(CommRingCount(&t->In), 15);
-    const std::vector<std::string> got = link.Delivered(30);
+    const std::vector<std::string> got = ReceiveFor(link.Transport, 30);
     ASSERT_EQ(got.size(), 15u);
     EXPECT_EQ(got.back(), "o");
     for (const std::string &s : got) EXPECT_NE(s, "u");

@@ -38,34 +38,6 @@ static UdpTransport *Udp(CommTransport *t)
     return static_cast<UdpTransport *>(t);
 }
 
-// Receives what the transport delivers within the time.
-static std::vector<std::string> Delivered(CommTransport *t, int ms)
-{
-    std::vector<std::string> all;
-    const uint32_t start = PlatformMilliseconds();
-    while ((int)(PlatformMilliseconds() - start) < ms)
-    {
-        char buffer[600];
-        const int got = t->Ops.Receive(t, buffer, sizeof(buffer), nullptr);
-        if (got >= 0)
-            all.push_back(std::string(buffer, (size_t)got));
-        else
-            PlatformSleep(1);
-    }
-    return all;
-}
-
-// Datagrams the peer is sent within the time (pumping the transports).
-static std::vector<std::vector<uint8_t>> Drain(DatagramPeer *peer, int ms, const std::vector<CommTransport *> &pump)
-{
-    std::vector<std::vector<uint8_t>> all;
-    std::vector<uint8_t> d;
-    const uint32_t start = PlatformMilliseconds();
-    while ((int)(PlatformMilliseconds() - start) < ms)
-        if (DatagramPeerReceive(peer, &d, 2, pump)) all.push_back(d);
-    return all;
-}
-
 // A transport connected to a hand-driven peer (the peer answers the request).
 struct CallerLink
 {
@@ -163,7 +135,7 @@ TEST(UdpTransport, ThreeUnacknowledgedPacketsLeaveInDatagramsOfOneTwoAndThreeAnd
     ListenerLink receiver;
     ASSERT_TRUE(receiver.Open(526, 32));
     for (const std::vector<uint8_t> &d : wire) receiver.Send(d);
-    EXPECT_EQ(Delivered(receiver.Transport, 150), (std::vector<std::string>{p[0], p[1], p[2]}));
+    EXPECT_EQ(ReceiveFor(receiver.Transport, 150), (std::vector<std::string>{p[0], p[1], p[2]}));
     EXPECT_EQ(Udp(receiver.Transport)->ExpectedSequence, 104u);
 }
 
@@ -176,7 +148,7 @@ TEST(UdpTransport, AGapDrawsANegativeAcknowledgementAndTheSenderGoesBackToTheOld
     std::vector<uint8_t> d;
     ASSERT_TRUE(DatagramPeerReceive(&receiver.Peer, &d, 1000, {receiver.Transport}));
     EXPECT_EQ(d, Record(UDP_NAK, 101));
-    EXPECT_TRUE(Delivered(receiver.Transport, 30).empty());
+    EXPECT_TRUE(ReceiveFor(receiver.Transport, 30).empty());
 
     CallerLink sender;
     ASSERT_TRUE(sender.Open(526, 32));
@@ -192,7 +164,9 @@ TEST(UdpTransport, AGapDrawsANegativeAcknowledgementAndTheSenderGoesBackToTheOld
         uint32_t Word0;      // of the datagram sent again
         int Backlog;         // Send(0): packets waiting plus one
     };
-    const Case cases[] = {{101, 0x20000000u + 103, 4}, {102, 0x10000000u + 103, 3}, {104, 0, 1}};
+    // 0 and 200 name sequences never given out: ignored, nothing is released or sent.
+    const Case cases[] = {{101, 0x20000000u + 103, 4}, {102, 0x10000000u + 103, 3}, {0, 0, 3}, {200, 0, 3},
+                          {104, 0, 1}};
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.Expected);
@@ -211,7 +185,7 @@ TEST(UdpTransport, TheWindowHolds2048BytesAndAQuietSenderMaySend256More)
     UdpTransport *t = Udp(link.Transport);
     const std::string big = Filled('w', 250);
     for (int i = 0; i < 8; i++) link.Transport->Ops.Send(link.Transport, big.data(), 250, 0);
-    Drain(&link.Peer, 20, {});
+    DatagramPeerDrain(&link.Peer, 20, {});
     const uint32_t now = NetTickCount();
     struct Case
     {
@@ -227,13 +201,13 @@ TEST(UdpTransport, TheWindowHolds2048BytesAndAQuietSenderMaySend256More)
     // Fill the window, then queue three 128-byte packets: nothing leaves until the sender has been quiet.
     t->LastSendTime = now - 300;
     link.Transport->Ops.Send(link.Transport, Filled('x', 48).data(), 48, 0);
-    Drain(&link.Peer, 20, {});
+    DatagramPeerDrain(&link.Peer, 20, {});
     t->LastSendTime = NetTickCount();
     for (int i = 0; i < 3; i++) link.Transport->Ops.Send(link.Transport, Filled((char)('0' + i), 128).data(), 128, 0);
-    EXPECT_TRUE(Drain(&link.Peer, 60, {link.Transport}).empty());
+    EXPECT_TRUE(DatagramPeerDrain(&link.Peer, 60, {link.Transport}).empty());
     EXPECT_LE(UdpSendBudget(t, NetTickCount()), 0);
     t->LastSendTime = NetTickCount() - 300;
-    const std::vector<std::vector<uint8_t>> sent = Drain(&link.Peer, 80, {link.Transport});
+    const std::vector<std::vector<uint8_t>> sent = DatagramPeerDrain(&link.Peer, 80, {link.Transport});
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(ReadU32(sent[0], 0), 110u);
     EXPECT_EQ(Payload(sent[0]), Filled('0', 128));
@@ -248,13 +222,13 @@ TEST(UdpTransport, APacketOver250BytesLeadsItsDatagramAlone)
     UdpTransport *t = Udp(link.Transport);
     const std::string full = Filled('w', 256);
     for (int i = 0; i < 8; i++) link.Transport->Ops.Send(link.Transport, full.data(), 256, 0);
-    Drain(&link.Peer, 20, {});
+    DatagramPeerDrain(&link.Peer, 20, {});
     t->LastSendTime = NetTickCount();
     link.Transport->Ops.Send(link.Transport, Filled('L', 300).data(), 300, 0);
     link.Transport->Ops.Send(link.Transport, Filled('s', 20).data(), 20, 0);
     // The peer acknowledges all eight (an acknowledgement-only record): both queued packets may go.
     link.Reply(Record(101, 108));
-    const std::vector<std::vector<uint8_t>> sent = Drain(&link.Peer, 60, {link.Transport});
+    const std::vector<std::vector<uint8_t>> sent = DatagramPeerDrain(&link.Peer, 60, {link.Transport});
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(ReadU32(sent[0], 0), 109u);
     EXPECT_EQ(Payload(sent[0]), Filled('L', 300));
@@ -282,14 +256,14 @@ TEST(UdpTransport, BundleLengthsAreCheckedAgainstWhatIsLeftAndABadBundleIsDroppe
         {"reliable larger than a slot", Record(101, 0, Filled('r', 200))},
     };
     for (const Case &c : bad) link.Send(c.Datagram);
-    const std::vector<std::vector<uint8_t>> answers = Drain(&link.Peer, 60, {link.Transport});
+    const std::vector<std::vector<uint8_t>> answers = DatagramPeerDrain(&link.Peer, 60, {link.Transport});
     for (const std::vector<uint8_t> &d : answers) EXPECT_NE(ReadU32(d, 0), (uint32_t)UDP_NAK);
-    EXPECT_TRUE(Delivered(link.Transport, 20).empty());
+    EXPECT_TRUE(ReceiveFor(link.Transport, 20).empty());
     EXPECT_EQ(Udp(link.Transport)->ExpectedSequence, 101u);
     EXPECT_EQ(link.Transport->Ops.Status(link.Transport), COMM_STATUS_ONLINE);
 
     link.Send(Record(0x20000000u + 103, 0, "ccc" + std::string("bb") + two + "aa" + two));
-    EXPECT_EQ(Delivered(link.Transport, 100), (std::vector<std::string>{"aa", "bb", "ccc"}));
+    EXPECT_EQ(ReceiveFor(link.Transport, 100), (std::vector<std::string>{"aa", "bb", "ccc"}));
 }
 
 TEST(UdpTransport, UnreliablePacketsLeaveFourSlotsToReliableOnes)
@@ -302,9 +276,9 @@ TEST(UdpTransport, UnreliablePacketsLeaveFourSlotsToReliableOnes)
     link.Send(Record(104, 0, "d"));
     link.Send(Record(UDP_UNRELIABLE, 0, "v"));
     for (uint32_t s = 105; s < 109; s++) link.Send(Record(s, 0, std::string(1, (char)('a' + s - 101))));
-    Drain(&link.Peer, 60, {link.Transport});
+    DatagramPeerDrain(&link.Peer, 60, {link.Transport});
     // u came with 5 slots free and was taken, v with 3 and was dropped; 107 and 108 found the ring full.
-    EXPECT_EQ(Delivered(link.Transport, 30), (std::vector<std::string>{"a", "b", "c", "u", "d", "e", "f"}));
+    EXPECT_EQ(ReceiveFor(link.Transport, 30), (std::vector<std::string>{"a", "b", "c", "u", "d", "e", "f"}));
 }
 
 TEST(UdpTransport, ConnectionNamesKeepGamesApart)
@@ -389,10 +363,10 @@ TEST(UdpTransport, AListenerTakesOnlyTheListedHostAndAnnouncementsOnlyFromTheHos
     ASSERT_EQ(caller->Ops.Connect(caller, ("127.0.0.1:" + std::to_string(port) + ":" + std::to_string(port + 1) + kNameA).c_str()), 0);
     PumpTransports({caller});
     DatagramPeerSend(&stranger, port, Record(UDP_ANNOUNCE, id));
-    Drain(&stranger, 30, {caller});
+    DatagramPeerDrain(&stranger, 30, {caller});
     EXPECT_EQ(SocketAddressPort(Udp(caller)->PeerSocketAddress), port + 1);
     DatagramPeerSend(&listed, port, Record(UDP_ANNOUNCE, id));
-    Drain(&listed, 30, {caller});
+    DatagramPeerDrain(&listed, 30, {caller});
     EXPECT_EQ(SocketAddressPort(Udp(caller)->PeerSocketAddress), listed.Port);
     caller->Ops.Destroy(caller);
     DatagramPeerClose(&stranger);
@@ -470,7 +444,7 @@ TEST(UdpTransport, TwoTransportsCarryReliableAndUnreliablePacketsAndTheDisconnec
     }
     EXPECT_EQ(got, expected);
     EXPECT_EQ(listener->Ops.Send(listener, "u", 1, COMM_SEND_UNRELIABLE), 1);
-    EXPECT_EQ(Delivered(caller, 100), std::vector<std::string>{"u"});
+    EXPECT_EQ(ReceiveFor(caller, 100), std::vector<std::string>{"u"});
     caller->Ops.Destroy(caller);
     EXPECT_TRUE(WaitForStatus({listener}, COMM_STATUS_IDLE, 2000));
     listener->Ops.Destroy(listener);
