@@ -166,6 +166,8 @@ static void ReceiveDatagrams(SrpTransport *t, uint32_t now)
             t->State = SRP_STATE_CLOSED;
             return;
         }
+        // Longer than a control byte and the largest payload: cut by the read or out of the protocol.
+        if (got > t->In.SlotSize - 10) continue;
         const uint32_t arrival = (uint32_t)from.Zero[0] << 24 | (uint32_t)from.Zero[1] << 16 |
                                  (uint32_t)from.Zero[2] << 8 | from.Zero[3];
         std::memset(from.Zero, 0, sizeof(from.Zero));

@@ -227,3 +227,28 @@ TEST(SrpTransport, TwoTransportsWaitForEachAcknowledgementAndReportTheirBacklog)
     caller->Ops.Destroy(caller);
     listener->Ops.Destroy(listener);
 }
+
+TEST(SrpTransport, ADatagramLongerThanTheLargestPacketIsDroppedUnacknowledged)
+{
+    // Packet size 100: slots of 112 bytes, payloads of at most 101.
+    SrpLink link;
+    ASSERT_TRUE(link.Open(8));
+    ASSERT_EQ(SrpSlotSize(100), 112);
+    struct Case
+    {
+        int Payload;
+        bool Taken;
+    };
+    const Case cases[] = {{102, false}, {200, false}, {101, true}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Payload);
+        std::vector<uint8_t> datagram = {SRP_RELIABLE + 0};
+        for (int i = 0; i < c.Payload; i++) datagram.push_back((uint8_t)i);
+        link.FromPeer(datagram);
+        EXPECT_EQ(Sent(DatagramPeerDrain(&link.Peer, 60, {link.Transport}), {SRP_ACK + 0}), c.Taken);
+        const std::vector<std::string> got = ReceiveFor(link.Transport, 20);
+        ASSERT_EQ(got.size(), c.Taken ? 1u : 0u);
+        if (c.Taken) EXPECT_EQ(got[0], std::string(datagram.begin() + 1, datagram.end()));
+    }
+}
