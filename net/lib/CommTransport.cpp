@@ -127,6 +127,13 @@ void CommHeaderInit(CommTransport *transport, const CommTransportOps &ops, const
     transport->Reserved1[1] = 0;
 }
 
+CommAddressText CommParseAddress(const char *text)
+{
+    CommAddressText a = {};
+    a.Parsed = ParseAddressPort(&a.Address, &a.Port, &a.SecondPort, text);
+    return a;
+}
+
 int CommResolveNone(CommTransport *, const char *, char *, int, int)
 {
     return -1;

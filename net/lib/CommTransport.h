@@ -200,6 +200,16 @@ void CommObserveReceived(CommTransport *transport, CommNotifyWords *words, const
                          uint32_t arrival);
 // Copies the kind name, the common header's defaults and clears the observers.
 void CommHeaderInit(CommTransport *transport, const CommTransportOps &ops, const char *kindName);
+// An address text read by ParseAddressPort: bit 0 of Parsed an address, bit 1
+// a port, 4 added for a second port.
+struct CommAddressText
+{
+    int Parsed;
+    uint32_t Address;
+    uint16_t Port;
+    uint16_t SecondPort;
+};
+CommAddressText CommParseAddress(const char *text);
 // Resolve of the IP kinds: -1 always (addresses are given as numbers).
 int CommResolveNone(CommTransport *transport, const char *name, char *out, int outSize, int separator);
 // The reserved slot: does nothing.

@@ -237,18 +237,15 @@ static int SrpListen(CommTransport *transport, const char *text)
 {
     SrpTransport *t = Srp(transport);
     if (t->State != SRP_STATE_IDLE || t->Socket != nullptr) return COMM_ERROR_STATE;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    uint16_t second = 0;
-    const int parsed = ParseAddressPort(&address, &port, &second, text);
-    if ((parsed & 2) == 0) return COMM_ERROR_ADDRESS;
+    const CommAddressText a = CommParseAddress(text);
+    if ((a.Parsed & 2) == 0) return COMM_ERROR_ADDRESS;
     Reset(t);
-    const int opened = OpenBound(t, port);
+    const int opened = OpenBound(t, a.Port);
     if (opened != 0) return opened;
     std::memset(&t->PeerSocketAddress, 0, sizeof(t->PeerSocketAddress));
-    t->PeerGiven = (parsed & 1) != 0;
+    t->PeerGiven = (a.Parsed & 1) != 0;
     if (t->PeerGiven)
-        t->PeerSocketAddress = SocketAddressMake(address, (parsed & 4) != 0 ? second : (uint16_t)(port + 1));
+        t->PeerSocketAddress = SocketAddressMake(a.Address, (a.Parsed & 4) != 0 ? a.SecondPort : (uint16_t)(a.Port + 1));
     t->State = SRP_STATE_LISTENING;
     return 0;
 }
@@ -257,17 +254,14 @@ static int SrpConnect(CommTransport *transport, const char *text)
 {
     SrpTransport *t = Srp(transport);
     if (t->State != SRP_STATE_IDLE || t->Socket != nullptr) return COMM_ERROR_STATE;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    uint16_t second = 0;
-    const int parsed = ParseAddressPort(&address, &port, &second, text);
-    if ((parsed & 3) != 3) return COMM_ERROR_ADDRESS;
-    const uint16_t local = (parsed & 4) != 0 ? port : (uint16_t)(port + 1);
-    const uint16_t peer = (parsed & 4) != 0 ? second : port;
+    const CommAddressText a = CommParseAddress(text);
+    if ((a.Parsed & 3) != 3) return COMM_ERROR_ADDRESS;
+    const uint16_t local = (a.Parsed & 4) != 0 ? a.Port : (uint16_t)(a.Port + 1);
+    const uint16_t peer = (a.Parsed & 4) != 0 ? a.SecondPort : a.Port;
     Reset(t);
     const int opened = OpenBound(t, local);
     if (opened != 0) return opened;
-    t->PeerSocketAddress = SocketAddressMake(address, peer);
+    t->PeerSocketAddress = SocketAddressMake(a.Address, peer);
     t->PeerGiven = true;
     t->State = SRP_STATE_CONNECTING;
     return 0;

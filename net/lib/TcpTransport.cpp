@@ -183,14 +183,12 @@ static int TcpListen(CommTransport *transport, const char *text)
 {
     TcpTransport *t = Tcp(transport);
     if (t->State != TCP_STATE_IDLE || t->Socket != nullptr) return COMM_ERROR_STATE;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    uint16_t second = 0;
-    if ((ParseAddressPort(&address, &port, &second, text) & 2) == 0) return COMM_ERROR_ADDRESS;
+    const CommAddressText a = CommParseAddress(text);
+    if ((a.Parsed & 2) == 0) return COMM_ERROR_ADDRESS;
     Reset(t);
     t->Socket = SocketOpen(NET_FAMILY_IPV4, NET_SOCKET_STREAM, 0);
     if (t->Socket == nullptr) return COMM_ERROR_SOCKET;
-    const PlatformSocketAddress local = SocketAddressMake(address, port);
+    const PlatformSocketAddress local = SocketAddressMake(a.Address, a.Port);
     if (SocketBind(t->Socket, &local, sizeof(local)) != 0 || SocketListen(t->Socket, 5) != 0)
     {
         SocketClose(t->Socket);
@@ -206,11 +204,9 @@ static int TcpConnect(CommTransport *transport, const char *text)
 {
     TcpTransport *t = Tcp(transport);
     if (t->State != TCP_STATE_IDLE || t->Socket != nullptr) return COMM_ERROR_STATE;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    uint16_t second = 0;
-    if ((ParseAddressPort(&address, &port, &second, text) & 3) != 3) return COMM_ERROR_ADDRESS;
-    t->PeerSocketAddress = SocketAddressMake(address, port);
+    const CommAddressText a = CommParseAddress(text);
+    if ((a.Parsed & 3) != 3) return COMM_ERROR_ADDRESS;
+    t->PeerSocketAddress = SocketAddressMake(a.Address, a.Port);
     Reset(t);
     t->Socket = SocketOpen(NET_FAMILY_IPV4, NET_SOCKET_STREAM, 0);
     if (t->Socket == nullptr) return COMM_ERROR_SOCKET;

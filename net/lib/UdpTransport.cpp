@@ -562,17 +562,14 @@ static NetSocket *SocketOnPort(const UdpTransport *self, uint16_t port)
 static int UdpListen(CommTransport *transport, const char *text)
 {
     UdpTransport *t = Udp(transport);
-    uint32_t address = 0;
-    uint16_t port = 0;
-    uint16_t second = 0;
-    const int parsed = ParseAddressPort(&address, &port, &second, text);
-    if ((parsed & 2) == 0 || !UdpConnectionNameValid(text)) return COMM_ERROR_ADDRESS;
+    const CommAddressText a = CommParseAddress(text);
+    if ((a.Parsed & 2) == 0 || !UdpConnectionNameValid(text)) return COMM_ERROR_ADDRESS;
     if (t->State != UDP_STATE_IDLE || t->Socket != nullptr) return COMM_ERROR_STATE;
     NetLockAcquire(&gUdpLock);
     Reset(t);
     std::memset(&t->PeerSocketAddress, 0, sizeof(t->PeerSocketAddress));
     t->PeerGiven = false;
-    NetSocket *shared = SocketOnPort(t, port);
+    NetSocket *shared = SocketOnPort(t, a.Port);
     if (shared != nullptr)
         t->Socket = shared;
     else
@@ -583,7 +580,7 @@ static int UdpListen(CommTransport *transport, const char *text)
             NetLockRelease(&gUdpLock);
             return COMM_ERROR_SOCKET;
         }
-        const PlatformSocketAddress local = SocketAddressMake(0, port);
+        const PlatformSocketAddress local = SocketAddressMake(0, a.Port);
         if (SocketBind(socket, &local, sizeof(local)) != 0)
         {
             SocketClose(socket);
@@ -596,9 +593,9 @@ static int UdpListen(CommTransport *transport, const char *text)
     }
     t->State = UDP_STATE_LISTENING;
     t->ConnectionId = UdpConnectionId(text, t->ConnectionId);
-    if ((parsed & 1) != 0)
+    if ((a.Parsed & 1) != 0)
     {
-        t->PeerSocketAddress = SocketAddressMake(address, (parsed & 4) != 0 ? second : (uint16_t)(port + 1));
+        t->PeerSocketAddress = SocketAddressMake(a.Address, (a.Parsed & 4) != 0 ? a.SecondPort : (uint16_t)(a.Port + 1));
         t->PeerGiven = true;
     }
     t->LastSendError = 0;
@@ -609,14 +606,11 @@ static int UdpListen(CommTransport *transport, const char *text)
 static int UdpConnect(CommTransport *transport, const char *text)
 {
     UdpTransport *t = Udp(transport);
-    uint32_t address = 0;
-    uint16_t port = 0;
-    uint16_t second = 0;
-    const int parsed = ParseAddressPort(&address, &port, &second, text);
-    if ((parsed & 3) != 3 || !UdpConnectionNameValid(text)) return COMM_ERROR_ADDRESS;
+    const CommAddressText a = CommParseAddress(text);
+    if ((a.Parsed & 3) != 3 || !UdpConnectionNameValid(text)) return COMM_ERROR_ADDRESS;
     if (t->State != UDP_STATE_IDLE || t->Socket != nullptr) return COMM_ERROR_STATE;
-    const uint16_t peerPort = (parsed & 4) != 0 ? second : port;
-    const uint16_t localPort = (parsed & 4) != 0 ? port : (uint16_t)(port + 1);
+    const uint16_t peerPort = (a.Parsed & 4) != 0 ? a.SecondPort : a.Port;
+    const uint16_t localPort = (a.Parsed & 4) != 0 ? a.Port : (uint16_t)(a.Port + 1);
     NetSocket *socket = SocketOpen(NET_FAMILY_IPV4, NET_SOCKET_DATAGRAM, 0);
     if (socket == nullptr) return COMM_ERROR_SOCKET;
     const PlatformSocketAddress local = SocketAddressMake(0, localPort);
@@ -631,7 +625,7 @@ static int UdpConnect(CommTransport *transport, const char *text)
     t->ConnectionId = UdpConnectionId(text, t->ConnectionId);
     Reset(t);
     t->Socket = socket;
-    t->PeerSocketAddress = SocketAddressMake(address, peerPort);
+    t->PeerSocketAddress = SocketAddressMake(a.Address, peerPort);
     t->PeerGiven = true;
     SocketSetCallback(socket, 1, 100, nullptr, UdpCallback);
     t->State = UDP_STATE_CONNECTING;
