@@ -449,3 +449,55 @@ TEST(UdpTransport, TwoTransportsCarryReliableAndUnreliablePacketsAndTheDisconnec
     EXPECT_TRUE(WaitForStatus({listener}, COMM_STATUS_IDLE, 2000));
     listener->Ops.Destroy(listener);
 }
+
+TEST(UdpTransport, AfterQuietTheSenderRepeatsItsNewestPacketsAndTheReceiverAcknowledges)
+{
+    CallerLink sender;
+    ASSERT_TRUE(sender.Open(526, 32));
+    const std::string p1 = Filled('a', 20);
+    const std::string p2 = Filled('b', 20);
+    sender.Transport->Ops.Send(sender.Transport, p1.data(), 20, 0);
+    sender.Transport->Ops.Send(sender.Transport, p2.data(), 20, 0);
+    DatagramPeerDrain(&sender.Peer, 20, {});
+    Udp(sender.Transport)->LastSendTime = NetTickCount() - 150;
+    const std::vector<uint8_t> again = sender.Next();
+    EXPECT_EQ(ReadU32(again, 0), 0x10000000u + 102);
+    EXPECT_EQ(Payload(again), p2 + p1 + std::string(1, (char)20));
+
+    ListenerLink receiver;
+    ASSERT_TRUE(receiver.Open(526, 32));
+    receiver.Send(Record(101, 100, "x"));
+    EXPECT_EQ(ReceiveFor(receiver.Transport, 30), std::vector<std::string>{"x"});
+    DatagramPeerDrain(&receiver.Peer, 10, {});
+    Udp(receiver.Transport)->LastSendTime = NetTickCount() - 150;
+    std::vector<uint8_t> ack;
+    ASSERT_TRUE(DatagramPeerReceive(&receiver.Peer, &ack, 1000, {receiver.Transport}));
+    // Acknowledgement only: the receiver's own next sequence (not yet used) and the highest delivered.
+    EXPECT_EQ(ack, Record(101, 101));
+}
+
+TEST(UdpTransport, APeerSilentFor120SecondsWhileThisSideSendsIsDisconnected)
+{
+    struct Case
+    {
+        uint32_t Silent;
+        bool Dropped;
+    };
+    const Case cases[] = {{120001, true}, {119000, false}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Silent);
+        CallerLink link;
+        ASSERT_TRUE(link.Open(100, 8));
+        UdpTransport *t = Udp(link.Transport);
+        const uint32_t now = NetTickCount();
+        t->LastReceiveTime = now - c.Silent;
+        t->LastSendTime = now;
+        const std::vector<std::vector<uint8_t>> sent = DatagramPeerDrain(&link.Peer, 40, {link.Transport});
+        bool told = false;
+        for (const std::vector<uint8_t> &d : sent) told |= d == Record(UDP_DISCONNECT, link.Id);
+        EXPECT_EQ(told, c.Dropped);
+        EXPECT_EQ(t->State, c.Dropped ? UDP_STATE_CLOSED : UDP_STATE_CONNECTED);
+        EXPECT_EQ(t->ConnectionId, c.Dropped ? 0u : link.Id);
+    }
+}
