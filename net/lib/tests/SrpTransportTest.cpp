@@ -249,6 +249,9 @@ TEST(SrpTransport, ADatagramLongerThanTheLargestPacketIsDroppedUnacknowledged)
         EXPECT_EQ(Sent(DatagramPeerDrain(&link.Peer, 60, {link.Transport}), {SRP_ACK + 0}), c.Taken);
         const std::vector<std::string> got = ReceiveFor(link.Transport, 20);
         ASSERT_EQ(got.size(), c.Taken ? 1u : 0u);
-        if (c.Taken) EXPECT_EQ(got[0], std::string(datagram.begin() + 1, datagram.end()));
+        if (c.Taken)
+        {
+            EXPECT_EQ(got[0], std::string(datagram.begin() + 1, datagram.end()));
+        }
     }
 }
