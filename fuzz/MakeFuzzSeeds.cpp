@@ -1553,6 +1553,78 @@ static bool WriteStyleAndPeerSeeds(const std::string &dir)
 // Network seeds: tag-field records with every value encoding (a zero byte
 // then a second record or name), address, date and UTF-8 texts, and ICMP
 // datagrams with and without their IPv4 header.
+// Transport feed steps (an operation byte, a length byte, the bytes): datagrams and stream
+// pieces from the peer (0) or a stranger (1), the owner's sends (2) and the clock (3).
+static void Step(std::vector<uint8_t> *out, uint8_t op, std::vector<uint8_t> bytes)
+{
+    out->push_back(op);
+    out->push_back((uint8_t)bytes.size());
+    out->insert(out->end(), bytes.begin(), bytes.end());
+}
+
+static std::vector<uint8_t> Words(uint32_t word0, uint32_t word1, const std::string &payload)
+{
+    std::vector<uint8_t> d;
+    for (uint32_t w : {word0, word1})
+        for (int i = 0; i < 4; i++) d.push_back((uint8_t)(w >> (8 * i)));
+    d.insert(d.end(), payload.begin(), payload.end());
+    return d;
+}
+
+static bool WriteTransportSeeds(const std::string &dir)
+{
+    bool ok = true;
+    const std::string two(1, (char)2);
+    std::vector<std::vector<uint8_t>> udp(3), tcp(2), srp(2);
+    Step(&udp[0], 0, Words(101, 100, "twenty bytes of data"));
+    Step(&udp[0], 2, {'h', 'e', 'l', 'l', 'o'});
+    Step(&udp[0], 0, Words(4, 101, ""));
+    Step(&udp[0], 3, {50});
+    Step(&udp[1], 0, Words(0x20000000u + 103, 100, "ccc" + std::string("bb") + two + "aa" + two));
+    Step(&udp[1], 0, Words(0x10000000u + 106, 100, "bb" + std::string("aa") + two));
+    Step(&udp[1], 0, Words(6, 100, "unreliable"));
+    Step(&udp[2], 2, {'a', 'b'});
+    Step(&udp[2], 6, {'u'});
+    Step(&udp[2], 3, {200});
+    Step(&udp[2], 1, Words(1, 12345, ""));
+    Step(&udp[2], 0, Words(3, 0x01234567u, ""));
+    Step(&tcp[0], 0, {5, 0, 'h', 'e', 'l', 'l', 'o'});
+    Step(&tcp[0], 0, {2});
+    Step(&tcp[0], 0, {0, 'h', 'i'});
+    Step(&tcp[0], 2, {'a', 'b', 'c'});
+    Step(&tcp[0], 3, {20});
+    Step(&tcp[1], 0, {0, 0, 0, 0, 3, 0, 'a'});
+    Step(&tcp[1], 0, {'b', 'c', 0xFF, 0x7F});
+    Step(&srp[0], 0, {18});
+    Step(&srp[0], 0, {128, 'a'});
+    Step(&srp[0], 0, {128, 'a'});
+    Step(&srp[0], 0, {130, 'c'});
+    Step(&srp[0], 2, {'a', 'b', 'c'});
+    Step(&srp[0], 0, {192});
+    Step(&srp[1], 0, {18});
+    Step(&srp[1], 1, {129, 'x'});
+    Step(&srp[1], 0, {64, 'u'});
+    Step(&srp[1], 6, {'v'});
+    Step(&srp[1], 3, {100});
+    Step(&srp[1], 0, {20});
+    const struct
+    {
+        const char *Target;
+        const std::vector<std::vector<uint8_t>> *Seeds;
+    } sets[] = {{"udpdatagram", &udp}, {"tcpstream", &tcp}, {"srp", &srp}};
+    for (const auto &set : sets)
+    {
+        int index = 0;
+        for (const std::vector<uint8_t> &seed : *set.Seeds)
+        {
+            ByteWriter b;
+            b.WriteBytes(seed.data(), seed.size());
+            ok &= WriteSeed(dir, set.Target, index++, b);
+        }
+    }
+    return ok;
+}
+
 static bool WriteNetSeeds(const std::string &dir)
 {
     const std::string records[] = {
@@ -2097,6 +2169,7 @@ int main(int argc, char **argv)
     ok &= WriteSceneSpeechSeeds(dir);
     ok &= WriteCarTypeSeeds(dir);
     ok &= WriteNetSeeds(dir);
+    ok &= WriteTransportSeeds(dir);
     ok &= WriteInputScriptSeeds(dir);
     return ok ? 0 : 1;
 }
