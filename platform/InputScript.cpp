@@ -13,8 +13,9 @@ enum
     SCRIPT_MAX_KEYS = 64,
     SCRIPT_MAX_EFFECTS = 16,
     SCRIPT_MAX_TIMED = 2048,
-    SCRIPT_MAX_WAITS = 32,
-    SCRIPT_WAIT_NAME = 32,
+    SCRIPT_MAX_WAITS = 256,
+    SCRIPT_WAIT_NAME = 96, // with its terminator: package waits such as "fe:UI_PerformanceTuning_Sliders.fng" fit
+    SCRIPT_REFUSED_WAIT = -2,
 };
 
 struct ScriptEffect
@@ -406,17 +407,27 @@ int InputScriptLoadFile(const char *path)
             continue;
         if (strcmp(word, "wait") == 0)
         {
-            char name[SCRIPT_WAIT_NAME] = {0};
-            if (sscanf(line, "%*s %31s%n", name, &end) != 1 || !RestIsBlank(line + end))
-                ReportScriptLine(path, number, "a wait line names one wait (\"wait NAME\")");
+            // A wait line that is refused holds the timed lines after it back
+            // from the run (they are named, not queued) until the next wait
+            // line: played against the wait before it they would fire early.
+            char name[SCRIPT_WAIT_NAME + 1] = {0};
+            const int fields = sscanf(line, "%*s %96s%n", name, &end);
+            const char *why = nullptr;
+            if (fields == 1 && strlen(name) >= SCRIPT_WAIT_NAME)
+                why = "a wait name is longer than 95 characters";
+            else if (fields != 1 || !RestIsBlank(line + end))
+                why = "a wait line names one wait (\"wait NAME\")";
             else if (sWaitCount == SCRIPT_MAX_WAITS)
-                ReportScriptLine(path, number, "more waits than a script can hold (32)");
-            else
+                why = "more waits than a script can hold (256)";
+            if (why)
             {
-                wait = sWaitCount++;
-                memcpy(sWaitNames[wait], name, sizeof(name));
-                sWaitSignalled[wait] = false;
+                ReportScriptLine(path, number, why);
+                wait = SCRIPT_REFUSED_WAIT;
+                continue;
             }
+            wait = sWaitCount++;
+            memcpy(sWaitNames[wait], name, SCRIPT_WAIT_NAME);
+            sWaitSignalled[wait] = false;
             continue;
         }
         if (strcmp(word, "device") == 0)
@@ -431,7 +442,7 @@ int InputScriptLoadFile(const char *path)
                 ReportScriptLine(path, number, why);
             continue;
         }
-        const char *why = ParseTimedLine(line, wait);
+        const char *why = wait == SCRIPT_REFUSED_WAIT ? "held by a wait line that was refused" : ParseTimedLine(line, wait);
         if (why)
             ReportScriptLine(path, number, why);
         else

@@ -193,6 +193,7 @@ TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
     {
         const char *Line;
         const char *Why;
+        int Queued = 1; // the good line after it (held back by a refused wait line)
     };
     const Case cases[] = {
         {"3 0 key 0x1c", "not a line of the script"},
@@ -201,7 +202,7 @@ TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
         {"device hovercraft", "no such kind of device"},
         {"device wheel 046d", "a device line is"},
         {"device wheel 046d c294 77", "a device line is"},
-        {"wait", "a wait line names one wait"},
+        {"wait", "a wait line names one wait", 0},
         {"3 0 char 0 1", "a typed character is"},
         {"3 0 char 256 1", "a typed character is"},
         {"3 0 char 0x51 0", "a typed character is"},
@@ -212,7 +213,7 @@ TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
         SCOPED_TRACE(c.Line);
         InputScriptReset();
         std::string path, said;
-        EXPECT_EQ(LoadScriptText(std::string("device keyboard\n") + c.Line + "\n2 0 key 0x1c 1\n", &path, &said), 1);
+        EXPECT_EQ(LoadScriptText(std::string("device keyboard\n") + c.Line + "\n2 0 key 0x1c 1\n", &path, &said), c.Queued);
         EXPECT_NE(said.find(path + "\" line 2 ignored: " + c.Why), std::string::npos) << said;
     }
     // The timed lines beyond what a script holds are named from the first one over.
@@ -223,6 +224,49 @@ TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
     EXPECT_EQ(LoadScriptText(text, &path, &said), 2048);
     EXPECT_NE(said.find("line 2050 ignored: more timed lines than a script can hold"), std::string::npos) << said;
     EXPECT_NE(said.find("line 2051 ignored"), std::string::npos) << said;
+}
+
+// A package wait as long as the longest package names holds its lines; a wait
+// line refused (a name over 95 characters) holds the lines after it back from
+// the run until the next wait line, instead of leaving them to the wait before.
+TEST_F(InputTest, LongPackageWaitsHoldTheirLinesAndARefusedWaitHoldsItsLinesBack)
+{
+    InputSetEvdevEnabled(false);
+    const std::string longest = "fe:" + std::string(88, 'P') + ".fng";
+    ASSERT_EQ(longest.size(), 95u);
+    const std::string text = "device gamepad\n"
+                             "wait " + longest + "\n"
+                             "0 0 axis 0 3000\n"
+                             "wait " + longest + "X\n"
+                             "0 0 axis 1 -2000\n"
+                             "1 0 axis 1 -3000\n"
+                             "wait after\n"
+                             "0 0 axis 1 -4000\n";
+    std::string path, said;
+    EXPECT_EQ(LoadScriptText(text, &path, &said), 2);
+    EXPECT_NE(said.find("line 4 ignored: a wait name is longer than 95 characters"), std::string::npos) << said;
+    EXPECT_NE(said.find("line 5 ignored: held by a wait line that was refused"), std::string::npos) << said;
+    EXPECT_NE(said.find("line 6 ignored: held by a wait line that was refused"), std::string::npos) << said;
+    InputDeviceInfo info;
+    ASSERT_EQ(InputScriptEnum(INPUT_ENUM_ALL, &info, 1), 1);
+    InputDevice *dev = InputCreateDevice(info.Instance);
+    ASSERT_NE(dev, nullptr);
+    ASSERT_EQ(InputAcquire(dev), INPUT_OK);
+    InputJoyState s;
+    auto read = [&] {
+        InputJoyStateClear(&s);
+        EXPECT_EQ(InputGetJoyState(dev, &s), INPUT_OK);
+    };
+    InputScriptSignal(longest.c_str());
+    for (int f = 0; f < 5; f++) InputScriptAdvanceFrame();
+    read();
+    EXPECT_EQ(s.lX, 3000) << "the long name's line plays after its signal";
+    EXPECT_EQ(s.lY, 0) << "the refused wait's lines never play";
+    InputScriptSignal("after");
+    InputScriptAdvanceFrame();
+    read();
+    EXPECT_EQ(s.lY, -4000);
+    InputReleaseDevice(dev);
 }
 
 // Lines after "wait go" are held until the program signals the name; their
