@@ -321,9 +321,11 @@ struct CareerSaveData
     int CountClearedFlags() const;
 
     // Markers (CareerMarkers.cpp). ClearMarkers empties the 64 markers and the message and pickup
-    // zone lists; RebuildMarkers makes them anew from the career's state.
+    // zone lists; RebuildMarkers makes them anew from the career's state (and traces them, with
+    // the career traced), RebuildMarkerList without the trace.
     void ClearMarkers();
     void RebuildMarkers();
+    void RebuildMarkerList();
     // In career mode the next non-empty marker after the given one (from the first for null);
     // null at the end and outside career mode.
     const WorldMapMarker *NextActiveMarker(const WorldMapMarker *after) const;

@@ -18,6 +18,7 @@
 #include "render/passes/RenderFrame.h"
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
+#include "tools/DemoCareerScript.h"
 #include "tools/DemoFrontEndScript.h"
 #include "tools/DemoRaceDriver.h"
 #include "tools/DemoTrack.h"
@@ -40,9 +41,35 @@ static bool WriteText(const char *path, const std::string &text)
     return std::fclose(f) == 0 && ok;
 }
 
+// The career: the lead-in to free roam, then the car's place every 100 frames.
+static int DriveCareer(int argc, char **argv)
+{
+    const char *const waitScript = "DemoDrive.inputscript";
+    if (!WriteText(waitScript, BuildDemoCareerLeadIn())) return 1;
+    setenv("VX_INPUT_SCRIPT", waitScript, 1);
+    setenv("VX_BOOT_TO_RACE", "0", 1);
+    setenv("VX_RENDER_DEVICE", "record", 0);
+    setenv("VX_EXIT_AFTER_FRAMES", "12000", 0);
+    InitGame(argc, argv);
+    ChooseFirstGameFlowStep();
+    int n = 0;
+    do
+    {
+        RunMainLoopFrame();
+        Car *car = RaceSessionExists() ? GetPlayerWorldCar(0) : nullptr;
+        if (car != nullptr && ++n % 100 == 0)
+            std::printf("DRIVE %u stage %d at %.1f %.1f %.1f\n", InputScriptFrame(), RaceGetStage(), car->GetPosition()->x,
+                        car->GetPosition()->y, car->GetPosition()->z);
+    } while (ExitState != EXIT_STATE_QUIT);
+    ShutdownPlatform();
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     const bool frontEnd = argc == 3 && std::strcmp(argv[2], "--front-end") == 0;
+    const bool career = argc == 3 && std::strcmp(argv[2], "--career") == 0;
+    if (career) return DriveCareer(argc, argv);
     if (argc != 2 && !frontEnd)
     {
         std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end]\n");
