@@ -8,10 +8,25 @@
 #include <string>
 #include <vector>
 
-// The career's script up to free roam: the boot screens pass, the splash is pressed, the menu's
-// strip steps to the career, the start screen's new career, the prologue's movie skipped, and the
-// phone that opens on the intro's instruction read and closed by accept. It ends with the wait
-// the free-roam drive counts its frames from.
-std::string BuildDemoCareerLeadIn();
+// The race dialog of the circuit event the career's drive ends in.
+#define DEMO_CAREER_RACE_DIALOG "UI_EngageRaceDialog.fng"
+// Free roam's drive into the event's start zone begins this many frames after free roam's start,
+// when the intro has put the markers up.
+constexpr int kDemoCareerRoamDriveStart = 1000;
+// The circuit event's start zone, and the keyboard's engage key (Enter) pressed in it.
+extern const char *const kDemoCareerEventZone;
+constexpr int kDemoCareerEngageKey = 0x1C;
 
-void AppendDemoCareerScripts(std::vector<DemoFile> &files);
+// The whole career script: the boot screens pass, the splash is pressed, the menu's strip steps to
+// the career, the start screen's new career, the prologue's movie skipped; in free roam the phone
+// that opens on the intro's instruction is read and closed, the given drive (frames counted from
+// free roam's start) reaches the circuit event's start zone, where the engage key is pressed on
+// the given frame (none when negative) and the race dialog is accepted; the race's drive (frames
+// from its start); after the race the rest of the run's screens.
+std::string BuildDemoCareerInputScript(const std::vector<DemoPadChange> &roam, int engageFrame,
+                                       const std::vector<DemoPadChange> &race);
+
+// The recorded drive from free roam's start into the circuit event's start zone
+// (vexorun-demodrive <output> --career), and the frame the engage key is pressed on there.
+std::vector<DemoPadChange> DemoCareerRoamDrive();
+extern const int kDemoCareerEngageFrame;

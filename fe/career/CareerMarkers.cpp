@@ -230,6 +230,32 @@ void DiscoverShop(const TrackPathZone *zone, const CareerShopRecord *shop)
     entry->OfferState = CAREER_OFFER_OFFERED;
 }
 
+bool CareerSaveData::SelectMarkerAtZone(const TrackPathZone *zone)
+{
+    const WorldMapMarker *marker = nullptr;
+    for (const WorldMapMarker &m : Markers)
+        if (zone != nullptr && m.Zone == zone && m.IsSelectable())
+        {
+            marker = &m;
+            break;
+        }
+    if (marker == nullptr)
+        return false;
+    SelectedZone = marker->Zone;
+    SelectedEvent = marker->Event;
+    SelectedShop = marker->Shop;
+    SelectedItem = marker->Item;
+    SelectedTask = marker->Task;
+    if (!IsSelectionAvailable())
+    {
+        ClearSelection();
+        return false;
+    }
+    SaveSelection();
+    SysTracePrint(SYS_TRACE_CAREER, "CAREER: engage marker zone 0x%08X key 0x%08X\n", zone->Key, marker->GetKey());
+    return true;
+}
+
 void CareerSaveData::ClearMarkers()
 {
     memset(Markers, 0, sizeof(Markers));

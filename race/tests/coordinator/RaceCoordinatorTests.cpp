@@ -295,6 +295,26 @@ TEST_F(CoordinatorStatesTest, AScreenExitClosesTheInGameScreenAndResumesFreeRoam
     }
 }
 
+// The race dialog's accept queues the screen exit and then the engage exit: the first resumes free
+// roam, the second must still leave it for the engaged race (exit 16), whichever state it finds.
+TEST_F(CoordinatorStatesTest, TheEngageDialogsRaceLeavesFreeRoamAfterItsScreenExit)
+{
+    static std::vector<int> sExits;
+    sExits.clear();
+    TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
+    StartRace();
+    ASSERT_EQ(Rc->State, RCSTATE_RACE_IN_PROGRESS);
+    Rc->QueueMessage(RCMSG_OPEN_STATUS, 0);
+    Rc->DispatchMessages();
+    ASSERT_EQ(Rc->State, RCSTATE_PAUSE);
+    gRaceGameFlowLinks.SwitchTrack = [](int reason) { sExits.push_back(reason); };
+    Rc->QueueScreenExit(1);
+    Rc->QueueMessage(RCMSG_ENGAGE_EXIT, 0);
+    Rc->DispatchMessages();
+    EXPECT_EQ(Rc->State, RCSTATE_NONE);
+    EXPECT_EQ(sExits, std::vector<int>{RCMSG_EXIT_16});
+}
+
 // When the race on the dyno starts racing the car stands ready: the tuning visit's screen goes up,
 // once; other races ask nothing.
 TEST_F(CoordinatorStatesTest, TheReadyDynoPutsUpTheTuningVisitsScreenOnce)
