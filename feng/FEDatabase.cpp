@@ -3,6 +3,7 @@
 #include "audio/AudioNotification.h"
 #include "audio/music/MusicPathController.h"
 #include "base/FEHashFormat.h"
+#include "cars/garage/GarageLinks.h"
 #include "cars/garage/GarageLists.h"
 #include "feng/text/LocalisedText.h"
 
@@ -51,8 +52,11 @@ void FEDatabase::SetDefaults()
         SetDefaultJukeboxPlaylist(&Profiles[player]);
     }
     UpdateJukeboxPlaylist();
-    // A reset profile starts in the menus.
+    // A reset profile starts in the menus, with a fresh career: its stage progress bound to the
+    // career's stages, stage 0 open to events. Without it a new career found no stage records and
+    // offered no event.
     GameMode = GAME_MODE_CAREER_MENUS;
+    gGarageLinks.ResetCareerSaveData();
 }
 
 int FEDatabase::GetPlayerChaseView(int player) const

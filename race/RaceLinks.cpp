@@ -106,7 +106,8 @@ static const RaceAudioLinks kNeutralAudio = {
 };
 static const RaceCareerLinks kNeutralCareer = {
     .IsActive = No, .SetMenuFlag = NoFlag, .EnterRaceInProgress = Nothing, .OpenMessageBox = NoInt,
-    .CloseMessageBox = Nothing, .OpenStatus = NoInt, .CloseStatus = Nothing, .RaceQuit = Nothing, .RaceEnded = Nothing,
+    .CloseMessageBox = Nothing, .OpenStatus = NoInt, .CloseStatus = Nothing,
+    .TakeEngageInfo = [](const TrackPathZone *) { return false; }, .RaceQuit = Nothing, .RaceEnded = Nothing,
     .ResetAfterIdle = Nothing, .IsTutorial = No, .GetTutorialPackage = NoPackage, .TutorialAsksTuning = No,
     .TutorialAsksDyno = No, .TutorialAsksCamera = No, .AdvanceTutorial = Nothing,
     .GetTriggerPlaces = NoPlaces,

@@ -18,6 +18,7 @@ struct CarState;
 struct Player;
 struct SnapshotStream;
 struct TrafficTeleporter;
+struct TrackPathZone;
 struct TriggerSphere;
 
 struct RaceFrontEndLinks
@@ -211,6 +212,9 @@ struct RaceCareerLinks
     void (*CloseMessageBox)();
     void (*OpenStatus)(int value);
     void (*CloseStatus)();
+    // The engage information of the marker zone the player's car stands in: the career selects
+    // the zone's marker and keeps it for the engage dialog; false when it has nothing to engage.
+    bool (*TakeEngageInfo)(const TrackPathZone *zone);
     void (*RaceQuit)();                // the pause menu left the race
     void (*RaceEnded)();               // the post-race menu leaves the finished race for the world
     void (*ResetAfterIdle)();          // career save data reset, career slots made again

@@ -6,6 +6,10 @@
 #include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerControllerLinks.h"
 #include "fe/career/CareerRaceLinks.h"
+#include "fe/career/CareerSaveData.h"
+#include "fe/race/launch/CareerEventLaunch.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
 #include "fe/career/screens/InGameCareerScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
@@ -36,7 +40,26 @@ static bool IsOnlineFlow()
 }
 
 // The exits of a race run as game-flow steps after the coordinator's dispatch.
-static void SwitchTrack(int) { TheGameFlowManager.BeginSwitchTrack(); }
+// Exit 16 from career free roam is the engage dialog's race: the career's next-event launch sets
+// the engaged event's race up once free roam's cars are gone (they read their drivers' records to
+// the end), so that the switch loads the event's track instead of free roam's again.
+static const CareerEventRecord *sNextCareerEvent;
+
+static void SwitchTrack(int reason)
+{
+    const CareerEventRecord *engaged = TheCareerSaveData.EngagedEvent;
+    sNextCareerEvent = reason == RCMSG_EXIT_16 && TheFEDatabase.IsCareerMode() &&
+                               TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM
+                           ? engaged
+                           : nullptr;
+    TheGameFlowManager.BeginSwitchTrack();
+}
+
+void LaunchNextCareerEvent()
+{
+    if (sNextCareerEvent != nullptr) SetUpCareerRace(sNextCareerEvent);
+    sNextCareerEvent = nullptr;
+}
 static void UnloadTrack() { TheGameFlowManager.BeginUnloadTrack(); }
 
 void InstallRaceScreenLinks()

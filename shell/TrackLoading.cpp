@@ -1,4 +1,5 @@
 #include "shell/TrackLoading.h"
+#include "shell/RaceScreenLinks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -619,15 +620,19 @@ static void RegionOfEvent(int eventId, char out[8])
 void BeginGameFlowSwitchTrack(int32_t)
 {
     RaceParameters &race = TheRaceParameters;
-    const int next = race.PerformanceTuning ? 4000 : race.EventId;
     char current[8], following[8];
     std::strcpy(current, CurrentRegion());
+    const bool tuning = race.PerformanceTuning != 0;
+    RegionOfEvent(tuning ? 4000 : race.EventId, following);
+    TheNISDirector.OnTrackSwitch(tuning || std::strcmp(current, following) != 0, false);
+    TheTrackLoader.Unload();
+    // Left for a career event, the event's race is set up now that the old cars are gone.
+    LaunchNextCareerEvent();
+    const int next = tuning ? 4000 : race.EventId;
     RegionOfEvent(next, following);
     const bool regionChange = std::strcmp(current, following) != 0;
-    TheNISDirector.OnTrackSwitch(race.PerformanceTuning || regionChange, false);
-    TheTrackLoader.Unload();
     race.EventId = next;
-    if (race.PerformanceTuning || regionChange)
+    if (tuning || regionChange)
     {
         TheRegionLoader.Unload();
         RegionLoader::Begin();

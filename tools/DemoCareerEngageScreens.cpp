@@ -70,7 +70,7 @@ const DemoLabel kEngageTexts[] = {
 
 const uint32_t kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
                kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kPadButton1 = 0xC519BFC0u,
-               kPadLTrigger = 0x5073EF13u, kPadRTrigger = 0xD9FEEC59u;
+               kPadLTrigger = 0x5073EF13u, kPadRTrigger = 0xD9FEEC59u, kButtonPressed = 0x0C407210u;
 
 char *Numbered(char (&name)[40], const char *format, int n)
 {
@@ -170,6 +170,8 @@ FEngObjectDesc Button(uint32_t guid, const char *name, float x, float y, uint32_
 {
     FEngObjectDesc o = Label(guid, name, 0, x, y, label, "", kBodyFont, kCentreAcross);
     o.Flags |= 0x10000000; // a button
+    // Accept on the current button tells the dialog's screen which button was pressed.
+    o.Responses = {{kButtonPressed, {{2, kButtonPressed}}}};
     RowLooks(o, 0xFFFFFFFFu);
     o.Scripts.push_back(Script("FadeIn", 0));
     return o;

@@ -3,40 +3,25 @@
 #include <cstdio>
 #include <iterator>
 
-// The pad (with a start button, known to the input layer by its ids) and the keyboard.
-static const char kDevices[] = "device gamepad 046D C216\n"
-                               "device keyboard\n";
+const char kDemoScriptDevices[] = "device gamepad 046D C216\n"
+                                 "device keyboard\n";
 
 enum
 {
     PAD_ACCEPT = 1,
-    HAT_UP = 0,
-    HAT_RIGHT = 9000,
-    HAT_DOWN = 18000,
-    HAT_LEFT = 27000,
+    HAT_UP = DEMO_HAT_UP,
+    HAT_RIGHT = DEMO_HAT_RIGHT,
+    HAT_DOWN = DEMO_HAT_DOWN,
+    HAT_LEFT = DEMO_HAT_LEFT,
 };
 
-// A press of the accept button rather than the hat, and Q typed on the keyboard.
-constexpr int kAccept = -1;
-constexpr int kTypedQ = -2;
-
-struct FrontEndPress
-{
-    int Frame;
-    int Hat;    // a hat position, kAccept or kTypedQ
-    const char *What;
-};
-
-struct FrontEndScreen
-{
-    const char *Wait;
-    std::vector<FrontEndPress> Presses;
-};
+constexpr int kAccept = kDemoPressAccept;
+constexpr int kTypedQ = kDemoPressTypedQ;
 
 // Each screen's presses count from its signal; a press is down for two frames. The loading
 // screen's tips show twice, for the front end's first load and for the race's: their waits hold
 // nothing and let a run count the shows.
-static const FrontEndScreen kToTheRace[] = {
+static const DemoScriptScreen kToTheRace[] = {
     {"fe:Loading_Tips.fng", {}},
     {"splash", {{100, kAccept, "past the splash: defaults, no save"}}},
     {"menu", {{60, HAT_RIGHT, "the quick race"}, {120, kAccept, "accept the quick race"}}},
@@ -68,7 +53,7 @@ static const FrontEndScreen kToTheRace[] = {
 // keyboard types Q and the pad accepts the quit question. A question comes with its second
 // button (no) focused: a second after its dialog's package comes, left focuses yes, and accept
 // answers (the generic dialog's second wait: the first took the transmission's question).
-static const FrontEndScreen kAfterTheRace[] = {
+static const DemoScriptScreen kAfterTheRace[] = {
     {"results", {{300, kAccept, "the results: on to the menu"}}},
     {"postracemenu",
      {{60, HAT_RIGHT, "the statistics"},
@@ -80,10 +65,13 @@ static const FrontEndScreen kAfterTheRace[] = {
     {"fe:GenericDialog_SMALL.fng", {{60, HAT_LEFT, "yes"}, {120, kAccept, "yes, quit: the marketing screen ends the run"}}},
 };
 
-static void AddPress(std::string &text, const FrontEndPress &p)
+void AppendDemoScriptPress(std::string &text, const DemoScriptPress &p)
 {
     char line[160];
-    if (p.Hat == kTypedQ)
+    if (p.Hat >= kDemoPressButton)
+        std::snprintf(line, sizeof(line), "# %s\n%d 0 button %d 1\n%d 0 button %d 0\n", p.What, p.Frame,
+                      p.Hat - kDemoPressButton, p.Frame + 2, p.Hat - kDemoPressButton);
+    else if (p.Hat == kTypedQ)
         std::snprintf(line, sizeof(line), "# %s\n%d 1 char 0x51 1\n", p.What, p.Frame);
     else if (p.Hat != kAccept)
         std::snprintf(line, sizeof(line), "# %s\n%d 0 hat 0 %d\n%d 0 hat 0 -1\n", p.What, p.Frame, p.Hat, p.Frame + 2);
@@ -93,14 +81,14 @@ static void AddPress(std::string &text, const FrontEndPress &p)
     text += line;
 }
 
-static void AddScreens(std::string &text, const FrontEndScreen *screens, int count)
+void AppendDemoScriptScreens(std::string &text, const DemoScriptScreen *screens, int count)
 {
     for (int i = 0; i < count; i++)
     {
         text += "wait ";
         text += screens[i].Wait;
         text += "\n";
-        for (const FrontEndPress &p : screens[i].Presses) AddPress(text, p);
+        for (const DemoScriptPress &p : screens[i].Presses) AppendDemoScriptPress(text, p);
     }
 }
 
@@ -109,8 +97,8 @@ std::string BuildDemoFrontEndLeadIn()
     std::string text = "# The demo front end: a quick race from the main menu on the pad, two laps of the\n"
                        "# circuit against three opponents, back to the main menu and Q to quit.\n"
                        "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
-    text += kDevices;
-    AddScreens(text, kToTheRace, (int)std::size(kToTheRace));
+    text += kDemoScriptDevices;
+    AppendDemoScriptScreens(text, kToTheRace, (int)std::size(kToTheRace));
     text += "wait go\n";
     return text;
 }
@@ -125,7 +113,7 @@ std::string BuildDemoFrontEndInputScript(const std::vector<DemoPadChange> &drive
         std::snprintf(line, sizeof(line), "%d 0 axis %d %d\n", c.Frame, c.Axis, c.Value);
         text += line;
     }
-    AddScreens(text, kAfterTheRace, (int)std::size(kAfterTheRace));
+    AppendDemoScriptScreens(text, kAfterTheRace, (int)std::size(kAfterTheRace));
     return text;
 }
 

@@ -12,6 +12,43 @@
 constexpr int kDemoFrontEndRaceLaps = 2;
 constexpr int kDemoFrontEndRaceOpponents = 3;
 
+// The pad (with a start button, known to the input layer by its ids) as device 0 and the keyboard
+// as device 1: the device lines of the demo's menu scripts.
+extern const char kDemoScriptDevices[];
+
+// The hat's positions while pressed.
+enum
+{
+    DEMO_HAT_UP = 0,
+    DEMO_HAT_RIGHT = 9000,
+    DEMO_HAT_DOWN = 18000,
+    DEMO_HAT_LEFT = 27000,
+};
+// A press of the accept button rather than the hat, Q typed on the keyboard, and a press of the
+// pad's button n as kDemoPressButton + n.
+constexpr int kDemoPressAccept = -1;
+constexpr int kDemoPressTypedQ = -2;
+constexpr int kDemoPressButton = 100000;
+
+// One press of a menu script, down for two frames: its frame counted from its screen's wait.
+struct DemoScriptPress
+{
+    int Frame;
+    int Hat; // a hat position, kDemoPressAccept, kDemoPressTypedQ or kDemoPressButton + n
+    const char *What;
+};
+
+// A wait and the presses after its signal.
+struct DemoScriptScreen
+{
+    const char *Wait;
+    std::vector<DemoScriptPress> Presses;
+};
+
+// The script lines of a press (a comment with its purpose first) and of screens.
+void AppendDemoScriptPress(std::string &text, const DemoScriptPress &p);
+void AppendDemoScriptScreens(std::string &text, const DemoScriptScreen *screens, int count);
+
 // The script up to the race's start: the boot screens pass, the splash is pressed on the pad, the
 // menu's strip steps to the quick race, the circuit, the track select's first track (the listed
 // circuit), the mode options set two laps and keep three opponents, the car select's first car

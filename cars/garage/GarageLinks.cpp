@@ -10,9 +10,11 @@ static int NoCategory(int, const CarPart *) { return 0; }
 static int NoPrice(int, const CarPart *) { return 0; }
 static void EmptyCareerBlock(uint8_t *out) { memset(out, 0, CAREER_SAVE_DATA_SIZE); }
 static bool TakeCareerBlock(const uint8_t *) { return true; }
+static void NoCareer() {}
 
 static const GarageLinks sDefaultGarageLinks = {
     NoExtraCar, NoSponsor, NoCurrentCar, IgnoreCurrentCar, NoCategory, NoPrice, EmptyCareerBlock, TakeCareerBlock,
+    NoCareer,
 };
 
 GarageLinks gGarageLinks = sDefaultGarageLinks;

@@ -32,6 +32,8 @@ struct GarageLinks
     // that many bytes; Read takes them back and answers false (keeping its data) when refused.
     void (*WriteCareerSaveData)(uint8_t *out);
     bool (*ReadCareerSaveData)(const uint8_t *in);
+    // A fresh career, when the profile takes its defaults (after the garages' reset).
+    void (*ResetCareerSaveData)();
 };
 
 extern GarageLinks gGarageLinks;

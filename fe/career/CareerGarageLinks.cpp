@@ -60,4 +60,6 @@ void InstallCareerGarageLinks()
     gGarageLinks.GetPartUnlockValue = GetPartUnlockValue;
     gGarageLinks.WriteCareerSaveData = LinkWriteCareer;
     gGarageLinks.ReadCareerSaveData = LinkReadCareer;
+    // The garages were reset just before: their career slots are fresh already.
+    gGarageLinks.ResetCareerSaveData = [] { TheCareerSaveData.Reset(false); };
 }

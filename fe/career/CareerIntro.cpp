@@ -1,6 +1,7 @@
 #include "fe/career/CareerIntro.h"
 
 #include "base/StringHash.h"
+#include "base/core/SysTrace.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/magazines/SpeechCue.h"
 #include "fe/career/CareerMapLinks.h"
@@ -43,6 +44,14 @@ static bool StepDue(int32_t now)
 }
 
 void CareerIntro::Update(int32_t now)
+{
+    const int32_t before = TheCareerSaveData.IntroState;
+    Step(now);
+    if (TheCareerSaveData.IntroState != before)
+        SysTracePrint(SYS_TRACE_CAREER, "CAREER: intro step %d\n", (int)TheCareerSaveData.IntroState);
+}
+
+void CareerIntro::Step(int32_t now)
 {
     CareerSaveData &career = TheCareerSaveData;
     switch (career.IntroState)

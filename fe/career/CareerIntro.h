@@ -13,8 +13,9 @@ struct CareerIntro
 {
     // The intro sequence has started and is not done.
     static bool IsRunning();
-    // One frame of the intro at real time `now` (1/4000 s ticks).
+    // One frame of the intro at real time `now` (1/4000 s ticks); a step taken is traced.
     static void Update(int32_t now);
+    static void Step(int32_t now);
     // Done: controls mode 2, markers rebuilt, "SMS_INSTRUCTION" delivered once, the navigation
     // target set to "DDAY_EVENT_A".
     static void Finish();

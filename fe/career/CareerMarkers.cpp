@@ -3,6 +3,7 @@
 #include "fe/career/WorldMapMarker.h"
 
 #include "base/StringHash.h"
+#include "base/core/SysTrace.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerPlayer.h"
 #include "fe/career/CareerSaveData.h"
@@ -229,6 +230,32 @@ void DiscoverShop(const TrackPathZone *zone, const CareerShopRecord *shop)
     entry->OfferState = CAREER_OFFER_OFFERED;
 }
 
+bool CareerSaveData::SelectMarkerAtZone(const TrackPathZone *zone)
+{
+    const WorldMapMarker *marker = nullptr;
+    for (const WorldMapMarker &m : Markers)
+        if (zone != nullptr && m.Zone == zone && m.IsSelectable())
+        {
+            marker = &m;
+            break;
+        }
+    if (marker == nullptr)
+        return false;
+    SelectedZone = marker->Zone;
+    SelectedEvent = marker->Event;
+    SelectedShop = marker->Shop;
+    SelectedItem = marker->Item;
+    SelectedTask = marker->Task;
+    if (!IsSelectionAvailable())
+    {
+        ClearSelection();
+        return false;
+    }
+    SaveSelection();
+    SysTracePrint(SYS_TRACE_CAREER, "CAREER: engage marker zone 0x%08X key 0x%08X\n", zone->Key, marker->GetKey());
+    return true;
+}
+
 void CareerSaveData::ClearMarkers()
 {
     memset(Markers, 0, sizeof(Markers));
@@ -236,7 +263,26 @@ void CareerSaveData::ClearMarkers()
     memset(PickupZones, 0, sizeof(PickupZones));
 }
 
+// With the career traced, the markers a rebuild leaves: each one's zone, key and icon.
+static void TraceMarkers(const WorldMapMarker *markers)
+{
+    int count = 0;
+    for (int i = 0; i < CAREER_WORLD_MAP_MARKERS; i++)
+        count += markers[i].Zone != nullptr ? 1 : 0;
+    SysTracePrint(SYS_TRACE_CAREER, "CAREER: markers %d\n", count);
+    for (int i = 0; i < CAREER_WORLD_MAP_MARKERS; i++)
+        if (markers[i].Zone != nullptr)
+            SysTracePrint(SYS_TRACE_CAREER, "CAREER: marker zone 0x%08X key 0x%08X icon %d\n", markers[i].Zone->Key,
+                          markers[i].GetKey(), markers[i].GetIconType());
+}
+
 void CareerSaveData::RebuildMarkers()
+{
+    RebuildMarkerList();
+    TraceMarkers(Markers);
+}
+
+void CareerSaveData::RebuildMarkerList()
 {
     RefreshOffers();
     ClearMarkers();

@@ -19,6 +19,9 @@ void InstallCareerRaceLinks()
     l.CloseMessageBox = [] { R().MessageBoxCloses++; };
     l.OpenStatus = [](int) { R().StatusOpens++; };
     l.CloseStatus = [] { R().StatusCloses++; };
+    l.TakeEngageInfo = [](const TrackPathZone *zone) {
+        return TheFEDatabase.IsCareerMode() && TheCareerSaveData.SelectMarkerAtZone(zone);
+    };
     l.RaceQuit = [] {
         R().RaceQuits++;
         if (TheFEDatabase.IsCareerMode())

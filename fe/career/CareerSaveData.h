@@ -321,13 +321,19 @@ struct CareerSaveData
     int CountClearedFlags() const;
 
     // Markers (CareerMarkers.cpp). ClearMarkers empties the 64 markers and the message and pickup
-    // zone lists; RebuildMarkers makes them anew from the career's state.
+    // zone lists; RebuildMarkers makes them anew from the career's state (and traces them, with
+    // the career traced), RebuildMarkerList without the trace.
     void ClearMarkers();
     void RebuildMarkers();
+    void RebuildMarkerList();
     // In career mode the next non-empty marker after the given one (from the first for null);
     // null at the end and outside career mode.
     const WorldMapMarker *NextActiveMarker(const WorldMapMarker *after) const;
     bool IsSelectionAvailable() const;
+    // The player engages the marker standing on a zone: a selectable marker there becomes the
+    // selection, saved for the engage dialogs. False (nothing selected) when there is none or the
+    // selection is not available.
+    bool SelectMarkerAtZone(const TrackPathZone *zone);
     // The entry of the record's key (at offset 8) gets progress state 3 (seen).
     void MarkEntrySeen(const void *record);
     // The story event's objective shop becomes the navigation target (see the .cpp).

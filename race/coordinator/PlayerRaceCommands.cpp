@@ -205,8 +205,18 @@ void Player::HandleJoystickEvent(int event, int value)
         if (car != nullptr) car->Body.StopNitrous();
         if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueuePause(port);
         break;
-    case JOY_EVENT_SKIP:
     case JOY_EVENT_REQUEST_ENGAGE_INFO:
+        // In free roam at a career marker the engage dialog of the marker opens.
+        if (pressed && TheRaceCoordinator != nullptr && RaceGameMode() == 0 && careerZone != nullptr &&
+            gRaceCareerLinks.TakeEngageInfo(careerZone))
+        {
+            gRaceCareerLinks.SetMenuFlag(true);
+            TheRaceCoordinator->QueueMessage(RCMSG_OPEN_STATUS, port);
+            break;
+        }
+        if (pressed && TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMessage(RCMSG_SKIP, 0);
+        break;
+    case JOY_EVENT_SKIP:
         if (pressed && TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMessage(RCMSG_SKIP, 0);
         break;
     case JOY_EVENT_REQUEST_WORLD_MAP:

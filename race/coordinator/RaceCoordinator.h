@@ -53,7 +53,10 @@ enum RaceCoordinatorMessage
     RCMSG_UNLOAD = 21,
     RCMSG_QUIT_RACE = 22,
     RCMSG_IDLE_TIMEOUT = 23,
-    RC_MESSAGE_SCREEN_EXIT = 24,  // the tuning and dyno screens' exit with its result code
+    // An in-game screen's exit (phone, engage dialogs, world map, status, showcase, tuning) with its
+    // result code: the menu result the pause state takes, which closes the screen and resumes or
+    // leaves the race.
+    RC_MESSAGE_SCREEN_EXIT = RCMSG_MENU_RESULT,
     RCMSG_CAR_CHANGE = 25,        // the player's car changed; value the car record id
 };
 
@@ -120,7 +123,8 @@ struct RaceCoordinator
     void BeginRacing();
     void QueuePause(int value) { QueueMessage(RCMSG_PAUSE, value); }
     void QueueMenuResult(int code) { QueueMessage(RCMSG_MENU_RESULT, code); }
-    // Queues the screen-exit message with its result code (1 or 6).
+    // Queues the screen-exit message (the menu result) with its result code: 1 resumes the race or
+    // free roam, 2 resumes after a shop scene or the showcase, 4 leaves free roam, 6 leaves tuning.
     void QueueScreenExit(int code);
     // Queues the player's car change (after the showcase ends, or in a tuning screen).
     void QueueCarChange(int carId) { QueueMessage(RCMSG_CAR_CHANGE, carId); }

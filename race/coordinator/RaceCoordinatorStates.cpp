@@ -292,6 +292,11 @@ static bool HandleRacing(RC *rc, int kind, int value)
     case RCMSG_EXIT_10:
         rc->ExitWith(RCMSG_EXIT_10, value);
         return true;
+    case RCMSG_ENGAGE_EXIT:
+        // The engage dialog's race: its screen exit, queued before, has resumed free roam already;
+        // the engage exit then leaves it for the race, as it would from the pause.
+        if (IsFreeRoam()) rc->ExitWith(RCMSG_EXIT_16, 0);
+        return true;
     case RCMSG_QUIT:
         if (IsFreeRoam()) rc->ExitWith(RCMSG_QUIT, 0);
         return true;

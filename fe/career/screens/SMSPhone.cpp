@@ -1,5 +1,6 @@
 #include "fe/career/screens/SMSPhone.h"
 
+#include "base/core/SysTrace.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerIntro.h"
 #include "fe/career/CareerSaveData.h"
@@ -28,6 +29,7 @@ int SMSMailboxCategory(const SMSMailboxEntry &entry)
 void OpenPhone()
 {
     SMSMailbox &mailbox = TheCareerSaveData.Mailbox;
+    SysTracePrint(SYS_TRACE_CAREER, "CAREER: phone opens, %d unread\n", mailbox.CountUnread(false));
     if (mailbox.CountUnread(false) == 1)
     {
         ThePhone.Mode = PHONE_SINGLE_MESSAGE;
@@ -44,6 +46,7 @@ void OpenPhone()
 
 void ClosePhone()
 {
+    SysTracePrint(SYS_TRACE_CAREER, "CAREER: phone closes\n");
     ThePhone.Mode = PHONE_CLOSED;
     TheCareerSaveData.Mailbox.ArchiveRead();
     if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueScreenExit(1);

@@ -746,3 +746,48 @@ TEST_F(CareerMarkersTest, TheInstalledLinksSwitchControlsAndAnswerTheHudsCareerQ
 }
 
 } // namespace
+
+// The engage key at a marker: the marker standing on the player's zone becomes the selection and is
+// saved for the engage dialog; a zone without a marker, a marker that cannot be picked, or a
+// selection the pending career result makes unavailable engage nothing and leave no selection.
+TEST_F(CareerMarkersTest, TheEngageKeySelectsTheMarkerOnThePlayersZone)
+{
+    TrackPathZone zones[3] = {};
+    zones[0].Key = bStringHash("AT_THE_RACE");
+    zones[1].Key = bStringHash("AT_THE_AUTOMATIC");
+    zones[2].Key = bStringHash("NO_MARKER");
+    const CareerEventRecord race = EventOf(CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT, 0);
+    CareerEventRecord automatic = EventOf(CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT, 0);
+    automatic.IsAutomatic = 1;
+    const struct
+    {
+        const TrackPathZone *Zone;
+        bool ResultPending;
+        const CareerEventRecord *Engaged; // null: nothing engaged
+    } cases[] = {
+        {&zones[0], false, &race},
+        {&zones[0], true, nullptr},
+        {&zones[1], false, nullptr},
+        {&zones[2], false, nullptr},
+        {nullptr, false, nullptr},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "zone " << (c.Zone != nullptr ? c.Zone - zones : -1) << " result pending "
+                                        << c.ResultPending);
+        CareerSaveData &s = TheCareerSaveData;
+        s.ClearMarkers();
+        s.ClearSelection();
+        s.ClearSelectionCopy();
+        s.Markers[0] = WorldMapMarker{&zones[1], &automatic, nullptr, nullptr, nullptr, 1};
+        s.Markers[1] = WorldMapMarker{&zones[0], &race, nullptr, nullptr, nullptr, 1};
+        s.SetResultPending(c.ResultPending);
+        EXPECT_EQ(s.SelectMarkerAtZone(c.Zone), c.Engaged != nullptr);
+        EXPECT_EQ(s.PreviousSelection.Event, c.Engaged);
+        EXPECT_EQ(s.PreviousSelection.Zone, c.Engaged != nullptr ? c.Zone : nullptr);
+        EXPECT_EQ(s.SelectedEvent, c.Engaged);
+    }
+    TheCareerSaveData.SetResultPending(false);
+    TheCareerSaveData.ClearMarkers();
+    TheCareerSaveData.ClearSelection();
+}

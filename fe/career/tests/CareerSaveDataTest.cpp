@@ -2,9 +2,12 @@
 // offsets, its round trip and what reading keeps of records the database no longer has.
 #include "fe/career/CareerSaveData.h"
 
+#include "cars/garage/GarageLinks.h"
 #include "cars/garage/SaveBytes.h"
 #include "customization/magazines/CareerNotifier.h"
+#include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerLookups.h"
+#include "feng/FEDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +319,31 @@ TEST_F(CareerSaveDataTest, ResetStartsAFreshCareer)
     CareerStartPlacement place;
     ASSERT_TRUE(s.GetStartPlacement(&place));
     EXPECT_EQ(place.Heading, (int16_t)0x8000);
+}
+
+// A profile's defaults give the career a fresh start through the link the career installs: a
+// career left with progress and its stages unbound (as the zeroed record starts the program) comes
+// back at stage 0 with its stage records bound and stage 0 open to events. Before, the defaults left
+// the career untouched and a new career offered no event.
+TEST_F(CareerSaveDataTest, TheProfilesDefaultsStartAFreshCareer)
+{
+    CareerSaveData &s = TheCareerSaveData;
+    memset(s.Stages, 0, sizeof(s.Stages));
+    s.CareerFlags[3] = 0;
+    s.CurrentStage = 3;
+    s.Cash = 7;
+    s.FindOrAddEventEntry(0xE001u)->ProgressState = CAREER_PROGRESS_COMPLETED;
+    ResetGarageLinks();
+    TheFEDatabase.SetDefaults();
+    EXPECT_EQ(s.CurrentStage, 3) << "without the career's links the defaults leave the career alone";
+    InstallCareerGarageLinks();
+    TheFEDatabase.SetDefaults();
+    EXPECT_EQ(s.CurrentStage, 0);
+    EXPECT_EQ(s.Cash, 2500);
+    EXPECT_FALSE(s.TestEventEntry(0xE001u));
+    EXPECT_EQ(s.CareerFlags[3], 1);
+    for (int i = 0; i < CAREER_STAGES; i++) EXPECT_EQ(s.Stages[i].Stage, (const CareerStageRecord *)&sStages[i]) << i;
+    ResetGarageLinks();
 }
 
 TEST_F(CareerSaveDataTest, EntriesAreFoundOnceAndThe385thKeyIsRefused)

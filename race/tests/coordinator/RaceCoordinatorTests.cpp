@@ -258,6 +258,63 @@ TEST_F(CoordinatorStatesTest, PausesOpenOneMenuAndTheFlybyReturnsToItself)
     EXPECT_EQ(Rc->PauseValue, 1);
 }
 
+// An in-game screen opened over free roam (the phone, the status page, the world map) ends by its
+// screen exit: the coordinator leaves the pause for the state it came from and tells the career the
+// screen closed; before, the exit was a message no state took and free roam stayed paused under a
+// closed phone.
+TEST_F(CoordinatorStatesTest, AScreenExitClosesTheInGameScreenAndResumesFreeRoam)
+{
+    static int sClosedPhone, sClosedStatus;
+    gRaceCareerLinks.CloseMessageBox = [] { sClosedPhone++; };
+    gRaceCareerLinks.CloseStatus = [] { sClosedStatus++; };
+    const struct
+    {
+        int Kind;
+        int ClosedPhone, ClosedStatus;
+    } cases[] = {
+        {RCMSG_OPEN_INBOX, 1, 0},
+        {RCMSG_OPEN_STATUS, 0, 1},
+        {RCMSG_OPEN_WORLD_MAP, 0, 0},
+    };
+    TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
+    StartRace();
+    ASSERT_EQ(Rc->State, RCSTATE_RACE_IN_PROGRESS);
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.Kind);
+        sClosedPhone = sClosedStatus = 0;
+        Rc->QueueMessage(c.Kind, 0);
+        Rc->DispatchMessages();
+        ASSERT_EQ(Rc->State, RCSTATE_PAUSE);
+        Rc->QueueScreenExit(1);
+        Rc->DispatchMessages();
+        EXPECT_EQ(Rc->State, RCSTATE_RACE_IN_PROGRESS);
+        EXPECT_EQ(Rc->LastScreenExit, 1);
+        EXPECT_EQ(sClosedPhone, c.ClosedPhone);
+        EXPECT_EQ(sClosedStatus, c.ClosedStatus);
+    }
+}
+
+// The race dialog's accept queues the screen exit and then the engage exit: the first resumes free
+// roam, the second must still leave it for the engaged race (exit 16), whichever state it finds.
+TEST_F(CoordinatorStatesTest, TheEngageDialogsRaceLeavesFreeRoamAfterItsScreenExit)
+{
+    static std::vector<int> sExits;
+    sExits.clear();
+    TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
+    StartRace();
+    ASSERT_EQ(Rc->State, RCSTATE_RACE_IN_PROGRESS);
+    Rc->QueueMessage(RCMSG_OPEN_STATUS, 0);
+    Rc->DispatchMessages();
+    ASSERT_EQ(Rc->State, RCSTATE_PAUSE);
+    gRaceGameFlowLinks.SwitchTrack = [](int reason) { sExits.push_back(reason); };
+    Rc->QueueScreenExit(1);
+    Rc->QueueMessage(RCMSG_ENGAGE_EXIT, 0);
+    Rc->DispatchMessages();
+    EXPECT_EQ(Rc->State, RCSTATE_NONE);
+    EXPECT_EQ(sExits, std::vector<int>{RCMSG_EXIT_16});
+}
+
 // When the race on the dyno starts racing the car stands ready: the tuning visit's screen goes up,
 // once; other races ask nothing.
 TEST_F(CoordinatorStatesTest, TheReadyDynoPutsUpTheTuningVisitsScreenOnce)

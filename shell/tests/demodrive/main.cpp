@@ -10,7 +10,10 @@
 // script; played back in the same race it drives the same way to the
 // hundredth. Usage: vexorun-demodrive <output script>.
 #include "platform/Input.h"
+#include "base/StringHash.h"
+#include "race/coordinator/Player.h"
 #include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
 #include "race/rules/RaceSession.h"
 #include "race/world/Car.h"
 #include "race/world/PlayerWorldCar.h"
@@ -18,6 +21,7 @@
 #include "render/passes/RenderFrame.h"
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
+#include "tools/DemoCareerScript.h"
 #include "tools/DemoFrontEndScript.h"
 #include "tools/DemoRaceDriver.h"
 #include "tools/DemoTrack.h"
@@ -40,9 +44,112 @@ static bool WriteText(const char *path, const std::string &text)
     return std::fclose(f) == 0 && ok;
 }
 
+// One leg of a career drive: the closed-loop driver from a start ("GO", free roam's or the
+// race's), its changes counted from that start.
+struct CareerLeg
+{
+    DemoRaceDriver Driver;
+    long GoEnd = -1;
+    bool Done = false;
+};
+
+// The driver's next look at the player's car on a leg, when it is due: the changes it queues.
+static void StepLeg(CareerLeg &leg, bool release)
+{
+    const long next = (long)InputScriptFrame() + 1;
+    const int frame = (int)(next - (leg.GoEnd - 1));
+    if ((frame - 2) % kDriveEvery != 0) return;
+    Car *car = GetPlayerWorldCar(0);
+    if (car == nullptr) return;
+    std::vector<bVector2> others;
+    for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
+        if (TheWorld->Cars[i] != nullptr && TheWorld->Cars[i] != car)
+            others.push_back(bVector2(TheWorld->Cars[i]->GetPosition()->x, TheWorld->Cars[i]->GetPosition()->y));
+    std::vector<DemoPadChange> changes =
+        release ? leg.Driver.Release(frame)
+                : leg.Driver.Step(frame, *car->GetPosition(), car->GetForwardVector(), *car->GetVelocity(), others);
+    if (release) leg.Done = true;
+    for (const DemoPadChange &c : changes) InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+}
+
+// The career: the script's screens with free roam's drive into the circuit event's start zone (from
+// a while after free roam's start, until the race dialog comes) and the race's laps.
+static int DriveCareer(int argc, char **argv)
+{
+    const char *const waitScript = "DemoDrive.inputscript";
+    if (!WriteText(waitScript, BuildDemoCareerInputScript({}, -1, {}))) return 1;
+    setenv("VX_INPUT_SCRIPT", waitScript, 1);
+    setenv("VX_BOOT_TO_RACE", "0", 1);
+    setenv("VX_RENDER_DEVICE", "record", 0);
+    setenv("VX_EXIT_AFTER_FRAMES", "40000", 0);
+    InitGame(argc, argv);
+    ChooseFirstGameFlowStep();
+    CareerLeg roam, race;
+    const uint32_t eventZone = bStringHash(kDemoCareerEventZone);
+    int engageFrame = -1;
+    float finishDistance = -1.0f;
+    int lastStage = -1;
+    do
+    {
+        RunMainLoopFrame();
+        const int stage = RaceSessionExists() ? RaceGetStage() : -1;
+        const bool started = stage == RACE_STAGE_RACING && lastStage != RACE_STAGE_RACING;
+        lastStage = stage;
+        const bool freeRoam = TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM;
+        CareerLeg *leg = freeRoam ? &roam : &race;
+        if (stage != RACE_STAGE_RACING || leg->Done) continue;
+        if (started && leg->GoEnd < 0)
+        {
+            leg->GoEnd = (long)InputScriptFrame();
+            std::printf("vexorun-demodrive: %s started on rendered frame %d\n", freeRoam ? "free roam" : "the race",
+                        eGetRenderedFrameCount() - 1);
+        }
+        if (leg->GoEnd < 0) continue;
+        if (freeRoam)
+        {
+            const long next = (long)InputScriptFrame() + 1;
+            const int frame = (int)(next - (leg->GoEnd - 1));
+            if (frame < kDemoCareerRoamDriveStart) continue;
+            const Player *player = gPlayerCount > 0 ? gPlayers[0] : nullptr;
+            if (player != nullptr && player->careerZone != nullptr && player->careerZone->Key == eventZone)
+            {
+                // In the event's start zone: the sticks let go and the engage key pressed.
+                for (const DemoPadChange &c : leg->Driver.Release(frame))
+                    InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+                InputScriptQueue((uint32_t)next, 1, INPUT_SCRIPT_KEY, kDemoCareerEngageKey, 1);
+                InputScriptQueue((uint32_t)next + 2, 1, INPUT_SCRIPT_KEY, kDemoCareerEngageKey, 0);
+                engageFrame = frame;
+                leg->Done = true;
+                std::printf("vexorun-demodrive: the event's start zone reached %d frames after free roam's start\n", frame);
+                continue;
+            }
+            StepLeg(*leg, false);
+            continue;
+        }
+        StepLeg(*leg, false);
+        if (finishDistance < 0.0f)
+            finishDistance =
+                (std::floor(leg->Driver.CourseDistance() / DEMO_TRACK_LENGTH) + 1 + TheRaceParameters.LapCount) *
+                DEMO_TRACK_LENGTH;
+        if (leg->Driver.CourseDistance() >= finishDistance)
+        {
+            StepLeg(*leg, true);
+            std::printf("vexorun-demodrive: the career race's laps driven\n");
+        }
+    } while (ExitState != EXIT_STATE_QUIT);
+    const bool written = WriteText(argv[1], BuildDemoCareerInputScript(roam.Driver.Changes(), engageFrame, race.Driver.Changes()));
+    ShutdownPlatform();
+    if (!written) return 1;
+    std::printf("vexorun-demodrive: %zu and %zu pad changes written to %s\n", roam.Driver.Changes().size(),
+                race.Driver.Changes().size(), argv[1]);
+    return roam.Done && race.Done ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
     const bool frontEnd = argc == 3 && std::strcmp(argv[2], "--front-end") == 0;
+    const bool career = argc == 3 && std::strcmp(argv[2], "--career") == 0;
+    if (career) return DriveCareer(argc, argv);
     if (argc != 2 && !frontEnd)
     {
         std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end]\n");

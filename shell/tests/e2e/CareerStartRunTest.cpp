@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/StringHash.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/DemoCareerScript.h"
 
 namespace
 {
@@ -113,6 +115,64 @@ TEST_F(CareerStartRunTest, ANewCareerFromTheMainMenuPlaysThePrologueAndReachesFr
     EXPECT_EQ(FindFrom(lines, FindFrom(lines, 0, "SIGNAL fe:IG_PlayMovie.fng") + 1, "SIGNAL fe:IG_PlayMovie.fng"), -1)
         << out;
     EXPECT_EQ(FindFrom(lines, FindFrom(lines, 0, "CAREER: prologue seen") + 1, "CAREER: prologue seen"), -1) << out;
+}
+
+// The career's first event, engaged in free roam: the phone opens by itself on the intro's
+// instruction and accept closes it; the intro then puts the markers up, the circuit event's among
+// them; the demo career's drive takes the car from free roam's grid into that event's start zone,
+// where the engage key opens the race dialog; the dialog's accept leaves free roam for the event's
+// race on the listed circuit (4021), which counts down with the event's opponent on the grid. The
+// frame bound ends the run during the race.
+TEST_F(CareerStartRunTest, TheFirstEventIsEngagedInFreeRoamAndItsRaceStarts)
+{
+    if (HasFatalFailure()) return;
+    {
+        const std::string script = BuildDemoCareerInputScript(DemoCareerRoamDrive(), kDemoCareerEngageFrame, {});
+        FILE *f = std::fopen(Data("CareerEvent.inputscript").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+    }
+    int code = -1;
+    const std::string out = Run({"VX_BOOT_TO_RACE=0", "VX_EXIT_AFTER_FRAMES=7000", "VX_VIRTUAL_CLOCK=100",
+                                 "VX_RENDER_DEVICE=record", "VX_INPUT_SCRIPT=" + Data("CareerEvent.inputscript")},
+                                "event", &code);
+    ASSERT_EQ(code, 0) << out;
+
+    char marker[96], engaged[96];
+    const uint32_t zone = bStringHash(kDemoCareerEventZone), event = bStringHash("DEMO_CIRCUIT_1");
+    std::snprintf(marker, sizeof(marker), "CAREER: marker zone 0x%08X key 0x%08X icon", zone, event);
+    std::snprintf(engaged, sizeof(engaged), "CAREER: engage marker zone 0x%08X key 0x%08X", zone, event);
+    const char *const steps[] = {
+        "GameFlow: state GAMEFLOW_STATE_RACING",
+        "CAREER: phone opens, 1 unread",
+        "SIGNAL fe:UI_EngageMessageDialog.fng",
+        "CAREER: phone closes",
+        marker,
+        "CAREER: intro step 9",
+        engaged,
+        "SIGNAL fe:" DEMO_CAREER_RACE_DIALOG,
+        "GameFlow: step BeginGameFlowSwitchTrack",
+        "GameFlow: state GAMEFLOW_STATE_RACING",
+        "HUD 1: Countdown \"3\"",
+        "HUD 1: NumberRacers \"/2\"",
+        "HUD 1: Countdown \"GO!\"",
+    };
+    const std::vector<std::string> lines = Lines(out);
+    int at = 0;
+    for (const char *step : steps)
+    {
+        const int found = FindFrom(lines, at, step);
+        ASSERT_GE(found, 0) << "no \"" << step << "\" after line " << at << ":\n" << out;
+        at = found + 1;
+    }
+    // Before the engage no race was set up: free roam had no countdown.
+    const int switched = FindFrom(lines, 0, "GameFlow: step BeginGameFlowSwitchTrack");
+    const int countdown = FindFrom(lines, 0, "HUD 1: Countdown");
+    EXPECT_GT(countdown, switched) << out;
+    // The race is the event's: the listed circuit's map, and its opponent on the leader board.
+    EXPECT_GT(FindFrom(lines, switched, "TRACKMAP4021"), switched) << out;
+    EXPECT_GT(FindFrom(lines, switched, "\"ROSA\""), switched) << out;
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "tools/DemoCareerScript.h"
+
+#include "tools/DemoFrontEndScript.h"
+
+#include <cstdio>
+#include <iterator>
+
+const char *const kDemoCareerEventZone = "DEMO_CIRCUIT_1_START";
+
+// The prologue's movie takes no skip in its first half second.
+static const DemoScriptScreen kToFreeRoam[] = {
+    {"splash", {{100, kDemoPressAccept, "past the splash: defaults, no save"}}},
+    {"menu",
+     {{60, DEMO_HAT_RIGHT, "free roam"}, {120, DEMO_HAT_RIGHT, "the career"}, {180, kDemoPressAccept, "the career"}}},
+    {"fe:UI_StartCareer.fng", {{100, kDemoPressAccept, "the first item: a new career"}}},
+    {"fe:IG_PlayMovie.fng", {{100, kDemoPressAccept, "the prologue's movie skipped"}}},
+};
+
+// In free roam, after its start's wait: the phone, then the race dialog.
+static const DemoScriptScreen kToTheRace[] = {
+    {"fe:UI_EngageMessageDialog.fng", {{150, kDemoPressAccept, "the instruction read: the phone closes"}}},
+    {"fe:" DEMO_CAREER_RACE_DIALOG,
+     {{100, DEMO_HAT_LEFT, "the accept button"}, {160, kDemoPressAccept, "the race accepted"}}},
+};
+
+static const DemoScriptScreen kAfterTheRace[] = {
+    {"results", {{300, kDemoPressAccept, "the results"}}},
+};
+
+static void AppendDrive(std::string &text, const char *what, const std::vector<DemoPadChange> &drive,
+                        int engageFrame = -1)
+{
+    text += "wait go\n# ";
+    text += what;
+    text += ", driven on the sticks (0 steers, 1 is the pedal)\n";
+    char line[64];
+    for (const DemoPadChange &c : drive)
+    {
+        std::snprintf(line, sizeof(line), "%d 0 axis %d %d\n", c.Frame, c.Axis, c.Value);
+        text += line;
+    }
+    if (engageFrame < 0) return;
+    std::snprintf(line, sizeof(line), "# the engage key\n%d 1 key 0x%02X 1\n%d 1 key 0x%02X 0\n", engageFrame,
+                  kDemoCareerEngageKey, engageFrame + 2, kDemoCareerEngageKey);
+    text += line;
+}
+
+std::string BuildDemoCareerInputScript(const std::vector<DemoPadChange> &roam, int engageFrame,
+                                       const std::vector<DemoPadChange> &race)
+{
+    std::string text = "# The demo career: a new career from the main menu on the pad, its first circuit event won.\n"
+                       "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
+    text += kDemoScriptDevices;
+    AppendDemoScriptScreens(text, kToFreeRoam, (int)std::size(kToFreeRoam));
+    AppendDrive(text, "free roam's start: the drive into the circuit event's start zone", roam, engageFrame);
+    AppendDemoScriptScreens(text, kToTheRace, (int)std::size(kToTheRace));
+    AppendDrive(text, "the race's start: its laps", race);
+    AppendDemoScriptScreens(text, kAfterTheRace, (int)std::size(kAfterTheRace));
+    return text;
+}
+
+// From free roam's grid along the loop's first straight, driven by the closed-loop driver of
+// vexorun-demodrive run with --career in the demo data folder (empty data and config homes, the
+// virtual clock), looking at the car every 5 frames; frames count from free roam's start. When free
+// roam or the intro change, run it again and put its lines here.
+static const DemoPadChange sRoamDrive[] = {
+    {1002, 0, 7000}, {1002, 1, -10000}, {1027, 0, 6500}, {1047, 0, 6000}, {1067, 0, 5500}, {1087, 0, 5000},
+    {1102, 0, 4500}, {1117, 0, 4000},   {1132, 0, 3500}, {1147, 0, 3000}, {1162, 0, 2500}, {1177, 0, 2000},
+    {1187, 0, 1500}, {1202, 0, 1000},   {1212, 0, 500},  {1227, 0, 0},    {1242, 0, -500}, {1257, 0, -1000},
+    {1262, 1, -9500}, {1267, 1, -9000}, {1272, 0, -1500}, {1272, 1, -8500}, {1282, 1, -8000}, {1292, 1, -7500},
+    {1297, 0, -2000}, {1307, 1, -7000}, {1322, 1, -6500}, {1347, 0, -2500}, {1352, 1, -6000}, {1362, 1, -5500},
+    {1367, 1, -5000}, {1392, 1, -4500}, {1417, 1, -4000}, {1422, 0, -2000}, {1442, 0, -1500}, {1462, 0, 0},
+    {1462, 1, 0},
+};
+const int kDemoCareerEngageFrame = 1462;
+
+std::vector<DemoPadChange> DemoCareerRoamDrive()
+{
+    return std::vector<DemoPadChange>(std::begin(sRoamDrive), std::end(sRoamDrive));
+}
