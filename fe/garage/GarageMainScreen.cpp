@@ -1,7 +1,6 @@
 #include "fe/garage/GarageMainScreen.h"
 
 #include "anim/cameras/CameraMovers.h"
-#include "anim/carparts/CarPartAnimations.h"
 #include "audio/AudioNotification.h"
 #include "anim/cameras/CameraUpdate.h"
 #include "base/FrameMalloc.h"
@@ -856,9 +855,9 @@ int GetGarageCarPartAnimation(int part)
     GarageMainScreen *garage = FindGarageScreen(0);
     if (garage == nullptr) return -1;
     DrawableCar *car = garage->GetActiveCar();
-    if (car == nullptr || car->GetRenderInfo() == nullptr) return CAR_PART_CLOSED;
-    const CarTypeInfo *type = car->Ride.GetCarTypeInfo();
-    return type != nullptr ? PartsAnimations::Find(type->Key, part) : CAR_PART_CLOSED;
+    // Without render data (and so without a car type drawn) the part counts as closed.
+    const CarTypeInfo *type = car != nullptr && car->GetRenderInfo() != nullptr ? car->Ride.GetCarTypeInfo() : nullptr;
+    return type != nullptr ? GetCarPartAnimationValue(type->Key, part) : 1;
 }
 
 bool SetGarageCarPartState(int part, float a, int b)

@@ -256,7 +256,10 @@ TEST_F(GarageCameraTest, AMouseDragOrbitsAndLettingGoOrTheGenericDialogStopsIt)
     GarageCameraIdle &idle = gGarageCameraIdle;
     for (const Case &c : cases)
     {
-        if (c.Over != nullptr) ASSERT_TRUE(FEngPushPackage(c.Over, nullptr, 0, nullptr)) << c.Name;
+        if (c.Over != nullptr)
+        {
+            ASSERT_TRUE(FEngPushPackage(c.Over, nullptr, 0, nullptr)) << c.Name;
+        }
         Garage->Orbit.YawSpeed = 0.4f;
         Garage->Orbit.PitchSpeed = -0.2f;
         Garage->Orbit.LastPort = 0;
@@ -297,7 +300,10 @@ TEST_F(GarageCameraTest, TheMouseWheelEndsTheIdleCycleInItsFrameAndTheNext)
     GarageCameraIdle &idle = gGarageCameraIdle;
     for (const Case &c : cases)
     {
-        if (c.Over != nullptr) ASSERT_TRUE(FEngPushPackage(c.Over, nullptr, 0, nullptr));
+        if (c.Over != nullptr)
+        {
+            ASSERT_TRUE(FEngPushPackage(c.Over, nullptr, 0, nullptr));
+        }
         Garage->Orbit.MouseWheelLastFrame = 0;
         for (int frame = 0; frame < 3; frame++)
         {

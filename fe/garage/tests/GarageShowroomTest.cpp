@@ -5,10 +5,11 @@
 // display rides are kept per player, the entry points do nothing without a garage, the platforms'
 // particles step unless the scene is paused and go with the garage, and the part-animation value
 // of the active car is read through the garage.
-#include "anim/carparts/CarPartAnimations.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "base/files/ChunkLoader.h"
 #include "base/files/ResourceFile.h"
+#include "carrender/CarPartMotion.h"
 #include "carrender/CarRenderShowcaseLinks.h"
 #include "carrender/ShowroomCars.h"
 #include "cars/parts/CarTypeInfo.h"
@@ -518,22 +519,23 @@ TEST_F(GarageShowroomTest, TheParticlesStepUnlessTheSceneIsPausedAndGoWithTheGar
 }
 
 // Without a garage the value is -1; a garage whose active car has no render data answers 1
-// (closed) whatever the car type's parts do; otherwise the parts scene's state of the part.
+// (closed) whatever the car type's parts do; otherwise the parts scene's state of the part (0 open,
+// 1 closed, 2 opening, 3 closing).
 TEST_F(GarageShowroomTest, ThePartAnimationValueIsTheActiveCarsOnceItIsDrawn)
 {
     const CarTypeInfo *type = GetCarTypeInfoByIndex(Types[0]);
     ASSERT_NE(type, nullptr);
-    // The car type's parts scene, its hood asked to open.
+    // The car type's parts scene (a car-part animation record, chunk 0x37100, through the
+    // program's chunk loaders), its hood asked to open.
     const std::vector<uint8_t> record = BuildDemoCarPartRecord(type->Key);
     ChunkWriter w;
     w.AlignNextPayload(16);
-    w.AddChunk(BCHUNK_CAR_PART_ANIMATIONS, record.data(), record.size());
-    uint8_t *block = (uint8_t *)bMalloc((int)w.Bytes().Size(), ALLOC_ALIGN(16));
-    std::memcpy(block, w.Bytes().Data(), w.Bytes().Size());
-    bChunk *chunk = (bChunk *)block;
-    while (chunk->GetID() != BCHUNK_CAR_PART_ANIMATIONS) chunk = chunk->GetNext();
-    ASSERT_EQ(LoadCarPartsChunk(chunk), 1);
-    ASSERT_NE(PartsAnimations::Request(type->Key, CAR_PART_HOOD, 1, 0, 1.0f, 0), nullptr);
+    w.AddChunk(0x37100u, record.data(), record.size());
+    const int size = (int)w.Bytes().Size();
+    uint8_t *block = (uint8_t *)bMalloc(size, ALLOC_ALIGN(16));
+    std::memcpy(block, w.Bytes().Data(), (size_t)size);
+    ASSERT_TRUE(LoadChunks((bChunk *)block, size, "parts scene"));
+    ASSERT_NE(RequestCarPartAnimation(type->Key, 0, true, 0, 1.0f, 0), nullptr);
 
     struct Case
     {
@@ -543,21 +545,23 @@ TEST_F(GarageShowroomTest, ThePartAnimationValueIsTheActiveCarsOnceItIsDrawn)
         int Value;
     };
     const Case cases[] = {
-        {"no garage", false, false, CAR_PART_HOOD, -1},
-        {"no car drawn", true, false, CAR_PART_HOOD, CAR_PART_CLOSED},
-        {"the opening hood", true, true, CAR_PART_HOOD, CAR_PART_OPENING},
-        {"the untouched trunk", true, true, CAR_PART_TRUNK, CAR_PART_CLOSED},
+        {"no garage", false, false, 0, -1},
+        {"no car drawn", true, false, 0, 1},        // closed
+        {"the opening hood", true, true, 0, 2},     // opening
+        {"the untouched trunk", true, true, 1, 1},  // closed
     };
     for (const Case &c : cases)
     {
         GarageMainScreen *garage = c.Garage ? Open() : nullptr;
         if (c.Car) ShowFirst(garage, Types[0]);
         if (garage != nullptr)
+        {
             ASSERT_EQ(garage->GetActiveCar()->GetRenderInfo() != nullptr, c.Car) << c.Name;
+        }
         EXPECT_EQ(GetGarageCarPartAnimation(c.Part), c.Value) << c.Name;
         PopGarage();
     }
-    UnloadCarPartsChunk(chunk);
+    EXPECT_TRUE(UnloadChunks((bChunk *)block, size, "parts scene"));
     bFree(block);
 }
 

@@ -23,6 +23,7 @@
 #include "fe/garage/GarageMainScreen.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
 #include "performance/PerformanceLinks.h"
