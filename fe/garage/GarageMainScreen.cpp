@@ -1,13 +1,13 @@
 #include "fe/garage/GarageMainScreen.h"
 
 #include "anim/cameras/CameraMovers.h"
-#include "audio/AudioNotification.h"
 #include "anim/cameras/CameraUpdate.h"
+#include "audio/AudioNotification.h"
 #include "base/FrameMalloc.h"
 #include "base/StringHash.h"
+#include "base/core/SysTrace.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
-#include "base/core/SysTrace.h"
 #include "carrender/CarPartMotion.h"
 #include "carrender/CarRenderInfo.h"
 #include "carrender/CarRequests.h"
@@ -59,7 +59,7 @@ const float kIdleSeconds = 300.0f;
 const int kAutoCycleHoldFrames = 1200;
 // The turntable's front-end sound, looping while the car turns on its disc.
 const int kTurntableSound = 73;
-// The mouse orbit: degrees of yaw and pitch speed per pixel the pointer moves while dragging.
+// The mouse orbit: the yaw and pitch speed a pixel of the pointer's movement gives while dragging.
 const float kMouseOrbitFactor = 0.5f;
 
 // The rating bar objects of player 1 (bar, marker); player 2's are each hash plus 1.

@@ -1,5 +1,6 @@
 #include "fe/career/screens/CribScreen.h"
 
+#include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "base/files/ResourceFile.h"
 #include "customization/magazines/CareerNotifier.h"
