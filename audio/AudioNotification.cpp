@@ -7,6 +7,8 @@
 static AudioNotification sNotification = {};
 static int sLastSound = -1;
 static int sSoundCount = 0;
+static int sLastStopped = -1;
+static int sStopCount = 0;
 static int sJukeboxRebuilds = 0;
 static int sPurgeStarts = 0;
 static int sPurgeStops = 0;
@@ -54,6 +56,27 @@ int GetLastFrontEndSound()
 int GetFrontEndSoundCount()
 {
     return sSoundCount;
+}
+
+float GarageTurntableSpeed = 0.0f;
+
+void StopFrontEndSound(int soundId)
+{
+    if (soundId < 0 || TheAudioManager == nullptr)
+        return;
+    sLastStopped = soundId;
+    sStopCount++;
+    TheAudioManager->StopFrontEndSound(soundId);
+}
+
+int GetLastStoppedFrontEndSound()
+{
+    return sLastStopped;
+}
+
+int GetFrontEndSoundStopCount()
+{
+    return sStopCount;
 }
 
 void StartShopPurgeSound()

@@ -36,6 +36,15 @@ int GetFrontEndSoundId(int event, int scheme);
 void PlayFrontEndSound(int soundId);
 int GetLastFrontEndSound();
 int GetFrontEndSoundCount();
+// Stops a front-end sound through the audio manager (when there is one); the last id stopped and a
+// count of the stops asked for are kept for the screens' tests.
+void StopFrontEndSound(int soundId);
+int GetLastStoppedFrontEndSound();
+int GetFrontEndSoundStopCount();
+
+// The speed of the garage's turntable: the absolute orbit yaw speed the garage hands over while the
+// car turns on its disc.
+extern float GarageTurntableSpeed;
 
 // Starts or stops the shops' nitrous purge sound through the audio manager (when there is one);
 // the starts and stops asked for are counted for the screens' tests.

@@ -9,6 +9,8 @@ bool IsCarPartMoving(uint32_t carTypeKey, int part)
 
 float GetCarPartOpenAmount(uint32_t carTypeKey, int part) { return PartsAnimations::GetValue(carTypeKey, part, 0); }
 
+int GetCarPartAnimationValue(uint32_t carTypeKey, int part) { return PartsAnimations::Find(carTypeKey, part); }
+
 bool GetCarPartMatrices(uint32_t carTypeKey, int part, int side, bMatrix4 *rest, bMatrix4 *now, int *style)
 {
     if (!PartsAnimations::GetRestMatrix(carTypeKey, part, rest, side)) return false;

@@ -7,6 +7,9 @@
 
 bool IsCarPartMoving(uint32_t carTypeKey, int part);
 float GetCarPartOpenAmount(uint32_t carTypeKey, int part);
+// The part's animation value: its state (0 open, 1 closed, 2 opening, 3 closing); 1 without a parts
+// scene for the car type or a state for the part.
+int GetCarPartAnimationValue(uint32_t carTypeKey, int part);
 // The part's rest and current local matrices and its drawing style for a side; false when the
 // part has no state.
 bool GetCarPartMatrices(uint32_t carTypeKey, int part, int side, bMatrix4 *rest, bMatrix4 *now, int *style);

@@ -397,10 +397,12 @@ void FrontEndTick()
             e->FileLessScreen->HandleMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
     if (gFEngMouse.News)
         FEngBroadcastMessage(FE_MESSAGE_MOUSE_NEWS, 0);
-    // A click, a wheel turn and the news belong to one frame.
+    // A click, a wheel turn, a movement, a release and the news belong to one frame.
     gFEngMouse.Clicked[0] = gFEngMouse.Clicked[1] = 0;
     gFEngMouse.Wheel = 0;
     gFEngMouse.News = 0;
+    gFEngMouse.MoveX = gFEngMouse.MoveY = 0;
+    gFEngMouse.DragReleased = 0;
     sTicking = false;
     DeleteDeferred();
 }

@@ -41,6 +41,7 @@
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoStyleData.h"
 #include "tools/DemoTrack.h"
+#include "tools/DemoPlatformScenes.h"
 #include "tools/DemoTrackMap.h"
 #include "tools/DemoWorldAnimations.h"
 #include "tools/ElfImageWriter.h"
@@ -156,6 +157,19 @@ static bool WriteBundleSeeds(const std::string &dir)
         ok &= WriteSeed(dir, "bundle", mapIndex, seed);
         ok &= WriteSeed(dir, "chunks", mapIndex, seed);
         mapIndex++;
+    }
+    // The showroom's and the crib's platform scenes (a texture pack, the platform's solids and its
+    // light material), plain bundles as the garage loads them, for both readers.
+    int platformIndex = 400;
+    for (const char *scene : {"SHOWROOM", "CRIB01"})
+    {
+        ChunkWriter platform;
+        WriteDemoPlatformScene(platform, scene);
+        ByteWriter seed;
+        WriteBundle(platform.Bytes().Data(), platform.Bytes().Size(), BUNDLE_PLAIN, &seed);
+        ok &= WriteSeed(dir, "bundle", platformIndex, seed);
+        ok &= WriteSeed(dir, "chunks", platformIndex, seed);
+        platformIndex++;
     }
     // The custom HUD's texture bundle, as the HUD shop loads it.
     ByteWriter hud;

@@ -415,6 +415,10 @@ void PublishFrontEndMouse(const MouseState &m)
     gFEngMouse.Clicked[0] = m.LeftPressed;
     gFEngMouse.Clicked[1] = m.RightPressed;
     gFEngMouse.News = m.HasActivity() ? 1 : 0;
+    gFEngMouse.MoveX = m.DeltaX;
+    gFEngMouse.MoveY = m.DeltaY;
+    gFEngMouse.DragHeld = m.Swapped ? m.RightHeld : m.LeftHeld;
+    gFEngMouse.DragReleased = m.Swapped ? m.RightReleased : m.LeftReleased;
 }
 
 void SetMouseHelpPackage(const char *package)

@@ -54,6 +54,7 @@ struct GarageOrbitControl
     float AppliedYaw = 0.0f, AppliedPitch = 0.0f;
     float Extra = 0.0f;
     int32_t LastPort = -1;
+    uint8_t MouseWheelLastFrame = 0;   // the wheel turned in the last frame (it counts as input twice)
 
     // Registers the handlers of the orbit events on both ports; Shutdown removes them.
     void Init();

@@ -2,8 +2,11 @@
 
 #include "anim/cameras/CameraMovers.h"
 #include "anim/cameras/CameraUpdate.h"
+#include "audio/AudioNotification.h"
 #include "base/FrameMalloc.h"
 #include "base/StringHash.h"
+#include "base/core/SysTrace.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "carrender/CarPartMotion.h"
 #include "carrender/CarRenderInfo.h"
@@ -29,7 +32,9 @@
 #include "render/lighting/Lighting.h"
 #include "render/lighting/eLightContext.h"
 #include "render/packs/Solids.h"
+#include "render/particles/Particles.h"
 #include "render/passes/RenderPassLinks.h"
+#include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 
 #include <cctype>
@@ -54,6 +59,10 @@ const int kMagazineLoadPasses = 100000;
 // The idle time before the showcase views cycle, and the drawn frames each is held.
 const float kIdleSeconds = 300.0f;
 const int kAutoCycleHoldFrames = 1200;
+// The turntable's front-end sound, looping while the car turns on its disc.
+const int kTurntableSound = 73;
+// The mouse orbit: the yaw and pitch speed a pixel of the pointer's movement gives while dragging.
+const float kMouseOrbitFactor = 0.5f;
 
 // The rating bar objects of player 1 (bar, marker); player 2's are each hash plus 1.
 const uint32_t kRatingBarObjects[3][2] = {
@@ -106,8 +115,6 @@ const char *CarTypeName(const RideInfo &ride)
 }
 
 bool IsGarageActive() { return FEngIsPackageActive(GARAGE_PACKAGE); }
-
-void PlayFrontEndSound(int id) { FEPlaySoundId(id); }
 } // namespace
 
 int GarageNextDisc(int direction, int disc)
@@ -211,11 +218,14 @@ void GarageMainScreen::ShowCarAtOnce()
 GarageMainScreen::~GarageMainScreen()
 {
     if (sGarageScreen == this) sGarageScreen = nullptr;
+    // A car still turning would leave the turntable's loop playing behind the next screen.
+    if (TurntableSoundPlaying) StopFrontEndSound(kTurntableSound);
     Orbit.Shutdown();
     delete CameraMover;
     for (GarageRenderer &r : Renderers) delete r.Car;
     delete CarLoader;
     UnbindPlatformModels(false);
+    AcidActiveGroupList::ReleaseAll();
 }
 
 void GarageMainScreen::BindPlatformModels()
@@ -416,8 +426,66 @@ void GarageMainScreen::Update(float frameTime)
     CarLoader->Update();
     UpdateCarousel(frameTime);
     UpdateCamera(frameTime);
+    // The platforms' particle effects stand still with the scene while it is paused.
+    if (!Paused) AcidActiveGroupList::Update(frameTime);
     PoseCars(frameTime);
     UpdateRatingBars();
+    UpdateTurntableSound();
+}
+
+// The turntable's sound runs while the car's spin changes from frame to frame, at the orbit's
+// yaw speed, and stops in the first frame the car stands still.
+void GarageMainScreen::UpdateTurntableSound()
+{
+    if (SpinAngle != LastSpinAngle)
+    {
+        LastSpinAngle = SpinAngle;
+        if (!TurntableSoundPlaying)
+        {
+            FEPlaySoundId(kTurntableSound);
+            TurntableSoundPlaying = 1;
+            TurntableSoundStopped = 0;
+        }
+        GarageTurntableSpeed = std::fabs(Orbit.YawSpeed);
+    }
+    else if (TurntableSoundPlaying)
+    {
+        StopFrontEndSound(kTurntableSound);
+        TurntableSoundPlaying = 0;
+        TurntableSoundStopped = 1;
+    }
+}
+
+// The mouse steers the orbit after the frame's update: the wheel counts as input (in its frame and
+// the next), a drag turns and raises the camera by the pointer's movement, and letting go, or a
+// generic dialog coming up, stops it.
+void GarageMainScreen::UpdateMouseOrbit()
+{
+    if (GetShowcaseKind() != 0) return;
+    GarageCameraIdle &idle = gGarageCameraIdle;
+    const bool dialog = FEngIsPackageActive("GenericDialog.fng");
+    const bool wheel = gFEngMouse.Wheel != 0;
+    if (!dialog && !FEngIsPackageActive("UI_GenericParts_Browser.fng"))
+    {
+        if (wheel || Orbit.MouseWheelLastFrame)
+        {
+            idle.AutoCycle = 0;
+            idle.LastInputTime = idle.Clock;
+        }
+        if (gFEngMouse.DragHeld)
+        {
+            Orbit.YawSpeed = (float)gFEngMouse.MoveX * kMouseOrbitFactor;
+            Orbit.PitchSpeed = (float)gFEngMouse.MoveY * kMouseOrbitFactor;
+            idle.AutoCycle = 0;
+            idle.LastInputTime = idle.Clock;
+        }
+    }
+    Orbit.MouseWheelLastFrame = wheel ? 1 : 0;
+    if (gFEngMouse.DragReleased || dialog)
+    {
+        Orbit.YawSpeed = Orbit.PitchSpeed = 0.0f;
+        Orbit.LastPort = -1;
+    }
 }
 
 void GarageMainScreen::PoseCars(float frameTime)
@@ -432,7 +500,7 @@ void GarageMainScreen::PoseCars(float frameTime)
     // The car type record holds no drop values: the bases are the level's own.
     in.FrontDrop = in.RearDrop = 0.0f;
     in.SoundsOn = true;
-    Hydraulics.Update(in, PlayFrontEndSound);
+    Hydraulics.Update(in, FEPlaySoundId);
     for (GarageRenderer &r : Renderers) PoseCar(r);
 }
 
@@ -688,7 +756,10 @@ void GarageMainScreen::NotificationMessage(uint32_t message, FEObject *, uint32_
         break;
     case GARAGE_MSG_DRAW_MAIN: Draw(eGetView(ViewIndex), false); break;
     case GARAGE_MSG_DRAW_REFLECTION: Draw(eGetView(4), true); break;
-    case FE_MESSAGE_TICK: Update(CameraFrameStep()); break;
+    case FE_MESSAGE_TICK:
+        Update(CameraFrameStep());
+        UpdateMouseOrbit();
+        break;
     default: break;
     }
 }
@@ -741,6 +812,30 @@ void SetGarageScene(int player, uint32_t sceneHash)
     if (GarageMainScreen *garage = FindGarageScreen(player)) garage->SetScene(sceneHash);
 }
 
+static bool BundlesIdle(void *) { return IsResourceLoadingIdle(); }
+
+bool LoadGaragePlatform(const char *oldScene, const char *newScene)
+{
+    GarageMainScreen *garage = FindGarageScreen(0);
+    if (garage == nullptr || oldScene == nullptr || newScene == nullptr) return false;
+    char oldFile[64], newFile[64];
+    std::snprintf(oldFile, sizeof(oldFile), "FRONTEND\\PLATFORMS\\%s.BIN", oldScene);
+    std::snprintf(newFile, sizeof(newFile), "FRONTEND\\PLATFORMS\\%s.BIN", newScene);
+    garage->UnbindPlatformModels(true);
+    // The old platform's particle effects go with its bundle.
+    AcidActiveGroupList::ReleaseAll();
+    if (ResourceFile *old = FindResourceFile(oldFile)) UnloadResourceFile(old);
+    const ResourceFile *file =
+        LoadResourceFile(newFile, RESOURCE_CATEGORY_FRONTEND, RESOURCE_FLAG_OPTION, nullptr, nullptr);
+    const bool loaded = file != nullptr && bWaitForReads(BundlesIdle, nullptr, READ_WAIT_BUNDLES, newFile);
+    if (!loaded) SysTracePrint(SYS_TRACE_FE, "GARAGE: platform %s could not be loaded\n", newFile);
+    garage->SetScene(bStringHash(newScene));
+    garage->BindPlatformModels();
+    // The new platform brings its own environment faces for the cars' reflections.
+    eFillEnvironmentCubeMap();
+    return loaded;
+}
+
 void SetGarageSecondaryLogo(int carTypeIndex)
 {
     GarageMainScreen *garage = FindGarageScreen(0);
@@ -768,6 +863,16 @@ bool GarageAnimateCarPart(int part, bool open, float speed)
     // A part that is neither open nor moving has nothing to close.
     if (!open && GetCarPartOpenAmount(type->Key, part) <= 0.0f && !IsCarPartMoving(type->Key, part)) return false;
     return RequestCarPartAnimation(type->Key, part, open, 0, speed, 0) != nullptr;
+}
+
+int GetGarageCarPartAnimation(int part)
+{
+    GarageMainScreen *garage = FindGarageScreen(0);
+    if (garage == nullptr) return -1;
+    DrawableCar *car = garage->GetActiveCar();
+    // Without render data (and so without a car type drawn) the part counts as closed.
+    const CarTypeInfo *type = car != nullptr && car->GetRenderInfo() != nullptr ? car->Ride.GetCarTypeInfo() : nullptr;
+    return type != nullptr ? GetCarPartAnimationValue(type->Key, part) : 1;
 }
 
 bool SetGarageCarPartState(int part, float a, int b)

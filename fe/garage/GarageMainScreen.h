@@ -124,6 +124,8 @@ class GarageMainScreen : public MenuScreen
     void ApplyCameraSetOfCar();
     // One frame of the camera: the idle cycle, the orbit and the car's spin and steer.
     void UpdateCamera(float frameTime);
+    // The mouse's part of the orbit, after each frame's update (the front end's mouse record).
+    void UpdateMouseOrbit();
 
     GarageRenderer Renderers[2];
     int32_t ActiveRenderer = 1;
@@ -170,6 +172,7 @@ class GarageMainScreen : public MenuScreen
     void PlaceNewCar();
     void UpdateCarousel(float frameTime);
     void UpdateRatingBars();
+    void UpdateTurntableSound();
     void PoseCars(float frameTime);
     void PoseCar(GarageRenderer &renderer);
     const char *Suffixed(char *buffer, int size, const char *name) const;
@@ -196,10 +199,19 @@ void ShowGarageLockedSlot(uint32_t padMessage);
 void ShowGarageEmptySlot(uint32_t padMessage);
 void SetGarageScene(int player, uint32_t sceneHash);
 void SetGarageSecondaryLogo(int carTypeIndex);
+// Moves the showroom to another platform scene (names as "CRIB01"): the platform's models other
+// than the lock let go, its particle groups released, the old scene's bundle unloaded and the new
+// one loaded and waited for, its light set given to the cars and the platform, the models bound
+// again and the environment cube map refilled. False without a garage or when the new bundle could
+// not be loaded.
+bool LoadGaragePlatform(const char *oldScene, const char *newScene);
 // Whether the shown car is that car type, loaded and the car loader idle.
 bool IsPlayerCarModelReady(int carType);
 // Opens or closes a body part of the active car; false without a garage or a car.
 bool GarageAnimateCarPart(int part, bool open, float speed);
+// The part-animation value of a part (0 hood .. 3) of the active car's type: -1 without a garage,
+// 1 (closed) while the active car has no render data.
+int GetGarageCarPartAnimation(int part);
 // Drives a state of the active car's render data at once: the effect of that kind (13 the nitrous
 // purge from the hood) at the strength and with the parameter given. False without a garage or a
 // drawn car, for a kind outside the effect table and for strength 0 (a cleared state drives nothing).

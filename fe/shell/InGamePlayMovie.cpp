@@ -17,8 +17,8 @@
 #include "runstate/FrameClock.h"
 #include "runstate/GameFlowLinks.h"
 
-// STAND-IN: the profile's subtitle option, until the options keep one; off, so territories 2 and 5
-// show no subtitles.
+// The subtitle switch of territories 2 and 5. The game's options offer no such switch, so it stays
+// off and those territories play their movies without subtitles.
 uint8_t gFESubtitlesOn;
 
 static void NoOpen(const char *, const char *) {}

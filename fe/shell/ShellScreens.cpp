@@ -76,9 +76,9 @@ static const FEScreenRow kShellScreens[] = {
     {MEMCARD_LIST_PACKAGE, CreateFEPkgMemcardList},
 };
 
+// Registering again changes nothing for a package that has its screen, and gives the rows back
+// after the registrations were cleared; no flag of its own remembers an earlier call.
 void RegisterShellScreens()
 {
-    static bool registered = false;
-    if (registered) return;
-    registered = FERegisterScreenRows(kShellScreens, (int)(sizeof(kShellScreens) / sizeof(kShellScreens[0])));
+    FERegisterScreenRows(kShellScreens, (int)(sizeof(kShellScreens) / sizeof(kShellScreens[0])));
 }

@@ -144,6 +144,9 @@ struct FEngMouseState
     uint8_t Held[2] = {};    // left, right as the hardware reports them (readers apply the swap)
     uint8_t Clicked[2] = {}; // went down this frame
     uint8_t News = 0;        // moved, wheel turned or a button changed this frame
+    int32_t MoveX = 0, MoveY = 0; // the pointer's movement this frame (pixels)
+    uint8_t DragHeld = 0;         // the primary button (after the system's swap) is held: a drag
+    uint8_t DragReleased = 0;     // the primary button went up this frame: the drag ends
 };
 extern FEngMouseState gFEngMouse;
 void FEngGetMousePos(float *x, float *y);

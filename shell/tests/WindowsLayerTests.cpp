@@ -353,6 +353,45 @@ TEST_F(WindowsLayerTest, TheFrontEndMouseRecordCarriesTheFramesNews)
     gFEngMouse = FEngMouseState();
 }
 
+// The drag the garage's orbit reads: the frame's movement, and the primary button held or let go
+// (the right one when the system swaps them).
+TEST_F(WindowsLayerTest, TheFrontEndMouseRecordCarriesTheDragOfThePrimaryButton)
+{
+    struct Case
+    {
+        const char *Name;
+        uint8_t Swapped, LeftHeld, LeftReleased, RightHeld, RightReleased;
+        int32_t DeltaX, DeltaY;
+        uint8_t DragHeld, DragReleased;
+    };
+    const Case cases[] = {
+        {"left drag", 0, 1, 0, 0, 0, 7, -3, 1, 0},
+        {"left let go", 0, 0, 1, 0, 0, 2, 0, 0, 1},
+        {"right held, not swapped", 0, 0, 0, 1, 0, -5, 4, 0, 0},
+        {"right let go, not swapped", 0, 0, 0, 0, 1, 0, 0, 0, 0},
+        {"right drag, swapped", 1, 0, 0, 1, 0, -5, 4, 1, 0},
+        {"right let go, swapped", 1, 0, 0, 0, 1, 0, 1, 0, 1},
+        {"left held, swapped", 1, 1, 0, 0, 0, 9, 9, 0, 0},
+    };
+    for (const Case &c : cases)
+    {
+        MouseState m;
+        m.Swapped = c.Swapped;
+        m.LeftHeld = c.LeftHeld;
+        m.LeftReleased = c.LeftReleased;
+        m.RightHeld = c.RightHeld;
+        m.RightReleased = c.RightReleased;
+        m.DeltaX = c.DeltaX;
+        m.DeltaY = c.DeltaY;
+        PublishFrontEndMouse(m);
+        EXPECT_EQ(gFEngMouse.MoveX, c.DeltaX) << c.Name;
+        EXPECT_EQ(gFEngMouse.MoveY, c.DeltaY) << c.Name;
+        EXPECT_EQ(gFEngMouse.DragHeld, c.DragHeld) << c.Name;
+        EXPECT_EQ(gFEngMouse.DragReleased, c.DragReleased) << c.Name;
+    }
+    gFEngMouse = FEngMouseState();
+}
+
 TEST_F(WindowsLayerTest, MouseHelpAppearsAfterTheMouseRests)
 {
     TheMouseState.X = 330;

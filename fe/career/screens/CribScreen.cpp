@@ -2,7 +2,6 @@
 
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
-#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/shops/ShopSession.h"
@@ -22,8 +21,6 @@
 #include "feng/screens/MemcardOperation.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/widgets/IconOption.h"
-
-#include <cstdio>
 
 uint8_t gCribFromMenu = 0;
 
@@ -129,34 +126,7 @@ class CCBackToMain : public CribItem
     }
 };
 
-bool BundlesIdle(void *)
-{
-    return IsResourceLoadingIdle();
-}
-
 } // namespace
-
-bool ChangeGaragePlatform(const char *oldScene, const char *newScene)
-{
-    GarageMainScreen *garage = FindGarageScreen(0);
-    if (garage == nullptr || oldScene == nullptr || newScene == nullptr)
-        return false;
-    char oldFile[64], newFile[64];
-    std::snprintf(oldFile, sizeof(oldFile), "FRONTEND\\PLATFORMS\\%s.BIN", oldScene);
-    std::snprintf(newFile, sizeof(newFile), "FRONTEND\\PLATFORMS\\%s.BIN", newScene);
-    garage->UnbindPlatformModels(true);
-    ResourceFile *old = FindResourceFile(oldFile);
-    if (old != nullptr)
-        UnloadResourceFile(old);
-    const ResourceFile *file =
-        LoadResourceFile(newFile, RESOURCE_CATEGORY_FRONTEND, RESOURCE_FLAG_OPTION, nullptr, nullptr);
-    const bool loaded = file != nullptr && bWaitForReads(BundlesIdle, nullptr, READ_WAIT_BUNDLES, newFile);
-    if (!loaded)
-        SysTracePrint(SYS_TRACE_FE, "CRIB: platform %s could not be loaded\n", newFile);
-    garage->SetScene(bStringHash(newScene));
-    garage->BindPlatformModels();
-    return loaded;
-}
 
 MenuScreen *CreateCareerCrib(const FEScreenCreateData *data)
 {
@@ -190,7 +160,7 @@ void uiCareerCrib::Setup()
     Scroller.Moved = 1;
     UpdateHeaderTexts();
     if (FEngIsPackageActive(GARAGE_PACKAGE) && FindResourceFile(CRIB_PLATFORM_FILE) == nullptr)
-        ChangeGaragePlatform("SHOWROOM", "CRIB01");
+        LoadGaragePlatform("SHOWROOM", "CRIB01");
 }
 
 // A declined dialog: the menu takes input again and its arrows come back.
@@ -246,7 +216,7 @@ void uiCareerCrib::NotificationMessage(uint32_t message, FEObject *object, uint3
         break;
     case CRIB_MSG_BACK_TO_MAIN:
         if (FindResourceFile(CRIB_PLATFORM_FILE) != nullptr)
-            ChangeGaragePlatform("CRIB01", "SHOWROOM");
+            LoadGaragePlatform("CRIB01", "SHOWROOM");
         TheFEDatabase.FreeSaveSnapshot();
         gCribFromMenu = 0;
         FEScreenSetValue(PackageName, 0);

@@ -98,7 +98,3 @@ MenuScreen *CreateCareerCrib(const FEScreenCreateData *data);
 uint32_t CribSaveFailedLabel();
 uint32_t CribSaveFailedSeenMessage(bool toCity);
 
-// Swaps the showroom's platform scene: the old scene's bundle unloaded, the new one loaded and
-// waited for, its light set given to the cars and the platform and the models bound again. False
-// when the garage is not up or the new bundle could not be loaded.
-bool ChangeGaragePlatform(const char *oldScene, const char *newScene);

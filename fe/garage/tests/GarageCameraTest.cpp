@@ -2,12 +2,17 @@
 // share the audio view and the vinyl slots take the view of the vinyl's kind, the showcase views
 // cycle after five minutes without input, each held 1200 drawn frames after the camera arrives,
 // pad input brings the free camera back, an unplugged orbiting pad stops the orbit, and the orbit
-// keeps the eye between its heights.
+// keeps the eye between its heights. The mouse orbits too: a drag turns and raises the camera by
+// the pointer's movement, letting go or a generic dialog stops it, the wheel counts as input. The
+// turntable's sound runs while the car turns and stops when it stands still.
 #include "anim/cameras/CameraMovers.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioNotification.h"
 #include "cars/parts/CarPart.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "feng/FEngine.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "input/JoystickEvent.h"
 #include "input/JoystickPort.h"
@@ -221,6 +226,159 @@ TEST_F(GarageCameraTest, TheOrbitKeepsTheEyeBetweenItsHeights)
         }
         EXPECT_FLOAT_EQ(Garage->CameraMover->current.eye.z, direction == JOY_EVENT_CARSEL_ORBIT_UP ? 5.2f : 1.2f);
     }
+}
+
+// The mouse step after the garage's frame, case by case from the same start: the pad orbiting at
+// yaw 0.4 and pitch -0.2 from port 0, the idle cycle running and the last input long ago. A drag
+// sets the speeds to the movement times 0.5 and counts as input; letting go, or the generic dialog
+// up, zeroes them and forgets the port; the parts browser up leaves the orbit alone.
+TEST_F(GarageCameraTest, AMouseDragOrbitsAndLettingGoOrTheGenericDialogStopsIt)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *Over;   // a package up with the garage, or none
+        uint8_t Held, Released;
+        int32_t MoveX, MoveY;
+        float Yaw, Pitch;
+        int LastPort;
+        bool Input;
+    };
+    const Case cases[] = {
+        {"drag", nullptr, 1, 0, 6, -4, 3.0f, -2.0f, 0, true},
+        {"drag standing still", nullptr, 1, 0, 0, 0, 0.0f, 0.0f, 0, true},
+        {"moved without a drag", nullptr, 0, 0, 8, 2, 0.4f, -0.2f, 0, false},
+        {"let go", nullptr, 0, 1, 5, 5, 0.0f, 0.0f, -1, false},
+        {"drag under the generic dialog", "GenericDialog.fng", 1, 0, 6, -4, 0.0f, 0.0f, -1, false},
+        {"drag under the parts browser", "UI_GenericParts_Browser.fng", 1, 0, 6, -4, 0.4f, -0.2f, 0, false},
+        {"let go under the parts browser", "UI_GenericParts_Browser.fng", 0, 1, 0, 0, 0.0f, 0.0f, -1, false},
+    };
+    GarageCameraIdle &idle = gGarageCameraIdle;
+    for (const Case &c : cases)
+    {
+        if (c.Over != nullptr)
+        {
+            ASSERT_TRUE(FEngPushPackage(c.Over, nullptr, 0, nullptr)) << c.Name;
+        }
+        Garage->Orbit.YawSpeed = 0.4f;
+        Garage->Orbit.PitchSpeed = -0.2f;
+        Garage->Orbit.LastPort = 0;
+        idle.AutoCycle = 1;
+        idle.LastInputTime = idle.Clock - 400.0;
+        gFEngMouse = FEngMouseState();
+        gFEngMouse.DragHeld = c.Held;
+        gFEngMouse.DragReleased = c.Released;
+        gFEngMouse.MoveX = c.MoveX;
+        gFEngMouse.MoveY = c.MoveY;
+        Garage->UpdateMouseOrbit();
+        EXPECT_FLOAT_EQ(Garage->Orbit.YawSpeed, c.Yaw) << c.Name;
+        EXPECT_FLOAT_EQ(Garage->Orbit.PitchSpeed, c.Pitch) << c.Name;
+        EXPECT_EQ(Garage->Orbit.LastPort, c.LastPort) << c.Name;
+        EXPECT_EQ(idle.AutoCycle, c.Input ? 0 : 1) << c.Name;
+        EXPECT_EQ(idle.LastInputTime, c.Input ? idle.Clock : idle.Clock - 400.0) << c.Name;
+        if (c.Over != nullptr) FEngPopPackage(c.Over);
+    }
+    gFEngMouse = FEngMouseState();
+    idle.AutoCycle = 0;
+}
+
+// A wheel turn counts as input in its frame and the next, not in the one after; under the parts
+// browser it does not count.
+TEST_F(GarageCameraTest, TheMouseWheelEndsTheIdleCycleInItsFrameAndTheNext)
+{
+    struct Case
+    {
+        const char *Over;
+        int32_t Wheels[3];
+        bool Input[3];
+    };
+    const Case cases[] = {
+        {nullptr, {120, 0, 0}, {true, true, false}},
+        {nullptr, {0, -120, 0}, {false, true, true}},
+        {"UI_GenericParts_Browser.fng", {120, 0, 0}, {false, false, false}},
+    };
+    GarageCameraIdle &idle = gGarageCameraIdle;
+    for (const Case &c : cases)
+    {
+        if (c.Over != nullptr)
+        {
+            ASSERT_TRUE(FEngPushPackage(c.Over, nullptr, 0, nullptr));
+        }
+        Garage->Orbit.MouseWheelLastFrame = 0;
+        for (int frame = 0; frame < 3; frame++)
+        {
+            idle.AutoCycle = 1;
+            gFEngMouse = FEngMouseState();
+            gFEngMouse.Wheel = c.Wheels[frame];
+            Garage->UpdateMouseOrbit();
+            EXPECT_EQ(idle.AutoCycle, c.Input[frame] ? 0 : 1)
+                << (c.Over != nullptr ? c.Over : "garage") << ", frame " << frame;
+        }
+        if (c.Over != nullptr) FEngPopPackage(c.Over);
+    }
+    gFEngMouse = FEngMouseState();
+    idle.AutoCycle = 0;
+}
+
+// Through the front end's tick: the drag the frame published turns the car in the next frame, and
+// the tick leaves no movement or release behind for the frame after.
+TEST_F(GarageCameraTest, ADragPublishedForAFrameTurnsTheCarAndIsGoneAfterTheTick)
+{
+    gFEngMouse = FEngMouseState();
+    gFEngMouse.DragHeld = 1;
+    gFEngMouse.MoveX = 2;
+    FrontEndTick();
+    EXPECT_FLOAT_EQ(Garage->Orbit.YawSpeed, 1.0f);
+    EXPECT_EQ(gFEngMouse.MoveX, 0) << "the movement belongs to its frame";
+    EXPECT_EQ(gFEngMouse.DragHeld, 1) << "the button is still down";
+    const float before = Garage->SpinAngle;
+    Frame();
+    EXPECT_NEAR(std::fmod(Garage->SpinAngle - before + 360.0f, 360.0f), 1.0f, 1e-3f) << "60 degrees a second";
+    gFEngMouse.DragHeld = 0;
+    gFEngMouse.DragReleased = 1;
+    FrontEndTick();
+    EXPECT_EQ(Garage->Orbit.YawSpeed, 0.0f);
+    EXPECT_EQ(gFEngMouse.DragReleased, 0);
+    gFEngMouse = FEngMouseState();
+}
+
+// The turntable's sound (front-end sound 73) starts in the first frame the car's spin changes,
+// plays on at the orbit's speed, stops in the first frame the car stands still, and stops with
+// the garage when it goes while the car turns.
+TEST_F(GarageCameraTest, TheTurntableSoundRunsWhileTheCarTurns)
+{
+    AudioManager audio{};
+    TheAudioManager = &audio;
+    const int starts = GetFrontEndSoundCount(), stops = GetFrontEndSoundStopCount();
+    for (int i = 0; i < 5; i++) Frame();
+    EXPECT_EQ(GetFrontEndSoundCount(), starts) << "a car standing still is silent";
+    OnJoystickTypeChanged(0, 0, 1, nullptr);
+    Garage->Orbit.HandleEvent(0, JOY_EVENT_CARSEL_ORBIT_LEFT, 102);
+    Frame();
+    EXPECT_EQ(GetFrontEndSoundCount(), starts + 1);
+    EXPECT_EQ(GetLastFrontEndSound(), 73);
+    EXPECT_EQ(Garage->TurntableSoundPlaying, 1);
+    EXPECT_FLOAT_EQ(GarageTurntableSpeed, 102.0f / 255.0f) << "the yaw speed without its sign";
+    for (int i = 0; i < 20; i++) Frame();
+    EXPECT_EQ(GetFrontEndSoundCount(), starts + 1) << "started once";
+    EXPECT_EQ(GetFrontEndSoundStopCount(), stops);
+    Garage->Orbit.HandleEvent(0, JOY_EVENT_CARSEL_ORBIT_LEFT, 0);
+    Frame();
+    EXPECT_EQ(GetFrontEndSoundStopCount(), stops + 1);
+    EXPECT_EQ(GetLastStoppedFrontEndSound(), 73);
+    EXPECT_EQ(Garage->TurntableSoundPlaying, 0);
+    EXPECT_EQ(Garage->TurntableSoundStopped, 1);
+    for (int i = 0; i < 5; i++) Frame();
+    EXPECT_EQ(GetFrontEndSoundStopCount(), stops + 1) << "stopped once";
+    EXPECT_EQ(GetFrontEndSoundCount(), starts + 1);
+
+    Garage->Orbit.HandleEvent(0, JOY_EVENT_CARSEL_ORBIT_RIGHT, 255);
+    Frame();
+    EXPECT_EQ(GetFrontEndSoundCount(), starts + 2);
+    PopGarage();
+    EXPECT_EQ(FindGarageScreen(0), nullptr);
+    EXPECT_EQ(GetFrontEndSoundStopCount(), stops + 2) << "the garage going stops it";
+    TheAudioManager = nullptr;
 }
 
 } // namespace

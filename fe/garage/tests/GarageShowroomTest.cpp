@@ -2,8 +2,14 @@
 // of the same type refreshes in place, another type turns the carousel one disc in half a second
 // in the scroll's direction, a burst of requests loads only the last, a request during a turn
 // waits for its end, an empty slot and then a car turn twice, the two skin slots take turns, the
-// display rides are kept per player, and the entry points do nothing without a garage.
+// display rides are kept per player, the entry points do nothing without a garage, the platforms'
+// particles step unless the scene is paused and go with the garage, and the part-animation value
+// of the active car is read through the garage.
+#include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "base/files/ChunkLoader.h"
+#include "base/files/ResourceFile.h"
+#include "carrender/CarPartMotion.h"
 #include "carrender/CarRenderShowcaseLinks.h"
 #include "carrender/ShowroomCars.h"
 #include "cars/parts/CarTypeInfo.h"
@@ -17,14 +23,17 @@
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
+#include "fe/garage/tests/PlatformParticles.h"
 #include "feng/tests/FEngTestData.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoSceneData.h"
 #include "tools/LoadedDemoCars.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -482,6 +491,85 @@ TEST_F(GarageShowroomTest, TheRatingBarsFollowTheLoadingRideWhileItLoads)
     FEngSendMessageToPackage(GARAGE_MSG_HIDE_BARS, GARAGE_PACKAGE);
     garage->Update(1.0f / 60.0f);
     EXPECT_FALSE(FEngIsObjectVisible(group));
+}
+
+// The platforms' particle effects live in the world group: each garage frame steps it unless the
+// scene is paused, and the garage releases its particles when it goes.
+TEST_F(GarageShowroomTest, TheParticlesStepUnlessTheSceneIsPausedAndGoWithTheGarage)
+{
+    PlatformParticles particles;
+    ASSERT_TRUE(particles.Start());
+    GarageMainScreen *garage = Open();
+    ASSERT_NE(garage, nullptr);
+    garage->NotificationMessage(GARAGE_MSG_PAUSE, nullptr, 1, nullptr);
+    Run(garage, 0.5f);
+    EXPECT_EQ(PlatformParticles::Count(), 0) << "paused: nothing emitted";
+    garage->NotificationMessage(GARAGE_MSG_RESUME, nullptr, 1, nullptr);
+    Run(garage, 0.5f);
+    const int emitted = PlatformParticles::Count();
+    EXPECT_GT(emitted, 5) << "half a second at 30 a second";
+    garage->NotificationMessage(GARAGE_MSG_PAUSE, nullptr, 1, nullptr);
+    Run(garage, 0.5f);
+    EXPECT_EQ(PlatformParticles::Count(), emitted) << "paused again: the particles stand";
+    PopGarage();
+    ASSERT_EQ(FindGarageScreen(0), nullptr);
+    EXPECT_FALSE(PlatformParticles::AnyGroup()) << "released with the garage";
+    EXPECT_EQ(PlatformParticles::Count(), 0);
+    particles.Stop();
+}
+
+// Without a garage the value is -1; a garage whose active car has no render data answers 1
+// (closed) whatever the car type's parts do; otherwise the parts scene's state of the part (0 open,
+// 1 closed, 2 opening, 3 closing).
+TEST_F(GarageShowroomTest, ThePartAnimationValueIsTheActiveCarsOnceItIsDrawn)
+{
+    const CarTypeInfo *type = GetCarTypeInfoByIndex(Types[0]);
+    ASSERT_NE(type, nullptr);
+    // The car type's parts scene (a car-part animation record, chunk 0x37100, through the
+    // program's chunk loaders), its hood asked to open.
+    const std::vector<uint8_t> record = BuildDemoCarPartRecord(type->Key);
+    ChunkWriter w;
+    w.AlignNextPayload(16);
+    w.AddChunk(0x37100u, record.data(), record.size());
+    const int size = (int)w.Bytes().Size();
+    uint8_t *block = (uint8_t *)bMalloc(size, ALLOC_ALIGN(16));
+    std::memcpy(block, w.Bytes().Data(), (size_t)size);
+    ASSERT_TRUE(LoadChunks((bChunk *)block, size, "parts scene"));
+    ASSERT_NE(RequestCarPartAnimation(type->Key, 0, true, 0, 1.0f, 0), nullptr);
+
+    struct Case
+    {
+        const char *Name;
+        bool Garage, Car;
+        int Part;
+        int Value;
+    };
+    const Case cases[] = {
+        {"no garage", false, false, 0, -1},
+        {"no car drawn", true, false, 0, 1},        // closed
+        {"the opening hood", true, true, 0, 2},     // opening
+        {"the untouched trunk", true, true, 1, 1},  // closed
+    };
+    for (const Case &c : cases)
+    {
+        GarageMainScreen *garage = c.Garage ? Open() : nullptr;
+        if (c.Car) ShowFirst(garage, Types[0]);
+        if (garage != nullptr)
+        {
+            ASSERT_EQ(garage->GetActiveCar()->GetRenderInfo() != nullptr, c.Car) << c.Name;
+        }
+        EXPECT_EQ(GetGarageCarPartAnimation(c.Part), c.Value) << c.Name;
+        PopGarage();
+    }
+    EXPECT_TRUE(UnloadChunks((bChunk *)block, size, "parts scene"));
+    bFree(block);
+}
+
+// The platform's switch needs a garage to switch: without one nothing is loaded.
+TEST_F(GarageShowroomTest, WithoutAGarageNoPlatformIsLoaded)
+{
+    EXPECT_FALSE(LoadGaragePlatform("SHOWROOM", "CRIB01"));
+    EXPECT_EQ(FindResourceFile("FRONTEND\\PLATFORMS\\CRIB01.BIN"), nullptr);
 }
 
 } // namespace

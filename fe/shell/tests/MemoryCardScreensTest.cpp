@@ -2,17 +2,27 @@
 // card check, a loaded buffer of this version and size taking the profile (any other gives the
 // older-save message and leaves the profile alone), the buffer handed out only for the save's
 // type and size, and the callbacks' arguments recorded on the joylog's memory-card channel and
-// played back in place of the device's.
+// played back in place of the device's. The message screen tells an older save in the player's
+// language.
 #include "base/core/tests/TempFolder.h"
 #include "fe/shell/MemcardSaveBuffer.h"
 #include "fe/shell/MemoryCardScreens.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
+#include "feng/screens/FEDialogs.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/tests/FEngTestData.h"
+#include "feng/text/LocalisedText.h"
+#include "tools/DemoFrontEndData.h"
+#include "tools/LanguageWriter.h"
 #include "feng/screens/MemcardOperation.h"
 #include "race/replay/Joylog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,6 +228,64 @@ TEST_F(MemoryCard, TheCallsAreRecordedOnTheMemoryCardChannelAndPlayedBack)
     JoylogClose();
     JoylogEnabled = 0;
     std::filesystem::current_path(previous);
+}
+
+// The older-save message on the message screen opens a one-button dialog whose text is the
+// MC_OLDER_SAVE label of the language loaded, read from the demo language's own table.
+struct MemoryCardMessageScreen : ::testing::Test
+{
+    FEngTestFiles Files;
+    MemcardManager Manager;
+
+    void SetUp() override
+    {
+        InitFrontEndEngine();
+        FEResetDialogs();
+        ChunkWriter w;
+        AddDemoFrontEndPackage(w, MEMCARD_MAIN_PACKAGE);
+        Files.Register(w);
+        FEScreenClearRegistrations();
+        const FEScreenRow rows[] = {{MEMCARD_MAIN_PACKAGE, CreateMemoryCardMainMenu}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 1));
+        gMemcardManager = &Manager;
+    }
+    void TearDown() override
+    {
+        FEngPopPackage(MEMCARD_MAIN_PACKAGE);
+        ShutdownFrontEndEngine();
+        Files.Clear();
+        FEScreenClearRegistrations();
+        FEResetDialogs();
+        gMemcardManager = nullptr;
+    }
+};
+
+TEST_F(MemoryCardMessageScreen, AnOlderSaveIsToldWithTheLanguagesOwnText)
+{
+    std::vector<std::string> shown;
+    for (const char *name : {"ENGLISH", "GERMAN"})
+    {
+        const LanguageDesc language = DemoLanguage(name);
+        std::string expected;
+        for (const LanguageStringDesc &text : language.Strings)
+            if (text.Label == MemcardOlderSaveLabel()) expected = text.Text;
+        ASSERT_FALSE(expected.empty()) << name << " has the label";
+        LanguageTableFixture table(language);
+        ASSERT_TRUE(table.Loaded()) << table.Error();
+        FEResetDialogs();
+        ASSERT_TRUE(FEngPushPackage(MEMCARD_MAIN_PACKAGE, nullptr, 1, nullptr));
+        EXPECT_EQ(gFECurrentDialog.Handle, 0);
+
+        FEngSendMessageToPackage(MEMCARD_MSG_OLDER_SAVE, MEMCARD_MAIN_PACKAGE);
+        EXPECT_NE(gFECurrentDialog.Handle, 0) << name;
+        EXPECT_EQ(std::string(gFECurrentDialog.Text), expected) << name;
+        EXPECT_EQ(gFECurrentDialog.ButtonCount, 1) << name;
+        EXPECT_STREQ(gFECurrentDialog.ParentPackage, MEMCARD_MAIN_PACKAGE) << name;
+        shown.push_back(gFECurrentDialog.Text);
+        FEngPopPackage(MEMCARD_MAIN_PACKAGE);
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0], shown[1]) << "each language its own text";
 }
 
 } // namespace

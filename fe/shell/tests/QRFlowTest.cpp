@@ -39,6 +39,8 @@ class QRFlowTest : public launchtest::LaunchTest
     void SetUp() override
     {
         LaunchTest::SetUp();
+        // The online room's record is the front end's: each test leaves it as it found it.
+        SavedRoom = TheFEDatabase.User;
         InitFrontEndEngine();
         FEScreenClearValues();
         FEResetDialogs();
@@ -67,8 +69,11 @@ class QRFlowTest : public launchtest::LaunchTest
         ResetRaceOptionRowLinks();
         TrackInfoTable = nullptr;
         TrackInfoCount = 0;
+        TheFEDatabase.User = SavedRoom;
         LaunchTest::TearDown();
     }
+
+    UserRecord SavedRoom;
 
     static void Frames(int n)
     {

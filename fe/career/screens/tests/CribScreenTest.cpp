@@ -7,6 +7,7 @@
 #include "fe/career/screens/CribScreen.h"
 #include "fe/garage/GarageCarLoader.h"
 #include "fe/garage/GarageMainScreen.h"
+#include "fe/garage/tests/PlatformParticles.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/input/FEPadMap.h"
@@ -223,7 +224,8 @@ TEST_F(CribScreenTest, LeavingForTheMainMenuOrTheTestDriveResetsTheRememberedIte
 }
 
 // The garage up over the showroom's platform: the crib loads its own platform in the showroom's
-// place, and leaving for the main menu gives the showroom back.
+// place (the models bound again but the lock), and leaving for the main menu gives
+// the showroom back and releases the particles of the crib's platform.
 TEST_F(CribScreenTest, TheCribStandsTheGarageOnItsOwnPlatformAndTheMainMenuGetsTheShowroomBack)
 {
     for (const char *scene : {"SHOWROOM", "CRIB01"})
@@ -245,13 +247,25 @@ TEST_F(CribScreenTest, TheCribStandsTheGarageOnItsOwnPlatformAndTheMainMenuGetsT
     EnsureGarageLoaded();
     ASSERT_NE(FindGarageScreen(0), nullptr);
 
+    GarageMainScreen *garage = FindGarageScreen(0);
+    eModel *const lock = garage->Platform.Models[GARAGE_PLATFORM_LOCK];
+    ASSERT_NE(lock, nullptr);
+
     TheCareerSaveData.CurrentStage = 2;
     ASSERT_NE(OpenCrib(), nullptr);
     EXPECT_NE(FindResourceFile(CRIB_PLATFORM_FILE), nullptr) << "the crib's platform";
     EXPECT_EQ(FindResourceFile(CRIB_SHOWROOM_FILE), nullptr) << "in the showroom's place";
-    EXPECT_NE(FindGarageScreen(0)->Platform.Models[0], nullptr) << "the platform's models bound again";
+    EXPECT_NE(garage->Platform.Models[0], nullptr) << "the platform's models bound again";
+    EXPECT_EQ(garage->Platform.Models[GARAGE_PLATFORM_LOCK], lock) << "the lock stays bound";
 
+    // The crib's particle effects running; the way back releases them with the crib's bundle.
+    PlatformParticles particles;
+    ASSERT_TRUE(particles.Start());
+    Frames(30);
+    EXPECT_TRUE(PlatformParticles::AnyGroup()) << "the garage steps the particles";
     Send(CRIB_PACKAGE, CRIB_MSG_BACK_TO_MAIN);
+    EXPECT_FALSE(PlatformParticles::AnyGroup()) << "released with the platform";
+    particles.Stop();
     EXPECT_EQ(FindResourceFile(CRIB_PLATFORM_FILE), nullptr);
     EXPECT_NE(FindResourceFile(CRIB_SHOWROOM_FILE), nullptr) << "the main menu stands on the showroom again";
 
