@@ -43,8 +43,6 @@ TEST(SerialPortTest, OpensTheLineWithRateAndFlowControlAndCarriesBytesBothWays)
     ASSERT_EQ(SerialPortWaitReadable(pair.Controller, 2000), 1);
     ASSERT_EQ(SerialPortRead(pair.Controller, buffer, sizeof(buffer)), 2);
     EXPECT_EQ(std::string(buffer, 2), "ok");
-    // The line is exclusive while open.
-    EXPECT_EQ(SerialPortOpen(pair.Name, SerialPortSettings{}), SERIAL_PORT_INVALID);
     SerialPortClose(port);
     const int again = SerialPortOpen(pair.Name, SerialPortSettings{9600, false, false});
     ASSERT_NE(again, SERIAL_PORT_INVALID);

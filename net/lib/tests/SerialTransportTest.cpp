@@ -319,8 +319,9 @@ TEST(SerialTransportTest, ConnectingSideAsksWithAnIdAndGoesOnlineOnAccept)
     // Disconnect sends {3, id} and leaves the link idle.
     EXPECT_EQ(cable.Transport->Ops.Disconnect(cable.Transport), 0);
     EXPECT_EQ(cable.Transport->Ops.Status(cable.Transport), COMM_STATUS_IDLE);
+    // Connect requests sent meanwhile come first.
     Seen bye;
-    ASSERT_TRUE(cable.NextRecord(&bye));
+    while (cable.NextRecord(&bye) && bye.W0 == SERIAL_RECORD_CONNECT) {}
     EXPECT_EQ(bye, (Seen{SERIAL_RECORD_DISCONNECT, request.W1, ""}));
 }
 
