@@ -1621,11 +1621,40 @@ static bool WriteTransportSeeds(const std::string &dir)
     Step(&srp[1], 6, {'v'});
     Step(&srp[1], 3, {100});
     Step(&srp[1], 0, {20});
+    // Serial line frames: 'G' 'S' L ~L, the words, the payload, the checksum, CR LF.
+    std::vector<std::vector<uint8_t>> serial(2);
+    auto frame = [](uint32_t word0, uint32_t word1, const std::string &payload) {
+        std::vector<uint8_t> f = {'G', 'S', (uint8_t)payload.size(), (uint8_t)~(uint8_t)payload.size()};
+        const std::vector<uint8_t> body = Words(word0, word1, payload);
+        f.insert(f.end(), body.begin(), body.end());
+        uint16_t c = 0;
+        for (uint8_t b : body) c = (uint16_t)(c * 13 + b);
+        f.insert(f.end(), {(uint8_t)c, (uint8_t)(c >> 8), 13, 10});
+        return f;
+    };
+    Step(&serial[0], 0, frame(1, 0x99, ""));
+    Step(&serial[0], 0, frame(101, 100, "first"));
+    Step(&serial[0], 1, {'a', 'b', 'c'});
+    Step(&serial[0], 0, frame(103, 101, "gap"));
+    Step(&serial[0], 0, frame(4, 101, ""));
+    Step(&serial[0], 2, {70});
+    Step(&serial[0], 0, frame(3, 0x99, ""));
+    std::vector<uint8_t> damaged = frame(101, 100, "bad");
+    damaged[3] ^= 1;
+    Step(&serial[1], 0, frame(1, 0x42, ""));
+    Step(&serial[1], 3, {});
+    Step(&serial[1], 1, {'x'});
+    Step(&serial[1], 0, damaged);
+    Step(&serial[1], 0, {'G', 'S'});
+    const std::vector<uint8_t> second = frame(101, 101, "second");
+    Step(&serial[1], 0, std::vector<uint8_t>(second.begin() + 2, second.end()));
+    Step(&serial[1], 2, {255});
+    Step(&serial[1], 2, {255});
     const struct
     {
         const char *Target;
         const std::vector<std::vector<uint8_t>> *Seeds;
-    } sets[] = {{"udpdatagram", &udp}, {"tcpstream", &tcp}, {"srp", &srp}};
+    } sets[] = {{"udpdatagram", &udp}, {"tcpstream", &tcp}, {"srp", &srp}, {"serialframe", &serial}};
     for (const auto &set : sets)
     {
         int index = 0;

@@ -148,6 +148,9 @@ CommTransport *SrpTransportCreate(int packetSize, int inCount, int outCount);
 CommTransport *UdpTransportCreate(int packetSize, int inCount, int outCount);
 // Null: this system carries no telephony service, so no modem kind is offered.
 CommTransport *TapiTransportCreate(int packetSize, int inCount, int outCount);
+// A serial line: "DEVICE:options", options comma-separated, a decimal baud
+// rate, "+RTS"/"-RTS" and "+CTS"/"-CTS".
+CommTransport *SerialTransportCreate(int packetSize, int inCount, int outCount);
 
 // Shared helpers of the kinds.
 
