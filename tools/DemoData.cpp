@@ -1253,7 +1253,7 @@ static std::vector<uint8_t> BuildMemoryFile(const std::vector<const DemoFile *> 
     return b.Bytes();
 }
 
-std::vector<DemoFile> BuildDemoDataFiles()
+std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
 {
     std::vector<DemoFile> files;
     for (const DemoBundleDesc &bundle : sDemoBundles)
@@ -1266,7 +1266,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoShopFiles(files);
     AppendDemoMovieFiles(files);
     AppendDemoTrailerMovies(files);
-    AppendDemoLanguageFiles(files);
+    AppendDemoLanguageFiles(files, problems);
     AppendDemoMagazineFiles(files);
     AppendDemoCreditsFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
@@ -1332,7 +1332,8 @@ std::string GetDemoDataPath(const char *folder, const char *name)
 int WriteDemoData(const char *folder)
 {
     int written = 0;
-    for (const DemoFile &file : BuildDemoDataFiles())
+    std::vector<std::string> problems;
+    for (const DemoFile &file : BuildDemoDataFiles(&problems))
     {
         const std::string path = GetDemoDataPath(folder, file.Name.c_str());
         if (!WriteBytesToFile(path, file.Data))
@@ -1342,5 +1343,8 @@ int WriteDemoData(const char *folder)
         }
         written++;
     }
-    return written;
+    // Every file is written, but a run of the game on data with a refused part would miss it.
+    for (const std::string &problem : problems)
+        fprintf(stderr, "vexorun-demodata: %s\n", problem.c_str());
+    return problems.empty() ? written : -1;
 }

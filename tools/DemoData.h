@@ -42,8 +42,9 @@ int GetDemoPresetCount();
 // Every file that start-up and the front end load: the global bundles "GLOBAL\\GLOBALA.BUN" (the
 // car data) and "GLOBAL\\GLOBALB.LZC" (compressed: the loading packages), the front-end bundle
 // "FRONTEND\\FRONTB.LZC" (compressed), the dynamic textures, the platforms, the car files and
-// the three memory files.
-std::vector<DemoFile> BuildDemoDataFiles();
+// the three memory files. What is wrong with the data (a language table the writer refuses) is
+// added to problems when given.
+std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems = nullptr);
 
 // The front-end packages the data set puts into a bundle, in order.
 std::vector<std::string> GetDemoFrontEndPackageNames(const char *bundle);
@@ -53,5 +54,6 @@ std::vector<std::string> GetDemoFrontEndPackageNames(const char *bundle);
 std::string GetDemoDataPath(const char *folder, const char *name);
 
 // Writes the data set under a folder, making sub-folders as needed; the number of files
-// written, or -1 when a file cannot be written (named on the error output).
+// written, or -1 when a file cannot be written or the data has a problem (each named on the error
+// output; the files are written all the same).
 int WriteDemoData(const char *folder);

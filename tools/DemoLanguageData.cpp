@@ -11,19 +11,6 @@
 namespace
 {
 
-// The language's bundle. A table the writer refuses is named on stderr with every problem, and the
-// bundle holds no table (DemoLanguageTest keeps the demo's tables passing).
-std::vector<uint8_t> LanguageBundle(const char *language)
-{
-    ChunkWriter w;
-    std::string error;
-    if (!AddLanguageChunk(w, DemoLanguage(language), &error))
-        std::fprintf(stderr, "demo data: the %s language table is refused:\n%s", language, error.c_str());
-    ByteWriter out;
-    WriteBundle(w.Bytes().Bytes().data(), w.Bytes().Size(), BUNDLE_PLAIN, &out);
-    return out.Bytes();
-}
-
 // Flat-coloured textures under the names the language texture lists give.
 std::vector<uint8_t> LanguageTextures()
 {
@@ -46,9 +33,21 @@ std::vector<uint8_t> LanguageTextures()
 
 } // namespace
 
-void AppendDemoLanguageFiles(std::vector<DemoFile> &files)
+std::vector<uint8_t> BuildDemoLanguageBundle(const LanguageDesc &language, const char *name,
+                                             std::vector<std::string> *problems)
 {
-    files.push_back({"LANGUAGES\\ENGLISH.BIN", LanguageBundle("ENGLISH")});
-    files.push_back({"LANGUAGES\\GERMAN.BIN", LanguageBundle("GERMAN")});
+    ChunkWriter w;
+    std::string error;
+    if (!AddLanguageChunk(w, language, &error) && problems)
+        problems->push_back(std::string("the ") + name + " language table is refused:\n" + error);
+    ByteWriter out;
+    WriteBundle(w.Bytes().Bytes().data(), w.Bytes().Size(), BUNDLE_PLAIN, &out);
+    return out.Bytes();
+}
+
+void AppendDemoLanguageFiles(std::vector<DemoFile> &files, std::vector<std::string> *problems)
+{
+    for (const char *name : {"ENGLISH", "GERMAN"})
+        files.push_back({std::string("LANGUAGES\\") + name + ".BIN", BuildDemoLanguageBundle(DemoLanguage(name), name, problems)});
     files.push_back({"LANGUAGES\\LANGUAGETEXTURES.BIN", LanguageTextures()});
 }

@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     int written = WriteDemoData(argv[1]);
     if (written < 0)
     {
-        fprintf(stderr, "vexorun-demodata: could not write the demo data under %s\n", argv[1]);
+        fprintf(stderr, "vexorun-demodata: the demo data under %s is not complete (see above)\n", argv[1]);
         return 1;
     }
     printf("vexorun-demodata: %d files written under %s\n", written, argv[1]);

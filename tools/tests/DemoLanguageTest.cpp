@@ -1,3 +1,4 @@
+#include "tools/DemoLanguageData.h"
 #include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
@@ -32,4 +33,22 @@ TEST(DemoLanguageTest, TextsPassTheWritersChecks)
         std::string error;
         EXPECT_TRUE(CheckLanguageTexts(&language, &error)) << name << ":\n" << error;
     }
+}
+
+// A table the writer refuses is reported as a problem naming its language (the data tool then exits
+// with an error), and its bundle carries no table; the demo's own tables report nothing.
+TEST(DemoLanguageTest, ARefusedTableIsAProblemOfTheDataSet)
+{
+    LanguageDesc twice = DemoLanguage("ENGLISH");
+    twice.Strings.push_back({twice.Strings.front().Label, "A SECOND TEXT"});
+    std::vector<std::string> problems;
+    const std::vector<uint8_t> refused = BuildDemoLanguageBundle(twice, "ENGLISH", &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("the ENGLISH language table is refused"), std::string::npos) << problems[0];
+    const std::vector<uint8_t> kept = BuildDemoLanguageBundle(DemoLanguage("ENGLISH"), "ENGLISH", &problems);
+    EXPECT_EQ(problems.size(), 1u) << "the demo's own table passes";
+    EXPECT_LT(refused.size(), kept.size()) << "the refused table is left out of its bundle";
+    problems.clear();
+    BuildDemoDataFiles(&problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
