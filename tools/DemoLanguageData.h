@@ -15,4 +15,4 @@
 std::vector<uint8_t> BuildDemoLanguageBundle(const LanguageDesc &language, const char *name,
                                              std::vector<std::string> *problems);
 
-void AppendDemoLanguageFiles(std::vector<DemoFile> &files, std::vector<std::string> *problems);
+void AppendDemoLanguageFiles(std::vector<DemoFile> &files, std::vector<std::string> *problems = nullptr);
