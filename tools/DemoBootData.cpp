@@ -1,6 +1,7 @@
 #include "tools/DemoBootData.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoFonts.h"
 
 #include <cstring>
@@ -28,7 +29,6 @@ const uint32_t kLegalSecond = 0x94DCE36Au, kPsaSecond = 0x3F8558B1u, kIntroMovie
                kSplash50Hz = 0x43D41F73u, kSplashHidden1 = 0x13CF446Du, kSplashHidden2 = 0x8C0BD743u,
                kSplashFade = 0x4C46F86Au;
 const uint32_t kInitComplete = 0x35F8620Bu;
-const uint32_t kPadAccept = 0x406415E3u, kPadStart = 0xB5AF2461u;
 
 FEngPackageDesc BootBase(const char *name, const char *movie)
 {
@@ -183,7 +183,7 @@ FEngPackageDesc Intro()
     FEngPackageDesc p = BootBase("HV_LS_IntroFMV.fng", "MOVIES\\FMVOpening.vp6");
     p.Objects.push_back(Placed(1, 1, "BACKGROUND", 0, 0, 100.0f, 640, 480, 0xFF000000, kPanel));
     p.Objects.push_back(FullScreenMovie(2, "INTRO_MOVIE", kIntroMovie));
-    PassToScreen(p, {kPadAccept, kPadStart});
+    PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_START});
     return p;
 }
 
@@ -219,7 +219,7 @@ FEngPackageDesc Splash()
     p.Objects.push_back(newsButton);
     p.Buttons = 1;
     p.Objects.push_back(Words(10, "LicenseBlurb", 0, 160, kSmall, 0, ""));
-    PassToScreen(p, {kPadAccept, kPadStart});
+    PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_START});
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/DemoCareerCribData.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoLabels.h"
@@ -89,7 +90,7 @@ FEngPackageDesc WorldMap()
     veil.Scripts.push_back(DemoColourScript("UNDIM", 0x00000000));
     p.Objects.push_back(veil);
     p.Objects.push_back(InitSignal(guid++));
-    const uint32_t padMessages[] = {0x9120409Eu, 0xB5971BF1u, 0x72619778u, 0x911C0A4Bu, 0x406415E3u, 0x911AB364u};
+    const uint32_t padMessages[] = {FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_UP, FE_PAD_DOWN, FE_PAD_ACCEPT, FE_PAD_BACK};
     for (uint32_t m : padMessages)
         p.PackageResponses.push_back({m, {{2, m}}});
     return p;

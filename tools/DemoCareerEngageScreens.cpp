@@ -1,5 +1,6 @@
 #include "tools/DemoCareerEngageScreens.h"
 
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoLabels.h"
 #include "tools/DemoPackageParts.h"
 
@@ -68,9 +69,7 @@ const DemoLabel kEngageTexts[] = {
     {0xF83505E5u, "PAINT SHOP", "LACKIERWERKSTATT"},
 };
 
-const uint32_t kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
-               kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kPadButton1 = 0xC519BFC0u,
-               kPadLTrigger = 0x5073EF13u, kPadRTrigger = 0xD9FEEC59u, kButtonPressed = 0x0C407210u;
+const uint32_t kPadButton1 = FE_PAD_BUTTON0 + 1;
 
 char *Numbered(char (&name)[40], const char *format, int n)
 {
@@ -106,8 +105,8 @@ void PhoneFrame(FEngPackageDesc &p, uint32_t &guid)
 {
     p.Objects.push_back(Placed(1, guid++, "PhoneBody", 0, 0, 0, 420, 400, 0xF0203040u, 1));
     AddTexts(p, guid, {{"Title", 0x2C167533u, 0, -170, kTitleFont}, {"Sender", 0xFECED617u, 0, -140, kSmallFont}});
-    PassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadButton1, kPadLTrigger,
-                     kPadRTrigger});
+    PassToScreen(p, {FE_PAD_UP, FE_PAD_DOWN, FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_ACCEPT, FE_PAD_BACK, kPadButton1,
+                     FE_PAD_LTRIGGER, FE_PAD_RTRIGGER});
 }
 
 FEngPackageDesc MailboxPackage(const char *name)
@@ -171,7 +170,7 @@ FEngObjectDesc Button(uint32_t guid, const char *name, float x, float y, uint32_
     FEngObjectDesc o = Label(guid, name, 0, x, y, label, "", kBodyFont, kCentreAcross);
     o.Flags |= 0x10000000; // a button
     // Accept on the current button tells the dialog's screen which button was pressed.
-    o.Responses = {{kButtonPressed, {{2, kButtonPressed}}}};
+    o.Responses = {{FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED}}}};
     RowLooks(o, 0xFFFFFFFFu);
     o.Scripts.push_back(Script("FadeIn", 0));
     return o;
@@ -206,7 +205,7 @@ FEngPackageDesc EngagePackage(const char *name)
     }
     if (std::strcmp(name, "UI_EngageShopDialog.fng") == 0)
         AddTexts(p, guid, {{"ShopName", 0x02EDBDE5u, 0, -20, kTitleFont}, {"ShopBody", 0x04A04E7Cu, 0, 20, kBodyFont}});
-    PassToScreen(p, {kPadLeft, kPadRight, kPadAccept, kPadBack});
+    PassToScreen(p, {FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_ACCEPT, FE_PAD_BACK});
     FEngCountButtons(p);
     return p;
 }
@@ -218,7 +217,7 @@ FEngPackageDesc ShopPreviewPackage(const char *name)
     FEngPackageDesc p = OverBackdrop(name, 0xC0000000u, guid);
     p.Objects.push_back(Placed(1, guid++, "ShopPicture", 0x7F23EA83u, 0, 0, 400, 260, 0xFFFFFFFFu, 0));
     AddTexts(p, guid, {{"ShopTitle", 0xC5FBC710u, 0, -160, kTitleFont}});
-    PassToScreen(p, {kPadAccept});
+    PassToScreen(p, {FE_PAD_ACCEPT});
     return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoGarageData.h"
@@ -25,8 +26,6 @@ namespace
 const uint32_t kMenuObject = 0x47FF4E7Cu;
 const uint32_t kInitComplete = 0x35F8620Bu, kExitComplete = 0xE1FDE1D1u;
 const uint32_t kExitLength = 120; // 0.1 s
-const uint32_t kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
-               kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu;
 const uint32_t kBodyFont = 2, kTitleFont = 3, kSmallFont = 4;
 const int kSponsorTemplates = 8;
 
@@ -152,7 +151,7 @@ FEngPackageDesc SponsorPopup()
     p.Objects.push_back(button);
     Label(p, "CONTINUE_TEXT", 0, -40, 46, "SEE OFFERS");
     FEngCountButtons(p);
-    PassPad(p, {kPadAccept, kPadBack});
+    PassPad(p, {FE_PAD_ACCEPT, FE_PAD_BACK});
     return p;
 }
 
@@ -166,7 +165,7 @@ FEngPackageDesc StatusFrame()
     ScrollBar(p, "ScrollBar", -150, -150, 300, false);
     Add(p, 1, "ScrollBar_Arrow_1", 0x444969FDu, -190, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
     Add(p, 1, "ScrollBar_Arrow_2", 0x444969FEu, 174, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
-    PassPad(p, {kPadAccept, kPadBack, kPadLeft, kPadRight});
+    PassPad(p, {FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_LEFT, FE_PAD_RIGHT});
     return p;
 }
 
@@ -201,7 +200,7 @@ FEngPackageDesc StatisticsPage()
     Add(p, 1, "ARROW_UP", 0x640F0F22u, -8, -150, 16, 14, 0xFFFFC000, {"Static"});
     Add(p, 1, "ARROW_DOWN", 0x640F0F23u, -8, 112, 16, 14, 0xFFFFC000, {"Static"});
     ScrollBar(p, "SideScrollBar", 276, -128, 230, true);
-    PassPad(p, {kPadUp, kPadDown});
+    PassPad(p, {FE_PAD_UP, FE_PAD_DOWN});
     return p;
 }
 
@@ -272,7 +271,7 @@ FEngPackageDesc CarPicker(const char *name, const char *title)
     for (const char *hidden : {"FILTERTYPE", "CUSTOMIZE", "JOY_EVENT(141)", "JOY_EVENT(142)", "Trade_Group"})
         Add(p, 1, hidden, 0, 250, 190, 12, 12, 0xFFC0C0C0);
     AddDemoMenuVeil(p);
-    PassPad(p, {kPadAccept, kPadBack, kPadLeft, kPadRight});
+    PassPad(p, {FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_LEFT, FE_PAD_RIGHT});
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/DemoControllerOptions.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoPackageParts.h"
 
 #include <cstdio>
@@ -9,9 +10,7 @@ namespace
 {
 const uint32_t kLeft = 0, kCentreAcross = 1, kCentred = 5;
 const uint32_t kHidden = 0x1, kButton = 0x10000000u;
-const uint32_t kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
-               kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kPadButton0 = 0xC519BFBFu,
-               kButtonPressed = 0x0C407210u, kExitComplete = 0xE1FDE1D1u;
+const uint32_t kExitComplete = 0xE1FDE1D1u;
 const uint32_t kMenuObject = 0x47FF4E7Cu;
 
 // The grid's columns (centres) and its first line; a line is one template height below the last.
@@ -146,7 +145,7 @@ FEngPackageDesc DemoControllerOptionsPackage()
     done.Flags = kButton;
     DemoPackageParts::RowLooks(done, 0xFF24344E);
     // Accept on the done button leaves the screen as back does.
-    done.Responses = {{kButtonPressed, {{2, kPadBack}}}};
+    done.Responses = {{FE_BUTTON_PRESSED, {{2, FE_PAD_BACK}}}};
     p.Objects.push_back(done);
     p.Objects.push_back(DemoPackageParts::Label(2011, "DONE_TEXT", 0, 0, 124, DoneLabel(), nullptr, DemoPackageParts::kBodyFont, kCentred));
     p.Objects.push_back(DemoPackageParts::Label(2012, "Instructions_Label", 0, 0, 164, 0, "", DemoPackageParts::kSmallFont, kCentreAcross));
@@ -159,7 +158,8 @@ FEngPackageDesc DemoControllerOptionsPackage()
     forward.Events.push_back({kExitComplete, -1, DEMO_CONTROLLER_EXIT_LENGTH});
     veil.Scripts.push_back(forward);
     p.Objects.push_back(veil);
-    DemoPackageParts::PassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadButton0});
+    DemoPackageParts::PassToScreen(
+        p, {FE_PAD_UP, FE_PAD_DOWN, FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_BUTTON0});
     FEngCountButtons(p);
     return p;
 }

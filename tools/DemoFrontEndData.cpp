@@ -1,4 +1,5 @@
 #include "tools/DemoFrontEndData.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
 #include "tools/DemoFrontEndScript.h"
@@ -219,8 +220,7 @@ void AddIconMenuStrip(FEngPackageDesc &p, const char *heading, int icons, const 
     p.Objects.push_back(title);
     p.Objects.push_back(Text(13, "", 0, 100, "", 2));
     // The strip has no buttons: the package passes the pad's messages on to its screen.
-    const uint32_t padMessages[] = {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */,
-                                    0x911C0A4Bu /* down */, 0x406415E3u /* accept */, 0x911AB364u /* back */};
+    const uint32_t padMessages[] = {FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_UP, FE_PAD_DOWN, FE_PAD_ACCEPT, FE_PAD_BACK};
     for (uint32_t m : padMessages)
         p.PackageResponses.push_back({m, {{2, m}}});
     p.Objects.push_back(ExitVeil(14));
@@ -298,11 +298,9 @@ void AddVirtualKeyboard(FEngPackageDesc &p)
 // The race-end and in-race packages: the result tables, the statistics page, the icon strips of the
 // post-race and pause menus and the replay controls. Their screens find every object by name; the
 // pad's messages pass from the package to the screen.
-const uint32_t kRaceMenuPadMessages[] = {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */,
-                                         0x911C0A4Bu /* down */, 0x406415E3u /* accept */, 0x911AB364u /* back */,
-                                         0xB5AF2461u /* start */, 0xC519BFBFu /* button 0 */,
-                                         0xC519BFC0u /* button 1 */, 0x5073EF13u /* left trigger */,
-                                         0xD9FEEC59u /* right trigger */};
+const uint32_t kRaceMenuPadMessages[] = {FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_UP, FE_PAD_DOWN, FE_PAD_ACCEPT, FE_PAD_BACK,
+                                         FE_PAD_START, FE_PAD_BUTTON0, FE_PAD_BUTTON0 + 1, FE_PAD_LTRIGGER,
+                                         FE_PAD_RTRIGGER};
 
 void PassPadMessages(FEngPackageDesc &p)
 {
@@ -461,7 +459,7 @@ void AddPressStartObjects(FEngPackageDesc &p)
     panel.Start = FEngObjectStart(1, 0, 0, 8.0f, 364, 124, 0xF0182848); // over the frame
     p.Objects.push_back(panel);
     p.Objects.push_back(Text(4, "Player_header_data", 0, -34, "", kTitleFont));
-    for (uint32_t m : {0xB5AF2461u /* start */, 0x911AB364u /* back */}) p.PackageResponses.push_back({m, {{2, m}}});
+    for (uint32_t m : {FE_PAD_START, FE_PAD_BACK}) p.PackageResponses.push_back({m, {{2, m}}});
 }
 
 FEngPackageDesc Package(const char *name)
@@ -675,8 +673,7 @@ void DemoOptionListObjects(FEngPackageDesc &p)
     p.Objects.push_back(done);
     p.Objects.push_back(Text(951, "DONE_TEXT", 0, 110, "Done", kBodyFont, kCentred));
     // The list has no buttons for its rows: the package passes the pad's messages on to its screen.
-    for (uint32_t m : {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */, 0x911C0A4Bu /* down */,
-                       0x911AB364u /* back */})
+    for (uint32_t m : {FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_UP, FE_PAD_DOWN, FE_PAD_BACK})
         p.PackageResponses.push_back({m, {{2, m}}});
     FEngObjectDesc dim = Image(960, "FORWARD", 0, 0, 640, 480, 0x00000000, 0);
     dim.Scripts.push_back(Named("DIM", 300));
@@ -741,10 +738,9 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
         }
     }
     ScrollBarObjects(p, 900, "scrollbar", 295, -150, 234);
-    for (uint32_t m : {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */, 0x911C0A4Bu /* down */,
-                       0x911AB364u /* back */, 0xB5AF2461u /* start */})
+    for (uint32_t m : {FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_UP, FE_PAD_DOWN, FE_PAD_BACK, FE_PAD_START})
         p.PackageResponses.push_back({m, {{2, m}}});
-    p.PackageResponses.push_back({0x406415E3u /* accept */, {{2, 0x0C407210u /* the row's press */}}});
+    p.PackageResponses.push_back({FE_PAD_ACCEPT, {{2, FE_BUTTON_PRESSED /* the row's press */}}});
     p.Objects.push_back(ExitVeil(960));
 }
 
@@ -809,8 +805,8 @@ void DemoQRCarSelectObjects(FEngPackageDesc &p)
     veil.Scripts.push_back(Named("DIM", 0));
     veil.Scripts.push_back(Named("UNDIM", 0));
     p.Objects.push_back(veil);
-    for (uint32_t m : {0x406415E3u /* accept */, 0x911AB364u /* back */, 0x9120409Eu /* left */,
-                       0xB5971BF1u /* right */, 0xC519BFC0u /* customise */})
+    const uint32_t padMessages[] = {FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_BUTTON0 + 1 /* customise */};
+    for (uint32_t m : padMessages)
         p.PackageResponses.push_back({m, {{2, m}}});
 }
 
@@ -846,7 +842,7 @@ FEngPackageDesc DemoButtonGridPackage()
 {
     FEngPackageDesc p = DemoPackageParts::ShellBase("UI_ButtonGrid.fng");
     p.Buttons = 9;
-    const uint32_t pressed = 0x0C407210u, released = 0x936A6A7Fu, highlight = 0xABC08912u;
+    const uint32_t pressed = FE_BUTTON_PRESSED, released = FE_BUTTON_RELEASED, highlight = FE_BUTTON_HIGHLIGHT;
     for (int i = 0; i < 9; i++)
     {
         char name[16];
@@ -860,8 +856,7 @@ FEngPackageDesc DemoButtonGridPackage()
         p.Objects.push_back(b);
     }
     p.Objects.push_back(Text(10, "CAPTION", 0, -160, "Nine buttons^one disabled", 2));
-    const uint32_t packageMessages[] = {0x406415E3u /* accept */, 0xC12E9E27u /* accept released */,
-                                        0x911AB364u /* back */, released};
+    const uint32_t packageMessages[] = {FE_PAD_ACCEPT, FE_PAD_ACCEPT_RELEASED, FE_PAD_BACK, released};
     for (uint32_t m : packageMessages)
         p.PackageResponses.push_back({m, {{0, FEHashUpper("Init")}}});
     return p;
@@ -881,7 +876,7 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 420, height, 0xE0101830, 0));
     p.Objects.push_back(Text(2, "message_blurb", 0, -height * 0.25f, "", 2));
     // Back reaches the dialog's screen from the package.
-    p.PackageResponses.push_back({0x911AB364u, {{2, 0x911AB364u}}});
+    p.PackageResponses.push_back({FE_PAD_BACK, {{2, FE_PAD_BACK}}});
     p.Buttons = 3;
     static const char *const kButtons[3] = {"Button1", "Button2", "Button3"};
     static const char *const kCaptions[3] = {"BUTTON_TEXT_1", "BUTTON_TEXT_2", "BUTTON_TEXT_3"};
@@ -894,7 +889,7 @@ FEngPackageDesc DemoDialogPackage(const char *name)
         button.Scripts.push_back(Named("UnHighlight", 0));
         button.Scripts.push_back(Named("FadeIn", 600));
         // Accept on the current button tells the dialog's screen which button was pressed.
-        button.Responses = {{0x0C407210u, {{2, 0x0C407210u}}}};
+        button.Responses = {{FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED}}}};
         p.Objects.push_back(button);
         FEngObjectDesc caption = Text(20 + (uint32_t)i, kCaptions[i], x, y, "", kBodyFont, kCentred);
         caption.Flags = 0;

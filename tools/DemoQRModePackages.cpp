@@ -1,6 +1,7 @@
 #include "tools/DemoQRModePackages.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoLabels.h"
@@ -95,7 +96,7 @@ FEngPackageDesc ModeOptions()
     }
     p.Objects.push_back(DemoPackageObject(1, 220, "LIST_FRAME", 0, 0, -60, 460, 250, 0xFF0C1424, 0, 90.0f));
     AddModeObjects(p, "ENTER: CAR SELECT   ESC: BACK");
-    p.PackageResponses.push_back({0x406415E3u /* accept */, {{2, 0x0C407210u /* the button message */}}});
+    p.PackageResponses.push_back({FE_PAD_ACCEPT, {{2, FE_BUTTON_PRESSED}}});
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/DemoQRTrackPackage.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoPackageParts.h"
 
 #include <cmath>
@@ -11,8 +12,6 @@ using namespace DemoPackageParts;
 namespace
 {
 const uint32_t kExitComplete = 0xE1FDE1D1u, kInitComplete = 0x35F8620Bu;
-const uint32_t kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u, kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u,
-               kButtonPressed = 0x0C407210u;
 const uint32_t kExitLength = 360; // 0.3 s in front-end time units
 
 const uint32_t kPanel = 0xFF1C2A40, kAccent = 0xFFE0A020, kCaption = 0xFF8FA8C8;
@@ -211,7 +210,7 @@ FEngPackageDesc DemoQRTrackSelectPackage()
     forward.Events.push_back({kExitComplete, -1, kExitLength});
     veil.Scripts.push_back(forward);
     p.Objects.push_back(veil);
-    PassToScreen(p, {kPadLeft, kPadRight, kPadAccept, kPadBack, kButtonPressed});
+    PassToScreen(p, {FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_ACCEPT, FE_PAD_BACK, FE_BUTTON_PRESSED});
     return p;
 }
 

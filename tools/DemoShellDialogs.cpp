@@ -1,6 +1,7 @@
 #include "tools/DemoShellDialogs.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoPackageParts.h"
 #include "tools/FEngPackageWriter.h"
 
@@ -11,8 +12,6 @@ namespace
 {
 using namespace DemoPackageParts;
 
-const uint32_t kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
-               kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kButtonPressed = 0x0C407210u;
 const uint32_t kMainGroup = 0x47FF4E7Cu;
 
 // A panel behind a dialog, dimmed by "DIM" and restored by "UNDIM".
@@ -54,7 +53,7 @@ FEngPackageDesc DemoDateEntryPackage()
         std::snprintf(name, sizeof(name), "ScrollBar_Arrow_%d", 2 * i + 2);
         p.Objects.push_back(Arrow(21 + 2 * (uint32_t)i, name, xs[i], 42));
     }
-    PassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack});
+    PassToScreen(p, {FE_PAD_UP, FE_PAD_DOWN, FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_ACCEPT, FE_PAD_BACK});
     return p;
 }
 
@@ -92,9 +91,9 @@ FEngPackageDesc DemoMemoryCardPackage(const char *name)
         ScrollBar(p, 60, "ScrollBar", 220, -110, 230);
         FEngObjectDesc create = Label(70, "Create_Button", 0x426C7B4Du, 0, 150, 0, "", kBodyFont, kCentreAcross);
         create.Flags |= 0x10000000;
-        create.Responses = {{kButtonPressed, {{2, kButtonPressed}}}};
+        create.Responses = {{FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED}}}};
         p.Objects.push_back(create);
-        PassToScreen(p, {kPadUp, kPadDown, kPadAccept, kPadBack});
+        PassToScreen(p, {FE_PAD_UP, FE_PAD_DOWN, FE_PAD_ACCEPT, FE_PAD_BACK});
         FEngCountButtons(p);
         return p;
     }
@@ -112,7 +111,7 @@ FEngPackageDesc DemoMemoryCardPackage(const char *name)
         FEngObjectDesc button = Label(20 + i, "BUTTON", 0xB8A7C6CCu + i, x, y, 0, "", kBodyFont, kCentred);
         button.Flags |= 0x10000000;
         RowLooks(button, 0xFFFFFFFF);
-        button.Responses = {{kButtonPressed, {{2, kButtonPressed}}}};
+        button.Responses = {{FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED}}}};
         p.Objects.push_back(button);
     }
     // The name box the flow opens when the profile needs a name: clear until "Show".
@@ -129,7 +128,7 @@ FEngPackageDesc DemoMemoryCardPackage(const char *name)
     typed.Start = FEngObjectStart(2, 0, 0, 5.0f, 1, 1, 0xFFFFFFFF);
     typed.Extra.U32(0x7753, 240); // the box's width: a longer name scrolls
     p.Objects.push_back(typed);
-    PassToScreen(p, {kPadAccept, kPadBack});
+    PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_BACK});
     // The package's button list holds its buttons: without it the package does not build.
     FEngCountButtons(p);
     return p;

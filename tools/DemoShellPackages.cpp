@@ -1,5 +1,6 @@
 #include "tools/DemoShellPackages.h"
 
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoPackageParts.h"
 
 using namespace DemoPackageParts;
@@ -24,7 +25,7 @@ FEngPackageDesc DemoPlayMoviePackage()
     text.Extra.U32(0x6A53, kCentred).U32(0x4853, 0);
     text.Parent = 3;
     p.Objects.push_back(text);
-    PassToScreen(p, {0x406415E3u /* accept */, 0xB5AF2461u /* start */});
+    PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_START});
     return p;
 }
 

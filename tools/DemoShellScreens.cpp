@@ -1,6 +1,7 @@
 #include "tools/DemoShellScreens.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoPackageParts.h"
 
@@ -11,9 +12,7 @@ namespace
 {
 using namespace DemoPackageParts;
 
-const uint32_t kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
-               kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kPadLTrigger = 0x5073EF13u,
-               kPadRTrigger = 0xD9FEEC59u, kPadGrab = 0xC519BFC0u;
+const uint32_t kPadGrab = FE_PAD_BUTTON0 + 1;
 
 struct ShellLabel
 {
@@ -76,7 +75,7 @@ FEngPackageDesc DemoCreditsPackage()
     // The title over the roll, on a band the lines fade out under.
     p.Objects.push_back(Placed(1, 4, "TITLE_BAND", 0, 0, -212, 640, 56, 0xFF0A0E18, 0));
     p.Objects.push_back(Label(5, "TITLE", 0, 0, -226, LabelHash("CREDITS_TITLE"), nullptr, kTitleFont, kCentreAcross));
-    PassToScreen(p, {kPadBack});
+    PassToScreen(p, {FE_PAD_BACK});
     return p;
 }
 
@@ -143,7 +142,8 @@ FEngPackageDesc DemoJukeboxPackage()
     // The scroll bar along the rows' right edge.
     ScrollBar(p, 900, "ScrollBar", 272, -135, 310);
     p.Objects.push_back(Label(950, "HINT", 0, 0, 190, LabelHash("JUKEBOX_HINT"), nullptr, kSmallFont, kCentreAcross));
-    PassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadLTrigger, kPadRTrigger, kPadGrab});
+    PassToScreen(p, {FE_PAD_UP, FE_PAD_DOWN, FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_LTRIGGER,
+                     FE_PAD_RTRIGGER, kPadGrab});
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/DemoShopMenusData.h"
 
 #include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoLabels.h"
@@ -72,8 +73,7 @@ FEngPackageDesc DebugCustomizer()
                  {"DEBUG_PART_KEY", 80, 70}};
     for (const auto &t : texts)
         p.Objects.push_back(DemoPackageCaption(guid++, t.Name, FEHashUpper(t.Name), t.X, t.Y, "", kSmallFont));
-    const uint32_t padMessages[] = {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x406415E3u /* accept */,
-                                    0x911AB364u /* back */};
+    const uint32_t padMessages[] = {FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_ACCEPT, FE_PAD_BACK};
     for (uint32_t m : padMessages)
         p.PackageResponses.push_back({m, {{2, m}}});
     return p;

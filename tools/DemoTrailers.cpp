@@ -1,5 +1,6 @@
 #include "tools/DemoTrailers.h"
 
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoMovie.h"
 #include "tools/DemoPackageParts.h"
 
@@ -18,7 +19,7 @@ FEngPackageDesc DemoTrailersPackage()
     FEngObjectDesc movie = DemoPackageParts::Placed(7, 2, "TRAILER_MOVIE", 0x4F7FD471u, 0, 0, 640, 480, 0xFFFFFFFF, movieResource);
     movie.Start = FEngObjectStart(7, 0, 0, 20.0f, 640, 480, 0xFFFFFFFF);
     p.Objects.push_back(movie);
-    DemoPackageParts::PassToScreen(p, {0x911AB364u /* back */});
+    DemoPackageParts::PassToScreen(p, {FE_PAD_BACK});
     return p;
 }
 

@@ -15,6 +15,7 @@
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MemcardOperation.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/widgets/IconOption.h"
 #include "race/coordinator/RaceCoordinator.h"
 
 namespace

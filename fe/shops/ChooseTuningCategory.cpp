@@ -13,6 +13,7 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/widgets/IconOption.h"
 #include "performance/TuningSettings.h"
 
 namespace

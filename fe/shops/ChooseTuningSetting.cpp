@@ -9,6 +9,7 @@
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/widgets/IconOption.h"
 
 namespace
 {

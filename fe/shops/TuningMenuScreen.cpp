@@ -9,6 +9,7 @@
 #include "feng/FEMessages.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/widgets/IconOption.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "runstate/FrameClock.h"
 

@@ -1,7 +1,8 @@
 // The dyno menus on the demo packages: the input of the building tick is ignored, back before a set
 // asks to leave, leaving returns by the entry point with screen exit 6, a running dyno ignores back
-// and start, the save item shows only while a set differs from the car's, locked categories open
-// nothing, and saving stores the five sets before the profile save.
+// and start, the save item shows only while a set differs from the car's, the main menu's items
+// lead on (while test-driving only the driving port's input), locked categories open nothing, and
+// saving stores the five sets before the profile save.
 #include "fe/shops/tests/ShopScreensTestData.h"
 
 #include "customization/tuning/TuningContext.h"
@@ -181,6 +182,80 @@ TEST_F(DynoMenuScreensTest, TheSaveItemShowsOnlyWhileASetDiffersAndSavingStoresT
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->TuningSets[3].Values[TUNING_SETTING_BRAKE_BALANCE], 140);
     EXPECT_FALSE(TheTuningContext.AnySetChanged());
+}
+
+// While test-driving the main menu is the drive's pause menu: only the race's controlling port
+// drives it, resume goes back to the race, tune and options open their screens. On the dyno a run
+// opens the chart, and changing the set asks first only when the chosen set differs from the car.
+TEST_F(DynoMenuScreensTest, TheMainMenuListensToTheDrivingPortAndItsItemsLeadOn)
+{
+    TheTuningContext.ChosenSet = 1;
+    const struct
+    {
+        int Port;
+        uint32_t Mask;
+    } ports[] = {{2, 4u}, {0, 1u}, {3, 8u}, {4, 0u}, {-1, 0u}};
+    for (const auto &c : ports)
+    {
+        SCOPED_TRACE("port " + std::to_string(c.Port));
+        TheTuningContext.GarageTuning = 0;
+        Coordinator.ControllingPort = c.Port;
+        CarTunePauseScreen *main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->Scroller.Count(), 6);
+        for (uint32_t mask : FEngFindPackage(TUNING_DYNO_MAIN_PACKAGE)->InputMasks)
+            EXPECT_EQ(mask, c.Mask);
+        Close(TUNING_DYNO_MAIN_PACKAGE);
+    }
+
+    const struct
+    {
+        const char *Name;
+        int OnDyno, Item;
+        bool SetChanged;
+        const char *Opens;  // the package the menu switches to; null for none
+        int ScreenExit;     // the race's screen exit queued (0 none)
+        uint32_t Question;  // the first button of the question asked (0 none)
+    } items[] = {
+        {"resume", 0, DYNO_ITEM_RESUME, false, nullptr, 1, 0},
+        {"tune", 0, DYNO_ITEM_TUNE, false, TUNING_MASTER_PACKAGE, 0, 0},
+        {"options", 0, DYNO_ITEM_OPTIONS, false, "UI_PauseOptionsMain.fng", 0, 0},
+        {"dyno run", 1, DYNO_ITEM_RUN, false, TUNING_CHART_PACKAGE, 0, 0},
+        {"change an unchanged set", 1, DYNO_ITEM_CHANGE_SET, false, TUNING_SETTING_PACKAGE, 0, 0},
+        {"change a changed set", 1, DYNO_ITEM_CHANGE_SET, true, nullptr, 0, TUNING_MSG_KEEP_CHANGES},
+    };
+    const int frontSpring = TheTuningContext.LiveSettings->GetSliders().Values[TUNING_SETTING_FRONT_SPRING];
+    for (const auto &c : items)
+    {
+        SCOPED_TRACE(c.Name);
+        Coordinator.ControllingPort = 0;
+        Coordinator.LastScreenExit = 0;
+        TheTuningContext.GarageTuning = c.OnDyno;
+        TheTuningContext.LiveSettings->GetSliders().Values[TUNING_SETTING_FRONT_SPRING] =
+            (uint8_t)(c.SetChanged ? frontSpring + 10 : frontSpring);
+        ASSERT_EQ(TheTuningContext.IsSetChanged(1), c.SetChanged);
+        CarTunePauseScreen *main = OpenMenu<CarTunePauseScreen>(TUNING_DYNO_MAIN_PACKAGE);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(main->HasItem(c.Item));
+        while (main->Scroller.GetCurrentIndex() > 1)
+            main->NotificationMessage(FE_MESSAGE_PAD_LEFT, nullptr, 1, nullptr);
+        for (int i = 1; i < main->Scroller.Count() && main->Scroller.GetCurrent()->Value != c.Item; i++)
+            main->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr);
+        ASSERT_EQ(main->Scroller.GetCurrent()->Value, c.Item);
+        main->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, nullptr);
+        EXPECT_EQ(Coordinator.LastScreenExit, c.ScreenExit);
+        EXPECT_EQ(DialogYes(), c.Question);
+        const char *left = c.Opens != nullptr ? c.Opens : TUNING_DYNO_MAIN_PACKAGE;
+        EXPECT_GE(FEngGetStackIndex(left), 0);
+        if (c.Opens != nullptr)
+        {
+            EXPECT_LT(FEngGetStackIndex(TUNING_DYNO_MAIN_PACKAGE), 0) << "the menu gave its place up";
+        }
+        FEngPopPackage(left);
+        Frame();
+        FEResetDialogs();
+    }
+    TheTuningContext.LiveSettings->GetSliders().Values[TUNING_SETTING_FRONT_SPRING] = (uint8_t)frontSpring;
 }
 
 TEST_F(DynoMenuScreensTest, ACategoryWithoutAvailableSettingsIsLockedAndOpensNothing)

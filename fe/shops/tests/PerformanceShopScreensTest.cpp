@@ -1,7 +1,8 @@
-// The performance shop's screens on the demo packages: the package screen's items by mode and
-// sponsor, buying and installing packages (the cash check, owned parts free), the rating bars'
-// preview images, the single-parts overlay (placeholder row, installed and branded parts) and the
-// brand selection paying each brand with its own part.
+// The performance shop's screens on the demo packages: the category screen's items, locks and
+// dyno item, the package screen's items by mode and sponsor, buying and installing packages (the
+// cash check, owned parts free), the rating bars' preview images, the single-parts overlay
+// (placeholder row, installed and branded parts) and the brand selection paying each brand with
+// its own part.
 #include "fe/shops/tests/ShopScreensTestData.h"
 
 #include "customization/shops/PerformanceShop.h"
@@ -152,6 +153,64 @@ TEST_F(PerformanceShopScreensTest, PackageItemsFollowTheSponsorAndTheCrib)
         FEngPopPackageWithJoy(nullptr);
         Frame();
         Context->ExitShop();
+    }
+}
+
+// The category screen lists the nine categories in its order, each locked without an unlocked
+// package level, opens on the item it remembers, and adds the dyno item last only in the career's
+// free roam at a world shop; the dyno item asks first over a dimmed menu, and staying undims it.
+TEST_F(PerformanceShopScreensTest, TheCategoryScreenListsItsCategoriesAndTheDynoOnlyAtAWorldShop)
+{
+    gCustomizationLinks.IsUnlockedByCareerOrCode = [](int, int category, int) {
+        return category != 1 && category != 8;
+    };
+    const std::vector<int> categories = {3, 7, 1, 5, 2, 8, 6, 0, 4};
+    const struct
+    {
+        const char *Name;
+        int GameMode, Kind, Remembered;
+        bool Dyno;
+        int Current;
+    } cases[] = {
+        {"quick race", 0, CUSTOMIZE_ORIGIN_QUICK_RACE, 0, false, 1},
+        {"quick race, fourth remembered", 0, CUSTOMIZE_ORIGIN_QUICK_RACE, 4, false, 4},
+        {"free roam world shop", GAME_MODE_CAREER, CUSTOMIZE_ORIGIN_SHOP, 0, true, 1},
+        {"free roam crib", GAME_MODE_CAREER, CUSTOMIZE_ORIGIN_CAREER_HOME, 2, false, 2},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        TheFEDatabase.GameMode = c.GameMode;
+        Visit(PERF_PACKAGE_TYPE_ENGINE, c.Kind);
+        FEScreenSetValue(PERF_CATEGORY_PACKAGE, c.Remembered);
+        ChoosePerfCategory *screen = Open<ChoosePerfCategory>(PERF_CATEGORY_PACKAGE);
+        ASSERT_NE(screen, nullptr);
+        std::vector<int> expected = categories;
+        if (c.Dyno)
+            expected.push_back(-1);
+        EXPECT_EQ(Kinds(screen), expected);
+        for (int i = 1; i <= (int)categories.size(); i++)
+        {
+            const IconOption *item = screen->Scroller.ItemAt(i);
+            EXPECT_EQ(item->Locked, item->Value == 1 || item->Value == 8 ? 1 : 0) << "category " << item->Value;
+        }
+        EXPECT_EQ(screen->Scroller.GetCurrentIndex(), c.Current);
+        if (c.Dyno)
+        {
+            Select(screen, (int)expected.size());
+            Accept(screen);
+            Frame();
+            EXPECT_EQ(DialogYes(), (uint32_t)PERF_MSG_TUNE);
+            EXPECT_EQ(screen->Scroller.FadeFlag, 0) << "the menu dims under the question";
+            screen->NotificationMessage(PERF_MSG_STAY, nullptr, 1, nullptr);
+            EXPECT_EQ(screen->Scroller.FadeFlag, 1) << "staying undims it";
+            EXPECT_EQ(FEngFindPackage(PERF_CATEGORY_PACKAGE)->InputMasks[0], 255u) << "and takes input again";
+            FEResetDialogs();
+        }
+        FEngPopPackageWithJoy(nullptr);
+        Frame();
+        Context->ExitShop();
+        FEScreenSetValue(PERF_CATEGORY_PACKAGE, 0);
     }
 }
 

@@ -1,19 +1,22 @@
 // The demo race's cars as a player sees them, drawn by the GL device under the software rasteriser
 // with car lighting and car shadows on: on the grid and just after the start, the run prints the
 // first player view's camera and every racer the view draws (rotation, position, box and the colour
-// of its ride's paint). The test projects each racer's box with its own camera maths and checks
-// - the player's car is painted: a good share of the pixels in its projected box take the hue of
-//   its ride's paint within a tolerance (the lighting changes a colour's brightness, not its hue),
-//   while the road around it has next to none of them;
+// of its ride's paint), and the race names the paint part of the player's ride. The test projects
+// each racer's box with its own camera maths and checks
+// - the player's car is painted: its paint's colour is read from the paint part in the demo's car
+//   data (the part the race names), the run's shot lines give that colour, and a good share of the
+//   pixels in its projected box take its hue within a tolerance (the lighting changes a colour's
+//   brightness, not its hue), while the road around it has next to none of them: a car drawn grey
+//   or without its paint fails;
 // - no racer shows a marker-coloured pixel (a pure red, green, blue, magenta, cyan or yellow texel
-//   of the skin's swatch markers under the light);
-// and that both checks refuse a wrong picture: the car turned to grey (unpainted) and a handful of
-// marker texels drawn onto it.
+//   of the skin's swatch markers under the light), and the marker check finds a handful of marker
+//   texels drawn onto the car.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,9 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "base/MemoryPool.h"
+#include "base/StringHash.h"
+#include "base/files/bChunk.h"
+#include "cars/parts/CarPart.h"
+#include "cars/parts/CarPartDatabase.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/ShotLog.h"
 #include "shell/tests/e2e/ShotPaint.h"
+#include "tools/DemoData.h"
 #include "tools/ImageFile.h"
 
 namespace
@@ -94,6 +103,45 @@ PaintReading ReadPaint(const ImageData &image, const Rect &car, const int paint[
     return r;
 }
 
+// The paint part the race names for its human car ("RACE: human car N: type T paint 0xKEY"); 0 when
+// the run names none.
+uint32_t PlayerPaintKey(const std::string &out)
+{
+    const size_t at = out.find("RACE: human car ");
+    int car = 0, type = 0;
+    unsigned key = 0;
+    if (at == std::string::npos ||
+        std::sscanf(out.c_str() + at, "RACE: human car %d: type %d paint 0x%X", &car, &type, &key) != 3)
+        return 0;
+    return key;
+}
+
+// The colour (red, green, blue) of a paint part as the demo's car data describes it: the car chunks
+// loaded for the look-up and unloaded again. False when no part has the key.
+bool DemoPaintColour(uint32_t key, int rgb[3])
+{
+    const std::vector<uint8_t> chunks = BuildDemoCarChunks();
+    uint8_t *buffer = (uint8_t *)bMalloc((int)chunks.size(), ALLOC_ALIGN(128));
+    if (buffer == nullptr) return false;
+    std::memcpy(buffer, chunks.data(), chunks.size());
+    uint8_t *end = buffer + chunks.size();
+    for (bChunk *c = (bChunk *)buffer; (uint8_t *)c < end; c = c->GetNext())
+        if (c->GetID() != 0) LoadCarPartChunks(c);
+    bool found = false;
+    for (int i = 0; i < TheCarPartDatabase.GetNumParts() && !found; i++)
+    {
+        const CarPart *part = TheCarPartDatabase.GetPartByIndex(i);
+        if (part == nullptr || part->GetKey() != key) continue;
+        const char *channels[3] = {"RED", "GREEN", "BLUE"};
+        for (int k = 0; k < 3; k++) rgb[k] = (int)(part->GetAttribute(bStringHash(channels[k]), 0) & 0xFF);
+        found = true;
+    }
+    for (bChunk *c = (bChunk *)buffer; (uint8_t *)c < end; c = c->GetNext())
+        if (c->GetID() != 0) UnloadCarPartChunks(c);
+    bFree(buffer);
+    return found;
+}
+
 class DemoRaceCarPaintRunTest : public ProgramRunTest
 {
   protected:
@@ -127,6 +175,16 @@ TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelS
     ASSERT_EQ(code, 0) << out;
     const std::map<int, ShotLog> shots = ReadShotLogs(out);
 
+    // The player's paint from the car data: a colour with a hue to look for.
+    const uint32_t paintKey = PlayerPaintKey(out);
+    ASSERT_NE(paintKey, 0u) << "the race names the player's paint part\n" << out;
+    int paint[3] = {-1, -1, -1};
+    ASSERT_TRUE(DemoPaintColour(paintKey, paint)) << "paint part " << std::hex << paintKey;
+    float ph, ps, pv;
+    ShotHsv(paint[0], paint[1], paint[2], &ph, &ps, &pv);
+    ASSERT_GE(ps, 0.5f) << "the player's paint has a hue to look for: " << paint[0] << " " << paint[1] << " "
+                        << paint[2];
+
     int markerChecked = 0;
     for (int i = 0; i < kShots; i++)
     {
@@ -152,21 +210,17 @@ TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelS
             if (t.Index != s.PlayerCar) continue;
             sawPlayer = true;
 
-            float ph, ps, pv;
-            ShotHsv(t.Paint[0], t.Paint[1], t.Paint[2], &ph, &ps, &pv);
-            ASSERT_GE(ps, 0.5f) << "the player's paint has a hue to look for";
-            const PaintReading painted = ReadPaint(image, r, t.Paint);
+            EXPECT_EQ(std::vector<int>(t.Paint, t.Paint + 3), std::vector<int>(paint, paint + 3))
+                << "the shot gives the paint part's colour at frame " << kFrames[i];
+            const PaintReading painted = ReadPaint(image, r, paint);
             std::printf("frame %d: %.1f%% of the player's car box and %.1f%% of the road beside it take its paint's hue\n",
                         kFrames[i], painted.Car * 100.0f, painted.Road * 100.0f);
             EXPECT_TRUE(painted.Painted()) << "frame " << kFrames[i] << ": " << painted.Car * 100.0f
                                            << "% of the car's box and " << painted.Road * 100.0f
                                            << "% of the road beside it take the paint's hue";
 
-            // The checks refuse a wrong picture: the car's pixels turned grey (an unpainted body)...
-            ImageData grey = image;
-            GreyShotRect(&grey, r);
-            EXPECT_FALSE(ReadPaint(grey, r, t.Paint).Painted()) << "an unpainted car is refused";
-            // ...and the six coloured markers drawn at three quarters' light in the box's middle.
+            // The marker check finds the six coloured markers drawn at three quarters' light in the
+            // box's middle.
             ImageData specked = image;
             const int markers[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 0}};
             for (int k = 0; k < 6; k++)

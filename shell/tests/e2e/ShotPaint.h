@@ -74,15 +74,3 @@ inline float ShotPaintShare(const ImageData &image, const ShotRect &r, const int
         for (int x = r.X0; x <= r.X1; x++) n += TakesShotPaint(ShotPixel(image, x, y), paint) ? 1 : 0;
     return (float)n / (float)r.Area();
 }
-
-// The rectangle's pixels turned grey (an unpainted body), for checks that must refuse it.
-inline void GreyShotRect(ImageData *image, const ShotRect &r)
-{
-    for (int y = r.Y0; y <= r.Y1; y++)
-        for (int x = r.X0; x <= r.X1; x++)
-        {
-            uint8_t *p = &image->Rgba[((size_t)y * image->Width + x) * 4];
-            const uint8_t l = (uint8_t)((p[0] * 3 + p[1] * 6 + p[2]) / 10);
-            p[0] = p[1] = p[2] = l;
-        }
-}
