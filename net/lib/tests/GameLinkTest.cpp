@@ -160,10 +160,14 @@ TEST(GameLink, RoundTripSamplesAreSmoothedReplacedOrDiscarded)
         EXPECT_EQ(s.HistoryIndex, 2u);
         EXPECT_EQ(std::memcmp(&s.History[2], &kept, sizeof(kept)), 0);
     }
-    // More than 1024 ms without blocks: the next sample replaces the estimate outright.
-    l.Sample(40, 3700 + 1025);
+    // 1024 ms or more without blocks: the next sample replaces the estimate outright.
+    l.Sample(40, 3700 + 1024);
     EXPECT_EQ(l.Link->RoundTrip, 40);
     EXPECT_EQ(l.Link->Deviation, 0);
+    // 1023 ms: it is folded in with a weight of 1023/1024.
+    l.Sample(1064, 4724 + 1023);
+    EXPECT_EQ(l.Link->RoundTrip, (40 * 1 + 1064 * 1023) / 1024);
+    EXPECT_EQ(l.Link->Deviation, 1023 * (1064 - 40) / 1024);
 }
 
 TEST(GameLink, TheTimingBlockCarriesTheEstimateOfThePeersClockAndTheRoundTrip)
