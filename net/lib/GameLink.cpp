@@ -231,7 +231,9 @@ static int ReadDatagram(GameLink *link)
     return 1;
 }
 
-void GameLinkService(GameLink *link)
+// Reads datagrams until none is left or the buffer is full, unless a read
+// is already in progress.
+static void ReadDatagrams(GameLink *link)
 {
     while (link->InReceive == 0)
     {
@@ -240,6 +242,11 @@ void GameLinkService(GameLink *link)
         link->InReceive = 0;
         if (read == 0) break;
     }
+}
+
+void GameLinkService(GameLink *link)
+{
+    ReadDatagrams(link);
     link->PendingService = 0;
     CommTransport *t = link->Transport;
     if (t == nullptr) return;
@@ -363,16 +370,7 @@ int GameLinkReceive(GameLink *link, void *destination, int length)
     {
         NetUnrecorded unrecorded;
         NetLockAcquire(&link->Lock);
-        if (link->Fill == 0)
-        {
-            while (link->InReceive == 0)
-            {
-                link->InReceive = 1;
-                const int read = ReadDatagram(link);
-                link->InReceive = 0;
-                if (read == 0) break;
-            }
-        }
+        if (link->Fill == 0) ReadDatagrams(link);
         live = TakeRecords(link, (uint8_t *)destination, length);
         NetLockRelease(&link->Lock);
     }

@@ -1,3 +1,4 @@
+#include "MemoryTape.h"
 #include "ScriptedTransport.h"
 
 #include "base/core/BigEndian.h"
@@ -393,42 +394,9 @@ TEST(GameLink, SendingSeveralRecordsStopsAtTheFirstTheTransportRefuses)
     EXPECT_EQ(l.T->Sent.size(), 1u);
 }
 
-// A recording kept in memory.
-static std::vector<uint32_t> gTape;
-static size_t gRead;
-static bool gPlaying;
-
-static bool TapePlayback()
-{
-    return gPlaying;
-}
-
-static uint32_t TapeValue(uint32_t live)
-{
-    if (gPlaying) return gRead < gTape.size() ? gTape[gRead++] : 0;
-    gTape.push_back(live);
-    return live;
-}
-
-static int TapeBytes(int result, void *data, int capacity)
-{
-    const int used = (int)TapeValue((uint32_t)result);
-    for (int i = 0; i < used && i < capacity; i++)
-    {
-        if (gPlaying)
-            ((uint8_t *)data)[i] = (uint8_t)TapeValue(0);
-        else
-            TapeValue(((uint8_t *)data)[i]);
-    }
-    return used < capacity ? used : capacity;
-}
-
 TEST(GameLink, APlayedBackLinkDeliversWhatTheRecordedOneReceived)
 {
-    gTape.clear();
-    gRead = 0;
-    gPlaying = false;
-    gNetRecordLinks = {TapePlayback, TapeValue, TapeBytes};
+    MemoryTapeRecord();
     std::string recorded;
     uint32_t recordedNow = 0;
     {
@@ -443,8 +411,8 @@ TEST(GameLink, APlayedBackLinkDeliversWhatTheRecordedOneReceived)
         EXPECT_EQ(NetLinkSend(l.Link, "ok", 2, true), 28);
     }
     // The transport's own reads stayed out: the tape holds the link's reads only.
-    const size_t length = gTape.size();
-    gPlaying = true;
+    const size_t length = gMemoryTape.Values.size();
+    MemoryTapePlay();
     GameLink *link = GameLinkCreate(nullptr, false, 2048);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(GameLinkStatus(link)->Now, recordedNow);
@@ -454,7 +422,7 @@ TEST(GameLink, APlayedBackLinkDeliversWhatTheRecordedOneReceived)
     EXPECT_TRUE(reliable);
     EXPECT_EQ(std::string((const char *)r.Data, r.Head.Length), recorded);
     EXPECT_EQ(NetLinkSend(link, "ok", 2, true), 28);
-    EXPECT_EQ(gRead, length);
+    EXPECT_EQ(gMemoryTape.Read, length);
     GameLinkDestroy(link);
     NetResetRecordLinks();
 }
