@@ -6,10 +6,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 static const uint32_t kActivityMs = 100;
 static const uint32_t kActiveAgainMs = 50;
 static const int kKeepAliveQueueMax = 7;
+
+// Guards the transports' owner field against a link going while its
+// transport's thread brings news: held only for a look and a try, never waited on.
+static std::mutex gOwners;
 
 static uint32_t LinkNow(GameLink *link)
 {
@@ -90,9 +95,12 @@ void GameLinkDestroy(GameLink *link)
     {
         NetUnrecorded unrecorded;
         t->Ops.SetNotify(t, nullptr);
-        // The callback may be running on the transport's thread: wait for it.
+        {
+            std::lock_guard<std::mutex> guard(gOwners);
+            t->Owner = nullptr;
+        }
+        // A service the transport's thread began before is waited for.
         NetLockAcquire(&link->Lock);
-        t->Owner = nullptr;
         NetLockRelease(&link->Lock);
         if (link->OwnsTransport) t->Ops.Destroy(t);
     }
@@ -286,15 +294,21 @@ void GameLinkService(GameLink *link)
 
 void GameLinkNotify(CommTransport *transport, int)
 {
-    GameLink *link = transport != nullptr ? (GameLink *)transport->Owner : nullptr;
-    if (link == nullptr) return;
-    if (NetLockTry(&link->Lock) != 0)
+    if (transport == nullptr) return;
+    GameLink *link = nullptr;
     {
-        if (transport->Owner == link) GameLinkService(link);
-        NetLockRelease(&link->Lock);
+        // The link is taken, or its count raised, only while it is still the owner.
+        std::lock_guard<std::mutex> guard(gOwners);
+        link = (GameLink *)transport->Owner;
+        if (link == nullptr) return;
+        if (NetLockTry(&link->Lock) == 0)
+        {
+            __atomic_add_fetch(&link->PendingService, 1, __ATOMIC_ACQ_REL);
+            return;
+        }
     }
-    else
-        __atomic_add_fetch(&link->PendingService, 1, __ATOMIC_ACQ_REL);
+    GameLinkService(link);
+    NetLockRelease(&link->Lock);
 }
 
 static int SendLive(GameLink *link, uint8_t *records, int totalLength)
