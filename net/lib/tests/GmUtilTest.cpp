@@ -1,8 +1,10 @@
 #include "DatagramPeer.h"
+#include "MemoryTape.h"
 #include "ScriptedTransport.h"
 
 #include "net/lib/GmUtil.h"
 #include "net/lib/NetClock.h"
+#include "net/lib/NetRecordLinks.h"
 #include "net/lib/NetSocket.h"
 #include "net/lib/UdpConnectionName.h"
 
@@ -258,4 +260,47 @@ TEST(GmUtil, AHostSlotAndAClientOnOneMachinePairAndCarryMessagesBothWays)
     GameLinkDestroy(hostLink);
     GmUtilDestroy(client);
     GmUtilDestroy(slot);
+}
+
+TEST(GmUtil, APlayedBackConnectionStartsNoTransportAndPollsAsRecorded)
+{
+    ScriptedKinds kinds;
+    MemoryTapeRecord();
+    std::vector<bool> recorded;
+    {
+        GmUtil *c = nullptr;
+        ASSERT_TRUE(NetConnectToHost("$0a000001", 3658, kName, &c));
+        ASSERT_EQ(ScriptedMade().size(), 1u);
+        ScriptedTransport *t = ScriptedMade()[0];
+        t->StatusValue = COMM_STATUS_PENDING;
+        GameLink *link = nullptr;
+        for (int i = 0; i < 3 && link == nullptr; i++)
+        {
+            if (i == 2) t->StatusValue = COMM_STATUS_ONLINE;
+            link = NetPollConnection(c);
+            recorded.push_back(link != nullptr);
+        }
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->Transport, t);
+        GameLinkDestroy(link);
+        GmUtilDestroy(c);
+    }
+    MemoryTapePlay();
+    GmUtil *c = nullptr;
+    ASSERT_TRUE(NetConnectToHost("$0a000001", 3658, kName, &c));
+    EXPECT_EQ(ScriptedMade().size(), 1u);  // nothing new was made
+    std::vector<bool> played;
+    GameLink *link = nullptr;
+    for (int i = 0; i < 3 && link == nullptr; i++)
+    {
+        link = NetPollConnection(c);
+        played.push_back(link != nullptr);
+    }
+    EXPECT_EQ(played, recorded);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Transport, nullptr);
+    EXPECT_EQ(gMemoryTape.Read, gMemoryTape.Values.size());
+    GameLinkDestroy(link);
+    GmUtilDestroy(c);
+    NetResetRecordLinks();
 }
