@@ -57,6 +57,8 @@ static void UpdateActivity(uint32_t now, uint32_t last, uint32_t *activeSince, u
 
 GameLink *GameLinkCreate(CommTransport *transport, bool ownsTransport, int receiveSize)
 {
+    // A transport carries one link: a second would take the first one's news.
+    if (transport != nullptr && transport->Owner != nullptr) return nullptr;
     GameLink *link = CommNewTransport<GameLink>();
     if (link == nullptr) return nullptr;
     const int capacity = receiveSize > LINK_BUFFER_MIN ? receiveSize : LINK_BUFFER_MIN;

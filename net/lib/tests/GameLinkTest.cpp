@@ -343,6 +343,26 @@ TEST(GameLink, TrafficFiguresArePerSecondOnceASecondHasPassed)
     EXPECT_EQ(s->Now, 2000u);
 }
 
+TEST(GameLink, ATransportCarriesOneLinkAndIsFreeForAnotherOnceItGoes)
+{
+    ScriptedTransport *t = static_cast<ScriptedTransport *>(ScriptedCreate(114, 32, 32));
+    GameLink *first = GameLinkCreate(t, false, 2048);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(t->Owner, first);
+    EXPECT_EQ(GameLinkCreate(t, false, 2048), nullptr);
+    EXPECT_EQ(t->Callback, GameLinkNotify);
+    GameLinkDestroy(first);
+    EXPECT_EQ(t->Owner, nullptr);
+    EXPECT_EQ(t->Callback, nullptr);
+    EXPECT_FALSE(ScriptedDestroyed(t));  // not owned
+    GameLink *second = GameLinkCreate(t, true, 100);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Capacity, 4096);
+    GameLinkDestroy(second);
+    EXPECT_TRUE(ScriptedDestroyed(t));  // owned
+    ScriptedReset();
+}
+
 TEST(GameLink, NewsWhileTheLinkIsBusyIsServicedByTheNextSend)
 {
     ScriptedLink l;
