@@ -57,14 +57,28 @@ static void UpdateActivity(uint32_t now, uint32_t last, uint32_t *activeSince, u
 
 GameLink *GameLinkCreate(CommTransport *transport, bool ownsTransport, int receiveSize)
 {
-    // A transport carries one link: a second would take the first one's news.
-    if (transport != nullptr && transport->Owner != nullptr) return nullptr;
     GameLink *link = CommNewTransport<GameLink>();
     if (link == nullptr) return nullptr;
+    if (transport != nullptr)
+    {
+        // A transport carries one link: a second would take the first one's news.
+        std::lock_guard<std::mutex> guard(gOwners);
+        if (transport->Owner != nullptr)
+        {
+            CommDeleteTransport(link);
+            return nullptr;
+        }
+        transport->Owner = link;
+    }
     const int capacity = receiveSize > LINK_BUFFER_MIN ? receiveSize : LINK_BUFFER_MIN;
     link->Buffer = (uint8_t *)NetAlloc(capacity);
     if (link->Buffer == nullptr)
     {
+        if (transport != nullptr)
+        {
+            std::lock_guard<std::mutex> guard(gOwners);
+            transport->Owner = nullptr;
+        }
         CommDeleteTransport(link);
         return nullptr;
     }
@@ -83,7 +97,6 @@ GameLink *GameLinkCreate(CommTransport *transport, bool ownsTransport, int recei
     if (transport != nullptr)
     {
         TransportCounters(transport, &link->TransportBytesMark, &link->TransportPacketsMark);
-        transport->Owner = link;
         transport->Ops.SetNotify(transport, GameLinkNotify);
     }
     return link;
