@@ -5,8 +5,10 @@
 #include "net/lib/NetMemory.h"
 #include "net/lib/NetSocket.h"
 #include "net/lib/TagFieldValues.h"
+#include "net/lib/WebOfferScript.h"
 #include "net/lobby/HttpFetchStatus.h"
 #include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyGameLinks.h"
 
 #include <cstring>
 
@@ -52,6 +54,11 @@ bool NewsFetcher::OpenConfigured()
     const char *config = Core->GetConfigRecord();
     char address[256];
     TagFieldReadText(config != nullptr ? config : "", "NEWSURL", address, sizeof(address));
+    // The server leaves the language to the game: "$LANG$" in the address.
+    char values[64] = "";
+    const char *language = gLobbyGameLinks.LanguageCode != nullptr ? gLobbyGameLinks.LanguageCode() : nullptr;
+    TagFieldSetString(values, sizeof(values), "LANG", language != nullptr ? language : "");
+    WebOfferSubstitute(address, sizeof(address), values);
     return Open(address, kNewsDeadlineMs, Listener, ListenerContext);
 }
 

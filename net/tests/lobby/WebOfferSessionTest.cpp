@@ -7,6 +7,7 @@
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/NewsFetcher.h"
 #include "net/lobby/WebOfferSession.h"
 
@@ -255,9 +256,10 @@ TEST_F(WebOfferSessionLink, TheNewsFetcherHandsOverTheBodyNullOrTheFallback)
 TEST_F(WebOfferSessionLink, AfterLoginTheServersNewsReachesTheListenerOnce)
 {
     ASSERT_TRUE(StartTestSession());
+    gLobbyGameLinks.LanguageCode = [] { return "de"; };
     ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);   // the session set the lobby's own
     LobbyCore &core = LobbyCore::Get();
-    const std::string config = "TOSURL=x\nNEWSURL=https://127.0.0.1:" + std::to_string(Peer.Peer.Port) + "/news.txt\n";
+    const std::string config = "TOSURL=x\nNEWSURL=https://127.0.0.1:" + std::to_string(Peer.Peer.Port) + "/news.txt?lang=$LANG$\n";
     TagFieldCopy(core.Client()->Config, sizeof(core.Client()->Config), config.c_str());
     gNews.clear();
     char tag[] = "listener";
@@ -272,7 +274,7 @@ TEST_F(WebOfferSessionLink, AfterLoginTheServersNewsReachesTheListenerOnce)
         if (Peer.Step())
         {
             requests++;
-            EXPECT_EQ(Peer.TakeRequest().rfind("GET /news.txt HTTP/1.0\r\n", 0), 0u);
+            EXPECT_EQ(Peer.TakeRequest().rfind("GET /news.txt?lang=de HTTP/1.0\r\n", 0), 0u);
             Peer.Write("HTTP/1.0 200 OK\r\n\r\nNew tracks tonight.");
             Peer.Drop();
         }
