@@ -395,32 +395,7 @@ int HttpStatus(HttpClient *client, uint32_t selector)
 
 int HttpRead(HttpClient *client, void *destination, int minimum, int maximum)
 {
-    if (client == nullptr) return -2;
-    if (client->State == HTTP_FAILED) return -2;
+    if (client == nullptr || client->State == HTTP_FAILED) return -2;
     if (client->State != HTTP_READING_BODY && client->State != HTTP_COMPLETE) return -3;
-    if (maximum <= 0) return 0;
-    if (minimum < 1) minimum = 1;
-    if (maximum < minimum) maximum = minimum;
-    if (minimum > client->BufferSize) minimum = client->BufferSize;
-    if (maximum > client->BufferSize) maximum = client->BufferSize;
-    if (client->BufferSize - client->ReadPosition < minimum)
-    {
-        const int unread = client->Fill - client->ReadPosition;
-        std::memmove(client->Buffer, client->Buffer + client->ReadPosition, (size_t)unread);
-        client->Fill = unread;
-        client->ReadPosition = 0;
-        client->Buffer[client->Fill] = 0;
-        HttpPump(client);
-        if (client->State == HTTP_FAILED) return -2;
-    }
-    int available = client->Fill - client->ReadPosition;
-    if (available > maximum) available = maximum;
-    if (available <= 0 && client->State == HTTP_COMPLETE) return -1;
-    if (available >= minimum || (available > 0 && client->BodyCount == client->ContentLength))
-    {
-        if (destination != nullptr) std::memcpy(destination, client->Buffer + client->ReadPosition, (size_t)available);
-        client->ReadPosition += available;
-        return available;
-    }
-    return 0;
+    return HttpTakeBody(client, HttpPump, HTTP_COMPLETE, HTTP_FAILED, destination, minimum, maximum);
 }

@@ -6,6 +6,7 @@
 // the connection would be opened (the request fails). Nothing blocks; the
 // owner pumps until the request completes or fails and keeps its own clock.
 #include <cstdint>
+#include <cstring>
 
 struct SecureConnection;
 
@@ -68,6 +69,44 @@ struct HttpAddress
     const char *Path;
 };
 bool HttpSplitAddress(const char *zez, HttpAddress *out);
+
+// Hands the body bytes held in a response buffer to a reader (the HTTP
+// client's and the file fetch's reads). Owner has the fields Buffer,
+// BufferSize, ReadPosition, Fill, BodyCount, ContentLength and State. When
+// fewer than minimum bytes of room follow the read position, the unread
+// bytes move to the front and service runs once. Bytes copied (destination
+// may be null); 0 while fewer than minimum are ready and more can come; -1
+// once a complete body has been taken; -2 when the service failed.
+template <typename Owner, typename Service>
+int HttpTakeBody(Owner *o, Service service, int completeState, int failedState, void *destination, int minimum,
+                 int maximum)
+{
+    if (maximum <= 0) return 0;
+    if (minimum < 1) minimum = 1;
+    if (maximum < minimum) maximum = minimum;
+    if (minimum > o->BufferSize) minimum = o->BufferSize;
+    if (maximum > o->BufferSize) maximum = o->BufferSize;
+    if (o->BufferSize - o->ReadPosition < minimum)
+    {
+        const int unread = o->Fill - o->ReadPosition;
+        std::memmove(o->Buffer, o->Buffer + o->ReadPosition, (size_t)unread);
+        o->Fill = unread;
+        o->ReadPosition = 0;
+        o->Buffer[o->Fill] = 0;
+        service(o);
+        if (o->State == failedState) return -2;
+    }
+    int available = o->Fill - o->ReadPosition;
+    if (available > maximum) available = maximum;
+    if (available <= 0 && o->State == completeState) return -1;
+    if (available > 0 && (available >= minimum || o->BodyCount == o->ContentLength))
+    {
+        if (destination != nullptr) std::memcpy(destination, o->Buffer + o->ReadPosition, (size_t)available);
+        o->ReadPosition += available;
+        return available;
+    }
+    return 0;
+}
 
 // What a response header says (shared with the file fetch). caseless: the
 // field names are matched without regard to letter case.

@@ -1,9 +1,9 @@
 #include "net/lobby/HttpFetchStatus.h"
 
+#include "net/lib/HttpClient.h"
 #include "net/lib/HttpFetch.h"
 #include "net/lib/NetSocket.h"
 
-#include <cstring>
 
 static bool HeaderIn(const HttpFetch *fetch)
 {
@@ -47,29 +47,5 @@ int HttpFetchRead(HttpFetch *fetch, void *destination, int minimum, int maximum)
     if (fetch == nullptr || fetch->State == HTTP_FETCH_FAILED) return -2;
     if (!HeaderIn(fetch)) return -3;
     if (fetch->Mode == HTTP_FETCH_HEADER_ONLY) return -4;
-    if (maximum <= 0) return 0;
-    if (minimum < 1) minimum = 1;
-    if (maximum < minimum) maximum = minimum;
-    if (minimum > fetch->BufferSize) minimum = fetch->BufferSize;
-    if (maximum > fetch->BufferSize) maximum = fetch->BufferSize;
-    if (fetch->BufferSize - fetch->ReadPosition < minimum)
-    {
-        const int unread = fetch->Fill - fetch->ReadPosition;
-        std::memmove(fetch->Buffer, fetch->Buffer + fetch->ReadPosition, (size_t)unread);
-        fetch->Fill = unread;
-        fetch->ReadPosition = 0;
-        fetch->Buffer[fetch->Fill] = 0;
-        HttpFetchService(fetch);
-        if (fetch->State == HTTP_FETCH_FAILED) return -2;
-    }
-    int available = fetch->Fill - fetch->ReadPosition;
-    if (available > maximum) available = maximum;
-    if (available <= 0 && fetch->State == HTTP_FETCH_COMPLETE) return -1;
-    if (available > 0 && (available >= minimum || fetch->BodyCount == fetch->ContentLength))
-    {
-        if (destination != nullptr) std::memcpy(destination, fetch->Buffer + fetch->ReadPosition, (size_t)available);
-        fetch->ReadPosition += available;
-        return available;
-    }
-    return 0;
+    return HttpTakeBody(fetch, HttpFetchService, HTTP_FETCH_COMPLETE, HTTP_FETCH_FAILED, destination, minimum, maximum);
 }

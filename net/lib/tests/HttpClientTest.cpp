@@ -55,11 +55,9 @@ struct HttpClientLink : testing::Test
 
     void SetUp() override
     {
-        ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);
-        ASSERT_TRUE(Peer.Listen());
+        ASSERT_TRUE(Peer.Serve(&Base));
         Client = HttpCreate(0);
         ASSERT_NE(Client, nullptr);
-        Base = "https://localhost:" + std::to_string(Peer.Peer.Port);
     }
     void TearDown() override { HttpDestroy(Client); }
 };

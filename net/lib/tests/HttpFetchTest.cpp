@@ -25,9 +25,8 @@ struct HttpFetchLink : testing::Test
     std::string Address;
     void SetUp() override
     {
-        ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);
-        ASSERT_TRUE(Peer.Listen());
-        Address = "https://localhost:" + std::to_string(Peer.Peer.Port) + "/news.txt";
+        ASSERT_TRUE(Peer.Serve(&Address));
+        Address += "/news.txt";
     }
 };
 }

@@ -1,5 +1,7 @@
 #include "HttpTestPeer.h"
 
+#include "net/lib/SecureConnection.h"
+
 bool HttpTestPeer::Listen(X509 *certificate)
 {
     const TlsKit &kit = TestTlsKit();
@@ -7,6 +9,13 @@ bool HttpTestPeer::Listen(X509 *certificate)
                                              TLS1_2_VERSION, 0)))
         return false;
     SSL_CTX_free(Peer.Context);   // the peer holds its own reference
+    return true;
+}
+
+bool HttpTestPeer::Serve(std::string *base)
+{
+    if (SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()) != 0 || !Listen()) return false;
+    *base = "https://localhost:" + std::to_string(Peer.Port);
     return true;
 }
 

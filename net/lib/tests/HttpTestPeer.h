@@ -13,6 +13,8 @@ struct HttpTestPeer
 
     // Listens with the test authority's good certificate (or the one given).
     bool Listen(X509 *certificate = nullptr);
+    // Trusts the test authority, listens, and gives "https://localhost:PORT".
+    bool Serve(std::string *base);
     // Steps the peer and gathers what the link delivers; true once a whole
     // request header (up to its blank line) is held in In.
     bool Step();

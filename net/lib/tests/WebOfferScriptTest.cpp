@@ -251,12 +251,7 @@ struct WebOfferRequest : testing::Test
 {
     HttpTestPeer Peer;
     std::string Base;
-    void SetUp() override
-    {
-        ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);
-        ASSERT_TRUE(Peer.Listen());
-        Base = "https://localhost:" + std::to_string(Peer.Peer.Port);
-    }
+    void SetUp() override { ASSERT_TRUE(Peer.Serve(&Base)); }
 };
 
 TEST_F(WebOfferRequest, AResponseJoinsTheScriptAndItsFirstBlockComesNext)

@@ -137,12 +137,7 @@ struct WebOfferSessionLink : testing::Test
 {
     HttpTestPeer Peer;
     std::string Base;
-    void SetUp() override
-    {
-        ASSERT_EQ(SecureSetAuthorityFile(TestTlsKit().AuthorityFile.c_str()), 0);
-        ASSERT_TRUE(Peer.Listen());
-        Base = "https://localhost:" + std::to_string(Peer.Peer.Port);
-    }
+    void SetUp() override { ASSERT_TRUE(Peer.Serve(&Base)); }
 };
 
 TEST_F(WebOfferSessionLink, AnAddressRunsAsOnePageWhoseAnswerIsTheScript)
