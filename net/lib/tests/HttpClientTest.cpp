@@ -1,6 +1,8 @@
 #include "HttpTestPeer.h"
+#include "MemoryTape.h"
 
 #include "net/lib/HttpClient.h"
+#include "net/lib/NetRecordLinks.h"
 #include "net/lib/NetSocket.h"
 #include "net/lib/SecureConnection.h"
 
@@ -256,4 +258,49 @@ TEST(HttpClient, ARequestTooLongForTheBufferOrWithoutHostIsRefused)
     EXPECT_EQ(HttpStatus(client, kDone), -1);
     EXPECT_EQ(HttpStatus(client, NET_TAG('c', 'o', 'd', 'e')), -1);
     HttpDestroy(client);
+}
+
+TEST_F(HttpClientLink, AResponseRecordedPlaysBackWithoutTheServer)
+{
+    struct Run
+    {
+        int Done;
+        int Code;
+        std::string Body;
+    };
+    auto exercise = [&](bool serve) {
+        HttpClient *client = HttpCreate(0);
+        EXPECT_EQ(HttpGet(client, (Base + "/r").c_str(), 3), 0);
+        bool answered = !serve;
+        std::string body;
+        for (int i = 0; i < 2500; i++)
+        {
+            HttpPump(client);
+            if (!answered && Peer.Step())
+            {
+                Peer.Write("HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nrecorded!");
+                answered = true;
+            }
+            char bytes[64];
+            const int n = HttpRead(client, bytes, 1, sizeof(bytes));
+            if (n > 0) body.append(bytes, (size_t)n);
+            if (n == -1 || n == -2) break;
+            if (serve) PlatformSleep(2);
+        }
+        const Run run = {HttpStatus(client, kDone), HttpStatus(client, NET_TAG('c', 'o', 'd', 'e')), body};
+        HttpDestroy(client);
+        return run;
+    };
+    TapeStart(false);
+    const Run recorded = exercise(true);
+    TapeStart(true);
+    const Run played = exercise(false);
+    NetResetRecordLinks();
+    EXPECT_EQ(recorded.Done, 1);
+    EXPECT_EQ(recorded.Body, "recorded!");
+    EXPECT_EQ(played.Done, recorded.Done);
+    EXPECT_EQ(played.Code, 200);
+    EXPECT_EQ(played.Body, recorded.Body);
+    EXPECT_EQ(gRead, gTape.size());   // every recorded read was taken, in order
+    EXPECT_EQ(Peer.Peer.Accepted, 1);   // the play-back made no connection
 }
