@@ -78,11 +78,20 @@ void WebOfferSetParams(WebOfferScript *script, const WebOfferAccount *account)
     }
 }
 
+// The current block's place in the script is forgotten once the text it
+// stood in is replaced: a later press then writes nothing back.
+static void ForgetBlockPlace(WebOfferScript *script)
+{
+    script->BlockStart = script->BlockEnd = -1;
+    script->BodyStart = script->BodyEnd = -1;
+    script->BodyCut = 0;
+}
+
 static void EndScript(WebOfferScript *script)
 {
     script->Script[0] = 0;
     script->Cursor = -1;
-    script->BodyCut = 0;
+    ForgetBlockPlace(script);
 }
 
 void WebOfferLoad(WebOfferScript *script, const char *text)
@@ -286,13 +295,13 @@ static void FollowTarget(WebOfferScript *script, const char *target, int respons
     }
     else if (std::strcmp(word, "$home") == 0)
     {
+        RestoreBodyEnd(script);
         if (response >= 0)
         {
             const size_t length = std::strlen(script->Script + response);
             std::memmove(script->Script, script->Script + response, length + 1);
-            script->BodyCut = 0;
+            ForgetBlockPlace(script);
         }
-        RestoreBodyEnd(script);
         script->Cursor = 0;
     }
     else if (std::strcmp(word, "$quit") == 0)
@@ -344,22 +353,25 @@ void WebOfferPressButton(WebOfferScript *script, int button)
     RestoreBodyEnd(script);
     // The block's text in the script becomes the record, so that later
     // blocks read what was pressed and entered here.
-    const int oldLength = script->BlockEnd - script->BlockStart;
-    const int newLength = (int)std::strlen(script->Block);
     const int total = (int)std::strlen(script->Script);
-    if (total - oldLength + newLength >= script->BufferSize)
+    if (script->BlockStart >= 2 && script->BlockEnd >= script->BlockStart && script->BlockEnd <= total)
     {
-        EndScript(script);
-        return;
+        const int oldLength = script->BlockEnd - script->BlockStart;
+        const int newLength = (int)std::strlen(script->Block);
+        if (total - oldLength + newLength >= script->BufferSize)
+        {
+            EndScript(script);
+            return;
+        }
+        std::memmove(script->Script + script->BlockStart + newLength, script->Script + script->BlockEnd,
+                     (size_t)(total - script->BlockEnd + 1));
+        std::memcpy(script->Script + script->BlockStart, script->Block, (size_t)newLength);
+        const int shift = newLength - oldLength;
+        if (script->Cursor >= script->BlockEnd) script->Cursor += shift;   // the text behind the block moved
+        script->BlockEnd += shift;
+        script->BodyStart += shift;
+        script->BodyEnd += shift;
     }
-    std::memmove(script->Script + script->BlockStart + newLength, script->Script + script->BlockEnd,
-                 (size_t)(total - script->BlockEnd + 1));
-    std::memcpy(script->Script + script->BlockStart, script->Block, (size_t)newLength);
-    const int shift = newLength - oldLength;
-    script->BlockEnd += shift;
-    script->BodyStart += shift;
-    script->BodyEnd += shift;
-    script->Cursor = script->BlockEnd;
     char key[16];
     std::snprintf(key, sizeof(key), "BTN%d-GOTO", button);
     Navigate(script, key, "DEFAULT-GOTO", nullptr, -1);

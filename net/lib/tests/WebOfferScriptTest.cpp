@@ -331,3 +331,44 @@ TEST_F(WebOfferRequest, FailuresAndSilenceFollowTheirKeys)
         Peer.Drop();
     }
 }
+
+TEST_F(WebOfferRequest, AButtonPressedAfterTheResponseReplacedTheScriptOnlyNavigates)
+{
+    // The driver may see the user's press in the frame the request ends: the
+    // response has then replaced the script ($home) and the block is gone.
+    struct Case
+    {
+        const char *Success;
+        const char *Press;   // the http block's button 1 target
+        const char *After;   // title of the next block, or "(end)"
+    };
+    const Case cases[] = {
+        {"$home", "$quit", "(end)"},
+        {"$home", "$next", "home one"},
+        {"$http", "$next", "home one"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.Success << " " << c.Press);
+        Script script = Load(std::string("%{ CMD=alrt\nTITLE=old\nBTN1-GOTO=go\n%}%{go\nCMD=http\nZEZ-GET=") + Base +
+                             "/h\nDISP=0\nSUCCESS-GOTO=" + c.Success + "\nBTN1-GOTO=" + c.Press + "\n%}");
+        ASSERT_EQ(Code(WebOfferNextBlock(script.get())), "alrt");
+        WebOfferPressButton(script.get(), 1);
+        ASSERT_EQ(Code(WebOfferNextBlock(script.get())), "http");
+        WebOfferStartHttp(script.get());
+        ASSERT_TRUE(PollUntilShown(script.get(), &Peer,
+                                   "HTTP/1.0 200 OK\r\n\r\n%{ CMD=alrt\nTITLE=home one\n%}%{ CMD=alrt\nTITLE=home two\n%}"));
+        WebOfferPressButton(script.get(), 1);
+        const uint32_t *next = WebOfferNextBlock(script.get());
+        if (std::string(c.After) == "(end)")
+        {
+            EXPECT_EQ(next, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(Title(script.get()), c.After);
+        }
+        Peer.Drop();
+    }
+}
