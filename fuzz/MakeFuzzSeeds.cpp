@@ -2157,6 +2157,9 @@ static bool WriteHttpSeeds(const std::string &dir)
         {"https://h/offer", std::string("\x03", 1), "HTTP/1.0 200 OK\r\n\r\n%{ CMD=alrt\nMESG-RGB=128.255.0.0\n%}"},
         {"%{ CMD=http\nZEZ-GET=https://h/$A$\nA=$A$\nFAILURE-GOTO=x\n%}%{x\nCMD=card\n%}", std::string("\x01", 1),
          "HTTP/1.0 500 No\r\n\r\n"},
+        // A press in the frame the answer replaced the script.
+        {"%{ CMD=alrt\nBTN1-GOTO=go\n%}%{go\nCMD=http\nZEZ-GET=https://h/\nSUCCESS-GOTO=$home\nBTN1-GOTO=$next\n%}",
+         std::string("\x01\x05", 2), "HTTP/1.0 200 OK\r\n\r\n%{ CMD=alrt\nTITLE=new\n%}%{ CMD=news\n%}\nnews"},
     };
     index = 0;
     for (const auto &c : scripts)
