@@ -51,6 +51,14 @@ bool NewsFetcher::Open(const char *address, uint32_t deadlineMs, NewsCallback ca
 bool NewsFetcher::OpenConfigured()
 {
     if (Core == nullptr) return false;
+    // A new login's news replaces a fetch left from an earlier connection
+    // (whose idle list a disconnect cleared).
+    if (Fetch != nullptr)
+    {
+        Core->RemoveIdleCallback(Poll, this);
+        HttpFetchDestroy(Fetch);
+        Fetch = nullptr;
+    }
     const char *config = Core->GetConfigRecord();
     char address[256];
     TagFieldReadText(config != nullptr ? config : "", "NEWSURL", address, sizeof(address));

@@ -33,7 +33,8 @@ public:
     // puts Poll on the lobby's idle list. False when a fetch is open, the
     // address is empty or nothing could be made.
     bool Open(const char *address, uint32_t deadlineMs, NewsCallback callback, void *context);
-    // Opens the config record's NEWSURL for the listener (when it has one).
+    // Opens the config record's NEWSURL for the listener (when it has one),
+    // in place of a fetch still open.
     bool OpenConfigured();
     // The callback of the fetches opened after login.
     void SetListener(NewsCallback callback, void *context);

@@ -259,6 +259,9 @@ TEST_F(WebOfferSessionLink, AfterLoginTheServersNewsReachesTheListenerOnce)
     gNews.clear();
     char tag[] = "listener";
     NewsFetcher::Get(&core).SetListener(TakeNews, tag);
+    // A fetch left open from before (nothing answers on port 1) gives way to the login's.
+    char stale[] = "stale";
+    ASSERT_TRUE(NewsFetcher::Get(&core).Open("https://127.0.0.1:1/old", 30000, TakeNews, stale));
     ASSERT_GT(core.Login("racer", "secret", nullptr, nullptr, false), 0);
     core.Update();
     ReplyToOldest("auth", 0, "NAME=racer\nPERSONAS=Ann");
