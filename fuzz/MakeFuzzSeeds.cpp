@@ -2123,6 +2123,77 @@ static bool WriteInputScriptSeeds(const std::string &dir)
     return ok;
 }
 
+// A server's answer in pieces as the HTTP targets read it: a length byte and the bytes, 255 the close.
+static std::string HttpPieces(const std::string &answer, size_t piece, bool close)
+{
+    std::string out;
+    for (size_t at = 0; at < answer.size(); at += piece)
+    {
+        const std::string part = answer.substr(at, piece);
+        out += (char)part.size();
+        out += part;
+        out += '\0';   // nothing for one read
+    }
+    if (close) out += (char)255;
+    return out;
+}
+
+static bool WriteHttpSeeds(const std::string &dir)
+{
+    const struct
+    {
+        uint8_t Choice;
+        std::string Answer;
+        size_t Piece;
+        bool Close;
+    } answers[] = {
+        {0, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", 200, false},
+        {2, "HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\nmissing", 7, true},
+        {8, "HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n0123456789", 3, true},
+        {1, "HTTP/1.0 200 OK\r\ncontent-length: 4\r\nLast-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\n\r\nnews", 50, false},
+        {3, "HTTP/1.0 200 OK\r\n\r\nuntil the close", 9, true},
+        {7, "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\n" + std::string(1500, 'b'), 250, true},
+        {17, "SMTP 200\r\n\r\n", 100, false},
+    };
+    bool ok = true;
+    int index = 0;
+    for (const auto &a : answers)
+    {
+        const std::string bytes = std::string(1, (char)a.Choice) + HttpPieces(a.Answer, a.Piece, a.Close);
+        ByteWriter b;
+        b.WriteBytes(bytes.data(), bytes.size());
+        ok &= WriteSeed(dir, "http", index++, b);
+    }
+    const struct
+    {
+        std::string Script;
+        std::string Buttons;
+        std::string Answer;
+    } scripts[] = {
+        {"%{start\nCMD=alrt\nTITLE=Hi\nBTN1=Go\nBTN1-GOTO=req\nBTN2-GOTO=$EXIT=5\n%}\n%{news\nCMD=news\nTITLE=N\n%}\nbody text\n"
+         "%{req\nCMD=http\nZEZ-POST=https://h/p?u=$PERS$\nPARM1=start.ACTION\nINCL=news\nSUCCESS-GOTO=$http\n%}",
+         std::string("\x01\x01\x02", 3), "HTTP/1.0 200 OK\r\n\r\n%{ CMD=prom\nBTN1=^Ok\nBTN1-GOTO=$home\n%}"},
+        {"https://h/offer", std::string("\x03", 1), "HTTP/1.0 200 OK\r\n\r\n%{ CMD=alrt\nMESG-RGB=128.255.0.0\n%}"},
+        {"%{ CMD=http\nZEZ-GET=https://h/$A$\nA=$A$\nFAILURE-GOTO=x\n%}%{x\nCMD=card\n%}", std::string("\x01", 1),
+         "HTTP/1.0 500 No\r\n\r\n"},
+        // A press in the frame the answer replaced the script.
+        {"%{ CMD=alrt\nBTN1-GOTO=go\n%}%{go\nCMD=http\nZEZ-GET=https://h/\nSUCCESS-GOTO=$home\nBTN1-GOTO=$next\n%}",
+         std::string("\x01\x05", 2), "HTTP/1.0 200 OK\r\n\r\n%{ CMD=alrt\nTITLE=new\n%}%{ CMD=news\n%}\nnews"},
+    };
+    index = 0;
+    for (const auto &c : scripts)
+    {
+        std::string bytes;
+        bytes += (char)(c.Script.size() >> 8);
+        bytes += (char)(c.Script.size() & 255);
+        bytes += c.Script + c.Buttons + std::string(16 - c.Buttons.size(), '\x01') + HttpPieces(c.Answer, 64, true);
+        ByteWriter b;
+        b.WriteBytes(bytes.data(), bytes.size());
+        ok &= WriteSeed(dir, "weboffer", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -2187,6 +2258,7 @@ int main(int argc, char **argv)
     }
     ok &= WriteSeed(dir, "chunks", 2, many.Bytes());
     ok &= WriteBundleSeeds(dir);
+    ok &= WriteHttpSeeds(dir);
     ok &= WriteTextScriptSeeds(dir);
     ok &= WriteGfxlibSeeds(dir);
     ok &= WritePerformanceSeeds(dir);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // Reply bodies: the largest is an auxiliary record (511 characters, each
 // escaped to at most three) inside a user record.
@@ -19,11 +20,10 @@ enum
     REPLY_TEXT = 4096,
 };
 
-// The configuration record "news" answers with (code "new7"): the terms
-// address (empty: the game uses its own), games listed per page, and the
-// ten tier thresholds of each race type.
+// The configuration record "news" answers with (code "new7"): the terms and
+// news addresses (with the player's language put in by the game), games
+// listed per page, and the ten tier thresholds of each race type.
 static const char kNewsRecord[] =
-    "TOSURL=\n"
     "GAMES_PER_UPDATE=20\n"
     "CIRCUIT_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"
     "SPRINT_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"
@@ -501,6 +501,19 @@ static bool HandlePasswordCommand(const LobbyServerSettings &settings, LobbySess
     return false;
 }
 
+// The terms address empty: the game uses its own terms.
+static void HandleConfiguration(const LobbyServerSettings &settings, std::vector<uint8_t> *out)
+{
+    std::string record;
+    if (settings.WebAddress[0] != 0)
+        record = std::string("TOSURL=") + settings.WebAddress + "/terms?lang=$LANG$\nNEWSURL=" + settings.WebAddress +
+                 "/news?lang=$LANG$\n";
+    else
+        record = "TOSURL=\n";
+    record += kNewsRecord;
+    Reply(out, LobbyTag("news"), LobbyTag("new7"), record.c_str());
+}
+
 bool LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, uint32_t code,
                         const char *body, std::vector<uint8_t> *out, LobbyPasswordRequest *request)
 {
@@ -518,7 +531,7 @@ bool LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *sessi
     if (tag == LobbyTag("addr")) HandleAddress(session, out);
     // The key exchange stays as a step, but the key is TLS's: the reply carries none.
     else if (tag == LobbyTag("skey")) Reply(out, tag, 0, nullptr);
-    else if (tag == LobbyTag("news")) Reply(out, tag, LobbyTag("new7"), kNewsRecord);
+    else if (tag == LobbyTag("news")) HandleConfiguration(settings, out);
     else if (tag == LobbyTag("sele")) HandleSettings(out);
     else if (tag == LobbyTag("lost")) HandleLost(settings, body, out);
     else HandleLoggedIn(settings, session, tag, body, out);

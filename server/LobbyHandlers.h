@@ -18,6 +18,9 @@ struct LobbyServerSettings
     LobbyDatabase *Database;
     uint16_t LobbyPort;   // named by the redirector's "@dir"
     int PasswordCostLog2; // scrypt cost of new accounts
+    // "https://host:port" of the web pages, or empty: the configuration
+    // record then names no terms or news address.
+    char WebAddress[64];
     // A line about what happened (account made, login, persona chosen), or
     // null; never given a password or a message body.
     void (*Log)(const char *line);

@@ -1,4 +1,5 @@
 #include "server/LobbyServer.h"
+#include "server/WebPages.h"
 
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/NetAddress.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 // A client that stops reading may hold at most this much unsent output
@@ -57,6 +59,7 @@ struct LobbyConnection
     uint64_t Serial; // names the connection to the hashing thread
     int Waiting;     // HashWait
     LobbyPasswordRequest Request;
+    std::string WebRequest; // a web page's request, up to its blank line
 };
 
 struct LobbyServer
@@ -64,8 +67,9 @@ struct LobbyServer
     LobbyServerSettings Settings;
     LobbyDatabase *Database;
     SSL_CTX *Tls;
-    PlatformSocket Listeners[2]; // by role
-    uint16_t Ports[2];
+    PlatformSocket Listeners[3]; // by role; the web pages' only with pages
+    uint16_t Ports[3];
+    WebPages Pages;
     uint32_t ListenAddress;
     void (*Log)(const char *line);
     uint32_t HandshakeTimeoutMs;
@@ -135,7 +139,7 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     signal(SIGPIPE, SIG_IGN);
     LobbyServer *server = new (std::nothrow) LobbyServer();
     if (server == nullptr) return nullptr;
-    server->Listeners[0] = server->Listeners[1] = PLATFORM_SOCKET_NONE;
+    server->Listeners[0] = server->Listeners[1] = server->Listeners[2] = PLATFORM_SOCKET_NONE;
     server->ListenAddress = options.ListenAddress;
     server->Log = options.Log;
     server->HandshakeTimeoutMs = options.HandshakeTimeoutMs != 0 ? options.HandshakeTimeoutMs : kLobbyHandshakeTimeout;
@@ -152,13 +156,26 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
         LobbyServerDestroy(server);
         return nullptr;
     }
-    const uint16_t ports[2] = {options.RedirectorPort, options.LobbyPort};
-    for (int role = 0; role < 2; ++role)
+    const uint16_t ports[3] = {options.RedirectorPort, options.LobbyPort, options.WebPort};
+    for (int role = 0; role < 3; ++role)
     {
+        if (role == LOBBY_ROLE_WEB && options.PagesFolder == nullptr) break;
         server->Listeners[role] = OpenListener(options.ListenAddress, ports[role], &server->Ports[role]);
         if (server->Listeners[role] == PLATFORM_SOCKET_NONE)
         {
             std::fprintf(stderr, "vexorun-lobby: cannot listen on port %u\n", (unsigned)ports[role]);
+            LobbyServerDestroy(server);
+            return nullptr;
+        }
+    }
+    if (options.PagesFolder != nullptr)
+    {
+        char dotted[20];
+        std::snprintf(server->Settings.WebAddress, sizeof(server->Settings.WebAddress), "https://%s:%u",
+                      FormatHostAddress(options.ListenAddress, dotted, sizeof(dotted)),
+                      (unsigned)server->Ports[LOBBY_ROLE_WEB]);
+        if (!WebPagesLoad(options.PagesFolder, server->Settings.WebAddress, &server->Pages))
+        {
             LobbyServerDestroy(server);
             return nullptr;
         }
@@ -204,6 +221,11 @@ uint16_t LobbyServerRedirectorPort(const LobbyServer *server)
 uint16_t LobbyServerLobbyPort(const LobbyServer *server)
 {
     return server->Ports[LOBBY_ROLE_SERVER];
+}
+
+uint16_t LobbyServerWebPort(const LobbyServer *server)
+{
+    return server->Listeners[LOBBY_ROLE_WEB] != PLATFORM_SOCKET_NONE ? server->Ports[LOBBY_ROLE_WEB] : 0;
 }
 
 int LobbyServerHashWakeHandle(const LobbyServer *server)
@@ -336,6 +358,43 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
     if (SSL_pending(c->Tls) > 0) server->MoreBuffered = true;
 }
 
+// A page's request: read up to its blank line, answered once, and the
+// connection ends when the answer is out.
+static void ReadWebRequest(LobbyConnection *c)
+{
+    char bytes[2048];
+    while (!c->Closed && !c->Session.Close)
+    {
+        ERR_clear_error();
+        const int got = SSL_read(c->Tls, bytes, (int)sizeof(bytes));
+        if (got <= 0)
+        {
+            if (!OnlyWaits(c->Tls, got)) c->Closed = true;
+            ERR_clear_error();
+            return;
+        }
+        c->LastReceiveTick = NetTickCount();
+        c->WebRequest.append(bytes, (size_t)got);
+        const size_t end = c->WebRequest.find("\r\n\r\n");
+        if (end == std::string::npos && c->WebRequest.size() > kWebRequestLimit)
+        {
+            c->Closed = true;
+            return;
+        }
+        if (end == std::string::npos) continue;
+        c->WebRequest.resize(end + 4);
+        return;
+    }
+}
+
+static void AnswerWebRequest(LobbyServer *server, LobbyConnection *c)
+{
+    if (c->Session.Close || c->WebRequest.find("\r\n\r\n") == std::string::npos) return;
+    const std::string answer = WebPagesAnswer(server->Pages, c->WebRequest);
+    c->Output.insert(c->Output.end(), answer.begin(), answer.end());
+    c->Session.Close = true;
+}
+
 static void WriteOutput(LobbyConnection *c)
 {
     while (!c->Closed && c->Sent < c->Output.size())
@@ -386,6 +445,14 @@ static void ServeConnection(LobbyServer *server, LobbyConnection *c, uint32_t no
             return;
         }
     }
+    if (c->Session.Role == LOBBY_ROLE_WEB)
+    {
+        ReadWebRequest(c);
+        AnswerWebRequest(server, c);
+        WriteOutput(c);
+        if (Elapsed(now, c->LastReceiveTick) > server->IdleTimeoutMs) c->Closed = true;
+        return;
+    }
     ReadMessages(server, c);
     if (!c->Closed && Elapsed(now, c->LastPingTick) >= server->KeepAliveIntervalMs)
     {
@@ -399,8 +466,8 @@ static void ServeConnection(LobbyServer *server, LobbyConnection *c, uint32_t no
 int LobbyServerStep(LobbyServer *server, int timeoutMs)
 {
     std::vector<pollfd> fds;
-    fds.reserve(3 + server->Connections.size());
-    for (PlatformSocket s : server->Listeners) fds.push_back(pollfd{s, POLLIN, 0});
+    fds.reserve(4 + server->Connections.size());
+    for (PlatformSocket s : server->Listeners) fds.push_back(pollfd{s, s != PLATFORM_SOCKET_NONE ? (short)POLLIN : (short)0, 0});
     fds.push_back(pollfd{PasswordWorkerWakeHandle(server->Hasher), POLLIN, 0});
     // The connections' entries follow, in the order of the list as it stands
     // now: the list is not changed until every entry has been looked at.
@@ -426,7 +493,7 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
             server->Connections[i]->Closed = true;
     FinishHashes(server, now);
     for (LobbyConnection *c : server->Connections) ServeConnection(server, c, now);
-    for (int role = 0; role < 2; ++role)
+    for (int role = 0; role < 3; ++role)
         if (fds[(size_t)role].revents & POLLIN) AcceptConnections(server, role);
 
     size_t kept = 0;

@@ -25,12 +25,16 @@ struct LobbyServerOptions
     uint32_t HandshakeTimeoutMs;  // a TLS handshake not done by then closes the connection
     uint32_t KeepAliveIntervalMs; // a "~png" to each client this often
     uint32_t IdleTimeoutMs;       // a client silent this long is closed
+    // The web pages (WebPages.h): their folder, or null for none, and their port (0: any free port).
+    const char *PagesFolder;
+    uint16_t WebPort;
 };
 
 enum
 {
     LOBBY_DEFAULT_REDIRECTOR_PORT = 20991, // the game's LobbyPort 20990, plus one for TLS
     LOBBY_DEFAULT_LOBBY_PORT = 20992,
+    LOBBY_DEFAULT_WEB_PORT = 20993,
     LOBBY_MAX_CONNECTIONS = 256,
 };
 
@@ -41,12 +45,14 @@ constexpr uint32_t kLobbyHandshakeTimeout = 10000;
 constexpr uint32_t kLobbyKeepAliveInterval = 20000;
 constexpr uint32_t kLobbyIdleTimeout = 90000;
 
-// Opens the database, loads the certificate and key, and binds both
-// listeners; null with the reason on stderr.
+// Opens the database, loads the certificate and key (and the pages when a
+// folder is given), and binds the listeners; null with the reason on stderr.
 LobbyServer *LobbyServerCreate(const LobbyServerOptions &options);
 void LobbyServerDestroy(LobbyServer *server);
 uint16_t LobbyServerRedirectorPort(const LobbyServer *server);
 uint16_t LobbyServerLobbyPort(const LobbyServer *server);
+// 0 when the server has no pages.
+uint16_t LobbyServerWebPort(const LobbyServer *server);
 uint32_t LobbyServerListenAddress(const LobbyServer *server);
 // A descriptor that polls readable while a finished password hash waits for
 // the next round to take it.

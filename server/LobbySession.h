@@ -1,6 +1,6 @@
 #pragma once
 // What the server knows of one connection: which listener took it (the
-// redirector or the lobby server), the addresses on both ends, and, on the
+// redirector, the lobby server or the web pages), the addresses on both ends, and, on the
 // lobby server, the account logged in and the persona chosen.
 #include "server/LobbyDatabase.h"
 
@@ -10,6 +10,7 @@ enum LobbyRole
 {
     LOBBY_ROLE_REDIRECTOR = 0,
     LOBBY_ROLE_SERVER = 1,
+    LOBBY_ROLE_WEB = 2,   // the HTTPS pages
 };
 
 // Failed logins a connection is allowed before the server closes it.

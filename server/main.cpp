@@ -4,10 +4,14 @@
 //       makes the certificate authority, the server's key and certificate and
 //       the database in DIR (once; an existing file is never replaced).
 //   vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]
+//                 [--pages DIR] [--web-port N]
 //       serves: the redirector (default 20991) and the lobby server (default
 //       20992), both TLS, on 127.0.0.1 unless --listen names another IPv4
-//       address. Port 0 takes any free port. The first line printed names
-//       both: "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992".
+//       address, and the web pages (terms, offer, news; HTTPS, default 20993)
+//       read from the pages folder (default: the source tree's server/pages).
+//       Port 0 takes any free port. The first line printed names the first
+//       two: "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992";
+//       the second the pages: "vexorun-lobby web 127.0.0.1:20993".
 #include "net/lib/NetAddress.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
@@ -39,7 +43,8 @@ static void PrintLine(const char *line)
 static int Usage()
 {
     std::fprintf(stderr, "usage: vexorun-lobby --init DIR [--listen ADDRESS]\n"
-                         "       vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]\n");
+                         "       vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]\n"
+                         "                     [--pages DIR] [--web-port N]\n");
     return 2;
 }
 
@@ -97,6 +102,8 @@ int main(int argc, char **argv)
     options.LobbyPort = LOBBY_DEFAULT_LOBBY_PORT;
     options.PasswordCostLog2 = kPasswordCostLog2;
     options.Log = PrintLine;
+    options.PagesFolder = VX_LOBBY_PAGES;
+    options.WebPort = LOBBY_DEFAULT_WEB_PORT;
     for (int i = 1; i < argc; ++i)
     {
         const bool hasValue = i + 1 < argc;
@@ -120,6 +127,11 @@ int main(int argc, char **argv)
         {
             if (!ParsePort(argv[++i], &options.LobbyPort)) return Usage();
         }
+        else if (std::strcmp(argv[i], "--pages") == 0 && hasValue) options.PagesFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--web-port") == 0 && hasValue)
+        {
+            if (!ParsePort(argv[++i], &options.WebPort)) return Usage();
+        }
         else return Usage();
     }
     if ((init == nullptr) == (data == nullptr)) return Usage();
@@ -134,6 +146,7 @@ int main(int argc, char **argv)
     FormatHostAddress(LobbyServerListenAddress(server), dotted, sizeof(dotted));
     std::printf("vexorun-lobby redirector %s:%u lobby %s:%u\n", dotted, (unsigned)LobbyServerRedirectorPort(server),
                 dotted, (unsigned)LobbyServerLobbyPort(server));
+    std::printf("vexorun-lobby web %s:%u\n", dotted, (unsigned)LobbyServerWebPort(server));
     std::fflush(stdout);
     LobbyServerRun(server, &gStop);
     LobbyServerDestroy(server);

@@ -1,4 +1,5 @@
 #include "net/lobby/LobbyCore.h"
+#include "net/lobby/NewsFetcher.h"
 
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetAddress.h"
@@ -409,6 +410,7 @@ void LobbyCore::OnAuthReply(LobbyClient *, const LobbyEvent *event, void *contex
         char address[32] = "";
         TagFieldGetString(TagFieldFind(body, "ADDR"), address, sizeof(address), "");
         core->OwnAddress = DottedAddressValue(address);
+        NewsFetcher::Get(core).OpenConfigured();
     }
     core->CompleteCommand(event);
 }
@@ -519,5 +521,6 @@ int LobbyStart()
     if (LobbyCore::Get().Init() < 0) return -1;
     LobbyPersona::Get();
     LobbyAccount::Get();
+    NewsFetcher::Get(&LobbyCore::Get());
     return 0;
 }

@@ -63,7 +63,7 @@ TEST(GameLobbyLogin, TheGameCreatesAnAccountLogsInAndSelectsAPersonaWithinTenSec
     ScratchFolder folder;
     ASSERT_EQ(RunLobbyProgram({"--init", folder.Path}), 0);
     LobbyProgram program;
-    ASSERT_TRUE(program.Start({"--data", folder.Path, "--redirector-port", "0", "--lobby-port", "0"}))
+    ASSERT_TRUE(program.Start({"--data", folder.Path, "--redirector-port", "0", "--lobby-port", "0", "--web-port", "0"}))
         << program.FirstLine;
     sCaFile = folder.Path + "/" + kLobbyCaCertificateFile;
     sRedirectorPort = program.RedirectorPort;

@@ -32,7 +32,7 @@ struct ProgramFixture : ::testing::Test
     }
     void StartServer()
     {
-        ASSERT_TRUE(Program.Start({"--data", Folder.Path, "--redirector-port", "0", "--lobby-port", "0"}))
+        ASSERT_TRUE(Program.Start({"--data", Folder.Path, "--redirector-port", "0", "--lobby-port", "0", "--web-port", "0"}))
             << Program.FirstLine;
     }
     LobbyProbeClient *Connect(uint16_t port)
