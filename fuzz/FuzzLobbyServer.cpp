@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 65536) return 0;
     LobbyDatabase *db = LobbyDatabaseOpen(":memory:");
     if (db == nullptr) return 0;
-    LobbyServerSettings settings = {db, 20992, 1, nullptr};
+    LobbyServerSettings settings = {db, 20992, 1, "", nullptr};
     LobbySession sessions[3];
     LobbySessionStart(&sessions[0], LOBBY_ROLE_SERVER, 0x0A000001, 0x7F000001);
     LobbySessionStart(&sessions[1], LOBBY_ROLE_SERVER, 0x0A000002, 0x7F000001);
