@@ -3,12 +3,27 @@
 #include "platform/EffectFile.h"
 
 #include <cstdlib>
+#include <cstring>
+
+// Every name but "none" finds a small fragment, so that include lines reach the fragment's text;
+// the fragment "nested" includes another, which must be refused.
+static bool FindFragment(const char *name, const char **text, uint32_t *size)
+{
+    static const char kFragment[] = "float Included() { return 1.0; }\n";
+    static const char kNested[] = "#include \"x\"\n";
+    if (std::strcmp(name, "none") == 0) return false;
+    bool nested = std::strcmp(name, "nested") == 0;
+    *text = nested ? kNested : kFragment;
+    *size = (uint32_t)(nested ? sizeof(kNested) : sizeof(kFragment)) - 1;
+    return true;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     EffectFileData file;
     char error[256];
-    if (!EffectFileParse((const char *)data, size, &file, error, sizeof(error))) return 0;
+    if (!EffectFileParse((const char *)data, size, &file, error, sizeof(error), FindFragment)) return 0;
+    if (file.VertexCode.size() > EFFECT_MAX_TEXT || file.FragmentCode.size() > EFFECT_MAX_TEXT) std::abort();
     for (const EffectParameterDecl &p : file.Parameters)
         if ((size_t)p.FirstDefault + p.DefaultCount > file.Defaults.size() ||
             p.DefaultCount > EffectParameterValueCount(p))

@@ -335,7 +335,8 @@ static bool WriteEffectSeeds(const std::string &dir)
     return ok;
 }
 
-// The renderer's 23 effect files are seeds too: real techniques, passes and GLSL.
+// The renderer's 23 effect files are seeds too: real techniques, passes and GLSL (and the two
+// fragments they include, which are refused as effects of their own).
 extern const RenderResourceEntry kRenderEffects[];
 extern const uint32_t kRenderEffectsCount;
 

@@ -42,6 +42,7 @@ struct Reader
     size_t ErrorSize;
     bool Failed;
     EffectFileData *Out;
+    EffectIncludeFinder FindInclude;
 };
 
 static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -544,7 +545,61 @@ static bool ReadTechnique(Reader &r)
     return true;
 }
 
-// Takes the lines after "glsl vertex" or "glsl fragment" up to "endglsl".
+// A line "#include "NAME"" of a glsl block (blanks around it allowed): the name's place in the line.
+static bool IncludeLine(const char *text, size_t length, size_t *nameStart, size_t *nameLength)
+{
+    static const char kInclude[] = "#include";
+    const size_t keyword = sizeof(kInclude) - 1;
+    if (length < keyword || std::memcmp(text, kInclude, keyword) != 0) return false;
+    size_t at = keyword;
+    while (at < length && (text[at] == ' ' || text[at] == '\t')) at++;
+    if (at == keyword && at < length) return false; // "#includes" and the like are the shader's own
+    *nameStart = at;
+    *nameLength = 0;
+    if (at >= length || text[at] != '"' || text[length - 1] != '"' || length - at < 2) return true;
+    *nameStart = at + 1;
+    *nameLength = length - at - 2;
+    return true;
+}
+
+// Appends the code of an included fragment: its lines as they are, numbered as
+// source string 1, then the including block's numbering again. A fragment may
+// not include another.
+static bool AppendInclude(Reader &r, std::string &code, const char *name, size_t nameLength, int nextLine)
+{
+    char included[EFFECT_NAME_SIZE * 2];
+    if (nameLength == 0) return Fail(r, "#include needs a name in quotes");
+    if (nameLength >= sizeof(included)) return Fail(r, "#include name longer than %d characters", (int)sizeof(included) - 1);
+    std::memcpy(included, name, nameLength);
+    included[nameLength] = '\0';
+    const char *text = nullptr;
+    uint32_t size = 0;
+    if (!r.FindInclude) return Fail(r, "#include \"%s\": this reader takes no includes", included);
+    if (!r.FindInclude(included, &text, &size) || !text) return Fail(r, "#include \"%s\": no such fragment", included);
+    // The fragment, a line end it may lack and the two line markers.
+    if (code.size() + size + 48 > EFFECT_MAX_TEXT) return Fail(r, "glsl block too long");
+    code += "#line 1 1\n";
+    for (size_t pos = 0; pos < size;)
+    {
+        size_t end = pos;
+        while (end < size && text[end] != '\n') end++;
+        size_t first = pos;
+        while (first < end && (text[first] == ' ' || text[first] == '\t')) first++;
+        size_t start, length;
+        if (IncludeLine(text + first, end - first, &start, &length))
+            return Fail(r, "#include \"%s\" includes another fragment", included);
+        code.append(text + pos, end - pos);
+        code += '\n';
+        pos = end + 1;
+    }
+    char marker[32];
+    std::snprintf(marker, sizeof(marker), "#line %d 0\n", nextLine);
+    code += marker;
+    return true;
+}
+
+// Takes the lines after "glsl vertex" or "glsl fragment" up to "endglsl"; a
+// line "#include "NAME"" stands for the fragment of that name.
 static bool ReadGlsl(Reader &r)
 {
     Next(r); // "glsl"
@@ -558,6 +613,7 @@ static bool ReadGlsl(Reader &r)
     std::string &code = vertex ? r.Out->VertexCode : r.Out->FragmentCode;
     char marker[32];
     std::snprintf(marker, sizeof(marker), "#line %d\n", line);
+    if (code.size() + std::strlen(marker) > EFFECT_MAX_TEXT) return Fail(r, "glsl block too long");
     code += marker;
     for (;;)
     {
@@ -574,7 +630,14 @@ static bool ReadGlsl(Reader &r)
         pos = end < r.Length ? end + 1 : end;
         line++;
         if (done) break;
-        if (code.size() + (last - lineStart) > EFFECT_MAX_TEXT) return Fail(r, "glsl block too long");
+        size_t nameStart, nameLength;
+        if (IncludeLine(r.Text + first, last - first, &nameStart, &nameLength))
+        {
+            r.Current.Line = line - 1;
+            if (!AppendInclude(r, code, r.Text + first + nameStart, nameLength, line)) return false;
+            continue;
+        }
+        if (code.size() + (last - lineStart) + 1 > EFFECT_MAX_TEXT) return Fail(r, "glsl block too long");
         code.append(r.Text + lineStart, last - lineStart);
         code += '\n';
     }
@@ -605,7 +668,8 @@ uint32_t EffectParameterValueCount(const EffectParameterDecl &p)
     return (uint32_t)p.Rows * p.Columns * (p.Elements ? p.Elements : 1);
 }
 
-bool EffectFileParse(const char *text, size_t length, EffectFileData *out, char *error, size_t errorSize)
+bool EffectFileParse(const char *text, size_t length, EffectFileData *out, char *error, size_t errorSize,
+                     EffectIncludeFinder findInclude)
 {
     *out = EffectFileData();
     if (error && errorSize) error[0] = '\0';
@@ -616,6 +680,7 @@ bool EffectFileParse(const char *text, size_t length, EffectFileData *out, char 
     r.Error = error;
     r.ErrorSize = errorSize;
     r.Out = out;
+    r.FindInclude = findInclude;
     if (!text || length > EFFECT_MAX_TEXT)
     {
         if (error && errorSize) std::snprintf(error, errorSize, "effect text missing or too long");

@@ -27,6 +27,7 @@
 //   ... GLSL 330 (declarations and the entry functions) ...
 //   endglsl
 //   glsl fragment
+//   #include "WORLD_FOG_PIXEL"
 //   ...
 //   endglsl
 //
@@ -146,9 +147,17 @@ struct EffectFileData
     std::string FragmentCode;
 };
 
+// Finds the text of a fragment that a glsl block includes: false when there is
+// none of that name. RenderFindResource (platform/RenderEffect.h) is one.
+typedef bool (*EffectIncludeFinder)(const char *name, const char **text, uint32_t *size);
+
 // Parses an effect file. False with a message ("line 12: unknown state
-// \"ZEnabel\"") in error when the text is not a valid effect.
-bool EffectFileParse(const char *text, size_t length, EffectFileData *out, char *error, size_t errorSize);
+// \"ZEnabel\"") in error when the text is not a valid effect. A glsl block's
+// line "#include "NAME"" is replaced by the text findInclude gives for NAME; a
+// reader without a finder, an unknown name and a fragment that includes
+// another are refused.
+bool EffectFileParse(const char *text, size_t length, EffectFileData *out, char *error, size_t errorSize,
+                     EffectIncludeFinder findInclude = nullptr);
 
 // The number of 32-bit values a parameter holds.
 uint32_t EffectParameterValueCount(const EffectParameterDecl &parameter);

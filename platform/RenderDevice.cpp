@@ -1140,7 +1140,7 @@ RenderResult RenderDevice::CreateVertexShader(const uint32_t *tokens, uint32_t c
     }
     EffectFileData file;
     char errors[512] = "";
-    if (!EffectFileParse(text, size, &file, errors, sizeof(errors)) || file.Techniques.empty() ||
+    if (!EffectFileParse(text, size, &file, errors, sizeof(errors), RenderFindResource) || file.Techniques.empty() ||
         file.Techniques[0].PassCount == 0)
     {
         RenderMessage("render device: vertex shader refused: %s: %s", name, errors[0] ? errors : "no pass");

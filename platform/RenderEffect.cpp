@@ -344,7 +344,7 @@ static RenderResult CreateEffect(RenderDevice *device, const char *name, const c
     d->Name = name;
     char message[512];
     std::string failure;
-    if (!EffectFileParse(text, length, &d->File, message, sizeof(message)))
+    if (!EffectFileParse(text, length, &d->File, message, sizeof(message), RenderFindResource))
         failure = d->Name + ": " + message;
     if (failure.empty() && pool)
     {

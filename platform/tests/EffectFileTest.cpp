@@ -151,4 +151,81 @@ TEST(EffectFile, RefusesMalformedFilesNamingTheLine)
     }
 }
 
+
+// Two fragments a test's glsl blocks may include; "LOOP" includes another.
+bool FindTestFragment(const char *name, const char **text, uint32_t *size)
+{
+    static const char kShade[] = "uniform vec4 Tint;\nvec4 Shade() { return Tint; }\n";
+    static const char kNoLineEnd[] = "float Half() { return 0.5; }";
+    static const char kLoop[] = "float One() { return 1.0; }\n  #include \"SHADE\"\n";
+    const struct
+    {
+        const char *Name;
+        const char *Text;
+        size_t Size;
+    } kFragments[] = {{"SHADE", kShade, sizeof(kShade) - 1},
+                      {"HALF", kNoLineEnd, sizeof(kNoLineEnd) - 1},
+                      {"LOOP", kLoop, sizeof(kLoop) - 1}};
+    for (const auto &f : kFragments)
+    {
+        if (std::strcmp(f.Name, name) != 0) continue;
+        *text = f.Text;
+        *size = (uint32_t)f.Size;
+        return true;
+    }
+    return false;
+}
+
+TEST(EffectFile, IncludeLinesTakeTheFragmentsTextAndKeepTheLineNumbers)
+{
+    const char kText[] = "technique T { pass P { VertexShader = Vs; PixelShader = Shade; } }\n" // line 1
+                         "glsl vertex\n"                                                     // 2
+                         "  #include \"HALF\"  \n"                                           // 3
+                         "vec4 Vs() { return vec4(Half()); }\n"                              // 4
+                         "endglsl\n"                                                         // 5
+                         "glsl fragment\n"                                                   // 6
+                         "#includes are the shader's own\n"                                  // 7
+                         "#include \"SHADE\"\n"                                              // 8
+                         "vec4 After() { return Shade(); }\n"                                // 9
+                         "endglsl\n";
+    EffectFileData d;
+    char error[256] = "";
+    ASSERT_TRUE(EffectFileParse(kText, sizeof(kText) - 1, &d, error, sizeof(error), FindTestFragment)) << error;
+    EXPECT_EQ(d.VertexCode, "#line 3\n#line 1 1\nfloat Half() { return 0.5; }\n#line 4 0\n"
+                            "vec4 Vs() { return vec4(Half()); }\n");
+    EXPECT_EQ(d.FragmentCode, "#line 7\n#includes are the shader's own\n#line 1 1\nuniform vec4 Tint;\n"
+                              "vec4 Shade() { return Tint; }\n#line 9 0\nvec4 After() { return Shade(); }\n");
+    EXPECT_EQ(d.Entries[d.Passes[0].FragmentEntry], "Shade") << "an entry may live in the fragment";
+}
+
+TEST(EffectFile, RefusesIncludesItCannotResolve)
+{
+    const struct
+    {
+        const char *Line;
+        bool WithFinder;
+        const char *Message;
+    } kCases[] = {
+        {"#include \"SHADE\"", false, "line 3: #include \"SHADE\": this reader takes no includes"},
+        {"#include \"FOG\"", true, "line 3: #include \"FOG\": no such fragment"},
+        {"#include \"LOOP\"", true, "line 3: #include \"LOOP\" includes another fragment"},
+        {"#include SHADE", true, "line 3: #include needs a name in quotes"},
+        {"#include", true, "line 3: #include needs a name in quotes"},
+        {"#include \"\"", true, "line 3: #include needs a name in quotes"},
+        {"#include \"", true, "line 3: #include needs a name in quotes"},
+        {"#include \"ANameLongerThanAnyFragmentsNameCouldEverBeInThisProgramsResourcesAtAll\"", true,
+         "line 3: #include name longer than 63 characters"},
+    };
+    for (const auto &c : kCases)
+    {
+        std::string text = std::string("technique T { pass P { } }\nglsl fragment\n") + c.Line + "\nendglsl\n";
+        EffectFileData d;
+        char error[256] = "";
+        EXPECT_FALSE(EffectFileParse(text.data(), text.size(), &d, error, sizeof(error),
+                                     c.WithFinder ? FindTestFragment : nullptr))
+            << c.Line;
+        EXPECT_STREQ(error, c.Message) << c.Line;
+    }
+}
+
 } // namespace

@@ -103,6 +103,7 @@ uniform mat4 ReflectionProjection;
 out vec4 v_Colour;
 out vec2 v_Uv;
 out float v_Distance;
+#include "WORLD_FOG_VERTEX"
 out vec4 v_Headlight;
 out vec4 v_HeadlightClip;
 out vec4 v_Reflection;
@@ -118,6 +119,7 @@ vec4 WorldVertex()
     v_Colour = vx_Color;
     v_Uv = ScrolledUv();
     v_Distance = (WorldView * position).z;
+    SetFog(v_Distance);
     v_Headlight = HeadlightWvp * position;
     v_HeadlightClip = v_Headlight;
     vec4 clip = WorldViewProj * position;
@@ -132,6 +134,7 @@ vec4 FixedVertex()
     v_Colour = vx_Color;
     v_Uv = vx_TexCoord0.xy;
     v_Distance = eye.z;
+    SetFog(v_Distance);
     v_Headlight = HeadlightWvp * eye;
     v_HeadlightClip = HeadlightClipMatrix * eye;
     v_Reflection = ReflectionProjection * eye;
@@ -139,9 +142,6 @@ vec4 FixedVertex()
 }
 endglsl
 glsl fragment
-uniform int FogOn;
-uniform vec4 FogValue;
-uniform int FogColour;
 uniform float FocalRange;
 uniform vec4 HeadlightColour;
 uniform vec4 vx_TextureFactor;
@@ -153,13 +153,7 @@ in vec4 v_Headlight;
 in vec4 v_HeadlightClip;
 in vec4 v_Reflection;
 
-vec3 ApplyFog(vec3 colour, float distance)
-{
-    if (FogOn == 0) return colour;
-    float amount = clamp(1.0 - (FogValue.x - distance) * FogValue.y, 0.0, 1.0) * FogValue.z;
-    vec3 fog = vec3(float((FogColour >> 16) & 255), float((FogColour >> 8) & 255), float(FogColour & 255)) / 255.0;
-    return mix(colour, fog, amount);
-}
+#include "WORLD_FOG_PIXEL"
 
 // The projector's image where the surface faces the headlights: the
 // coordinates (shifted by the projector's bias) back into 0..1, faded by the
@@ -186,7 +180,7 @@ vec4 WorldPixel()
     vec3 colour = base.rgb;
     colour = Reflection(colour, max(ReflectionMin, 0.15));
     colour = Headlight(colour, HeadlightColour.rgb);
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, clamp(v_Distance * FocalRange, 0.0, 1.0));
 }
 
@@ -196,7 +190,7 @@ vec4 FixedPixel()
     vec3 colour = base.rgb;
     colour = Reflection(colour, 0.2);
     colour = Headlight(colour, vx_TextureFactor.rgb);
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, clamp(v_Distance * FocalRange, 0.0, 1.0));
 }
 endglsl

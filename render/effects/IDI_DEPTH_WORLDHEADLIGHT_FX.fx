@@ -93,6 +93,7 @@ uniform mat4 HeadlightClipMatrix;
 out vec4 v_Colour;
 out vec2 v_Uv;
 out float v_Distance;
+#include "WORLD_FOG_VERTEX"
 out vec4 v_Headlight;
 out vec4 v_HeadlightClip;
 
@@ -107,6 +108,7 @@ vec4 WorldVertex()
     v_Colour = vx_Color;
     v_Uv = ScrolledUv();
     v_Distance = (WorldView * position).z;
+    SetFog(v_Distance);
     v_Headlight = HeadlightWvp * position;
     v_HeadlightClip = v_Headlight;
     return WorldViewProj * position;
@@ -119,15 +121,13 @@ vec4 FixedVertex()
     v_Colour = vx_Color;
     v_Uv = vx_TexCoord0.xy;
     v_Distance = eye.z;
+    SetFog(v_Distance);
     v_Headlight = HeadlightWvp * eye;
     v_HeadlightClip = HeadlightClipMatrix * eye;
     return vx_Projection * eye;
 }
 endglsl
 glsl fragment
-uniform int FogOn;
-uniform vec4 FogValue;
-uniform int FogColour;
 uniform float FocalRange;
 uniform vec4 HeadlightColour;
 uniform vec4 vx_TextureFactor;
@@ -137,13 +137,7 @@ in float v_Distance;
 in vec4 v_Headlight;
 in vec4 v_HeadlightClip;
 
-vec3 ApplyFog(vec3 colour, float distance)
-{
-    if (FogOn == 0) return colour;
-    float amount = clamp(1.0 - (FogValue.x - distance) * FogValue.y, 0.0, 1.0) * FogValue.z;
-    vec3 fog = vec3(float((FogColour >> 16) & 255), float((FogColour >> 8) & 255), float(FogColour & 255)) / 255.0;
-    return mix(colour, fog, amount);
-}
+#include "WORLD_FOG_PIXEL"
 
 // The projector's image where the surface faces the headlights: the
 // coordinates (shifted by the projector's bias) back into 0..1, faded by the
@@ -163,7 +157,7 @@ vec4 WorldPixel()
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
     vec3 colour = base.rgb;
     colour = Headlight(colour, HeadlightColour.rgb);
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, clamp(v_Distance * FocalRange, 0.0, 1.0));
 }
 
@@ -172,7 +166,7 @@ vec4 FixedPixel()
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
     vec3 colour = base.rgb;
     colour = Headlight(colour, vx_TextureFactor.rgb);
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, clamp(v_Distance * FocalRange, 0.0, 1.0));
 }
 endglsl

@@ -99,6 +99,7 @@ out vec2 v_Uv;
 out vec3 v_Normal;
 out vec3 v_Position;
 out float v_Distance;
+#include "WORLD_FOG_VERTEX"
 
 vec4 LitVertex()
 {
@@ -118,13 +119,11 @@ vec4 LitVertex()
     v_Normal = normal;
     v_Position = position.xyz;
     v_Distance = (WorldView * position).z;
+    SetFog(v_Distance);
     return WorldViewProj * position;
 }
 endglsl
 glsl fragment
-uniform int FogOn;
-uniform vec4 FogValue;
-uniform int FogColour;
 uniform float FocalRange;
 uniform vec4 Harmonic[10];
 uniform vec4 LocalEyePosition;
@@ -136,13 +135,7 @@ in vec3 v_Normal;
 in vec3 v_Position;
 in float v_Distance;
 
-vec3 ApplyFog(vec3 colour, float distance)
-{
-    if (FogOn == 0) return colour;
-    float amount = clamp(1.0 - (FogValue.x - distance) * FogValue.y, 0.0, 1.0) * FogValue.z;
-    vec3 fog = vec3(float((FogColour >> 16) & 255), float((FogColour >> 8) & 255), float(FogColour & 255)) / 255.0;
-    return mix(colour, fog, amount);
-}
+#include "WORLD_FOG_PIXEL"
 
 // The irradiance of the ten harmonic groups in a model-space direction.
 vec4 Irradiance(vec3 n)
@@ -160,7 +153,7 @@ vec3 Diffuse(vec3 n)
 vec4 LitPixel()
 {
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
-    return vec4(ApplyFog(base.rgb * Diffuse(normalize(v_Normal)), v_Distance), base.a);
+    return vec4(ApplyFog(base.rgb * Diffuse(normalize(v_Normal))), base.a);
 }
 
 vec4 DepthPixel()

@@ -160,6 +160,7 @@ uniform mat4 ReflectionProjection;
 out vec4 v_Colour;
 out vec2 v_Uv;
 out float v_Distance;
+#include "WORLD_FOG_VERTEX"
 out vec4 v_Headlight;
 out vec4 v_HeadlightClip;
 out vec4 v_Reflection;
@@ -175,6 +176,7 @@ vec4 WorldVertex()
     v_Colour = vx_Color;
     v_Uv = ScrolledUv();
     v_Distance = (WorldView * position).z;
+    SetFog(v_Distance);
     v_Headlight = HeadlightWvp * position;
     v_HeadlightClip = v_Headlight;
     vec4 clip = WorldViewProj * position;
@@ -189,6 +191,7 @@ vec4 FixedVertex()
     v_Colour = vx_Color;
     v_Uv = vx_TexCoord0.xy;
     v_Distance = eye.z;
+    SetFog(v_Distance);
     v_Headlight = HeadlightWvp * eye;
     v_HeadlightClip = HeadlightClipMatrix * eye;
     v_Reflection = ReflectionProjection * eye;
@@ -196,9 +199,6 @@ vec4 FixedVertex()
 }
 endglsl
 glsl fragment
-uniform int FogOn;
-uniform vec4 FogValue;
-uniform int FogColour;
 uniform vec4 HeadlightColour;
 uniform vec4 vx_TextureFactor;
 uniform float ReflectionMin;
@@ -209,13 +209,7 @@ in vec4 v_Headlight;
 in vec4 v_HeadlightClip;
 in vec4 v_Reflection;
 
-vec3 ApplyFog(vec3 colour, float distance)
-{
-    if (FogOn == 0) return colour;
-    float amount = clamp(1.0 - (FogValue.x - distance) * FogValue.y, 0.0, 1.0) * FogValue.z;
-    vec3 fog = vec3(float((FogColour >> 16) & 255), float((FogColour >> 8) & 255), float(FogColour & 255)) / 255.0;
-    return mix(colour, fog, amount);
-}
+#include "WORLD_FOG_PIXEL"
 
 // The projector's image where the surface faces the headlights: the
 // coordinates (shifted by the projector's bias) back into 0..1, faded by the
@@ -242,14 +236,14 @@ vec4 WorldPixel()
     vec3 colour = base.rgb;
     colour = Reflection(colour, max(ReflectionMin, 0.15));
     colour = Headlight(colour, HeadlightColour.rgb);
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, base.a);
 }
 
 vec4 PlainPixel()
 {
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
-    return vec4(ApplyFog(base.rgb, v_Distance), base.a);
+    return vec4(ApplyFog(base.rgb), base.a);
 }
 
 vec4 FixedPixel()
@@ -258,7 +252,7 @@ vec4 FixedPixel()
     vec3 colour = base.rgb;
     colour = Reflection(colour, 0.2);
     colour = Headlight(colour, vx_TextureFactor.rgb);
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, base.a);
 }
 endglsl

@@ -76,6 +76,7 @@ uniform mat4 vx_Projection;
 out vec4 v_Colour;
 out vec2 v_Uv;
 out float v_Distance;
+#include "WORLD_FOG_VERTEX"
 
 vec2 ScrolledUv()
 {
@@ -88,6 +89,7 @@ vec4 WorldVertex()
     v_Colour = vx_Color;
     v_Uv = ScrolledUv();
     v_Distance = (WorldView * position).z;
+    SetFog(v_Distance);
     return WorldViewProj * position;
 }
 
@@ -98,30 +100,22 @@ vec4 FixedVertex()
     v_Colour = vx_Color;
     v_Uv = vx_TexCoord0.xy;
     v_Distance = eye.z;
+    SetFog(v_Distance);
     return vx_Projection * eye;
 }
 endglsl
 glsl fragment
-uniform int FogOn;
-uniform vec4 FogValue;
-uniform int FogColour;
 in vec4 v_Colour;
 in vec2 v_Uv;
 in float v_Distance;
 
-vec3 ApplyFog(vec3 colour, float distance)
-{
-    if (FogOn == 0) return colour;
-    float amount = clamp(1.0 - (FogValue.x - distance) * FogValue.y, 0.0, 1.0) * FogValue.z;
-    vec3 fog = vec3(float((FogColour >> 16) & 255), float((FogColour >> 8) & 255), float(FogColour & 255)) / 255.0;
-    return mix(colour, fog, amount);
-}
+#include "WORLD_FOG_PIXEL"
 
 vec4 WorldPixel()
 {
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
     vec3 colour = base.rgb;
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, base.a);
 }
 
@@ -129,7 +123,7 @@ vec4 FixedPixel()
 {
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
     vec3 colour = base.rgb;
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, base.a);
 }
 endglsl

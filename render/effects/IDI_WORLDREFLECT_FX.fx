@@ -132,6 +132,7 @@ uniform mat4 ReflectionProjection;
 out vec4 v_Colour;
 out vec2 v_Uv;
 out float v_Distance;
+#include "WORLD_FOG_VERTEX"
 out vec4 v_Reflection;
 
 vec2 ScrolledUv()
@@ -145,6 +146,7 @@ vec4 WorldVertex()
     v_Colour = vx_Color;
     v_Uv = ScrolledUv();
     v_Distance = (WorldView * position).z;
+    SetFog(v_Distance);
     vec4 clip = WorldViewProj * position;
     v_Reflection = vec4(clip.x * 0.5 + 0.5 * clip.w, -0.5 * clip.y + 0.5 * clip.w, clip.w, clip.w);
     return WorldViewProj * position;
@@ -157,27 +159,19 @@ vec4 FixedVertex()
     v_Colour = vx_Color;
     v_Uv = vx_TexCoord0.xy;
     v_Distance = eye.z;
+    SetFog(v_Distance);
     v_Reflection = ReflectionProjection * eye;
     return vx_Projection * eye;
 }
 endglsl
 glsl fragment
-uniform int FogOn;
-uniform vec4 FogValue;
-uniform int FogColour;
 uniform float ReflectionMin;
 in vec4 v_Colour;
 in vec2 v_Uv;
 in float v_Distance;
 in vec4 v_Reflection;
 
-vec3 ApplyFog(vec3 colour, float distance)
-{
-    if (FogOn == 0) return colour;
-    float amount = clamp(1.0 - (FogValue.x - distance) * FogValue.y, 0.0, 1.0) * FogValue.z;
-    vec3 fog = vec3(float((FogColour >> 16) & 255), float((FogColour >> 8) & 255), float(FogColour & 255)) / 255.0;
-    return mix(colour, fog, amount);
-}
+#include "WORLD_FOG_PIXEL"
 
 vec3 Reflection(vec3 colour, float amount)
 {
@@ -190,14 +184,14 @@ vec4 WorldPixel()
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
     vec3 colour = base.rgb;
     colour = Reflection(colour, max(ReflectionMin, 0.15));
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, base.a);
 }
 
 vec4 PlainPixel()
 {
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
-    return vec4(ApplyFog(base.rgb, v_Distance), base.a);
+    return vec4(ApplyFog(base.rgb), base.a);
 }
 
 vec4 FixedPixel()
@@ -205,7 +199,7 @@ vec4 FixedPixel()
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
     vec3 colour = base.rgb;
     colour = Reflection(colour, 0.2);
-    colour = ApplyFog(colour, v_Distance);
+    colour = ApplyFog(colour);
     return vec4(colour, base.a);
 }
 endglsl

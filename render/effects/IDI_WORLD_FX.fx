@@ -93,27 +93,10 @@ uniform mat4 TexOffsetMatrix;
 uniform mat4 vx_World;
 uniform mat4 vx_View;
 uniform mat4 vx_Projection;
-uniform int FogOn;
-uniform vec4 FogValue;
-uniform int FogColour;
 out vec4 v_Colour;
 out vec2 v_Uv;
 out float v_Distance;
-// The fog's share before its clamp, 1 - (FogValue.x - distance) * FogValue.y: a linear function
-// of the distance, so that interpolated across a triangle it is what the pixel would work out
-// from its own distance. 0 when the fog is off.
-out float v_Fog;
-// The fog's colour (0..1) and its largest share (FogValue.z; 0 when the fog is off), the same at
-// every vertex.
-flat out vec4 v_FogColour;
-
-void SetFog(float distance)
-{
-    bool on = FogOn != 0;
-    v_Fog = on ? 1.0 - (FogValue.x - distance) * FogValue.y : 0.0;
-    vec3 fog = vec3(float((FogColour >> 16) & 255), float((FogColour >> 8) & 255), float(FogColour & 255)) / 255.0;
-    v_FogColour = vec4(fog, on ? FogValue.z : 0.0);
-}
+#include "WORLD_FOG_VERTEX"
 
 vec2 ScrolledUv()
 {
@@ -146,15 +129,8 @@ uniform float FocalRange;
 in vec4 v_Colour;
 in vec2 v_Uv;
 in float v_Distance;
-in float v_Fog;
-flat in vec4 v_FogColour;
 
-// The per-draw part of the fog is worked out at the vertices; a pixel clamps its share and mixes
-// (a share of 0 leaves the colour as it is).
-vec3 ApplyFog(vec3 colour)
-{
-    return mix(colour, v_FogColour.rgb, clamp(v_Fog, 0.0, 1.0) * v_FogColour.a);
-}
+#include "WORLD_FOG_PIXEL"
 
 vec4 WorldPixel()
 {
