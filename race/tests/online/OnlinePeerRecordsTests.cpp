@@ -36,6 +36,7 @@ class OnlinePeerRecordsTest : public ::testing::Test
     }
     void TearDown() override
     {
+        TheOnlineRaceManager.SkipFrontEnd = 0;
         TheOnlineRaceManager.Stop(false);
         TheOnlineRaceManager.State = ONLINE_STATE_OFF;
     }
