@@ -16,12 +16,6 @@ static const uint32_t kQueueSlack = 32768;
 // The connection's own socket traffic stays out of a recording: the channel
 // records what it makes of it (the link's status, its addresses and the bytes
 // received), so a played-back session needs no connection at all.
-struct Unrecorded
-{
-    NetRecordLinks Saved;
-    Unrecorded() : Saved(gNetRecordLinks) { NetResetRecordLinks(); }
-    ~Unrecorded() { gNetRecordLinks = Saved; }
-};
 
 static void DropInput(LobbyChannel *channel)
 {
@@ -39,7 +33,7 @@ static void PutPseudo(LobbyChannel *channel, uint32_t code)
 
 static void CloseConnection(LobbyChannel *channel)
 {
-    Unrecorded unrecorded;
+    NetUnrecorded unrecorded;
     SecureConnectionDestroy(channel->Connection);
     channel->Connection = nullptr;
 }
@@ -141,7 +135,7 @@ static void Connecting(LobbyChannel *channel)
         CloseConnection(channel);
         if (!playback)
         {
-            Unrecorded unrecorded;
+            NetUnrecorded unrecorded;
             channel->Connection = SecureConnectionCreate();
             const uint32_t address = PeerAddress(channel);
             const char *text = address != 0 ? DottedAddressText(address) : channel->HostName;
@@ -156,7 +150,7 @@ static void Connecting(LobbyChannel *channel)
     int live = 0;
     if (channel->Connection != nullptr)
     {
-        Unrecorded unrecorded;
+        NetUnrecorded unrecorded;
         SecureConnectionPump(channel->Connection);
         live = SecureConnectionInfo(channel->Connection, NET_TAG('s', 't', 'a', 't'), nullptr, 0);
     }
@@ -167,7 +161,7 @@ static void Connecting(LobbyChannel *channel)
     PlatformSocketAddress local = {};
     if (!playback)
     {
-        Unrecorded unrecorded;
+        NetUnrecorded unrecorded;
         SecureConnectionInfo(channel->Connection, NET_TAG('p', 'e', 'e', 'r'), &peer, sizeof(peer));
         SecureConnectionInfo(channel->Connection, NET_TAG('b', 'i', 'n', 'd'), &local, sizeof(local));
     }
@@ -188,7 +182,7 @@ static void SendQueued(LobbyChannel *channel)
         channel->OutputSent = channel->OutputUsed;
     else if (channel->Connection != nullptr)
     {
-        Unrecorded unrecorded;
+        NetUnrecorded unrecorded;
         const int sent = SecureConnectionSend(channel->Connection, channel->Output + channel->OutputSent,
                                               channel->OutputUsed - channel->OutputSent);
         if (sent < 0)
@@ -209,7 +203,7 @@ static int ReceiveSome(LobbyChannel *channel, uint8_t *into, int size)
     if (!playback)
     {
         if (channel->Connection == nullptr) return 0;
-        Unrecorded unrecorded;
+        NetUnrecorded unrecorded;
         live = SecureConnectionReceive(channel->Connection, into, size);
     }
     const int result = NetRecordBytes(live, into, size);
@@ -273,7 +267,7 @@ void LobbyChannelUpdate(LobbyChannel *channel)
     }
     if (channel->Connection != nullptr)
     {
-        Unrecorded unrecorded;
+        NetUnrecorded unrecorded;
         SecureConnectionPump(channel->Connection);
     }
     SendQueued(channel);

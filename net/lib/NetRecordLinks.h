@@ -38,3 +38,13 @@ inline int NetRecordBytes(int result, void *data, int capacity)
 
 // The neutral links: no playback, live values.
 void NetResetRecordLinks();
+
+// Keeps the reads made while it lives out of a recording: an owner that
+// records what it makes of a connection's traffic runs the connection itself
+// with the neutral links, so a played-back session needs no connection.
+struct NetUnrecorded
+{
+    NetRecordLinks Saved;
+    NetUnrecorded() : Saved(gNetRecordLinks) { NetResetRecordLinks(); }
+    ~NetUnrecorded() { gNetRecordLinks = Saved; }
+};
