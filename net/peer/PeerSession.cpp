@@ -10,7 +10,6 @@
 #include "runstate/FrameClock.h"
 
 #include <cmath>
-#include <cstdio>
 
 PeerConnectionLinks gPeerConnectionLinks;
 
@@ -53,11 +52,6 @@ static bool LinkUp(void *link)
 static int32_t SilentMs(void *link)
 {
     return gPeerConnectionLinks.SilentMs != nullptr ? gPeerConnectionLinks.SilentMs(link) : 0;
-}
-
-static void ConnectionText(char *out, int size, const char *address, unsigned port)
-{
-    std::snprintf(out, (size_t)size, "%s:%u:%u", address, port, port);
 }
 
 // ---------------------------------------------------------------- sends over the links
@@ -175,11 +169,7 @@ static void ClientStart(const char *hostAddress)
     c.ConnectDeadline = 0;
     c.State = 1;
     if (hostAddress != nullptr && gPeerConnectionLinks.Connect != nullptr)
-    {
-        char text[64];
-        ConnectionText(text, sizeof(text), hostAddress, PEER_GAME_PORT);
-        c.Connection = gPeerConnectionLinks.Connect(text);
-    }
+        c.Connection = gPeerConnectionLinks.Connect(hostAddress, PEER_GAME_PORT);
 }
 
 static void ClientReceiveStep()
@@ -383,9 +373,7 @@ static void HostSlotStep()
         case 1:
             if (gPeerConnectionLinks.Listen != nullptr)
             {
-                char text[64];
-                ConnectionText(text, sizeof(text), "0.0.0.0", h.ListenPort);
-                slot.Connection = gPeerConnectionLinks.Listen(text);
+                slot.Connection = gPeerConnectionLinks.Listen("$00000000", h.ListenPort);  // any local address
                 if (slot.Connection != nullptr)
                 {
                     slot.State = 2;
@@ -597,9 +585,7 @@ bool PeerOpenHostSlot(const char *playerAddress)
     for (HostSlot &slot : h.Slots)
         if (slot.State == 0)
         {
-            char text[64];
-            ConnectionText(text, sizeof(text), playerAddress, h.ListenPort != 0 ? h.ListenPort : PEER_GAME_PORT);
-            slot.Connection = gPeerConnectionLinks.Listen(text);
+            slot.Connection = gPeerConnectionLinks.Listen(playerAddress, h.ListenPort != 0 ? h.ListenPort : PEER_GAME_PORT);
             if (slot.Connection == nullptr) return false;
             slot.State = 2;
             slot.Key = -1;

@@ -22,9 +22,10 @@ struct PeerConnectionLinks
 {
     // The network library's idle service, run before every step.
     void (*Idle)();
-    // A connection in connect mode to "address:port:port", or in listen mode for it.
-    void *(*Connect)(const char *text);
-    void *(*Listen)(const char *text);
+    // A connection in connect mode to the address text ("$" and eight hex
+    // digits, as the lobby lists players) and port, or in listen mode for it.
+    void *(*Connect)(const char *addressText, unsigned port);
+    void *(*Listen)(const char *addressText, unsigned port);
     // The connection's link once it is up, else null.
     void *(*Poll)(void *connection);
     bool (*LinkUp)(void *link);
@@ -40,7 +41,11 @@ struct PeerConnectionLinks
 
 extern PeerConnectionLinks gPeerConnectionLinks;
 
-// Starts the host role, or the client role connecting to the host's dotted address.
+// Points the links at the game connections and game links, every connection
+// carrying the game's connection name ("#" and 16 hex digits).
+void PeerInstallGameConnections(const char *connectionName);
+
+// Starts the host role, or the client role connecting to the host's address text.
 void PeerStart(bool host, const char *hostAddress);
 void PeerUpdate();
 void PeerSendTick();

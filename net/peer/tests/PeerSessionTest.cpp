@@ -40,10 +40,10 @@ struct FakeConnection
 
 std::vector<FakeConnection *> gConnections;
 
-FakeConnection *Make(const char *text, bool listening)
+FakeConnection *Make(const char *address, unsigned port, bool listening)
 {
     FakeConnection *c = new FakeConnection;
-    c->Text = text;
+    c->Text = std::string(address) + ":" + std::to_string(port);
     c->Listening = listening;
     gConnections.push_back(c);
     return c;
@@ -53,8 +53,8 @@ void InstallFakeConnections()
 {
     PeerConnectionLinks &l = gPeerConnectionLinks;
     std::memset((void *)&l, 0, sizeof(l));
-    l.Connect = [](const char *text) -> void * { return Make(text, false); };
-    l.Listen = [](const char *text) -> void * { return Make(text, true); };
+    l.Connect = [](const char *address, unsigned port) -> void * { return Make(address, port, false); };
+    l.Listen = [](const char *address, unsigned port) -> void * { return Make(address, port, true); };
     l.Poll = [](void *connection) -> void * {
         FakeConnection *c = (FakeConnection *)connection;
         return c->Ready ? c : nullptr;  // the link is the connection itself
@@ -120,7 +120,7 @@ class PeerSessionTest : public ::testing::Test
         PeerStart(true, nullptr);
         PeerSetExpectedClients(clients);
         for (int i = 0; i < clients + extra; i++)
-            ASSERT_TRUE(PeerOpenHostSlot(("10.0.0." + std::to_string(i + 1)).c_str()));
+            ASSERT_TRUE(PeerOpenHostSlot(("$0A00000" + std::to_string(i + 1)).c_str()));
     }
     static void Post(FakeConnection *c, std::vector<uint8_t> bytes) { c->Inbox.push_back(std::move(bytes)); }
 };
@@ -129,7 +129,7 @@ TEST_F(PeerSessionTest, AHostExpectingTwoWaitsForBothWelcomedThenLoadsAndClosesP
 {
     StartHost(2, 1);
     ASSERT_EQ(gConnections.size(), 3u);
-    EXPECT_EQ(gConnections[0]->Text, "10.0.0.1:3658:3658");
+    EXPECT_EQ(gConnections[0]->Text, "$0A000001:3658");
     gConnections[0]->Ready = true;
     gConnections[1]->Ready = true;
     Frame();
@@ -261,10 +261,10 @@ TEST_F(PeerSessionTest, SmallDriftsAreCorrectedOnlyAfterARunAndLargeOnesAtOnce)
 
 TEST_F(PeerSessionTest, AClientConnectsIsWelcomedFollowsTheHostAndLeavesOnItsQuit)
 {
-    PeerStart(false, "10.0.0.9");
+    PeerStart(false, "$0A000009");
     ASSERT_EQ(gConnections.size(), 1u);
     FakeConnection *host = gConnections[0];
-    EXPECT_EQ(host->Text, "10.0.0.9:3658:3658");
+    EXPECT_EQ(host->Text, "$0A000009:3658");
     Frame();
     EXPECT_EQ(ThePeerClient.State, 1);
     host->Ready = true;
@@ -290,7 +290,7 @@ TEST_F(PeerSessionTest, AClientConnectsIsWelcomedFollowsTheHostAndLeavesOnItsQui
 
 TEST_F(PeerSessionTest, AClientWhoseConnectionNeverComesUpGivesUpAfter10Seconds)
 {
-    PeerStart(false, "10.0.0.9");
+    PeerStart(false, "$0A000009");
     Frame();
     EXPECT_EQ(ThePeerClient.State, 1);
     Frame(PEER_CONNECT_TICKS);
