@@ -12,6 +12,12 @@
 #include <cmath>
 
 PeerConnectionLinks gPeerConnectionLinks;
+static unsigned sGamePort = PEER_GAME_PORT;
+
+void PeerSetGamePort(unsigned port)
+{
+    sGamePort = port != 0 && port <= 0xFFFF ? port : (unsigned)PEER_GAME_PORT;
+}
 
 static int32_t Now()
 {
@@ -169,7 +175,7 @@ static void ClientStart(const char *hostAddress)
     c.ConnectDeadline = 0;
     c.State = 1;
     if (hostAddress != nullptr && gPeerConnectionLinks.Connect != nullptr)
-        c.Connection = gPeerConnectionLinks.Connect(hostAddress, PEER_GAME_PORT);
+        c.Connection = gPeerConnectionLinks.Connect(hostAddress, sGamePort);
 }
 
 static void ClientReceiveStep()
@@ -356,7 +362,7 @@ static void HostStart()
     const int32_t now = Now();
     h.Reset(now);
     h.LastKeepAliveSent = now;
-    h.ListenPort = PEER_GAME_PORT;
+    h.ListenPort = (uint16_t)sGamePort;
     h.State = 1;
     h.RacerNumber = PeerRandomRacerNumber();
 }
@@ -585,7 +591,7 @@ bool PeerOpenHostSlot(const char *playerAddress)
     for (HostSlot &slot : h.Slots)
         if (slot.State == 0)
         {
-            slot.Connection = gPeerConnectionLinks.Listen(playerAddress, h.ListenPort != 0 ? h.ListenPort : PEER_GAME_PORT);
+            slot.Connection = gPeerConnectionLinks.Listen(playerAddress, h.ListenPort != 0 ? h.ListenPort : sGamePort);
             if (slot.Connection == nullptr) return false;
             slot.State = 2;
             slot.Key = -1;

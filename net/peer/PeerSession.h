@@ -45,6 +45,8 @@ extern PeerConnectionLinks gPeerConnectionLinks;
 // carrying the game's connection name ("#" and 16 hex digits).
 void PeerInstallGameConnections(const char *connectionName);
 
+// The game port of the race (3658 unless set): the host listens on it, a client connects to it.
+void PeerSetGamePort(unsigned port);
 // Starts the host role, or the client role connecting to the host's address text.
 void PeerStart(bool host, const char *hostAddress);
 void PeerUpdate();
