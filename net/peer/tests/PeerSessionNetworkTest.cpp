@@ -31,8 +31,10 @@ int32_t RealTicks()
 float gStartTime;
 
 // One machine's run: true when it reached its last state (host 6, client 7)
-// and saw the other's car states.
-bool RunPeer(bool host, unsigned port)
+// and saw the other's car states. The host writes a byte to `listening` once
+// its slot listens; the client reads one from it before it connects (on one
+// machine a client first on the port would take it and hear its own requests).
+bool RunPeer(bool host, unsigned port, int listening)
 {
     PeerRecorder rec;
     InstallRecorder(&rec, RealTicks());
@@ -43,11 +45,14 @@ bool RunPeer(bool host, unsigned port)
     NetOpen(nullptr);
     PeerInstallGameConnections(name);
     PeerSetGamePort(port);
+    char byte = 1;
+    if (!host && read(listening, &byte, 1) != 1) return false;
     PeerStart(host, kLoopback);
     if (host)
     {
         PeerSetExpectedClients(1);
-        if (!PeerOpenHostSlot(kLoopback)) return false;
+        const bool opened = PeerOpenHostSlot(kLoopback);
+        if (write(listening, &byte, 1) != 1 || !opened) return false;
     }
     const int32_t end = RealTicks() + 30 * 4000;
     bool done = false;
@@ -86,10 +91,14 @@ bool RunPeer(bool host, unsigned port)
 TEST(PeerSessionNetworkTest, AHostAndAClientProcessReachTheStartTogether)
 {
     const unsigned port = 20000 + (unsigned)(getpid() % 20000);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(RunPeer(false, port) ? 0 : 1);
-    const bool hostOk = RunPeer(true, port);
+    if (child == 0) _exit(RunPeer(false, port, pipeEnds[0]) ? 0 : 1);
+    const bool hostOk = RunPeer(true, port, pipeEnds[1]);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(hostOk);
