@@ -6,7 +6,10 @@
 #include "race/online/OnlineRaceManager.h"
 #include "race/world/World.h"
 
-PeerRaceCalls gPeerRaceCalls;
+static PeerRaceCalls RaceManagerCalls();
+
+// The online race manager's calls from the start, so no message can reach an empty entry.
+PeerRaceCalls gPeerRaceCalls = RaceManagerCalls();
 
 static OnlineRaceManager &M()
 {
@@ -25,7 +28,12 @@ static float *RacerLastStamp(int racer)
 
 void PeerInstallRaceCalls()
 {
-    PeerRaceCalls &c = gPeerRaceCalls;
+    gPeerRaceCalls = RaceManagerCalls();
+}
+
+static PeerRaceCalls RaceManagerCalls()
+{
+    PeerRaceCalls c = {};
     c.WriteRaceSetup = [](int hostRacer, BitWriter &w) { M().WriteRaceSetup(hostRacer, w); };
     c.ReadRaceSetup = [](int own, int host, BitReader &r) { return M().ReadRaceSetup(own, host, r); };
     c.WriteCarDescription = [](int racer, BitWriter &w) { return M().WriteCarDescription(racer, w); };
@@ -59,4 +67,5 @@ void PeerInstallRaceCalls()
     // an online match, which still runs over its own messages: not joined yet.
     c.StartLoading = nullptr;
     c.ResetLocalRacer = nullptr;
+    return c;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The race state's side of the in-race messages: the records it writes and
 // reads, the racers' last car-state stamps and whether a race is loaded.
-// PeerInstallRaceCalls points every entry at the online race manager; tests
-// put their own in.
+// Every entry points at the online race manager from the start; tests put
+// their own in and PeerInstallRaceCalls puts the manager's back.
 #include <cstdint>
 
 struct BitReader;

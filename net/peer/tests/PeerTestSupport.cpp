@@ -130,7 +130,7 @@ void RemoveRecorder()
     ThePeerClient.Reset();
     ThePeerHost.Reset(0);
     std::memset((void *)&gPeerSendLinks, 0, sizeof(gPeerSendLinks));
-    std::memset((void *)&gPeerRaceCalls, 0, sizeof(gPeerRaceCalls));
+    PeerInstallRaceCalls();
     std::memset((void *)&gPeerSessionHooks, 0, sizeof(gPeerSessionHooks));
     gRecorder = nullptr;
 }
