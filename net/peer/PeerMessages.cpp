@@ -478,13 +478,15 @@ static void HostFragment(const HostClientEntry &e, int id, BitReader &r)
 
 // ---------------------------------------------------------------- receiving
 
-// Copies a packet into a message buffer and reads its id; -1 for a packet
-// that is empty, longer than a buffer or of an id past the catalogue.
-static int OpenMessage(const uint8_t *bytes, int length, uint8_t *buffer, BitReader &r)
+// Whether a packet fits a message buffer (not empty).
+static bool Fits(const uint8_t *bytes, int length)
 {
-    if (bytes == nullptr || length <= 0 || length > NET_MESSAGE_BYTES) return -1;
-    std::memcpy(buffer, bytes, (size_t)length);
-    r = BitReader(buffer, length);
+    return bytes != nullptr && length > 0 && length <= NET_MESSAGE_BYTES;
+}
+
+// The id of a message; -1 for an id past the catalogue.
+static int ReadId(BitReader &r)
+{
     uint32_t id;
     r.ReadBits(&id, 8);
     return id < NET_MESSAGE_TYPES ? (int)id : -1;
@@ -509,9 +511,11 @@ static void ClientWelcome(BitReader &r)
 
 void NetClientReceive(const uint8_t *bytes, int length, bool reliable)
 {
+    if (!Fits(bytes, length)) return;
     uint8_t buffer[NET_MESSAGE_BYTES];
-    BitReader r(buffer, 0);
-    const int id = OpenMessage(bytes, length, buffer, r);
+    std::memcpy(buffer, bytes, (size_t)length);
+    BitReader r(buffer, length);
+    const int id = ReadId(r);
     if (id < 0) return;
     NetStatsReceived(id, length, reliable);
     PeerClient &c = ThePeerClient;
@@ -598,11 +602,13 @@ void NetClientReceive(const uint8_t *bytes, int length, bool reliable)
 
 void NetHostReceive(int key, const uint8_t *bytes, int length, bool reliable)
 {
-    uint8_t buffer[NET_MESSAGE_BYTES];
-    BitReader r(buffer, 0);
-    const int id = OpenMessage(bytes, length, buffer, r);
     HostClientEntry *e = ThePeerHost.FindClient(key);
-    if (id < 0 || e == nullptr) return;
+    if (!Fits(bytes, length) || e == nullptr) return;
+    uint8_t buffer[NET_MESSAGE_BYTES];
+    std::memcpy(buffer, bytes, (size_t)length);
+    BitReader r(buffer, length);
+    const int id = ReadId(r);
+    if (id < 0) return;
     NetStatsReceived(id, length, reliable);
     const PeerRaceCalls &race = gPeerRaceCalls;
     switch (id)

@@ -512,7 +512,10 @@ TEST_F(PeerMessagesTest, AClientLoadingAgainAfterARestartHasTheOthersReloadItsRa
         Rec.Sent.clear();
         Rec.Calls.clear();
         ToHost(0, {NET_R_CS_CSTATECHANGE, 0, 0, 0, (uint8_t)s.State});
-        if (s.State <= 7) EXPECT_EQ(ThePeerHost.Clients[0].ClientState, s.State);
+        if (s.State <= 7)
+        {
+            EXPECT_EQ(ThePeerHost.Clients[0].ClientState, s.State);
+        }
         EXPECT_EQ(Rec.CallsOf("RestartRacer").size(), s.Restart ? 1u : 0u) << s.State;
         if (s.Restart)
         {

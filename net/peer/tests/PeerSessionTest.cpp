@@ -255,7 +255,9 @@ TEST_F(PeerSessionTest, SmallDriftsAreCorrectedOnlyAfterARunAndLargeOnesAtOnce)
         }
         EXPECT_EQ(at, c.CorrectedAt);
         if (!ClockRequests.empty())
+        {
             EXPECT_EQ(ClockRequests.back(), (int32_t)std::floor((10.0f + c.Drifts.back()) * 4000.0f + 0.5f));
+        }
     }
 }
 
