@@ -478,18 +478,13 @@ static void HostFragment(const HostClientEntry &e, int id, BitReader &r)
 
 // ---------------------------------------------------------------- receiving
 
-// Whether a packet fits a message buffer (not empty).
-static bool Fits(const uint8_t *bytes, int length)
+// Copies a packet into a message buffer and returns its id; -1 for a packet
+// that is empty or longer than a buffer, or of an id past the catalogue.
+static int CopyMessage(const uint8_t *bytes, int length, uint8_t *buffer)
 {
-    return bytes != nullptr && length > 0 && length <= NET_MESSAGE_BYTES;
-}
-
-// The id of a message; -1 for an id past the catalogue.
-static int ReadId(BitReader &r)
-{
-    uint32_t id;
-    r.ReadBits(&id, 8);
-    return id < NET_MESSAGE_TYPES ? (int)id : -1;
+    if (bytes == nullptr || length <= 0 || length > NET_MESSAGE_BYTES) return -1;
+    std::memcpy(buffer, bytes, (size_t)length);
+    return buffer[0] < NET_MESSAGE_TYPES ? buffer[0] : -1;
 }
 
 static void ClientWelcome(BitReader &r)
@@ -511,12 +506,11 @@ static void ClientWelcome(BitReader &r)
 
 void NetClientReceive(const uint8_t *bytes, int length, bool reliable)
 {
-    if (!Fits(bytes, length)) return;
     uint8_t buffer[NET_MESSAGE_BYTES];
-    std::memcpy(buffer, bytes, (size_t)length);
-    BitReader r(buffer, length);
-    const int id = ReadId(r);
+    const int id = CopyMessage(bytes, length, buffer);
     if (id < 0) return;
+    BitReader r(buffer, length);
+    r.BitPosition = 8;  // after the id
     NetStatsReceived(id, length, reliable);
     PeerClient &c = ThePeerClient;
     const PeerRaceCalls &race = gPeerRaceCalls;
@@ -603,12 +597,11 @@ void NetClientReceive(const uint8_t *bytes, int length, bool reliable)
 void NetHostReceive(int key, const uint8_t *bytes, int length, bool reliable)
 {
     HostClientEntry *e = ThePeerHost.FindClient(key);
-    if (!Fits(bytes, length) || e == nullptr) return;
     uint8_t buffer[NET_MESSAGE_BYTES];
-    std::memcpy(buffer, bytes, (size_t)length);
-    BitReader r(buffer, length);
-    const int id = ReadId(r);
+    const int id = e != nullptr ? CopyMessage(bytes, length, buffer) : -1;
     if (id < 0) return;
+    BitReader r(buffer, length);
+    r.BitPosition = 8;  // after the id
     NetStatsReceived(id, length, reliable);
     const PeerRaceCalls &race = gPeerRaceCalls;
     switch (id)

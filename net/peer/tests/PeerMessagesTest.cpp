@@ -39,6 +39,26 @@ float Float(uint32_t u)
     return f;
 }
 
+// The fields of a car-state message as sent: id, [echoed stamp], world
+// time, racer, stamp, mask and the recorder's one state byte.
+struct CarStateFields
+{
+    uint32_t Id, Echoed = 0, WorldTime, Racer, Stamp, Mask, State;
+
+    bool Read(const std::vector<uint8_t> &bytes)
+    {
+        BitReader r(bytes.data(), (int)bytes.size());
+        r.ReadBits(&Id, 8);
+        if (Id == NET_U_SC_CARSPAMCLOCKSYNC) r.ReadBits(&Echoed, 32);
+        r.ReadBits(&WorldTime, 32);
+        r.ReadBits(&Racer, 3);
+        r.ReadBits(&Stamp, 32);
+        r.ReadBits(&Mask, 8);
+        r.ReadBits(&State, 8);
+        return !r.Failed;
+    }
+};
+
 class PeerMessagesTest : public ::testing::Test
 {
   protected:
@@ -181,20 +201,13 @@ TEST_F(PeerMessagesTest, AClientSendsItsCarStateOnlyWhenItAndTheHostAreRacing)
         const SentPacket &p = Rec.Sent[0];
         EXPECT_EQ(p.Key, TO_HOST);
         EXPECT_FALSE(p.Reliable);
-        BitReader r(p.Bytes.data(), (int)p.Bytes.size());
-        uint32_t id, worldTime, racer, stamp, mask, state;
-        r.ReadBits(&id, 8);
-        r.ReadBits(&worldTime, 32);
-        r.ReadBits(&racer, 3);
-        r.ReadBits(&stamp, 32);
-        r.ReadBits(&mask, 8);
-        r.ReadBits(&state, 8);
-        ASSERT_FALSE(r.Failed);
-        EXPECT_EQ(id, (uint32_t)NET_U_BI_CARSPAM);
-        EXPECT_EQ(racer, 2u);
-        EXPECT_FLOAT_EQ(Float(stamp), (float)(START + 200) * 0.00025f);
-        EXPECT_EQ(mask, 1u);
-        EXPECT_EQ(state, 2u * 16 + 1);
+        CarStateFields f;
+        ASSERT_TRUE(f.Read(p.Bytes));
+        EXPECT_EQ(f.Id, (uint32_t)NET_U_BI_CARSPAM);
+        EXPECT_EQ(f.Racer, 2u);
+        EXPECT_FLOAT_EQ(Float(f.Stamp), (float)(START + 200) * 0.00025f);
+        EXPECT_EQ(f.Mask, 1u);
+        EXPECT_EQ(f.State, 2u * 16 + 1);
     }
     // Nothing is due between the fast bit's times.
     InstallRecorder(&Rec, START);
@@ -254,21 +267,13 @@ TEST_F(PeerMessagesTest, TheHostTakesACarStateAsItsClientsRacerRelaysItAndAnswer
     const std::vector<SentPacket> answers = Rec.SentWithId(NET_U_SC_CARSPAMCLOCKSYNC);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].Key, 0);
-    BitReader r(answers[0].Bytes.data(), (int)answers[0].Bytes.size());
-    uint32_t id, echoed, worldTime, racer, stamp, mask, state;
-    r.ReadBits(&id, 8);
-    r.ReadBits(&echoed, 32);
-    r.ReadBits(&worldTime, 32);
-    r.ReadBits(&racer, 3);
-    r.ReadBits(&stamp, 32);
-    r.ReadBits(&mask, 8);
-    r.ReadBits(&state, 8);
-    ASSERT_FALSE(r.Failed);
-    EXPECT_EQ(Float(echoed), 3.25f);
-    EXPECT_EQ(racer, (uint32_t)HOST_RACER);
-    EXPECT_EQ(Float(stamp), (float)(START + 800) * 0.00025f);
-    EXPECT_EQ(mask, 5u);
-    EXPECT_EQ(state, (uint32_t)(HOST_RACER * 16 + 5));
+    CarStateFields f;
+    ASSERT_TRUE(f.Read(answers[0].Bytes));
+    EXPECT_EQ(Float(f.Echoed), 3.25f);
+    EXPECT_EQ(f.Racer, (uint32_t)HOST_RACER);
+    EXPECT_EQ(Float(f.Stamp), (float)(START + 800) * 0.00025f);
+    EXPECT_EQ(f.Mask, 5u);
+    EXPECT_EQ(f.State, (uint32_t)(HOST_RACER * 16 + 5));
 }
 
 TEST_F(PeerMessagesTest, TheHostRelaysNoCarStateThatNamesAnotherRacerAndReadsNoneBeforeItsRaceIsLoaded)
