@@ -6,6 +6,9 @@
 #include "net/lib/NetLibrary.h"
 #include "net/peer/PeerSession.h"
 
+#include "base/bRandom.h"
+#include "platform/Thread.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +67,20 @@ static void Destroy(void *connection, void *link)
     if (connection != nullptr) GmUtilDestroy((GmUtil *)connection);
 }
 
+// A second for the transports to send what is owed before the links go:
+// the window keeps being served and the network library its idle work.
+static void Linger()
+{
+    const unsigned int start = bGetTicker();
+    for (int round = 0; round < PEER_LINGER_ROUNDS; round++)
+    {
+        if (bGetTickerDifferenceToNow(start) > (float)PEER_LINGER_MS) break;
+        if (gPeerConnectionLinks.PumpWindow != nullptr) gPeerConnectionLinks.PumpWindow();
+        NetIdle();
+        PlatformSleep(1);
+    }
+}
+
 void PeerInstallGameConnections(const char *connectionName)
 {
     std::snprintf(sConnectionName, sizeof(sConnectionName), "%s", connectionName != nullptr ? connectionName : "");
@@ -76,6 +93,6 @@ void PeerInstallGameConnections(const char *connectionName)
     l.Take = Take;
     l.SilentMs = SilentMs;
     l.Send = Send;
-    l.Linger = nullptr;
+    l.Linger = Linger;
     l.Destroy = Destroy;
 }

@@ -15,6 +15,8 @@ enum
     PEER_SILENT_TICKS = 80000,       // 20 s without any message
     PEER_KEEPALIVE_TICKS = 4000,     // 1000 ms
     PEER_MEASURE_TICKS = 8000,       // 2.0 s of latency measuring
+    PEER_LINGER_MS = 1000,
+    PEER_LINGER_ROUNDS = 1000000,
 };
 
 // The game connections and links the session drives. Null entries do nothing.
@@ -36,6 +38,8 @@ struct PeerConnectionLinks
     bool (*Send)(void *link, const uint8_t *data, int bytes, bool reliable);
     // Lets the last messages leave before the links go.
     void (*Linger)();
+    // The window's messages, pumped while lingering (the program fills it).
+    void (*PumpWindow)();
     void (*Destroy)(void *connection, void *link);
 };
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -74,15 +75,17 @@ bool RunPeer(bool host, unsigned port, int listening)
             if (ThePeerClient.State == 5 && !rec.CallsOf("ApplyCarState").empty()) PeerNotifyReady();
             done = done || ThePeerClient.State == 7;
         }
+        // The client runs on until the host quits; the host quits a second after its start.
         if (!PeerIsActive()) break;
-        // Linger a second so the last messages reach the other side.
         if (done && doneAt == 0) doneAt = RealTicks();
-        if (done && RealTicks() - doneAt > 4000) break;
+        if (host && done && RealTicks() - doneAt > 4000) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const bool sawCars = !rec.CallsOf("ApplyCarState").empty();
-    const bool ok = done && sawCars && (host || gStartTime > 0.0f);
+    bool ok = done && sawCars && (host || gStartTime > 0.0f);
     PeerShutdown();
+    // The host's quit, sent as its links linger, reached the client.
+    if (!host) ok = ok && rec.CallsOf("RacerLeftClosed").size() == 1;
     RemoveRecorder();
     NetClose();
     return ok;
@@ -104,6 +107,27 @@ TEST(PeerSessionNetworkTest, AHostAndAClientProcessReachTheStartTogether)
     EXPECT_TRUE(hostOk);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+int gPumps;
+
+TEST(PeerSessionNetworkTest, LingeringServesTheWindowForASecond)
+{
+    PeerInstallGameConnections("#0123456789abcdef");
+    gPeerConnectionLinks.PumpWindow = []() { gPumps++; };
+    gPumps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    gPeerConnectionLinks.Linger();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 1000);
+    EXPECT_LT(ms, 3000);
+    EXPECT_GT(gPumps, 10);
+    std::memset((void *)&gPeerConnectionLinks, 0, sizeof(gPeerConnectionLinks));
 }
 
 } // namespace
