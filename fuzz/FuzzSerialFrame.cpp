@@ -9,6 +9,7 @@
 //   op & 3 == 3: the line takes at most length bytes a write from now on
 // A link starts listening; records may connect it.
 #include "FuzzNetMemory.h"
+#include "FuzzSteps.h"
 #include "net/lib/SerialLink.h"
 
 #include <cstdlib>
@@ -60,14 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     link.State = SERIAL_STATE_LISTENING;
     link.ConnectionId = 0;
     size_t at = 0;
-    while (at + 2 <= size)
+    FuzzStep step;
+    while (FuzzNextStep(data, size, &at, false, &step))
     {
-        const int op = data[at];
-        const int length = data[at + 1];
-        at += 2;
-        const int n = (size_t)length <= size - at ? length : (int)(size - at);
-        const uint8_t *bytes = data + at;
-        at += (size_t)n;
+        const int op = step.Op;
+        const int length = step.Length;
+        const int n = step.Count;
+        const uint8_t *bytes = step.Bytes;
         switch (op & 3)
         {
         case 0:

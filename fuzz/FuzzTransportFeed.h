@@ -11,6 +11,7 @@
 // No socket is opened and no thread started. Included by one source of each
 // transport fuzz target.
 #pragma once
+#include "FuzzSteps.h"
 #include "net/lib/CommTransport.h"
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetRecordLinks.h"
@@ -107,15 +108,13 @@ static void FeedRun(CommTransport *t, const uint8_t *data, size_t size, int maxP
 {
     static uint8_t chunk[1024];
     size_t at = 0;
-    while (at + 2 <= size)
+    FuzzStep step;
+    // Bit 3 of the operation adds 256 to the length (datagrams up to 511 bytes).
+    while (FuzzNextStep(data, size, &at, true, &step))
     {
-        const int op = data[at];
-        // Bit 3 of the operation adds 256 to the length (datagrams up to 511 bytes).
-        const int length = data[at + 1] + ((op & 8) != 0 ? 256 : 0);
-        at += 2;
-        const int n = (size_t)length <= size - at ? length : (int)(size - at);
-        std::memcpy(chunk, data + at, (size_t)n);
-        at += (size_t)n;
+        const int op = step.Op;
+        const int n = step.Count;
+        std::memcpy(chunk, step.Bytes, (size_t)n);
         switch (op & 3)
         {
         case 0:

@@ -1672,11 +1672,30 @@ static bool WriteTransportSeeds(const std::string &dir)
     Step(&serial[1], 0, std::vector<uint8_t>(second.begin() + 2, second.end()));
     Step(&serial[1], 2, {255});
     Step(&serial[1], 2, {255});
+    // Game link datagrams: data, a big-endian timing block when the type has 0x40, the type last.
+    std::vector<std::vector<uint8_t>> link(2);
+    const std::vector<uint8_t> block = {0, 0, 0, 100, 0, 1, 0, 0, 0, 40, 0, 0};
+    std::vector<uint8_t> timed = {'r', 'a', 'c', 'e'};
+    timed.insert(timed.end(), block.begin(), block.end());
+    timed.push_back(5 | 0x40);
+    Step(&link[0], 3, {200});
+    Step(&link[0], 0, timed);
+    Step(&link[0], 0, {'u', 'n', 6});
+    Step(&link[0], 0, {2, 0, 'e', 1});
+    Step(&link[0], 1, {});
+    Step(&link[0], 0x52, {'s', 'e', 'n', 'd'});
+    Step(&link[0], 1, {64});
+    Step(&link[1], 0, block);
+    Step(&link[1], 0, std::vector<uint8_t>(block.begin(), block.end() - 1));
+    Step(&link[1], 3, {255});
+    Step(&link[1], 0x62, {'u'});
+    Step(&link[1], 0, {3});
+    Step(&link[1], 0x0A, std::vector<uint8_t>(255, 'x'));
     const struct
     {
         const char *Target;
         const std::vector<std::vector<uint8_t>> *Seeds;
-    } sets[] = {{"udpdatagram", &udp}, {"tcpstream", &tcp}, {"srp", &srp}, {"serialframe", &serial}};
+    } sets[] = {{"udpdatagram", &udp}, {"tcpstream", &tcp}, {"srp", &srp}, {"serialframe", &serial}, {"gamelink", &link}};
     for (const auto &set : sets)
     {
         int index = 0;

@@ -6,10 +6,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 static const uint32_t kActivityMs = 100;
 static const uint32_t kActiveAgainMs = 50;
 static const int kKeepAliveQueueMax = 7;
+
+// Guards the transports' owner field against a link going while its
+// transport's thread brings news: held only for a look and a try, never waited on.
+static std::mutex gOwners;
 
 static uint32_t LinkNow(GameLink *link)
 {
@@ -54,10 +59,26 @@ GameLink *GameLinkCreate(CommTransport *transport, bool ownsTransport, int recei
 {
     GameLink *link = CommNewTransport<GameLink>();
     if (link == nullptr) return nullptr;
+    if (transport != nullptr)
+    {
+        // A transport carries one link: a second would take the first one's news.
+        std::lock_guard<std::mutex> guard(gOwners);
+        if (transport->Owner != nullptr)
+        {
+            CommDeleteTransport(link);
+            return nullptr;
+        }
+        transport->Owner = link;
+    }
     const int capacity = receiveSize > LINK_BUFFER_MIN ? receiveSize : LINK_BUFFER_MIN;
     link->Buffer = (uint8_t *)NetAlloc(capacity);
     if (link->Buffer == nullptr)
     {
+        if (transport != nullptr)
+        {
+            std::lock_guard<std::mutex> guard(gOwners);
+            transport->Owner = nullptr;
+        }
         CommDeleteTransport(link);
         return nullptr;
     }
@@ -76,7 +97,6 @@ GameLink *GameLinkCreate(CommTransport *transport, bool ownsTransport, int recei
     if (transport != nullptr)
     {
         TransportCounters(transport, &link->TransportBytesMark, &link->TransportPacketsMark);
-        transport->Owner = link;
         transport->Ops.SetNotify(transport, GameLinkNotify);
     }
     return link;
@@ -90,9 +110,12 @@ void GameLinkDestroy(GameLink *link)
     {
         NetUnrecorded unrecorded;
         t->Ops.SetNotify(t, nullptr);
-        // The callback may be running on the transport's thread: wait for it.
+        {
+            std::lock_guard<std::mutex> guard(gOwners);
+            t->Owner = nullptr;
+        }
+        // A service the transport's thread began before is waited for.
         NetLockAcquire(&link->Lock);
-        t->Owner = nullptr;
         NetLockRelease(&link->Lock);
         if (link->OwnsTransport) t->Ops.Destroy(t);
     }
@@ -231,7 +254,9 @@ static int ReadDatagram(GameLink *link)
     return 1;
 }
 
-void GameLinkService(GameLink *link)
+// Reads datagrams until none is left or the buffer is full, unless a read
+// is already in progress.
+static void ReadDatagrams(GameLink *link)
 {
     while (link->InReceive == 0)
     {
@@ -240,6 +265,11 @@ void GameLinkService(GameLink *link)
         link->InReceive = 0;
         if (read == 0) break;
     }
+}
+
+void GameLinkService(GameLink *link)
+{
+    ReadDatagrams(link);
     link->PendingService = 0;
     CommTransport *t = link->Transport;
     if (t == nullptr) return;
@@ -279,15 +309,21 @@ void GameLinkService(GameLink *link)
 
 void GameLinkNotify(CommTransport *transport, int)
 {
-    GameLink *link = transport != nullptr ? (GameLink *)transport->Owner : nullptr;
-    if (link == nullptr) return;
-    if (NetLockTry(&link->Lock) != 0)
+    if (transport == nullptr) return;
+    GameLink *link = nullptr;
     {
-        if (transport->Owner == link) GameLinkService(link);
-        NetLockRelease(&link->Lock);
+        // The link is taken, or its count raised, only while it is still the owner.
+        std::lock_guard<std::mutex> guard(gOwners);
+        link = (GameLink *)transport->Owner;
+        if (link == nullptr) return;
+        if (NetLockTry(&link->Lock) == 0)
+        {
+            __atomic_add_fetch(&link->PendingService, 1, __ATOMIC_ACQ_REL);
+            return;
+        }
     }
-    else
-        __atomic_add_fetch(&link->PendingService, 1, __ATOMIC_ACQ_REL);
+    GameLinkService(link);
+    NetLockRelease(&link->Lock);
 }
 
 static int SendLive(GameLink *link, uint8_t *records, int totalLength)
@@ -363,16 +399,7 @@ int GameLinkReceive(GameLink *link, void *destination, int length)
     {
         NetUnrecorded unrecorded;
         NetLockAcquire(&link->Lock);
-        if (link->Fill == 0)
-        {
-            while (link->InReceive == 0)
-            {
-                link->InReceive = 1;
-                const int read = ReadDatagram(link);
-                link->InReceive = 0;
-                if (read == 0) break;
-            }
-        }
+        if (link->Fill == 0) ReadDatagrams(link);
         live = TakeRecords(link, (uint8_t *)destination, length);
         NetLockRelease(&link->Lock);
     }

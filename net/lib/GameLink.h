@@ -124,7 +124,8 @@ struct GameLink
 
 // A link over a connected transport, stored in the transport's owner field
 // with its notify callback installed; receive size is raised to 4096. Null
-// when memory runs out. A null transport makes a link that only plays back.
+// when memory runs out or the transport already has an owner (one link a
+// transport). A null transport makes a link that only plays back.
 GameLink *GameLinkCreate(CommTransport *transport, bool ownsTransport, int receiveSize);
 // Removes the callback, destroys an owned transport and frees the link.
 void GameLinkDestroy(GameLink *link);

@@ -215,14 +215,16 @@ GameLink *NetPollConnection(GmUtil *connection)
     if (connection == nullptr) return nullptr;
     OpeningAllocation opening;
     const bool playback = NetRecordPlayback();
-    CommTransport *t = nullptr;
+    GameLink *link = nullptr;
     if (!playback)
     {
         NetUnrecorded unrecorded;
-        t = GmUtilPoll(connection);
+        CommTransport *t = GmUtilPoll(connection);
+        if (t != nullptr) link = GameLinkCreate(t, false, kGameReceiveSize);
     }
-    if (NetRecordValue(t != nullptr ? 1u : 0u) == 0) return nullptr;
-    return GameLinkCreate(t, false, kGameReceiveSize);
+    // Whether a link came is what the recording holds; a played-back one has no transport.
+    if (NetRecordValue(link != nullptr ? 1u : 0u) == 0) return nullptr;
+    return link != nullptr ? link : GameLinkCreate(nullptr, false, kGameReceiveSize);
 }
 
 bool NetLinkReceive(GameLink *link, LinkMessageRecord *record, bool *reliable)

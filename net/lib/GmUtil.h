@@ -86,7 +86,8 @@ bool NetConnectToHost(const char *addressText, unsigned port, const char *connec
 // listed, or connect mode (mout 16); null when none could be made.
 GmUtil *NetOpenConnection(const char *addressText, unsigned port, bool listen, const char *connectionName);
 // A new link (not owning its transport) once the connection is up; null
-// while it is not. The outcome is recorded.
+// while it is not, and once the transport already carries a link (poll until
+// a link comes, then keep it). The outcome is recorded.
 GameLink *NetPollConnection(GmUtil *connection);
 // Takes one record; reliable tells a type-5 message. False when none waits.
 bool NetLinkReceive(GameLink *link, LinkMessageRecord *record, bool *reliable);

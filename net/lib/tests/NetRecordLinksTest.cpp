@@ -1,3 +1,5 @@
+#include "MemoryTape.h"
+
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/NetRecordLinks.h"
@@ -9,36 +11,6 @@
 
 #include <cstring>
 #include <vector>
-
-// A recording kept in memory: values and byte blocks in the order they came.
-static std::vector<uint32_t> gTape;
-static size_t gRead;
-static bool gPlaying;
-
-static bool TapePlayback()
-{
-    return gPlaying;
-}
-
-static uint32_t TapeValue(uint32_t live)
-{
-    if (gPlaying) return gRead < gTape.size() ? gTape[gRead++] : 0;
-    gTape.push_back(live);
-    return live;
-}
-
-static int TapeBytes(int result, void *data, int capacity)
-{
-    const int used = (int)TapeValue((uint32_t)result);
-    for (int i = 0; i < used && i < capacity; i++)
-    {
-        if (gPlaying)
-            ((uint8_t *)data)[i] = (uint8_t)TapeValue(0);
-        else
-            TapeValue(((uint8_t *)data)[i]);
-    }
-    return used;
-}
 
 struct NetRun
 {
@@ -81,15 +53,12 @@ static NetRun Exercise()
 
 TEST(NetRecordLinks, TicksAndReceivesPlayBackWithNoSocketOpened)
 {
-    gTape.clear();
-    gRead = 0;
-    gPlaying = false;
-    gNetRecordLinks = {TapePlayback, TapeValue, TapeBytes};
+    MemoryTapeRecord();
     const NetRun recorded = Exercise();
     ASSERT_TRUE(recorded.OpenedSystemSocket);
     ASSERT_EQ(recorded.Data.size(), 2u);
 
-    gPlaying = true;
+    MemoryTapePlay();
     PlatformSleep(5);  // the live clock moves on; the played-back one does not
     const NetRun played = Exercise();
     NetResetRecordLinks();
@@ -97,5 +66,5 @@ TEST(NetRecordLinks, TicksAndReceivesPlayBackWithNoSocketOpened)
     EXPECT_EQ(played.Ticks, recorded.Ticks);
     EXPECT_EQ(played.Results, recorded.Results);
     EXPECT_EQ(played.Data, recorded.Data);
-    EXPECT_EQ(gRead, gTape.size());  // every recorded read was taken, in order
+    EXPECT_EQ(gMemoryTape.Read, gMemoryTape.Values.size());  // every recorded read was taken, in order
 }
