@@ -1562,6 +1562,28 @@ static bool WriteStyleAndPeerSeeds(const std::string &dir)
         b.WriteBytes(p.Bytes, p.Size);
         ok &= WriteSeed(dir, "peermessages", index++, b);
     }
+    // A run of in-race packets: a car description in three fragments from key 0 to the host,
+    // a car state and a score from key 1, then a welcome and a host state to the client.
+    ByteWriter run;
+    run.WriteU8(0x40);
+    const auto packet = [&run](uint8_t flags, const std::vector<uint8_t> &bytes) {
+        run.WriteU8((uint8_t)bytes.size());
+        run.WriteU8(flags);
+        run.WriteBytes(bytes.data(), bytes.size());
+    };
+    const int lengths[3] = {760, 760, 14 * 8};
+    for (int i = 0; i < 3; i++)
+    {
+        std::vector<uint8_t> f = {1, (uint8_t)(i + 1), 3, (uint8_t)(lengths[i] >> 8), (uint8_t)lengths[i]};
+        for (int b = 0; b < lengths[i] / 8; b++)
+            f.push_back(i == 0 && b < 4 ? (b == 3 ? 1 : 0) : i == 0 && b == 4 ? 1 : (uint8_t)(b * 11));
+        packet(0xC0, f);
+    }
+    packet(0x81, {2, 0x40, 0xF0, 0, 0, 0x28, 0x10, 0, 0, 0x20, 0xAB, 0xCD, 0xEF, 0x01});
+    packet(0x81, {5, 2, 0, 0, 0, 1, 0, 0, 0, 100, 0});
+    packet(0x40, {0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0});
+    packet(0x40, {13, 0, 0, 0, 6, 0x41, 0x20, 0, 0});
+    ok &= WriteSeed(dir, "peermessages", index++, run);
     return ok;
 }
 

@@ -160,6 +160,7 @@ OnlineRacer *OnlineRaceManager::NewRacer(int slot)
     r->Skin = 255;
     r->Reserved = 100;
     r->TimeLeft = -1.0f;
+    r->LastStamp = -1.0f;
     Racers[slot] = r;
     RacerCount++;
     return r;

@@ -75,6 +75,9 @@ struct OnlineRacer
     int32_t StateChangeStamp;
     uint32_t StyleSequence;
     uint8_t RacingFlag;
+    // The sender's real-time stamp (seconds) of the newest car state taken
+    // from the network; -1 until one arrives. Older or equal stamps are stale.
+    float LastStamp;
 
     // Counts one misconduct of a kind (lobby races and the test mode only, not while suspended).
     void CountProblem(int kind);
@@ -274,6 +277,24 @@ struct OnlineRaceManager
     void OnPreRace(BitReader &reader);
     void OnRematch(BitReader &reader);
     void OnLeave(BitReader &reader);
+
+    // The records the in-race peer messages carry, over the calls above.
+    // The readers given a sender's racer number (0 or more) take a record only
+    // when it is that racer's, so a peer cannot speak for another racer; -1
+    // takes the record of any racer. They return whether the record was taken.
+    void WriteRaceSetup(int hostRacer, BitWriter &writer);
+    bool ReadRaceSetup(int ownRacer, int hostRacer, BitReader &reader);
+    bool WriteCarDescription(int racer, BitWriter &writer);
+    bool ReadCarDescription(int racer, BitReader &reader);
+    // The car state of a racer, wider for more rate-mask bits.
+    bool ApplyCarState(int racer, BitReader &reader, float worldTime, int mask);
+    bool ReadScore(BitReader &reader, int fromRacer);
+    bool ReadDataCrc(BitReader &reader, int fromRacer);
+    bool ReadDriverFinish(BitReader &reader, int fromRacer);
+    // A racer left: closed when its connection was closed (quit, time-out, drop), else lost.
+    void RacerLeft(int racer, bool closed);
+    // Puts a racer back to its first state for a reload.
+    void RestartRacer(int racer);
 
     // The race side: the start, the finish of a racer, leaving and the results.
     void BeginRace();

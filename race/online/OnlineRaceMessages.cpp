@@ -106,8 +106,7 @@ bool OnlineRaceManager::WriteCarState(int slot, BitWriter &writer, int groups)
     OnlineRacer *racer = GetRacer(slot);
     Car *car = racer != nullptr ? racer->GetCar() : nullptr;
     if (car == nullptr || car->OnlineState == nullptr) return false;
-    writer.WriteBits((uint32_t)slot, 8);
-    writer.WriteBits((uint32_t)groups & 15, 4);
+    // The message around the state names the racer and the rate mask.
     car->OnlineState->Write(writer, groups);
     return !writer.Overflow;
 }
