@@ -77,8 +77,27 @@ void GetStartingPositions(CarStartPosition positions[GRID_SLOTS])
     }
 }
 
-// Every grid driver takes its slot; the world then orders its cars (humans,
-// racers, the rest) and the traffic drivers get their cars after it.
+// A human whose driver record keeps a place of its own (where the career left the player) starts
+// there, on the ground under it; a place with no ground under it (not on this track) is not
+// taken, and the driver keeps its grid slot.
+static CarStartPosition HumanStartPosition(const DriverInfo &driver, const CarStartPosition &slot)
+{
+    if (driver.GetKind() != RACE_DRIVER_HUMAN || !driver.HasStartPlacement())
+        return slot;
+    const float *p = driver.GetStartPosition();
+    CarStartPosition own = {bVector3(p[0], p[1], p[2]), (uint16_t)driver.GetStartHeading()};
+    WorldCollider collider;
+    int surface = 0, found = 0;
+    bVector3 normal;
+    const float height = collider.GetWorldHeight(own.Position, &surface, &normal, &found);
+    if (!found)
+        return slot;
+    own.Position.z = height;
+    return own;
+}
+
+// Every grid driver takes its slot (a human its own place when it keeps one); the world then
+// orders its cars (humans, racers, the rest) and the traffic drivers get their cars after it.
 void RaceCoordinator::SpawnRacers()
 {
     if (TheWorld == nullptr)
@@ -98,7 +117,8 @@ void RaceCoordinator::SpawnRacers()
                 controller = CONTROLLER_KIND_ONLINE;
             else if (driver->GetKind() == RACE_DRIVER_HUMAN)
                 controller = CONTROLLER_KIND_REAL;
-            TheWorld->AddCar(&grid[slot - 1], driver, controller, nullptr);
+            CarStartPosition start = HumanStartPosition(*driver, grid[slot - 1]);
+            TheWorld->AddCar(&start, driver, controller, nullptr);
             break;
         }
     }
