@@ -3,7 +3,9 @@
 // next D-day event current before that, the prologue movie first of all and, when it ends, free
 // roam with the first D-day event current), the load that names the profile, and the resume item
 // that goes grey when the profile loses its name.
+#include "cars/garage/GarageLinks.h"
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerGarageTables.h"
 #include "fe/career/screens/CribScreen.h"
 #include "fe/career/screens/StartCareerScreen.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
@@ -157,6 +159,7 @@ TEST_F(StartCareerTest, TheFirstStartPlaysThePrologueAndItsEndStartsFreeRoamWith
 TEST_F(StartCareerTest, TheProloguesBeingSeenIsSavedAndLoadedWithTheCareer)
 {
     InstallStartCareerMovieLinks();
+    InstallCareerGarageLinks(); // the profile carries the career's block
     TheFEDatabase.Profiles[0].SetName("ACE");
     AcceptFirst(OpenMenu());
     RunMovieEndAction(MOVIE_MODE_INTRO);
@@ -180,6 +183,7 @@ TEST_F(StartCareerTest, TheProloguesBeingSeenIsSavedAndLoadedWithTheCareer)
     EXPECT_TRUE(InFreeRoam());
     EXPECT_EQ(TheMovieSceneList.Count, 0) << "no prologue again";
     EXPECT_EQ(StoryKey(), (uint32_t)DDAY_EVENT_A_KEY);
+    ResetGarageLinks();
 }
 
 TEST_F(StartCareerTest, ALoadThatNamesTheProfileStartsItsCareerAndOneThatDoesNotLeavesTheMenu)
