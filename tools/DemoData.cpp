@@ -979,6 +979,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Customize_Options.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_ReplayControl.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_InGameDialog.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "IG_GenericDialog_SMALL.fng"},
     {"GLOBAL\\GLOBALB.LZC", "IG_PlayMovie.fng"},
     {"GLOBAL\\GLOBALB.LZC", "DiscError.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_SponsorPopup.fng"},
