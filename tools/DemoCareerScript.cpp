@@ -23,8 +23,33 @@ static const DemoScriptScreen kToTheRace[] = {
      {{100, DEMO_HAT_LEFT, "the accept button"}, {160, kDemoPressAccept, "the race accepted"}}},
 };
 
+// After the race: the results; the sponsor who asks for the player (its popup, the list's first
+// sponsor, yes to signing); the post-race menu's first option, explore, and yes: free roam again.
+// There the pause menu's quit (the third option) and yes go back to the crib, whose save (the
+// sixth item at stage 0, the world map's item absent) writes the career. Q then asks to quit and
+// yes ends the run on the marketing screen. A question comes with its second button (no)
+// focused: left focuses yes.
 static const DemoScriptScreen kAfterTheRace[] = {
     {"results", {{300, kDemoPressAccept, "the results"}}},
+    {"fe:UI_SponsorPopup.fng", {{100, kDemoPressAccept, "a sponsor asks"}}},
+    {"fe:UI_Sponsorship_new.fng", {{100, kDemoPressAccept, "the first sponsor"}}},
+    {"fe:IG_GenericDialog_SMALL.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, signed"}}},
+    {"postracemenu", {{100, kDemoPressAccept, "explore"}}},
+    {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, back to free roam"}}},
+    {"go", {{300, kDemoPressButton + 9, "start pauses free roam"}}},
+    {"fe:UI_Pause.fng",
+     {{60, DEMO_HAT_RIGHT, "the options"}, {120, DEMO_HAT_RIGHT, "quit"}, {180, kDemoPressAccept, "quit"}}},
+    {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, to the crib"}}},
+    {"fe:UI_CareerCrib.fng",
+     {{200, DEMO_HAT_RIGHT, "the car select"},
+      {260, DEMO_HAT_RIGHT, "the shops"},
+      {320, DEMO_HAT_RIGHT, "the test drive"},
+      {380, DEMO_HAT_RIGHT, "the rewards"},
+      {440, DEMO_HAT_RIGHT, "the save"},
+      {500, kDemoPressAccept, "the save: the career is written"},
+      {700, kDemoPressTypedQ, "Q asks to quit"}}},
+    {"fe:GenericDialog_SMALL.fng",
+     {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, quit: the marketing screen ends the run"}}},
 };
 
 static void AppendDrive(std::string &text, const char *what, const std::vector<DemoPadChange> &drive,
@@ -77,4 +102,11 @@ const int kDemoCareerEngageFrame = 1462;
 std::vector<DemoPadChange> DemoCareerRoamDrive()
 {
     return std::vector<DemoPadChange>(std::begin(sRoamDrive), std::end(sRoamDrive));
+}
+
+void AppendDemoCareerScripts(std::vector<DemoFile> &files)
+{
+    const std::string career =
+        BuildDemoCareerInputScript(DemoCareerRoamDrive(), kDemoCareerEngageFrame, DemoCareerRaceDrive());
+    files.push_back({"DemoCareer.inputscript", std::vector<uint8_t>(career.begin(), career.end())});
 }

@@ -34,3 +34,6 @@ std::vector<DemoPadChange> DemoCareerRoamDrive();
 extern const int kDemoCareerEngageFrame;
 // The recorded drive of the circuit event's laps, from the race's start.
 std::vector<DemoPadChange> DemoCareerRaceDrive();
+
+// Writes "DemoCareer.inputscript" into the demo data set.
+void AppendDemoCareerScripts(std::vector<DemoFile> &files);

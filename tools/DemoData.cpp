@@ -1,4 +1,5 @@
 #include "tools/DemoData.h"
+#include "tools/DemoCareerScript.h"
 #include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/DemoTrailers.h"
@@ -1276,6 +1277,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoReplayFiles(files);
     AppendDemoRaceScript(files);
     AppendDemoFrontEndScript(files);
+    AppendDemoCareerScripts(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

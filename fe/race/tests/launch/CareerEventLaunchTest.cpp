@@ -152,6 +152,17 @@ TEST_F(CareerEventLaunchTest, TheWorldMapsStartMarksTheRaceAsACareerRaceFromTheM
     EXPECT_EQ(TheRaceParameters.LaunchFlag, 1);
     EXPECT_EQ(TheRaceParameters.NumRacers, TheRaceParameters.NumHumanDrivers + TheRaceParameters.NumComputerDrivers);
 
+    // The race of an event engaged in free roam is the same race, not started from the map: its
+    // first win pays.
+    TheCareerSaveData.IntroState = 4;
+    TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP] = 1;
+    SetUpEngagedCareerRace(&event);
+    EXPECT_EQ(TheCareerSaveData.IntroState, CAREER_INTRO_DONE);
+    EXPECT_EQ(TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP], 0);
+    EXPECT_EQ(TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING], 1);
+    EXPECT_EQ(TheRaceParameters.RaceKind, 1);
+    EXPECT_EQ(TheRaceParameters.LaunchFlag, 1);
+
     // Without an event nothing is set up.
     TheRaceParameters.SetDefaults();
     TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP] = 0;
