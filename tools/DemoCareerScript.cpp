@@ -104,9 +104,42 @@ std::vector<DemoPadChange> DemoCareerRoamDrive()
     return std::vector<DemoPadChange>(std::begin(sRoamDrive), std::end(sRoamDrive));
 }
 
+// The check of what the career saved: the splash's press loads the save; the career's start
+// screen then offers resume, new and load, and resume goes to free roam where the career left the
+// player. No career car has been chosen yet, so the intro runs again and its phone opens on the
+// mailbox: back closes it. The pause menu's quit then goes back to the crib, and Q and yes end
+// the run.
+static const DemoScriptScreen kCheck[] = {
+    {"splash", {{100, kDemoPressAccept, "past the splash: the save is loaded"}}},
+    {"menu",
+     {{60, DEMO_HAT_RIGHT, "free roam"}, {120, DEMO_HAT_RIGHT, "the career"}, {180, kDemoPressAccept, "the career"}}},
+    {"fe:UI_StartCareer.fng", {{100, kDemoPressAccept, "the first item: resume"}}},
+    {"go", {}},
+    {"fe:UI_SMS_Mailbox.fng",
+     {{150, kDemoPressButton + 3, "back: the phone the intro opens again closes"},
+      {450, kDemoPressButton + 9, "start pauses free roam"}}},
+    {"fe:UI_Pause.fng",
+     {{60, DEMO_HAT_RIGHT, "the options"}, {120, DEMO_HAT_RIGHT, "quit"}, {180, kDemoPressAccept, "quit"}}},
+    {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, to the crib"}}},
+    {"fe:UI_CareerCrib.fng", {{200, kDemoPressTypedQ, "Q asks to quit"}}},
+    {"fe:GenericDialog_SMALL.fng",
+     {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, quit: the marketing screen ends the run"}}},
+};
+
+std::string BuildDemoCareerCheckInputScript()
+{
+    std::string text = "# The demo career's check: the saved career loaded at the splash and resumed in free roam.\n"
+                       "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
+    text += kDemoScriptDevices;
+    AppendDemoScriptScreens(text, kCheck, (int)std::size(kCheck));
+    return text;
+}
+
 void AppendDemoCareerScripts(std::vector<DemoFile> &files)
 {
     const std::string career =
         BuildDemoCareerInputScript(DemoCareerRoamDrive(), kDemoCareerEngageFrame, DemoCareerRaceDrive());
     files.push_back({"DemoCareer.inputscript", std::vector<uint8_t>(career.begin(), career.end())});
+    const std::string check = BuildDemoCareerCheckInputScript();
+    files.push_back({"DemoCareerCheck.inputscript", std::vector<uint8_t>(check.begin(), check.end())});
 }

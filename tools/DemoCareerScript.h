@@ -35,5 +35,8 @@ extern const int kDemoCareerEngageFrame;
 // The recorded drive of the circuit event's laps, from the race's start.
 std::vector<DemoPadChange> DemoCareerRaceDrive();
 
-// Writes "DemoCareer.inputscript" into the demo data set.
+// The run after it: the save loaded at the splash, the career resumed in free roam, then quit.
+std::string BuildDemoCareerCheckInputScript();
+
+// Writes "DemoCareer.inputscript" and "DemoCareerCheck.inputscript" into the demo data set.
 void AppendDemoCareerScripts(std::vector<DemoFile> &files);

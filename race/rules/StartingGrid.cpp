@@ -1,5 +1,6 @@
 #include "race/rules/StartingGrid.h"
 
+#include "base/core/SysTrace.h"
 #include "control/CarController.h"
 #include "base/bAngle.h"
 #include "cars/ride/DriverInfo.h"
@@ -9,6 +10,7 @@
 #include "race/world/World.h"
 #include "world/paths/TrackMarkers.h"
 #include "world/paths/TrackPathCoordinate.h"
+#include "world/sections/VisibleSectionManager.h"
 #include "world/surfaces/WorldCollider.h"
 
 
@@ -78,21 +80,53 @@ void GetStartingPositions(CarStartPosition positions[GRID_SLOTS])
 }
 
 // A human whose driver record keeps a place of its own (where the career left the player) starts
-// there, on the ground under it; a place with no ground under it (not on this track) is not
-// taken, and the driver keeps its grid slot.
+// there, on the ground under it when that is in (else at the kept height: a kept place is where a
+// car stood); a place on none of the track's drivable sections (not on this track) is not taken,
+// and the driver keeps its grid slot.
+// Whether a point lies on one of the track's drivable sections (the lookup leaves their order be).
+static bool OnDrivableSection(const bVector2 &point)
+{
+    for (const VisibleSection *s = TheVisibleSectionManager.DrivableSections.Head; s != nullptr; s = s->Next.Get())
+        if (s->Contains(point))
+            return true;
+    return false;
+}
+
+bool GetHumanOwnPlace(bVector2 *out)
+{
+    for (int i = 0; i < TheRaceParameters.NumDrivers; i++)
+    {
+        const DriverInfo *driver = TheRaceParameters.GetDriverInfo(i);
+        if (driver->GetKind() != RACE_DRIVER_HUMAN || !driver->HasStartPlacement())
+            continue;
+        const float *p = driver->GetStartPosition();
+        if (!OnDrivableSection(bVector2(p[0], p[1])))
+            continue;
+        *out = bVector2(p[0], p[1]);
+        return true;
+    }
+    return false;
+}
+
 static CarStartPosition HumanStartPosition(const DriverInfo &driver, const CarStartPosition &slot)
 {
     if (driver.GetKind() != RACE_DRIVER_HUMAN || !driver.HasStartPlacement())
         return slot;
     const float *p = driver.GetStartPosition();
     CarStartPosition own = {bVector3(p[0], p[1], p[2]), (uint16_t)driver.GetStartHeading()};
+    if (!OnDrivableSection(bVector2(p[0], p[1])))
+    {
+        SysTracePrint(SYS_TRACE_FLOW, "RACE: the human's own place (%.1f, %.1f) is off the track: its grid slot\n",
+                      p[0], p[1]);
+        return slot;
+    }
     WorldCollider collider;
     int surface = 0, found = 0;
     bVector3 normal;
     const float height = collider.GetWorldHeight(own.Position, &surface, &normal, &found);
-    if (!found)
-        return slot;
-    own.Position.z = height;
+    if (found)
+        own.Position.z = height;
+    SysTracePrint(SYS_TRACE_FLOW, "RACE: the human starts at its own place (%.1f, %.1f)\n", p[0], p[1]);
     return own;
 }
 

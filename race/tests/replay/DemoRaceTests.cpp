@@ -238,7 +238,8 @@ TEST_F(DemoRaceTest, TheBackwardGridFacesTheOtherWay)
 }
 
 // A human whose record keeps a place of its own (the career's) starts there on the ground, facing
-// its heading; a place with no ground under it (off this track) leaves the human on its grid slot.
+// its heading; a place on none of the track's sections (off this track) leaves the human on its
+// grid slot.
 // A computer racer always takes its slot.
 TEST_F(DemoRaceTest, AHumanStartsFromItsOwnPlaceWhenTheGroundIsThere)
 {
@@ -254,7 +255,7 @@ TEST_F(DemoRaceTest, AHumanStartsFromItsOwnPlaceWhenTheGroundIsThere)
     } cases[] = {
         {false, 0.0f, 0.0f, 0, false},
         {true, onCourse.x, onCourse.y, 0x8000, true},
-        {true, -926.0f, 408.0f, 0x8000, false},  // no ground there
+        {true, -926.0f, 408.0f, 0x8000, false},  // off the track
     };
     for (const auto &c : cases)
     {
