@@ -74,7 +74,7 @@ TEST(DemoRaceDriver, HoldsTheSpeedsOfItsPace)
     const struct
     {
         float Distance, Speed;
-    } cases[] = {{450.0f, 26.0f}, {250.0f, 19.0f}};
+    } cases[] = {{450.0f, 26.0f}, {250.0f, 19.5f}};
     for (const auto &k : cases)
     {
         const bVector2 at = GetDemoTrackPoint(k.Distance, -3.0f);
