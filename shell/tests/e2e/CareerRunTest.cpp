@@ -6,12 +6,16 @@
 // yes: the run ends by itself. The save it leaves is read here by its layout (a 4-byte header, the
 // profile's garage, then the career block), not by the game's loader. The second run plays
 // "DemoCareerCheck.inputscript": the splash loads that save, the career resumes in free roam, no
-// prologue, at the place the save keeps.
+// prologue, at the place the save keeps. Both runs are recorded (VX_JOYLOG=1) and each recording
+// plays back in step from the save folder as its run began; the first's playback writes the same
+// profile into the save.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -114,12 +118,24 @@ class CareerRunTest : public ProgramRunTest
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::string RunScript(const char *script, const char *tag, int *code)
+    void WriteSave(const std::vector<uint8_t> &bytes) const
     {
-        return Run({"VX_BOOT_TO_RACE=0", "VX_EXIT_AFTER_FRAMES=60000", "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
-                    std::string("VX_INPUT_SCRIPT=") + script},
-                   tag, code);
+        std::ofstream out(SavePath(), std::ios::binary | std::ios::trunc);
+        out.write((const char *)bytes.data(), (std::streamsize)bytes.size());
     }
+
+    // A scripted run, recorded: its recording is kept under the given name.
+    std::string RunScript(const char *script, const char *tag, int *code, const char *recording)
+    {
+        const std::string out = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100",
+                                     "VX_RENDER_DEVICE=record", std::string("VX_INPUT_SCRIPT=") + script},
+                                    tag, code);
+        if (std::filesystem::exists(Data("CaptureJoylog.jlg")))
+            std::filesystem::rename(Data("CaptureJoylog.jlg"), Data(recording));
+        return out;
+    }
+
+    static constexpr const char *kExitFrames = "VX_EXIT_AFTER_FRAMES=60000";
 };
 
 TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWasLeft)
@@ -130,7 +146,7 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
     ASSERT_GT(pay.SigningBonus, 0);
 
     int code = -1;
-    const std::string out = RunScript("DemoCareer.inputscript", "career", &code);
+    const std::string out = RunScript("DemoCareer.inputscript", "career", &code, "CareerJoylog.jlg");
     ASSERT_EQ(code, 0) << out;
     const std::vector<std::string> lines = Lines(out);
     char engaged[96];
@@ -173,7 +189,7 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
     const float x = Read<float>(save, c + kPosition), y = Read<float>(save, c + kPosition + 4);
 
     // The second run: the save loaded, the career resumed in free roam at the saved place.
-    const std::string check = RunScript("DemoCareerCheck.inputscript", "check", &code);
+    const std::string check = RunScript("DemoCareerCheck.inputscript", "check", &code, "CareerCheckJoylog.jlg");
     ASSERT_EQ(code, 0) << check;
     const std::vector<std::string> checkLines = Lines(check);
     char place[96];
@@ -185,6 +201,23 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
                             check),
               0);
     EXPECT_EQ(check.find("SIGNAL fe:IG_PlayMovie.fng"), std::string::npos) << "no prologue again\n" << check;
+
+    // The recordings play back in step, each from the save folder as its run began. The first's
+    // playback saves the same profile; the input-device block after it names the devices a run
+    // has, and a playback has none of the script's.
+    ASSERT_TRUE(std::filesystem::exists(Data("CareerJoylog.jlg")));
+    ASSERT_TRUE(std::filesystem::exists(Data("CareerCheckJoylog.jlg")));
+    std::filesystem::remove(SavePath());
+    ExpectPlaybackInStep("CareerJoylog.jlg", kExitFrames, 240000);
+    std::filesystem::remove(Data("ReplayJoylog.jlg"));
+    const std::vector<uint8_t> replayed = ReadSave();
+    ASSERT_EQ(replayed.size(), kSaveSize);
+    const size_t profileEnd = 4 + 53652;
+    EXPECT_TRUE(std::equal(save.begin(), save.begin() + (long)profileEnd, replayed.begin()))
+        << "the playback's save holds the same profile";
+    WriteSave(save);
+    ExpectPlaybackInStep("CareerCheckJoylog.jlg", kExitFrames, 240000);
+    std::filesystem::remove(Data("ReplayJoylog.jlg"));
 }
 
 } // namespace
