@@ -107,17 +107,18 @@ std::vector<DemoPadChange> DemoCareerRoamDrive()
 // The check of what the career saved: the splash's press loads the save; the career's start
 // screen then offers resume, new and load, and resume goes to free roam where the career left the
 // player. No career car has been chosen yet, so the intro runs again and its phone opens on the
-// mailbox: back closes it. The pause menu's quit then goes back to the crib, and Q and yes end
-// the run.
+// mailbox: its first message is read, which closes the phone, and the intro puts the markers up.
+// The pause menu's quit then goes back to the crib, and Q and yes end the run.
 static const DemoScriptScreen kCheck[] = {
     {"splash", {{100, kDemoPressAccept, "past the splash: the save is loaded"}}},
     {"menu",
      {{60, DEMO_HAT_RIGHT, "free roam"}, {120, DEMO_HAT_RIGHT, "the career"}, {180, kDemoPressAccept, "the career"}}},
     {"fe:UI_StartCareer.fng", {{100, kDemoPressAccept, "the first item: resume"}}},
     {"go", {}},
-    {"fe:UI_SMS_Mailbox.fng",
-     {{150, kDemoPressButton + 3, "back: the phone the intro opens again closes"},
-      {450, kDemoPressButton + 9, "start pauses free roam"}}},
+    {"fe:UI_SMS_Mailbox.fng", {{150, kDemoPressAccept, "the first message"}}},
+    {"fe:UI_EngageMessageDialog.fng",
+     {{150, kDemoPressAccept, "read: the phone closes"},
+      {1200, kDemoPressButton + 9, "start pauses free roam, the intro done and its markers up"}}},
     {"fe:UI_Pause.fng",
      {{60, DEMO_HAT_RIGHT, "the options"}, {120, DEMO_HAT_RIGHT, "quit"}, {180, kDemoPressAccept, "quit"}}},
     {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, to the crib"}}},

@@ -6,7 +6,7 @@
 // yes: the run ends by itself. The save it leaves is read here by its layout (a 4-byte header, the
 // profile's garage, then the career block), not by the game's loader. The second run plays
 // "DemoCareerCheck.inputscript": the splash loads that save, the career resumes in free roam, no
-// prologue, at the place the save keeps. Both runs are recorded (VX_JOYLOG=1) and each recording
+// prologue, at the place the save keeps, and the won event's marker is no longer up. Both runs are recorded (VX_JOYLOG=1) and each recording
 // plays back in step from the save folder as its run began; the first's playback writes the same
 // profile into the save.
 #include <gtest/gtest.h>
@@ -201,6 +201,14 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
                             check),
               0);
     EXPECT_EQ(check.find("SIGNAL fe:IG_PlayMovie.fng"), std::string::npos) << "no prologue again\n" << check;
+    // The markers: the won event's was up in the first run before its race and is gone now.
+    char marker[64];
+    std::snprintf(marker, sizeof(marker), "CAREER: marker zone 0x%08X key 0x%08X", bStringHash(kDemoCareerEventZone),
+                  bStringHash(kDemoCircuitEvent));
+    EXPECT_GE(FindFrom(lines, 0, marker), 0) << out;
+    EXPECT_GE(FindFrom(checkLines, 0, "CAREER: markers "), 0) << check;
+    EXPECT_GE(FindFrom(checkLines, 0, "CAREER: marker zone"), 0) << check;
+    EXPECT_EQ(FindFrom(checkLines, 0, marker), -1) << check;
 
     // The recordings play back in step, each from the save folder as its run began. The first's
     // playback saves the same profile; the input-device block after it names the devices a run
