@@ -8,6 +8,7 @@
 #include "fe/career/CareerRaceLinks.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/race/launch/CareerEventLaunch.h"
+#include "fe/race/launch/RaceLaunch.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
 #include "fe/career/screens/InGameCareerScreens.h"
@@ -55,9 +56,15 @@ static void SwitchTrack(int reason)
     TheGameFlowManager.BeginSwitchTrack();
 }
 
+// In the career's world a track switch without an event to race (the explore after a career
+// race) goes back to free roam, where the career keeps the player's place; elsewhere the race
+// parameters' event is loaded again.
 void LaunchNextCareerEvent()
 {
-    if (sNextCareerEvent != nullptr) SetUpCareerRace(sNextCareerEvent);
+    if (sNextCareerEvent != nullptr)
+        SetUpEngagedCareerRace(sNextCareerEvent);
+    else if (TheFEDatabase.GameMode == GAME_MODE_CAREER && TheRaceParameters.PerformanceTuning == 0)
+        RelaunchTestTrack();
     sNextCareerEvent = nullptr;
 }
 static void UnloadTrack() { TheGameFlowManager.BeginUnloadTrack(); }

@@ -30,6 +30,7 @@
 #include "race/rules/RaceParameters.h"
 #include "render/lighting/Lighting.h"
 #include "render/particles/Particles.h"
+#include "race/rules/StartingGrid.h"
 #include "render/packs/StreamingPack.h"
 #include "render/packs/StreamingPackLoads.h"
 #include "render/packs/Textures.h"
@@ -300,9 +301,17 @@ static const char *const kNightSkyTextures[] = {
 };
 
 // Places streaming position 0 at the start of the race, where the intro scene
-// opens the race.
+// opens the race, or at the human's own place when its driver record keeps one
+// (the career's free roam resumed): the ground there must be in when the car
+// is put on it.
 static void PlaceStreamingAtStart()
 {
+    bVector2 own;
+    if (GetHumanOwnPlace(&own))
+    {
+        TheTrackStreamer.SetStreamingPosition(0, own);
+        return;
+    }
     float x, y, z;
     if (FindRaceStartPosition(&x, &y, &z)) TheTrackStreamer.SetStreamingPosition(0, bVector2(x, y));
 }

@@ -29,8 +29,9 @@ static const char *const kDemoMessageZone = "DEMO_TIP_ZONE";
 // Two of the city's neighbourhoods along the loop (zones keyed by the neighbourhood's name).
 static const char *const kDemoNeighbourhoods[2] = {"LINDEN_PARK", "OLD_FORT"};
 
-// An event: name, stage, race kind, class, track (0: no race), flags of the race, cash, extra
-// entrants, AI skill, automatic, shop objective (null: none).
+// An event: name, stage, race kind, class, track (0: no race), flags of the race, laps (the race
+// entry's value; 0: the race kind's own), cash, extra entrants, AI skill, automatic, shop objective
+// (null: none).
 struct DemoEvent
 {
     const char *Name;
@@ -39,6 +40,7 @@ struct DemoEvent
     int EventClass;
     int Track;
     int RaceFlags;
+    int Laps;
     int Cash;
     int ExtraEntrants;
     int AISkill;
@@ -47,13 +49,14 @@ struct DemoEvent
 };
 
 static const DemoEvent sDemoEvents[] = {
-    {"DDAY_EVENT_A", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, 0, 0, 0, 0, 0, true, "DEMO_PAINT_SHOP"},
-    {"DDAY_EVENT_B", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, 0, 0, 0, 0, 0, true, "DEMO_PERFORMANCE_SHOP"},
-    {"DEMO_CIRCUIT_1", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, DEMO_LISTED_TRACK_NUMBER, 0, 2500, 1, 0, false,
+    {"DDAY_EVENT_A", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, 0, 0, 0, 0, 0, 0, true, "DEMO_PAINT_SHOP"},
+    {"DDAY_EVENT_B", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, 0, 0, 0, 0, 0, 0, true, "DEMO_PERFORMANCE_SHOP"},
+    {"DEMO_CIRCUIT_1", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, DEMO_LISTED_TRACK_NUMBER, 0, 3, 2500, 1, 0, false,
      nullptr},
-    {"DEMO_SPRINT_1", 1, CAREER_RACE_SPRINT, CAREER_EVENT_REGULAR, DEMO_LISTED_TRACK_NUMBER, 1, 3500, 2, 1, false,
+    {"DEMO_SPRINT_1", 1, CAREER_RACE_SPRINT, CAREER_EVENT_REGULAR, DEMO_LISTED_TRACK_NUMBER, 1, 0, 3500, 2, 1, false,
      nullptr},
-    {"DEMO_ZEZ_1", 1, CAREER_RACE_STREET, CAREER_EVENT_ZEZ, DEMO_LISTED_TRACK_NUMBER, 2, 5000, 3, 2, false, nullptr},
+    {"DEMO_ZEZ_1", 1, CAREER_RACE_STREET, CAREER_EVENT_ZEZ, DEMO_LISTED_TRACK_NUMBER, 2, 0, 5000, 3, 2, false,
+     nullptr},
 };
 
 // The listed opponents: an event's extra entrant j is opponent j. Name, performance mode, target
@@ -135,7 +138,7 @@ static std::vector<CareerEventRecord> BuildEvents(CareerStringPool &pool)
         r.RequirementValue = (uint32_t)d.Stage << 16;
         if (d.Track != 0)
         {
-            r.Races[0] = CareerRaceEntry{(int16_t)d.Track, (uint8_t)d.RaceFlags, 0};
+            r.Races[0] = CareerRaceEntry{(int16_t)d.Track, (uint8_t)d.RaceFlags, (uint8_t)d.Laps};
             r.RaceCount = 1;
         }
         r.StartZoneKey = d.Track != 0 ? bStringHashAppend("_START", r.Key) : 0;

@@ -23,8 +23,33 @@ static const DemoScriptScreen kToTheRace[] = {
      {{100, DEMO_HAT_LEFT, "the accept button"}, {160, kDemoPressAccept, "the race accepted"}}},
 };
 
+// After the race: the results; the sponsor who asks for the player (its popup, the list's first
+// sponsor, yes to signing); the post-race menu's first option, explore, and yes: free roam again.
+// There the pause menu's quit (the third option) and yes go back to the crib, whose save (the
+// sixth item at stage 0, the world map's item absent) writes the career. Q then asks to quit and
+// yes ends the run on the marketing screen. A question comes with its second button (no)
+// focused: left focuses yes.
 static const DemoScriptScreen kAfterTheRace[] = {
     {"results", {{300, kDemoPressAccept, "the results"}}},
+    {"fe:UI_SponsorPopup.fng", {{100, kDemoPressAccept, "a sponsor asks"}}},
+    {"fe:UI_Sponsorship_new.fng", {{100, kDemoPressAccept, "the first sponsor"}}},
+    {"fe:IG_GenericDialog_SMALL.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, signed"}}},
+    {"postracemenu", {{100, kDemoPressAccept, "explore"}}},
+    {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, back to free roam"}}},
+    {"go", {{300, kDemoPressButton + 9, "start pauses free roam"}}},
+    {"fe:UI_Pause.fng",
+     {{60, DEMO_HAT_RIGHT, "the options"}, {120, DEMO_HAT_RIGHT, "quit"}, {180, kDemoPressAccept, "quit"}}},
+    {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, to the crib"}}},
+    {"fe:UI_CareerCrib.fng",
+     {{200, DEMO_HAT_RIGHT, "the car select"},
+      {260, DEMO_HAT_RIGHT, "the shops"},
+      {320, DEMO_HAT_RIGHT, "the test drive"},
+      {380, DEMO_HAT_RIGHT, "the rewards"},
+      {440, DEMO_HAT_RIGHT, "the save"},
+      {500, kDemoPressAccept, "the save: the career is written"},
+      {700, kDemoPressTypedQ, "Q asks to quit"}}},
+    {"fe:GenericDialog_SMALL.fng",
+     {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, quit: the marketing screen ends the run"}}},
 };
 
 static void AppendDrive(std::string &text, const char *what, const std::vector<DemoPadChange> &drive,
@@ -77,4 +102,45 @@ const int kDemoCareerEngageFrame = 1462;
 std::vector<DemoPadChange> DemoCareerRoamDrive()
 {
     return std::vector<DemoPadChange>(std::begin(sRoamDrive), std::end(sRoamDrive));
+}
+
+// The check of what the career saved: the splash's press loads the save; the career's start
+// screen then offers resume, new and load, and resume goes to free roam where the career left the
+// player. No career car has been chosen yet, so the intro runs again and its phone opens on the
+// mailbox: its first message is read, which closes the phone, and the intro puts the markers up.
+// The pause menu's quit then goes back to the crib, and Q and yes end the run.
+static const DemoScriptScreen kCheck[] = {
+    {"splash", {{100, kDemoPressAccept, "past the splash: the save is loaded"}}},
+    {"menu",
+     {{60, DEMO_HAT_RIGHT, "free roam"}, {120, DEMO_HAT_RIGHT, "the career"}, {180, kDemoPressAccept, "the career"}}},
+    {"fe:UI_StartCareer.fng", {{100, kDemoPressAccept, "the first item: resume"}}},
+    {"go", {}},
+    {"fe:UI_SMS_Mailbox.fng", {{150, kDemoPressAccept, "the first message"}}},
+    {"fe:UI_EngageMessageDialog.fng",
+     {{150, kDemoPressAccept, "read: the phone closes"},
+      {1200, kDemoPressButton + 9, "start pauses free roam, the intro done and its markers up"}}},
+    {"fe:UI_Pause.fng",
+     {{60, DEMO_HAT_RIGHT, "the options"}, {120, DEMO_HAT_RIGHT, "quit"}, {180, kDemoPressAccept, "quit"}}},
+    {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, to the crib"}}},
+    {"fe:UI_CareerCrib.fng", {{200, kDemoPressTypedQ, "Q asks to quit"}}},
+    {"fe:GenericDialog_SMALL.fng",
+     {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, quit: the marketing screen ends the run"}}},
+};
+
+std::string BuildDemoCareerCheckInputScript()
+{
+    std::string text = "# The demo career's check: the saved career loaded at the splash and resumed in free roam.\n"
+                       "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
+    text += kDemoScriptDevices;
+    AppendDemoScriptScreens(text, kCheck, (int)std::size(kCheck));
+    return text;
+}
+
+void AppendDemoCareerScripts(std::vector<DemoFile> &files)
+{
+    const std::string career =
+        BuildDemoCareerInputScript(DemoCareerRoamDrive(), kDemoCareerEngageFrame, DemoCareerRaceDrive());
+    files.push_back({"DemoCareer.inputscript", std::vector<uint8_t>(career.begin(), career.end())});
+    const std::string check = BuildDemoCareerCheckInputScript();
+    files.push_back({"DemoCareerCheck.inputscript", std::vector<uint8_t>(check.begin(), check.end())});
 }

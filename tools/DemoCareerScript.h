@@ -13,6 +13,8 @@
 // Free roam's drive into the event's start zone begins this many frames after free roam's start,
 // when the intro has put the markers up.
 constexpr int kDemoCareerRoamDriveStart = 1000;
+// The pace the career's race is driven at (vexorun-demodrive --career): a race the player wins.
+constexpr DemoDrivePace kDemoCareerRacePace = {34.0f, 22.0f};
 // The circuit event's start zone, and the keyboard's engage key (Enter) pressed in it.
 extern const char *const kDemoCareerEventZone;
 constexpr int kDemoCareerEngageKey = 0x1C;
@@ -30,3 +32,11 @@ std::string BuildDemoCareerInputScript(const std::vector<DemoPadChange> &roam, i
 // (vexorun-demodrive <output> --career), and the frame the engage key is pressed on there.
 std::vector<DemoPadChange> DemoCareerRoamDrive();
 extern const int kDemoCareerEngageFrame;
+// The recorded drive of the circuit event's laps, from the race's start.
+std::vector<DemoPadChange> DemoCareerRaceDrive();
+
+// The run after it: the save loaded at the splash, the career resumed in free roam, then quit.
+std::string BuildDemoCareerCheckInputScript();
+
+// Writes "DemoCareer.inputscript" and "DemoCareerCheck.inputscript" into the demo data set.
+void AppendDemoCareerScripts(std::vector<DemoFile> &files);

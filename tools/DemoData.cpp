@@ -1,4 +1,5 @@
 #include "tools/DemoData.h"
+#include "tools/DemoCareerScript.h"
 #include "tools/DemoAccessoryShopParts.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/DemoTrailers.h"
@@ -979,6 +980,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Customize_Options.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_ReplayControl.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_InGameDialog.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "IG_GenericDialog_SMALL.fng"},
     {"GLOBAL\\GLOBALB.LZC", "IG_PlayMovie.fng"},
     {"GLOBAL\\GLOBALB.LZC", "DiscError.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_SponsorPopup.fng"},
@@ -1275,6 +1277,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoReplayFiles(files);
     AppendDemoRaceScript(files);
     AppendDemoFrontEndScript(files);
+    AppendDemoCareerScripts(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

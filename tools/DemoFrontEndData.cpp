@@ -976,7 +976,9 @@ static FEngPackageDesc TellingItIsUp(FEngPackageDesc p)
 
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
 {
-    if (std::strcmp(package, "UI_InGameDialog.fng") == 0) return DemoDialogPackage(package);
+    // The in-game dialogs (the pause menu's, the post-race sponsor's question).
+    if (std::strcmp(package, "UI_InGameDialog.fng") == 0 || std::strcmp(package, "IG_GenericDialog_SMALL.fng") == 0)
+        return DemoDialogPackage(package);
     if (IsDemoBootPackage(package)) return DemoBootPackage(package);
     if (std::strcmp(package, "UI_ProfileManager.fng") == 0) return DemoProfilePackage(package, 4);
     if (std::strcmp(package, "UI_Deleteprofile.fng") == 0) return DemoProfilePackage(package, 2);

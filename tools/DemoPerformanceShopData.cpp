@@ -173,8 +173,8 @@ const DemoLabel kLabels[] = {
     {0xE669E1C6u, "QUICK", "DIREKT"},
     {0xCEBFAA36u, "ACCELERATION", "BESCHLEUNIGUNG"},
     {0x95A7073Du, "TOP SPEED", "H\xd6" "CHSTGESCHWINDIGKEIT"},
-    {0x001C0CC9u, "FRONT", "VORN"},
-    {0x02CBDC28u, "REAR", "HINTEN"},
+    {0x001C0CC9u, "REAR", "HINTEN"}, // the hashes of the words: the brake bias runs from rear to front
+    {0x02CBDC28u, "FRONT", "VORN"},
     {0xE66F30DBu, "LESS", "WENIGER"},
     {0x36C30E70u, "MORE", "MEHR"},
     {0xCBBCB1C5u, "HELP", "HILFE"},

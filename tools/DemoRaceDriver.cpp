@@ -149,7 +149,7 @@ DemoDriveControls DemoRaceDriver::Drive(const bVector3 &position, const bVector3
     controls.Steer = Stick(-1.5f * angle);
 
     // Pedal: the bend's speed from 30 units before it, the straight's otherwise.
-    float wanted = (InBend(mDistance) || InBend(mDistance + 30.0f)) ? 17.0f : 22.0f;
+    float wanted = (InBend(mDistance) || InBend(mDistance + 30.0f)) ? mPace.Bend : mPace.Straight;
     // Facing well away from the line (after a spin or a push), it turns back slowly.
     if (std::fabs(angle) > 0.5f) wanted = 7.0f;
     if (!free) wanted = std::fmin(wanted, kHeldBackSpeed);

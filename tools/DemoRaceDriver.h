@@ -29,9 +29,21 @@ struct DemoDriveControls
     int Pedal;
 };
 
+// The speeds (m/s) a driver holds: on the straights, and in the bends from 30 units before them.
+// The demo race's scripted car keeps the slow pace that leaves the racing line to the computer
+// racers; a race the player must win is driven at a racing pace.
+struct DemoDrivePace
+{
+    float Straight = 22.0f;
+    float Bend = 17.0f;
+};
+
 class DemoRaceDriver
 {
   public:
+    DemoRaceDriver() = default;
+    explicit DemoRaceDriver(const DemoDrivePace &pace) : mPace(pace) {}
+
     // The sticks for a car at a place (x, y across the ground) with its
     // forward direction and velocity, among other cars at their places (x, y);
     // remembers where on the course it is and the line it keeps, which moves
@@ -54,6 +66,7 @@ class DemoRaceDriver
   private:
     std::vector<DemoPadChange> Note(int frame, const DemoDriveControls &controls);
 
+    DemoDrivePace mPace;
     bool mPlaced = false;
     float mDistance = 0.0f;
     float mPassing = 0.0f;  // how far the kept line is moved across the road to pass (left positive)

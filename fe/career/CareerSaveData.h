@@ -225,7 +225,8 @@ struct CareerSaveData
     const CareerEventRecord *EngagedEvent;
     const CareerShopRecord *VisitedShop;
     const CareerEventRecord *StoryEvent;
-    uint8_t CareerFlags[4]; // [1] set with the car slot; [2] set / [3] clear: stage 0 offers nothing
+    // [0] the prologue has been seen; [1] set with the car slot; [2] set / [3] clear: stage 0 offers nothing
+    uint8_t CareerFlags[4];
     uint32_t CareerCarSlot; // the key of the current career car slot
     uint8_t PositionValid;
     float Position[3];

@@ -1,5 +1,6 @@
 #include "race/rules/StartingGrid.h"
 
+#include "base/core/SysTrace.h"
 #include "control/CarController.h"
 #include "base/bAngle.h"
 #include "cars/ride/DriverInfo.h"
@@ -9,6 +10,7 @@
 #include "race/world/World.h"
 #include "world/paths/TrackMarkers.h"
 #include "world/paths/TrackPathCoordinate.h"
+#include "world/sections/VisibleSectionManager.h"
 #include "world/surfaces/WorldCollider.h"
 
 
@@ -77,8 +79,59 @@ void GetStartingPositions(CarStartPosition positions[GRID_SLOTS])
     }
 }
 
-// Every grid driver takes its slot; the world then orders its cars (humans,
-// racers, the rest) and the traffic drivers get their cars after it.
+// A human whose driver record keeps a place of its own (where the career left the player) starts
+// there, on the ground under it when that is in (else at the kept height: a kept place is where a
+// car stood); a place on none of the track's drivable sections (not on this track) is not taken,
+// and the driver keeps its grid slot.
+// Whether a point lies on one of the track's drivable sections (the lookup leaves their order be).
+static bool OnDrivableSection(const bVector2 &point)
+{
+    for (const VisibleSection *s = TheVisibleSectionManager.DrivableSections.Head; s != nullptr; s = s->Next.Get())
+        if (s->Contains(point))
+            return true;
+    return false;
+}
+
+bool GetHumanOwnPlace(bVector2 *out)
+{
+    for (int i = 0; i < TheRaceParameters.NumDrivers; i++)
+    {
+        const DriverInfo *driver = TheRaceParameters.GetDriverInfo(i);
+        if (driver->GetKind() != RACE_DRIVER_HUMAN || !driver->HasStartPlacement())
+            continue;
+        const float *p = driver->GetStartPosition();
+        if (!OnDrivableSection(bVector2(p[0], p[1])))
+            continue;
+        *out = bVector2(p[0], p[1]);
+        return true;
+    }
+    return false;
+}
+
+static CarStartPosition HumanStartPosition(const DriverInfo &driver, const CarStartPosition &slot)
+{
+    if (driver.GetKind() != RACE_DRIVER_HUMAN || !driver.HasStartPlacement())
+        return slot;
+    const float *p = driver.GetStartPosition();
+    CarStartPosition own = {bVector3(p[0], p[1], p[2]), (uint16_t)driver.GetStartHeading()};
+    if (!OnDrivableSection(bVector2(p[0], p[1])))
+    {
+        SysTracePrint(SYS_TRACE_FLOW, "RACE: the human's own place (%.1f, %.1f) is off the track: its grid slot\n",
+                      p[0], p[1]);
+        return slot;
+    }
+    WorldCollider collider;
+    int surface = 0, found = 0;
+    bVector3 normal;
+    const float height = collider.GetWorldHeight(own.Position, &surface, &normal, &found);
+    if (found)
+        own.Position.z = height;
+    SysTracePrint(SYS_TRACE_FLOW, "RACE: the human starts at its own place (%.1f, %.1f)\n", p[0], p[1]);
+    return own;
+}
+
+// Every grid driver takes its slot (a human its own place when it keeps one); the world then
+// orders its cars (humans, racers, the rest) and the traffic drivers get their cars after it.
 void RaceCoordinator::SpawnRacers()
 {
     if (TheWorld == nullptr)
@@ -98,7 +151,8 @@ void RaceCoordinator::SpawnRacers()
                 controller = CONTROLLER_KIND_ONLINE;
             else if (driver->GetKind() == RACE_DRIVER_HUMAN)
                 controller = CONTROLLER_KIND_REAL;
-            TheWorld->AddCar(&grid[slot - 1], driver, controller, nullptr);
+            CarStartPosition start = HumanStartPosition(*driver, grid[slot - 1]);
+            TheWorld->AddCar(&start, driver, controller, nullptr);
             break;
         }
     }

@@ -11,3 +11,6 @@ enum
 
 // Fills the six slots of the race's direction.
 void GetStartingPositions(CarStartPosition positions[GRID_SLOTS]);
+// The place of the first human whose driver record keeps one on the track's drivable sections (the
+// career's free roam resumed where the player was): the race starts there, not on the grid.
+bool GetHumanOwnPlace(bVector2 *out);

@@ -1,9 +1,11 @@
+#include "base/StringHash.h"
 #include "tools/DemoLanguageData.h"
 #include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 // Every demo writer adds its own texts; the language writer refuses a label given two texts (the
@@ -21,6 +23,30 @@ TEST(DemoLanguageTest, EachLabelHasOneTextAndTheTableLoads)
         const LanguageTableFixture table(language);
         EXPECT_TRUE(table.Loaded()) << name;
     }
+}
+
+// A label that is the hash of a word (the game asks for "ACCEPT", "BACK", "SELECT" by their hashes,
+// as it does for any text of the table) reads that word in English.
+TEST(DemoLanguageTest, ALabelThatIsAWordsHashReadsThatWord)
+{
+    const LanguageDesc language = DemoLanguage("ENGLISH");
+    std::map<uint32_t, std::string> texts;
+    std::set<std::string> words = {"ACCEPT", "BACK", "SELECT", "CANCEL", "CONTINUE", "YES", "NO", "OK"};
+    for (const LanguageStringDesc &s : language.Strings)
+    {
+        texts[s.Label] = s.Text;
+        words.insert(s.Text);
+    }
+    int checked = 0;
+    for (const std::string &word : words)
+    {
+        const auto found = texts.find(FEHashUpper(word.c_str()));
+        if (found == texts.end())
+            continue;
+        EXPECT_EQ(found->second, word) << "label 0x" << std::hex << found->first;
+        checked++;
+    }
+    EXPECT_GE(checked, 3);
 }
 
 // The demo's tables pass the writer's checks of their texts: every text is one the game reads

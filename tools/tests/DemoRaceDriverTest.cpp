@@ -66,6 +66,26 @@ TEST(DemoRaceDriver, SteersBackToTheLineAndHoldsTheSpeedOfTheCourse)
     }
 }
 
+// The pace decides the speeds held: a speed the demo race's slow pace brakes from is one a racing
+// pace still accelerates to, on the straight and in the bend.
+TEST(DemoRaceDriver, HoldsTheSpeedsOfItsPace)
+{
+    const DemoDrivePace racing = {34.0f, 22.0f};
+    const struct
+    {
+        float Distance, Speed;
+    } cases[] = {{450.0f, 26.0f}, {250.0f, 19.5f}};
+    for (const auto &k : cases)
+    {
+        const bVector2 at = GetDemoTrackPoint(k.Distance, -3.0f);
+        const bVector2 d = GetDemoTrackDirection(k.Distance);
+        const bVector3 forward(d.x, d.y, 0.0f);
+        DemoRaceDriver slow, fast(racing);
+        EXPECT_GT(slow.Drive(bVector3(at.x, at.y, 0.0f), forward, forward * k.Speed).Pedal, 0) << k.Distance;
+        EXPECT_LT(fast.Drive(bVector3(at.x, at.y, 0.0f), forward, forward * k.Speed).Pedal, 0) << k.Distance;
+    }
+}
+
 TEST(DemoRaceDriver, NotesOnlyTheSticksThatChangeAndWritesThemAsAScript)
 {
     DemoRaceDriver driver;

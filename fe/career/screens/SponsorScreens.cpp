@@ -14,7 +14,7 @@
 #include "feng/text/LocalisedText.h"
 #include "feng/widgets/IconOption.h"
 
-static const char kSmallDialog[] = "IG_GenericDialog_SMALL.fng";
+static const char kSmallDialog[] = SPONSOR_DIALOG_PACKAGE;
 
 namespace
 {

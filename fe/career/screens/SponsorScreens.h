@@ -9,6 +9,8 @@
 
 #define SPONSOR_POPUP_PACKAGE "UI_SponsorPopup.fng"
 #define SPONSOR_SCREEN_PACKAGE "UI_Sponsorship_new.fng"
+// The question whether to sign, over the post-race walk.
+#define SPONSOR_DIALOG_PACKAGE "IG_GenericDialog_SMALL.fng"
 
 enum : uint32_t
 {

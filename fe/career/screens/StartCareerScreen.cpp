@@ -18,7 +18,7 @@
 #include "feng/widgets/IconOption.h"
 #include "medialib/FrontEndMovie.h"
 
-uint8_t gCareerPrologueSeen = 0;
+uint8_t &gCareerPrologueSeen = TheCareerSaveData.CareerFlags[0];
 
 static bool ProfileNamed()
 {

@@ -31,8 +31,9 @@ enum : uint32_t
 
 #define START_CAREER_PROLOGUE_MOVIE "scene01"
 
-// Set once the prologue movie has played to its end (front-end state).
-extern uint8_t gCareerPrologueSeen;
+// Set once the prologue movie has played to its end. It is the career's first saved flag, so a
+// loaded career keeps it and a new career clears it with the rest of the career.
+extern uint8_t &gCareerPrologueSeen;
 
 class UIStartCareer : public IconScrollerMenu
 {

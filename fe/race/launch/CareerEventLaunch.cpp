@@ -64,7 +64,9 @@ void LaunchCareerEventRace(const CareerEventRecord *event)
     AssignGridPositions(GRID_HUMANS_FIRST);
 }
 
-void SetUpCareerRace(const CareerEventRecord *event)
+// The career race's set-up; a race started from the crib's world map is marked so (it pays no
+// reward), one engaged in free roam is not.
+static void SetUpCareerRaceStarted(const CareerEventRecord *event, bool fromMap)
 {
     if (event == nullptr)
     {
@@ -81,5 +83,15 @@ void SetUpCareerRace(const CareerEventRecord *event)
     race.RaceKind = 1;
     race.LaunchFlag = 1;
     TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 1;
-    TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP] = 1;
+    TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP] = fromMap ? 1 : 0;
+}
+
+void SetUpCareerRace(const CareerEventRecord *event)
+{
+    SetUpCareerRaceStarted(event, true);
+}
+
+void SetUpEngagedCareerRace(const CareerEventRecord *event)
+{
+    SetUpCareerRaceStarted(event, false);
 }

@@ -11,3 +11,6 @@ void LaunchCareerEventRace(const CareerEventRecord *event);
 // started-from-map flag cleared, the players' ports copied, the race marked a career race, then
 // the started-from-map flag set (such a race earns no reward or score and plays no end scene).
 void SetUpCareerRace(const CareerEventRecord *event);
+// The same set-up for the race of an event engaged in free roam (the track switch after the race
+// dialog): the started-from-map flag stays clear, so a first win pays the event's reward.
+void SetUpEngagedCareerRace(const CareerEventRecord *event);

@@ -3,6 +3,9 @@
 // timing lines and the ranking; their laps, splits, places and result records
 // come out as the speeds say, and a second run gives the same results.
 #include "base/WorldTime.h"
+#include "base/bAngle.h"
+#include "race/rules/RaceParameters.h"
+#include "race/world/World.h"
 #include "cars/ride/DriverInfo.h"
 #include "physics/PhysicsWorldLinks.h"
 #include "race/rules/RacerInfo.h"
@@ -232,6 +235,66 @@ TEST_F(DemoRaceTest, TheBackwardGridFacesTheOtherWay)
         EXPECT_NEAR(grid[i].Position.y, p.y, 0.01f) << i;
         EXPECT_NEAR(std::fabs((float)(int16_t)(uint16_t)(grid[i].Heading - 32768)), 0.0f, 200.0f) << "facing west";
     }
+}
+
+// A human whose record keeps a place of its own (the career's) starts there on the ground, facing
+// its heading; a place on none of the track's sections (off this track) leaves the human on its
+// grid slot.
+// A computer racer always takes its slot.
+TEST_F(DemoRaceTest, AHumanStartsFromItsOwnPlaceWhenTheGroundIsThere)
+{
+    CarStartPosition grid[GRID_SLOTS];
+    GetStartingPositions(grid);
+    const bVector2 onCourse = GetDemoTrackPoint(450.0f, 0.0f);
+    const struct
+    {
+        bool Placed;
+        float X, Y;
+        uint16_t Heading;
+        bool OwnPlace;
+    } cases[] = {
+        {false, 0.0f, 0.0f, 0, false},
+        {true, onCourse.x, onCourse.y, 0x8000, true},
+        {true, -926.0f, 408.0f, 0x8000, false},  // off the track
+    };
+    for (const auto &c : cases)
+    {
+        TheRaceParameters.ClearDrivers();
+        DriverInfo human(0, RACE_DRIVER_HUMAN, nullptr, "HUMAN", 254, 0);
+        human.SetGridSlot(1);
+        if (c.Placed)
+        {
+            const float place[3] = {c.X, c.Y, 5.0f};
+            human.SetStartPlacement(place, (int16_t)c.Heading);
+        }
+        DriverInfo racer(100, RACE_DRIVER_COMPUTER, nullptr, "CPU", 0, 1);
+        racer.SetGridSlot(2);
+        const float slotOne[3] = {grid[0].Position.x, grid[0].Position.y, grid[0].Position.z};
+        racer.SetStartPlacement(slotOne, 0x4000);  // not taken: only humans have places
+        ASSERT_TRUE(TheRaceParameters.AddDriver(human));
+        ASSERT_TRUE(TheRaceParameters.AddDriver(racer));
+        std::unique_ptr<World> world(new World);
+        TheWorld = world.get();
+        RaceCoordinator coordinator;
+        coordinator.SpawnRacers();
+        ASSERT_EQ(world->CarCount, 2);
+        for (int i = 0; i < 2; i++)
+        {
+            const Car *car = world->Cars[i];
+            const bool isHuman = car->Info->GetKind() == RACE_DRIVER_HUMAN;
+            const bool own = isHuman && c.OwnPlace;
+            const CarStartPosition &slot = grid[isHuman ? 0 : 1];
+            EXPECT_NEAR(car->GetPosition()->x, own ? c.X : slot.Position.x, 0.5f) << c.X << " human " << isHuman;
+            EXPECT_NEAR(car->GetPosition()->y, own ? c.Y : slot.Position.y, 0.5f) << c.X << " human " << isHuman;
+            EXPECT_LT(car->GetPosition()->z, 2.0f) << "on the ground, not where the record says";
+            const int heading = own ? c.Heading : slot.Heading;
+            const bVector3 forward = car->GetForwardVector();
+            const uint16_t facing = (uint16_t)bATan(forward.x, forward.y);
+            EXPECT_LT(std::abs((int16_t)(uint16_t)(facing - heading)), 200) << c.X << " human " << isHuman;
+        }
+        TheWorld = nullptr;
+    }
+    TheRaceParameters.ClearDrivers();
 }
 
 TEST_F(DemoRaceTest, WithoutMarkersTheGridFollowsThePath)

@@ -48,6 +48,7 @@ static bool WriteText(const char *path, const std::string &text)
 // race's), its changes counted from that start.
 struct CareerLeg
 {
+    explicit CareerLeg(const DemoDrivePace &pace = DemoDrivePace()) : Driver(pace) {}
     DemoRaceDriver Driver;
     long GoEnd = -1;
     bool Done = false;
@@ -84,7 +85,7 @@ static int DriveCareer(int argc, char **argv)
     setenv("VX_EXIT_AFTER_FRAMES", "40000", 0);
     InitGame(argc, argv);
     ChooseFirstGameFlowStep();
-    CareerLeg roam, race;
+    CareerLeg roam, race(kDemoCareerRacePace);
     const uint32_t eventZone = bStringHash(kDemoCareerEventZone);
     int engageFrame = -1;
     float finishDistance = -1.0f;

@@ -53,6 +53,7 @@ class CareerSponsorScreensTest : public ::testing::Test
             Files.Add(DemoFrontEndPackageDesc(kDemoCareerSponsorPackages[i]));
         for (const char *dialog : kDemoDialogPackages)
             Files.Add(DemoDialogPackage(dialog));
+        Files.Add(DemoFrontEndPackageDesc(SPONSOR_DIALOG_PACKAGE)); // the in-game bundle's, as the demo has it
         const FEScreenRow *rows = nullptr;
         const int count = GetCareerSponsorAndLotScreenRows(&rows);
         ASSERT_TRUE(FERegisterScreenRows(rows, count));

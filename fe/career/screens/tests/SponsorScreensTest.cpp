@@ -8,9 +8,12 @@
 
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "feng/widgets/IconOption.h"
+#include "tools/DemoData.h"
 #include "tools/DemoFonts.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -124,6 +127,10 @@ TEST_F(CareerSponsorScreensTest, SigningPaysTheBonusIsFinalAndAdvancesThePostRac
     Send(screen, FE_MESSAGE_PAD_ACCEPT);
     ASSERT_NE(gFECurrentDialog.Handle, 0) << "the stage has no sponsor yet: the question";
     EXPECT_EQ(gFECurrentDialog.Message[0], SPONSOR_MSG_SIGN);
+    EXPECT_TRUE(FEngIsPackageActive(SPONSOR_DIALOG_PACKAGE)) << "the question is up, over the list";
+    // The demo carries the question with the post-race screens.
+    const std::vector<std::string> global = GetDemoFrontEndPackageNames("GLOBAL\\GLOBALB.LZC");
+    EXPECT_NE(std::find(global.begin(), global.end(), SPONSOR_DIALOG_PACKAGE), global.end());
     screen->NotificationMessage(SPONSOR_MSG_SIGN, nullptr, 1, nullptr);
     EXPECT_EQ(TheCareerSaveData.Stages[1].Sponsors[0], Sponsor(0));
     EXPECT_EQ(TheCareerSaveData.Cash, 500 + 1000);

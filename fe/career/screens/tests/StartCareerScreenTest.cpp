@@ -3,7 +3,9 @@
 // next D-day event current before that, the prologue movie first of all and, when it ends, free
 // roam with the first D-day event current), the load that names the profile, and the resume item
 // that goes grey when the profile loses its name.
+#include "cars/garage/GarageLinks.h"
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerGarageTables.h"
 #include "fe/career/screens/CribScreen.h"
 #include "fe/career/screens/StartCareerScreen.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
@@ -150,6 +152,38 @@ TEST_F(StartCareerTest, TheFirstStartPlaysThePrologueAndItsEndStartsFreeRoamWith
     EXPECT_TRUE(InFreeRoam());
     EXPECT_EQ(StoryKey(), (uint32_t)DDAY_EVENT_A_KEY);
     EXPECT_EQ(gCareerPrologueSeen, 1);
+}
+
+// The prologue seen is kept with the career: a saved career that has seen it loads with it seen
+// (resume, new and load offered; resume goes to free roam, no movie), a new career has not seen it.
+TEST_F(StartCareerTest, TheProloguesBeingSeenIsSavedAndLoadedWithTheCareer)
+{
+    InstallStartCareerMovieLinks();
+    InstallCareerGarageLinks(); // the profile carries the career's block
+    TheFEDatabase.Profiles[0].SetName("ACE");
+    AcceptFirst(OpenMenu());
+    RunMovieEndAction(MOVIE_MODE_INTRO);
+    ASSERT_EQ(gCareerPrologueSeen, 1);
+    ASSERT_EQ(SaveProfile(), PROFILE_SAVE_OK);
+
+    TheCareerSaveData.Reset(true);
+    EXPECT_EQ(gCareerPrologueSeen, 0) << "a new career starts with the prologue";
+    ASSERT_TRUE(LoadProfile());
+    EXPECT_EQ(gCareerPrologueSeen, 1);
+
+    FEngPopPackageWithJoy(nullptr);
+    Frames(1);
+    launchtest::gUnloads = launchtest::gRegionLoads = 0;
+    TheMovieSceneList.Clear();
+    UIStartCareer *menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Labels(*menu),
+              (std::vector<uint32_t>{START_CAREER_LABEL_RESUME, START_CAREER_LABEL_NEW, START_CAREER_LABEL_LOAD}));
+    AcceptFirst(menu);
+    EXPECT_TRUE(InFreeRoam());
+    EXPECT_EQ(TheMovieSceneList.Count, 0) << "no prologue again";
+    EXPECT_EQ(StoryKey(), (uint32_t)DDAY_EVENT_A_KEY);
+    ResetGarageLinks();
 }
 
 TEST_F(StartCareerTest, ALoadThatNamesTheProfileStartsItsCareerAndOneThatDoesNotLeavesTheMenu)

@@ -3,6 +3,7 @@
 // the career car, the listed opponents and traffic; and the world map's start of it, which marks
 // the race started from the map.
 #include "base/StringHash.h"
+#include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerRaceEntrants.h"
@@ -10,8 +11,17 @@
 #include "fe/career/CareerSaveData.h"
 #include "fe/race/launch/CareerEventLaunch.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
+#include "race/rules/RaceParameters.h"
+#include "tools/ChunkWriter.h"
+#include "tools/DemoCareerData.h"
+#include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace launchtest;
 
@@ -89,6 +99,43 @@ TEST_F(CareerEventLaunchTest, TheRaceTakesTheEventsTrackDirectionLapsKindAndTraf
     EXPECT_EQ(gUnloads + gRegionLoads, 0) << "the set-up calls no game flow";
 }
 
+// The demo career's events race the laps their engage texts name ("THREE LAPS ...", in English).
+TEST_F(CareerEventLaunchTest, TheDemoCareersEventsRaceTheLapsTheirTextsName)
+{
+    ChunkWriter w;
+    WriteDemoCareerDatabase(w);
+    std::vector<uint8_t> bytes = w.Bytes().Bytes();
+    ASSERT_TRUE(CareerDatabase::Load((bChunk *)bytes.data()));
+    if (FindCareerRecord(bStringHash(kDemoCircuitEvent)) == nullptr) // the run's first database goes unread
+        ASSERT_TRUE(CareerDatabase::Load((bChunk *)bytes.data()));
+    LanguageDesc english;
+    AddDemoEngageStrings(english, false);
+    const char *const kNumbers[] = {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"};
+    int named = 0;
+    for (int i = 0; i < GetCareerEventCount(); i++)
+    {
+        const CareerEventRecord *event = GetCareerEvent(i);
+        if (event->RaceCount == 0)
+            continue;
+        char label[96];
+        std::snprintf(label, sizeof(label), "ENGAGE_%s", GetCareerString(event->NameOffset));
+        for (const LanguageStringDesc &text : english.Strings)
+        {
+            if (text.Label != bStringHash(label))
+                continue;
+            for (int n = 0; n < (int)(sizeof(kNumbers) / sizeof(kNumbers[0])); n++)
+                if (text.Text.find(std::string(kNumbers[n]) + " LAPS") != std::string::npos)
+                {
+                    LaunchCareerEventRace(event);
+                    EXPECT_EQ(TheRaceParameters.LapCount, n + 1) << label << ": " << text.Text;
+                    named++;
+                }
+        }
+    }
+    EXPECT_GE(named, 1) << "the circuit event's text names its laps";
+    CareerDatabase::Unload((bChunk *)bytes.data());
+}
+
 TEST_F(CareerEventLaunchTest, TheWorldMapsStartMarksTheRaceAsACareerRaceFromTheMap)
 {
     TheFEDatabase.PlayerSettings[0].Port = 3;
@@ -104,6 +151,17 @@ TEST_F(CareerEventLaunchTest, TheWorldMapsStartMarksTheRaceAsACareerRaceFromTheM
     EXPECT_EQ(TheRaceParameters.RaceKind, 1);
     EXPECT_EQ(TheRaceParameters.LaunchFlag, 1);
     EXPECT_EQ(TheRaceParameters.NumRacers, TheRaceParameters.NumHumanDrivers + TheRaceParameters.NumComputerDrivers);
+
+    // The race of an event engaged in free roam is the same race, not started from the map: its
+    // first win pays.
+    TheCareerSaveData.IntroState = 4;
+    TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP] = 1;
+    SetUpEngagedCareerRace(&event);
+    EXPECT_EQ(TheCareerSaveData.IntroState, CAREER_INTRO_DONE);
+    EXPECT_EQ(TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP], 0);
+    EXPECT_EQ(TheCareerSaveData.Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING], 1);
+    EXPECT_EQ(TheRaceParameters.RaceKind, 1);
+    EXPECT_EQ(TheRaceParameters.LaunchFlag, 1);
 
     // Without an event nothing is set up.
     TheRaceParameters.SetDefaults();
