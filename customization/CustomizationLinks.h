@@ -100,8 +100,15 @@ struct CustomizationLinks
 // The reactions of the shop screens' own options.
 enum
 {
+    SHOP_REACTION_CATEGORY_EXTRA = 1, // the extra option of the category menus
     SHOP_REACTION_UNIQUE_PART = 2,
     SHOP_REACTION_VINYL_LAYER = 3,
+    SHOP_REACTION_DYNO_SHOP = 4,       // the dyno main menu's second option
+    SHOP_REACTION_DYNO_CHART = 5,      // the dyno main menu's fourth option
+    SHOP_REACTION_DYNO_SELECTABLE = 6, // the selectable option of the dyno and tuning menus
+    SHOP_REACTION_GO_TO_SETTING = 7,
+    SHOP_REACTION_SAVE_CHANGES = 8,
+    SHOP_REACTION_TUNING_CATEGORY = 9,
 };
 
 extern CustomizationLinks gCustomizationLinks;

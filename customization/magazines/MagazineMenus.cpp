@@ -1,6 +1,10 @@
 #include "customization/magazines/MagazineMenus.h"
 
 #include "anim/NISDirector.h"
+#include "base/StringHash.h"
+#include "customization/CustomizationLinks.h"
+#include "customization/widgets/IconScroller.h"
+#include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "medialib/FrontEndMovie.h"
 
@@ -8,6 +12,12 @@
 #include <cstring>
 
 MagazineState TheMagazineState = {};
+
+enum : uint32_t
+{
+    MAGAZINE_REWARD_ICON = 0xFF293517u,
+    MAGAZINE_SELECT_ICON = 1501426343u,
+};
 
 static const char *const PLAY_MOVIE_PACKAGE = "IG_PlayMovie.fng";
 
@@ -37,6 +47,47 @@ void ReturnFromMagazine(const char *package)
     TheMagazineState.Variant = 0;
     if (TheMagazineState.ReturnPackage[0] != 0)
         TheFEng.SwitchPackage(package, TheMagazineState.ReturnPackage, 0);
+}
+
+void MagazineThing::Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+{
+    if (message != FE_MESSAGE_BUTTON_PRESSED)
+        return;
+    int count = 0;
+    const MagazinePageRecord *defaultRecord = nullptr;
+    const MagazinePageRecord *table = gCustomizationLinks.GetMagazineTable(&count, &defaultRecord);
+    if (table == nullptr || Value < 0 || Value >= count)
+        return;
+    TheMagazineState.ViewId = table[Value].Id;
+    TheFEng.SwitchPackage(package, "UI_MagazineView.fng", 0);
+}
+
+int BuildMagazineOptions(ShopIconMenu *menu)
+{
+    if (menu == nullptr)
+        return 0;
+    int count = 0;
+    const MagazinePageRecord *defaultRecord = nullptr;
+    const MagazinePageRecord *table = gCustomizationLinks.GetMagazineTable(&count, &defaultRecord);
+    const int variant = TheMagazineState.Variant;
+    const int kind = variant == 1 ? 1 : 2;
+    int added = 0;
+    for (int i = 0; table != nullptr && i < count; i++)
+    {
+        const MagazinePageRecord &record = table[i];
+        if ((record.Kind != kind && record.Kind != kind + 2) || gCustomizationLinks.GetMagazineUnlockState(record.Id) != 1)
+            continue;
+        // The name field need not be terminated.
+        char title[sizeof(record.Name) + 8];
+        const size_t length = strnlen(record.Name, sizeof(record.Name));
+        memcpy(title, record.Name, length);
+        memcpy(title + length, "_TITLE", 7);
+        MagazineThing *option = new ("MagazineThing")
+            MagazineThing(i, variant == 1 ? MAGAZINE_REWARD_ICON : MAGAZINE_SELECT_ICON, bStringHash(title));
+        if (option != nullptr && menu->Scroller.AddOption(option, true) != nullptr)
+            added++;
+    }
+    return added;
 }
 
 void PlayTutorialMovie(const char *package, const char *sceneName)

@@ -1,11 +1,30 @@
 #include "customization/shops/CategoryMenus.h"
 
+#include "cars/parts/CarPart.h"
+#include "cars/parts/CarSlots.h"
 #include "cars/parts/CarTypeInfo.h"
-#include "customization/CustomizationLinks.h"
+#include "customization/shops/CustomizationContext.h"
 #include "customization/shops/PerformanceShop.h"
+#include "customization/CustomizationLinks.h"
+#include "customization/widgets/IconScroller.h"
+#include "customization/shops/ShopOptions.h"
 #include "customization/shops/ShopSlotMaps.h"
+#include "feng/FEDatabase.h"
 
-#include <cstdint>
+enum
+{
+    NUM_MENU_PERFORMANCE_CATEGORIES = 9,
+};
+
+static const int sPerformanceMenuOrder[NUM_MENU_PERFORMANCE_CATEGORIES] = {3, 7, 1, 5, 2, 8, 6, 0, 4};
+
+static void AddShopExtraOption(ShopIconMenu *menu)
+{
+    ShopOption *option = new ("ShopOption")
+        ShopOption(SHOP_REACTION_CATEGORY_EXTRA, 0, SHOP_OPTION_EXTRA_ICON, SHOP_OPTION_EXTRA_LABEL);
+    if (option != nullptr)
+        menu->Scroller.AddOption(option, true);
+}
 
 bool IsPerformanceCategoryLocked(int category)
 {
@@ -15,6 +34,29 @@ bool IsPerformanceCategoryLocked(int category)
         if (gCustomizationLinks.IsUnlockedByCareerOrCode(mask, category, level))
             return false;
     return true;
+}
+
+IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label)
+{
+    if (menu == nullptr)
+        return nullptr;
+    PerformanceCategoryOption *option = new ("PerformanceCategoryOption")
+        PerformanceCategoryOption(category, icon, label);
+    if (option == nullptr)
+        return nullptr;
+    option->Locked = IsPerformanceCategoryLocked(category) ? 1 : 0;
+    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+}
+
+void BuildPerformanceCategoryMenu(ShopIconMenu *menu)
+{
+    if (menu == nullptr)
+        return;
+    for (int category : sPerformanceMenuOrder)
+        AddPerformanceCategoryOption(menu, category, GetCategoryIcon(category), GetCategoryLabel(category));
+    if (TheFEDatabase.IsCareerMode() && TheShopSession.entryKind == CUSTOMIZE_ORIGIN_SHOP)
+        AddShopExtraOption(menu);
+    RefreshMenuAtRememberedOption(menu);
 }
 
 int GetChosenRimBrand(int carType)

@@ -1,8 +1,10 @@
 #include "customization/shops/ShopOptions.h"
 
+#include "cars/parts/CarSlots.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/CustomizationLinks.h"
+#include "customization/widgets/IconScroller.h"
 #include "feng/FEMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
@@ -42,4 +44,71 @@ void PaintKindOption::Act(const char *, uint32_t message, FEObject *, uint32_t, 
         return;
     TheShopSession.paintCategory = Value;
     TheShopSession.paintMode = Mode;
+}
+
+// Adds an option to a menu; the option (or null) comes back.
+static IconOption *AddToMenu(ShopIconMenu *menu, IconOption *option, bool enabled)
+{
+    if (menu == nullptr || option == nullptr)
+    {
+        delete option;
+        return nullptr;
+    }
+    return menu->Scroller.AddOption(option, enabled) != nullptr ? option : nullptr;
+}
+
+IconOption *AddAudioOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description)
+{
+    return AddToMenu(menu, new ("AudioOption") PartOption(slot, icon, label, description), true);
+}
+
+IconOption *AddPartOption(ShopIconMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
+                          const char *package)
+{
+    PartOption *option = new ("AudioOption") PartOption(slot, icon, label, 0);
+    if (option != nullptr)
+    {
+        option->Part = part;
+        option->Package = package;
+        if (slot == CARSLOT_TRUNK_AUDIO)
+        {
+            option->IconHash = TRUNK_AUDIO_ICON;
+            option->LabelHash = TRUNK_AUDIO_LABEL;
+            option->Locked = 1;
+            option->Marked = 1;
+        }
+    }
+    return AddToMenu(menu, option, true);
+}
+
+IconOption *AddNeonOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue)
+{
+    PartOption *option = new ("NeonOption") PartOption(slot, icon, label, 0);
+    if (option != nullptr)
+    {
+        option->Package = "UI_NeonPartsOverlay.fng";
+        option->PartValue = partValue;
+        option->Locked = 1;
+    }
+    return AddToMenu(menu, option, true);
+}
+
+IconOption *AddListOption(ShopIconMenu *menu, int index, uint32_t icon, uint32_t label)
+{
+    return AddToMenu(menu, new ("ListOption") ListOption(index, icon, label), true);
+}
+
+void RefreshMenuAtRememberedOption(ShopIconMenu *menu)
+{
+    IconScroller &scroller = menu->Scroller;
+    IconItem *current = scroller.GetItem(FEScreenGetValue(scroller.PackageName));
+    if (current == nullptr)
+        current = scroller.GetItem(1);
+    scroller.Current = current;
+    scroller.Layout();
+}
+
+IconOption *GetCurrentMenuOption(const ShopIconMenu *menu)
+{
+    return menu != nullptr ? menu->Scroller.GetCurrentOption() : nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A shop menu on a loaded package: the package file carries the menu object that FORWARD runs on,
-// and the menu's scroller lists its options without template objects. The front-end engine runs, with the
+// and the menu lists its options without template objects. The front-end engine runs, with the
 // package on its stack, so that the menus' package switches are made on the stack.
 #include "customization/widgets/IconScroller.h"
 #include "customization/tests/CustomizationTestData.h"
@@ -27,12 +27,12 @@ class ShopMenuTest : public CustomizationTest
         ASSERT_NE(Package, nullptr);
         Forward = Loaded.At(forward);
         FEScreenClearValues();
-        Scroller = new IconScroller;
-        Scroller->PackageName = Package->Name;
+        Menu = new ShopIconMenu;
+        Menu->Scroller.PackageName = Package->Name;
     }
     void TearDown() override
     {
-        delete Scroller;
+        delete Menu;
         Loaded.Unload();
         ShutdownFrontEndEngine();
         FEScreenClearRegistrations();
@@ -43,8 +43,8 @@ class ShopMenuTest : public CustomizationTest
     std::vector<int> Values() const
     {
         std::vector<int> values;
-        for (int i = 1; i <= Scroller->Count(); i++)
-            values.push_back(Scroller->GetItem(i)->Option->Value);
+        for (int i = 1; i <= Menu->Scroller.Count(); i++)
+            values.push_back(Menu->Scroller.GetItem(i)->Option->Value);
         return values;
     }
     // A stack entry of the name (without a package file, so that a switch from it is made at once).
@@ -62,11 +62,11 @@ class ShopMenuTest : public CustomizationTest
         }
         return done;
     }
-    IconOption *Option(int index) const { return Scroller->GetItem(index)->Option; }
+    IconOption *Option(int index) const { return Menu->Scroller.GetItem(index)->Option; }
     int ForwardStarts() const { return Loaded.Starts(Forward, "FORWARD"); }
 
     FEngLoadedPackage Loaded{"UI_GenericParts_Browser.fng", 0};
     FEObject *Forward = nullptr;
     FEPackage *Package = nullptr;
-    IconScroller *Scroller = nullptr;
+    ShopIconMenu *Menu = nullptr;
 };

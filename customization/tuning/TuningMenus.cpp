@@ -1,6 +1,7 @@
 #include "customization/tuning/TuningMenus.h"
 
 #include "customization/CustomizationLinks.h"
+#include "customization/widgets/IconScroller.h"
 #include "customization/shops/ShopOptions.h"
 #include "customization/tuning/TuningContext.h"
 #include "customization/tuning/TuningLinks.h"
@@ -61,6 +62,90 @@ const char *GetDynoTuningScreen()
 void InstallTuningRaceLinks()
 {
     gRaceFrontEndLinks.GetDynoTuningScreen = GetDynoTuningScreen;
+}
+
+void TuningMenuOption::Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t)
+{
+    if (message != FE_MESSAGE_BUTTON_PRESSED)
+        return;
+    switch (Value)
+    {
+    case TUNING_OPTION_LEAVE_DYNO:
+        LeaveDynoToRace(package);
+        break;
+    case TUNING_OPTION_MASTER:
+        OpenTuningMaster(package);
+        break;
+    case TUNING_OPTION_PAUSE:
+        OpenPauseOptions(package);
+        break;
+    case TUNING_OPTION_LEAVE_TO_RACE:
+        LeaveToRace(package, message, object, p1);
+        break;
+    case TUNING_OPTION_DYNO_CHART:
+        OpenDynoChart(package);
+        break;
+    default:
+        break;
+    }
+}
+
+static IconOption *AddTuningOption(ShopIconMenu *menu, TuningOptionKind kind, uint32_t icon, uint32_t label)
+{
+    TuningMenuOption *option = new ("TuningMenuOption") TuningMenuOption(kind, icon, label);
+    if (option == nullptr)
+        return nullptr;
+    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+}
+
+static IconOption *AddShopReaction(ShopIconMenu *menu, int reaction, uint32_t icon, uint32_t label, bool selectable)
+{
+    ShopOption *option = new ("ShopOption") ShopOption(reaction, 0, icon, label);
+    if (option == nullptr)
+        return nullptr;
+    option->Selectable = selectable ? 1 : 0;
+    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+}
+
+void BuildDynoMainMenu(ShopIconMenu *menu)
+{
+    if (menu == nullptr)
+        return;
+    AddTuningOption(menu, TUNING_OPTION_LEAVE_DYNO, 314269346u, 273762763u);
+    AddShopReaction(menu, SHOP_REACTION_DYNO_SHOP, 0xB295A6B6u, 0x80833FC2u, false);
+    AddTuningOption(menu, TUNING_OPTION_MASTER, 0xD4060FC4u, 0xA34E13BDu);
+    AddShopReaction(menu, SHOP_REACTION_DYNO_CHART, 0xFE1E723Eu, 416653622u, false);
+    AddTuningOption(menu, TUNING_OPTION_PAUSE, 1376642275u, 0xB34993C9u);
+    AddShopReaction(menu, SHOP_REACTION_DYNO_SELECTABLE, 1285436646u, 0xDE5CDFB2u, true);
+    FEngSetPackageInputMasks(menu->Scroller.PackageName, GetTuningPortMask());
+}
+
+void BuildTuningMasterMenu(ShopIconMenu *menu)
+{
+    if (menu == nullptr)
+        return;
+    TuningContext &context = TheTuningContext;
+    AddTuningOption(menu, TUNING_OPTION_MASTER, 0xD4060FC4u, 0xA34E13BDu);
+    AddTuningOption(menu, TUNING_OPTION_LEAVE_TO_RACE, 0xF188098Cu, 0xF62234EFu);
+    AddTuningOption(menu, TUNING_OPTION_DYNO_CHART, 0xFE1E723Eu, 1131188692u);
+    AddShopReaction(menu, SHOP_REACTION_GO_TO_SETTING, 0xC2B2829Cu, 0xFFE08459u,
+                    !context.IsNoSetChosen() && context.IsSetChanged(context.GetChosenSet()));
+    if (context.AnySetChanged())
+        AddShopReaction(menu, SHOP_REACTION_SAVE_CHANGES, 1946065335u, 1090672835u, false);
+    AddShopReaction(menu, SHOP_REACTION_DYNO_SELECTABLE, 1285436646u, 0xDE5CDFB2u, true);
+}
+
+IconOption *AddTuningCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label)
+{
+    if (menu == nullptr)
+        return nullptr;
+    ShopOption *option = new ("TuningCategoryOption") ShopOption(SHOP_REACTION_TUNING_CATEGORY, category, icon, label);
+    if (option == nullptr)
+        return nullptr;
+    const bool available = IsTuningCategoryAvailable(category);
+    option->Selectable = available ? 1 : 0;
+    option->Locked = available ? 0 : 1;
+    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
 }
 
 void LeaveDynoToRace(const char *package)

@@ -1,9 +1,39 @@
 #pragma once
-// What the dyno and tuning screens' items do: leaving to the race, leaving tuning, opening the
-// tuning master menu, the dyno chart or the pause options, and the dyno chart's menu.
+// The menus of the dyno and tuning screens: the dyno main menu, the tuning master menu and the
+// tuning categories, with the reactions of their options: leaving to the race, leaving tuning,
+// and the dyno chart's menu.
+#include "feng/widgets/IconOption.h"
+
 #include <cstdint>
 
-struct FEObject;
+struct ShopIconMenu;
+
+// Options of the dyno and tuning menus whose reaction belongs to this model.
+enum TuningOptionKind
+{
+    TUNING_OPTION_LEAVE_DYNO = 1,   // queues the screen exit to the race
+    TUNING_OPTION_MASTER,           // opens the tuning master menu
+    TUNING_OPTION_PAUSE,            // opens the pause options
+    TUNING_OPTION_LEAVE_TO_RACE,    // LeaveToRace
+    TUNING_OPTION_DYNO_CHART,       // opens the dyno chart
+};
+
+class TuningMenuOption : public IconOption
+{
+  public:
+    TuningMenuOption(TuningOptionKind kind, uint32_t icon, uint32_t label) : IconOption(icon, label, 0, kind) {}
+    // BUTTON_PRESSED only; parameter 1 carries the flags of LeaveToRace.
+    void Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
+};
+
+// The six options of the dyno main menu; then the package's input masks let only the race's
+// controlling port (0..3) drive it (no port for any other value).
+void BuildDynoMainMenu(ShopIconMenu *menu);
+// Tuning master, leave to race, dyno chart, go to setting (selectable when a chosen set differs
+// from the live settings), save changes (only when a set changed) and the selectable shop option.
+void BuildTuningMasterMenu(ShopIconMenu *menu);
+// A tuning category option, selectable and unlocked exactly when the category is available.
+IconOption *AddTuningCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label);
 
 // Reactions.
 void LeaveDynoToRace(const char *package);

@@ -1,5 +1,5 @@
-// The shops' performance category locks and option reactions, the part lists and empty
-// categories, the package input switches, the priced part rows and the debug car customiser.
+// The shops' category menus and option reactions, the part lists and empty categories, the
+// package input switches, the priced part rows and the debug car customiser.
 #include "customization/tests/ShopMenuTestData.h"
 
 #include "base/FEHashFormat.h"
@@ -49,10 +49,31 @@ class ShopMenusTest : public ShopMenuTest
     }
 };
 
+TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
+{
+    BuildPerformanceCategoryMenu(Menu);
+    EXPECT_EQ(Values(), (std::vector<int>{3, 7, 1, 5, 2, 8, 6, 0, 4}));
+    EXPECT_EQ(Option(1)->IconHash, GetCategoryIcon(3));
+    EXPECT_EQ(Option(1)->LabelHash, GetCategoryLabel(3));
+    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(1)) << "no remembered option: the first";
+
+    // In career from a shop the shop's own option ends the menu; the remembered option opens.
+    delete Menu;
+    Menu = new ShopIconMenu;
+    Menu->Scroller.PackageName = Package->Name;
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    FEScreenSetValue(Package->Name, 4);
+    BuildPerformanceCategoryMenu(Menu);
+    ASSERT_EQ(Menu->Scroller.Count(), 10);
+    EXPECT_EQ(Option(10)->IconHash, SHOP_OPTION_EXTRA_ICON);
+    EXPECT_EQ(Option(10)->LabelHash, SHOP_OPTION_EXTRA_LABEL);
+    EXPECT_EQ(GetCurrentMenuOption(Menu), Option(4));
+}
+
 TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
 {
     CustomiseCategoryOption *audio = new ("CustomiseCategoryOption") CustomiseCategoryOption(CUSTOMIZE_CATEGORY_AUDIO, 0, 0);
-    ASSERT_NE(Scroller->AddOption(audio, true), nullptr);
+    ASSERT_NE(Menu->Scroller.AddOption(audio, true), nullptr);
     PaintKindOption paintKind(77, PAINT_MODE_VINYL_LAYERS, 0, 0);
     PerformanceCategoryOption performance(5, 0, 0);
     ShopOption shop(SHOP_REACTION_UNIQUE_PART, 0, 0, 0);
@@ -88,19 +109,19 @@ TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
 TEST_F(ShopMenusTest, PerformanceCategoriesLockWithoutAnUnlockedLevel)
 {
     sLockedLevel = 0;
-    EXPECT_TRUE(IsPerformanceCategoryLocked(3));
+    EXPECT_EQ(AddPerformanceCategoryOption(Menu, 3, 0, 0)->Locked, 1);
     sLockedLevel = 3;
-    EXPECT_FALSE(IsPerformanceCategoryLocked(3));
+    EXPECT_EQ(AddPerformanceCategoryOption(Menu, 3, 0, 0)->Locked, 0);
     // A career event of class "CC_MEGALOW" only tries levels 1 and 2.
     gCustomizationLinks.IsUnlockedByCareerOrCode = [](int, int, int level) { return level == 3; };
-    EXPECT_FALSE(IsPerformanceCategoryLocked(3));
+    EXPECT_EQ(AddPerformanceCategoryOption(Menu, 3, 0, 0)->Locked, 0);
     TheFEDatabase.GameMode = GAME_MODE_CAREER;
     gCustomizationLinks.GetCurrentCareerEvent = [](CareerEventFacts *facts) {
         *facts = CareerEventFacts();
         facts->MegaLowClass = 1;
         return true;
     };
-    EXPECT_TRUE(IsPerformanceCategoryLocked(3));
+    EXPECT_EQ(AddPerformanceCategoryOption(Menu, 3, 0, 0)->Locked, 1);
 }
 
 TEST_F(ShopMenusTest, EmptyCategoriesCountOnlyWhatCanBeChosen)
@@ -136,21 +157,21 @@ TEST_F(ShopMenusTest, PartScrollerOpensOnTheInstalledPart)
     static uint32_t sCameraView;
     sCameraView = 0;
     gCustomizationLinks.SetGarageCameraView = [](uint32_t view, uint32_t, int, int) { sCameraView = view; };
-    PartScrollerScreen screen = {Scroller, CARSLOT_SPOILER};
+    PartScrollerScreen screen = {&Menu->Scroller, CARSLOT_SPOILER};
     Context->ownedRide.SetPart(CARSLOT_SPOILER, Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_WING"));
     ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3);
-    EXPECT_EQ(((ShopOption *)Scroller->GetCurrentOption())->Part, Context->ownedRide.GetPart(CARSLOT_SPOILER));
+    EXPECT_EQ(((ShopOption *)GetCurrentMenuOption(Menu))->Part, Context->ownedRide.GetPart(CARSLOT_SPOILER));
     EXPECT_EQ(sCameraView, (uint32_t)CARSLOT_SPOILER);
     Context->ownedRide.SetPart(CARSLOT_SPOILER, nullptr);
     ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3) << "the list is built afresh";
-    EXPECT_EQ(Scroller->Current, Scroller->GetItem(3)) << "an empty slot opens on the last item";
+    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(3)) << "an empty slot opens on the last item";
     ASSERT_EQ(BuildPartScroller(&screen), 3);
-    EXPECT_EQ(Scroller->Current, Scroller->GetItem(1));
+    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(1));
 
     sCameraView = 0;
     gCustomizationLinks.IsPartUnlocked = [](int, int, const CarPart *, int) { return false; };
     EXPECT_EQ(BuildPartScrollerAtInstalled(&screen), 0);
-    EXPECT_EQ(Scroller->Count(), 0);
+    EXPECT_EQ(Menu->Scroller.Count(), 0);
     EXPECT_EQ(sCameraView, 0u) << "no item: the camera stays";
 }
 
@@ -164,6 +185,26 @@ TEST_F(ShopMenusTest, PackageInputSwitchesOnlyTouchLoadedPackages)
         EXPECT_EQ(mask, 255u);
     DisablePackageInput("UI_DecalMain.fng"); // not loaded: nothing happens
     EXPECT_EQ(Package->InputMasks[0], 255u);
+}
+
+TEST_F(ShopMenusTest, AudioNeonAndListOptionsCarryTheirMarks)
+{
+    IconOption *trunk = AddPartOption(Menu, Part("COUPE", CARSLOT_TRUNK_AUDIO, "COUPE_TRUNK_AUDIO_L1"),
+                                      CARSLOT_TRUNK_AUDIO, 1, 2, "UI_ICEMAIN.fng");
+    ASSERT_NE(trunk, nullptr);
+    EXPECT_EQ(trunk->IconHash, TRUNK_AUDIO_ICON);
+    EXPECT_EQ(trunk->LabelHash, TRUNK_AUDIO_LABEL);
+    EXPECT_EQ(trunk->Locked, 1);
+    EXPECT_EQ(trunk->Marked, 1);
+    PartOption *neon = (PartOption *)AddNeonOption(Menu, CARSLOT_NEON, 3, 4, 9);
+    EXPECT_STREQ(neon->Package, "UI_NeonPartsOverlay.fng");
+    EXPECT_EQ(neon->PartValue, 9);
+    EXPECT_EQ(neon->Locked, 1);
+    ListOption *list = (ListOption *)AddListOption(Menu, 2, 0, 0);
+    EXPECT_TRUE(list->List.IsEmpty());
+    EXPECT_EQ(AddAudioOption(Menu, 35, 5, 6, 7)->DescriptionHash, 7u);
+    EXPECT_EQ(Values(), (std::vector<int>{CARSLOT_TRUNK_AUDIO, CARSLOT_NEON, 2, 35}));
+    EXPECT_EQ(AddAudioOption(nullptr, 35, 5, 6, 7), nullptr);
 }
 
 TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)

@@ -1,5 +1,5 @@
 // Paint options, the dyno runs and chart, the performance and rating bars, the visual rating,
-// the HUD colour preview, the magazine switches, and the movie scene lists.
+// the HUD colour preview, the magazine switches and menu, and the movie scene lists.
 #include "customization/tests/ShopMenuTestData.h"
 
 #include "anim/NISDirector.h"
@@ -71,7 +71,7 @@ void CountLine(float, float, float, float, uint32_t)
 
 TEST_F(DynoAndRatingsTest, PaintOptionsFollowThePaintMode)
 {
-    PaintScreen screen = {Scroller, 0};
+    PaintScreen screen = {&Menu->Scroller, 0};
     Context->paintMode = 0;
     ASSERT_EQ(BuildPaintOptions(&screen), 1);
     EXPECT_EQ(Option(1)->Value, CARSLOT_BASE_PAINT);
@@ -80,7 +80,7 @@ TEST_F(DynoAndRatingsTest, PaintOptionsFollowThePaintMode)
     EXPECT_EQ(screen.PaintKind, bStringHash("GLOSS"));
 
     // Mode 1: a vinyl of three remap colours on layer 65 gives its colour slots 81..83.
-    Scroller->ResetItems();
+    Menu->Scroller.ResetItems();
     Context->paintMode = PAINT_MODE_VINYL_LAYERS;
     Context->paintLayer = 65;
     Context->colourVinyl = Part("COUPE", 65, "COUPE_VINYL_RACING_STRIPE");
@@ -89,7 +89,7 @@ TEST_F(DynoAndRatingsTest, PaintOptionsFollowThePaintMode)
     EXPECT_EQ(Values(), (std::vector<int>{81, 82, 83}));
     EXPECT_EQ(Option(2)->IconHash, FEHashFormat("PAINT_ICON_%d", 2));
     EXPECT_EQ(screen.PaintKind, bStringHash("VINYL"));
-    Scroller->ResetItems();
+    Menu->Scroller.ResetItems();
     Context->colourVinyl = nullptr;
     EXPECT_EQ(BuildPaintOptions(&screen), 0) << "no vinyl to recolour";
     EXPECT_EQ(screen.PaintKind, bStringHash("GLOSS"));
@@ -338,7 +338,7 @@ TEST_F(DynoAndRatingsTest, ChartScreenIsQuietWhileBusyAndForTheStepSounds)
     EXPECT_EQ(FilterDynoChartSound(&screen, 3), -1);
 }
 
-TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndReturnToIt)
+TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndListUnlockedOnes)
 {
     const std::string longName(200, 'P');
     PutOnStack(longName.c_str());
@@ -359,6 +359,30 @@ TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndReturnToIt)
     EXPECT_EQ(TheMagazineState.Variant, 0);
     EXPECT_EQ(FEngGetStackIndex("UI_MagazineSelect.fng"), -1);
     EXPECT_GE(FEngGetStackIndex(Package->Name), 0) << "back to the package that opened it";
+
+    // Reward magazines (kinds 1 and 3) whose ids are unlocked.
+    static MagazinePageRecord records[4];
+    memset(records, 0, sizeof(records));
+    const int kinds[4] = {1, 3, 2, 1};
+    for (int i = 0; i < 4; i++)
+    {
+        records[i].Id = 100 + i;
+        records[i].Kind = (uint8_t)kinds[i];
+        memcpy(records[i].Name, "MAG_SIXTEEN_CHAR", 16); // a full name field without a terminator
+    }
+    gCustomizationLinks.GetMagazineTable = [](int *count, const MagazinePageRecord **defaultRecord) {
+        *count = 4;
+        *defaultRecord = nullptr;
+        return (const MagazinePageRecord *)records;
+    };
+    gCustomizationLinks.GetMagazineUnlockState = [](int id) { return id == 103 ? 2 : 1; };
+    TheMagazineState.Variant = 1;
+    EXPECT_EQ(BuildMagazineOptions(Menu), 2);
+    EXPECT_EQ(Values(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Option(1)->LabelHash, bStringHash("MAG_SIXTEEN_CHAR_TITLE"));
+    Option(2)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(TheMagazineState.ViewId, 101);
+    EXPECT_TRUE(Switched(Package->Name, "UI_MagazineView.fng"));
 }
 
 TEST_F(DynoAndRatingsTest, MovieListsAreFilledBoundedAndSwitchToTheMoviePackage)

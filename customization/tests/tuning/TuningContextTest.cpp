@@ -186,8 +186,14 @@ TEST_F(TuningContextTest, NitrousCategoryNeedsANitrousSetting)
     WorldUpgrades().InstallPartById(12, false, false);
     WorldUpgrades().InstallPartById(14, false, false);
     EXPECT_FALSE(IsTuningCategoryAvailable(6));
+    IconOption *option = AddTuningCategoryOption(Menu, 6, 1, 2);
+    EXPECT_EQ(option->Selectable, 0);
+    EXPECT_EQ(option->Locked, 1);
     WorldUpgrades().InstallPartById(12, true, false);
     EXPECT_TRUE(IsTuningCategoryAvailable(6));
+    option = AddTuningCategoryOption(Menu, 6, 1, 2);
+    EXPECT_EQ(option->Selectable, 1);
+    EXPECT_EQ(option->Locked, 0);
 }
 
 TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRacersBackOnTheGrid)
@@ -235,6 +241,49 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRa
         EXPECT_LT(car->Body.speed, 0.5f) << "standing";
         EXPECT_EQ(car->LastPlacementTime, gWorldTime.Ticks4000) << "placed by the restart";
     }
+}
+
+TEST_F(TuningContextTest, DynoMenuListensToTheControllingPortOnly)
+{
+    struct Case
+    {
+        int Port;
+        uint32_t Mask;
+    };
+    for (const Case &c : {Case{2, 4u}, Case{0, 1u}, Case{3, 8u}, Case{4, 0u}, Case{-1, 0u}})
+    {
+        delete Menu;
+        Menu = new ShopIconMenu;
+        Menu->Scroller.PackageName = Package->Name;
+        Coordinator.ControllingPort = c.Port;
+        BuildDynoMainMenu(Menu);
+        for (uint32_t mask : Package->InputMasks)
+            EXPECT_EQ(mask, c.Mask) << "port " << c.Port;
+    }
+    ASSERT_EQ(Menu->Scroller.Count(), 6);
+    EXPECT_EQ(Option(6)->Selectable, 1);
+    Option(1)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(Coordinator.LastScreenExit, 1);
+    Option(3)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_TRUE(Switched(Package->Name, "UI_PerformanceTuning_Master.fng"));
+    Option(5)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_TRUE(Switched(Package->Name, "UI_PauseOptionsMain.fng"));
+}
+
+TEST_F(TuningContextTest, TuningMasterMenuOffersSaveOnlyForAChangedSet)
+{
+    BuildTuningMasterMenu(Menu);
+    EXPECT_EQ(Menu->Scroller.Count(), 5) << "nothing changed: no save option";
+    EXPECT_EQ(Option(4)->Selectable, 0) << "no set chosen";
+    delete Menu;
+    Menu = new ShopIconMenu;
+    TheTuningContext.ChosenSet = 0;
+    Live().GetSliders().Values[TUNING_SETTING_FRONT_SPRING] = 130;
+    BuildTuningMasterMenu(Menu);
+    EXPECT_EQ(Menu->Scroller.Count(), 6);
+    EXPECT_EQ(Option(4)->Selectable, 1);
+    Option(3)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_TRUE(Switched(Package->Name, "UI_PerformanceDyno_Chart.fng"));
 }
 
 TEST_F(TuningContextTest, LeaveTuningReturnsByTheTarget)
