@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "feng/input/FEPadMessages.h"
+#include "tools/DemoPackageParts.h"
 #include "tools/DemoFonts.h"
 
 #include <cstring>
@@ -102,12 +103,6 @@ FEngObjectDesc FullScreenMovie(uint32_t guid, const char *name, uint32_t nameHas
     return o;
 }
 
-void PassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages)
-{
-    for (uint32_t m : messages)
-        p.PackageResponses.push_back({m, {{2, m}}});
-}
-
 // A dark page with thin amber rules above and below the text block.
 void Page(FEngPackageDesc &p, uint32_t backdrop)
 {
@@ -183,7 +178,7 @@ FEngPackageDesc Intro()
     FEngPackageDesc p = BootBase("HV_LS_IntroFMV.fng", "MOVIES\\FMVOpening.vp6");
     p.Objects.push_back(Placed(1, 1, "BACKGROUND", 0, 0, 100.0f, 640, 480, 0xFF000000, kPanel));
     p.Objects.push_back(FullScreenMovie(2, "INTRO_MOVIE", kIntroMovie));
-    PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_START});
+    DemoPackageParts::PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_START});
     return p;
 }
 
@@ -219,7 +214,7 @@ FEngPackageDesc Splash()
     p.Objects.push_back(newsButton);
     p.Buttons = 1;
     p.Objects.push_back(Words(10, "LicenseBlurb", 0, 160, kSmall, 0, ""));
-    PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_START});
+    DemoPackageParts::PassToScreen(p, {FE_PAD_ACCEPT, FE_PAD_START});
     return p;
 }
 

@@ -1,4 +1,5 @@
-// The paint screen on its demo package: it opens on the body paint's swatches, the shoulder
+// The paint screen on its demo package: each paint mode lists the slots it paints, it opens on the
+// body paint's swatches, the shoulder
 // buttons swap GLOSS and METAL and are ignored silently in PEARL, and buying pays in career free
 // roam (refused when the cash is short) and then leaves for the city from a world shop but goes
 // back to the screen before from the crib.
@@ -186,6 +187,56 @@ TEST_F(ChoosePaintScreenTest, AVinylsColoursAreItemsOfItsLayersColourSlots)
         EXPECT_EQ(screen->ChosenColourCount, 1);
         EXPECT_EQ(screen->ChosenColours[0].Slot, 81);
         EXPECT_EQ(Context->previewRide.GetPart(81), screen->GetCurrentPaint());
+    }
+}
+
+TEST_F(ChoosePaintScreenTest, EachPaintModeListsTheSlotsItPaints)
+{
+    const uint32_t gloss = bStringHash("GLOSS");
+    const struct
+    {
+        const char *Name;
+        int Mode;
+        bool PaintsLocked;
+        int Slot; // -1: no item
+        uint32_t Text, Icon;
+        uint8_t Locked;
+    } cases[] = {
+        {"body paint", 0, false, CARSLOT_BASE_PAINT, 0xA3B76154u, 0xEF5B4A75u, 0},
+        {"body paint, every paint locked", 0, true, CARSLOT_BASE_PAINT, 0xA3B76154u, 0xEF5B4A75u, 1},
+        {"vinyl colours without a vinyl", PAINT_MODE_VINYL_LAYERS, false, -1, 0, 0, 0},
+        {"hood decal, never locked", PAINT_MODE_PARTS_BROWSER, true, CARSLOT_DECAL_HOOD_TEX0, 0x43CE0A53u,
+         0x218693E4u, 0},
+    };
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Context->paintMode = c.Mode;
+        Context->paintPart = nullptr;
+        if (c.PaintsLocked)
+            gCustomizationLinks.IsUnlockedByCareer = [](int, int, int) { return false; };
+        else
+            gCustomizationLinks.IsUnlockedByCareer = [](int, int, int) { return true; };
+        CustomizationScreenManager::Get()->SetCurrent("UI_ChoosePaintCategory.fng");
+        ChoosePaintScreen *screen = Open<ChoosePaintScreen>(kPaint);
+        ASSERT_NE(screen, nullptr);
+        if (c.Slot < 0)
+        {
+            EXPECT_EQ(screen->Scroller.Count(), 0);
+            EXPECT_EQ(screen->Group, gloss) << "no slot: the GLOSS group";
+        }
+        else
+        {
+            ASSERT_EQ(screen->Scroller.Count(), 1);
+            const IconOption *item = screen->Scroller.ItemAt(1);
+            EXPECT_EQ(item->Value, c.Slot);
+            EXPECT_EQ(item->LabelHash, c.Text);
+            EXPECT_EQ(item->IconHash, c.Icon);
+            EXPECT_EQ(item->Locked, c.Locked);
+            EXPECT_EQ(item->Selectable, 1);
+        }
+        PopEveryShopPackage(Frame);
     }
 }
 

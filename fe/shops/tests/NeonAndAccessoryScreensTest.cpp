@@ -2,7 +2,8 @@
 // doors of the garage car as their entries are highlighted, the purge entry runs the purge sound
 // while it is highlighted, the trunk-audio mode opens its overlay at once, a world shop asks before
 // leaving, the component mode lists the slots the owned layout provides, and the parts overlay
-// restores the owned car, tells its fitted part, and closes itself the frame after a purchase.
+// opens on the fitted part, restores the owned car, tells its fitted part, and closes itself the
+// frame after a purchase.
 #include "fe/shops/tests/AccessoryShopTestData.h"
 
 #include "cars/parts/CarSlots.h"
@@ -116,6 +117,53 @@ TEST_F(NeonAndAccessoryScreensTest, TheNeonOverlayRestoresTheOwnedCarAndTellsAFi
     EXPECT_EQ(menu->Scroller.FadeFlag, 1) << "the menu is shown again";
     EXPECT_EQ(overlay->installed, 0);
     EXPECT_TRUE(FEngIsPackageActive(kNeonOverlay));
+}
+
+TEST_F(NeonAndAccessoryScreensTest, TheNeonOverlayOpensOnTheFittedPartAndLooksAtTheSlot)
+{
+    static int sCameraView;
+    gCustomizationLinks.SetGarageCameraView = [](uint32_t view, uint32_t, int, int) { sCameraView = (int)view; };
+    Enter(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    CustomizeNeonMenu *menu = Open<CustomizeNeonMenu>(kNeonMenu);
+    ASSERT_NE(menu, nullptr);
+    PackageCategoryItem *entry = Select(menu, CARSLOT_NEON);
+    auto openOverlay = [&]() {
+        sCameraView = -1;
+        return Open<NeonPartsBrowser>(kNeonOverlay, entry);
+    };
+    auto closeOverlay = [&]() {
+        FEngPopPackage(kNeonOverlay);
+        Frame();
+    };
+
+    // Nothing fitted: the first part.
+    Context->ownedRide.SetPart(CARSLOT_NEON, nullptr);
+    NeonPartsBrowser *overlay = openOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_GE(overlay->PartCount, 3) << "the demo neons";
+    const CarPart *first = static_cast<PartListItem *>(overlay->PartList.ItemAt(1))->Part;
+    const CarPart *last = static_cast<PartListItem *>(overlay->PartList.ItemAt(overlay->PartCount))->Part;
+    EXPECT_EQ(overlay->CurrentPart(), first);
+    EXPECT_EQ(sCameraView, CARSLOT_NEON);
+    closeOverlay();
+
+    // A fitted part that the list shows: that one.
+    Context->ownedRide.SetPart(CARSLOT_NEON, last);
+    overlay = openOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->CurrentPart(), last);
+    EXPECT_EQ(overlay->PartList.GetCurrentIndex(), overlay->PartCount);
+    EXPECT_EQ(sCameraView, CARSLOT_NEON);
+    closeOverlay();
+
+    // Nothing unlocked: an empty list, and the camera stays where it was.
+    gCustomizationLinks.IsPartUnlocked = [](int, int, const CarPart *, int) { return false; };
+    overlay = openOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->PartCount, 0);
+    EXPECT_EQ(overlay->PartList.Count(), 0);
+    EXPECT_EQ(overlay->CurrentPart(), nullptr);
+    EXPECT_EQ(sCameraView, -1);
 }
 
 TEST_F(NeonAndAccessoryScreensTest, AfterAPurchaseTheOverlayClosesOnTheNextFrameAndTheMenuTakesInput)

@@ -135,6 +135,25 @@ TEST_F(IconScrollers, AnEmptyScrollerIsAtItsFirstAndLastAndDoesNotStep)
     EXPECT_EQ(menu.Scroller.GetCurrent(), nullptr);
 }
 
+TEST_F(IconScrollers, ADisabledOptionIsMadeCurrentOnlyWhereDisabledOptionsMayBe)
+{
+    Menu menu(&Data, 3, &Log);
+    IconOption *second = menu.Scroller.ItemAt(2);
+    second->Disabled = 1;
+    EXPECT_FALSE(menu.Scroller.SetCurrent(second));
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 1);
+    EXPECT_FALSE(menu.Scroller.SetCurrent(nullptr));
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 1);
+
+    menu.Scroller.AllowDisabledCurrent = 1;
+    EXPECT_TRUE(menu.Scroller.SetCurrent(second));
+    EXPECT_EQ(menu.Scroller.GetCurrent(), second);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 2);
+    EXPECT_TRUE(menu.Scroller.Step(-1));
+    EXPECT_TRUE(menu.Scroller.Step(1));
+    EXPECT_EQ(menu.Scroller.GetCurrent(), second) << "a step may land on it too";
+}
+
 TEST_F(IconScrollers, HeadersShowTheCurrentOptionsLabels)
 {
     Menu menu(&Data, 3, &Log);
@@ -314,6 +333,35 @@ TEST_F(IconScrollers, OptionsBeyondTheTemplatesAreRefusedAndDestroyed)
     ASSERT_NE(menu.Scroller.First(), nullptr);
     EXPECT_EQ(menu.Scroller.GetCurrent(), menu.Scroller.First());
     EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 1);
+}
+
+TEST_F(IconScrollers, RemovingEveryOptionGivesTheIconsTheirSizesBackAndFreesTheOptions)
+{
+    Menu menu(&Data, 0, &Log);
+    sDestroyed = 0;
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(menu.AddOption(new ("IconOption") CountedOption(1, 2, &Log)));
+    menu.Scroller.Layout();
+    float w, h;
+    FEngGetObjectSize(Pkg.Find("option_2"), &w, &h);
+    ASSERT_FLOAT_EQ(w, 80.0f) << "laid out smaller than the current one";
+
+    menu.Scroller.RemoveAll();
+    EXPECT_EQ(sDestroyed, 3);
+    EXPECT_EQ(menu.Scroller.Count(), 0);
+    EXPECT_EQ(menu.Scroller.GetCurrent(), nullptr);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 0);
+    for (const char *name : {"option_1", "option_2", "option_3"})
+    {
+        FEngGetObjectSize(Pkg.Find(name), &w, &h);
+        EXPECT_EQ(w, 100.0f) << name;
+        EXPECT_EQ(h, 100.0f) << name;
+    }
+    // A new list starts again on the first template, at the start of the strip.
+    ASSERT_TRUE(menu.AddOption(new ("IconOption") CountedOption(1, 2, &Log)));
+    EXPECT_EQ(menu.Scroller.First()->Icon, Pkg.Find("option_1"));
+    EXPECT_EQ(menu.Scroller.First()->OffsetX, 0.0f);
+    EXPECT_EQ(menu.Scroller.GetCurrent(), menu.Scroller.First());
 }
 
 } // namespace
