@@ -31,6 +31,7 @@
 #include "tools/DemoMagazineData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoMovie.h"
+#include "tools/DemoShopScript.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoSkeleton.h"
@@ -1275,6 +1276,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoReplayFiles(files);
     AppendDemoRaceScript(files);
     AppendDemoFrontEndScript(files);
+    AppendDemoShopScripts(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

@@ -1,5 +1,6 @@
 #include "tools/DemoFrontEndScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -95,9 +96,13 @@ void AppendDemoScriptScreens(std::string &text, const DemoScriptScreen *screens,
     }
 }
 
-void AppendDemoQuickRaceSetupScreens(std::string &text)
+void AppendDemoQuickRaceSetupScreens(std::string &text, const char *splash)
 {
-    AppendDemoScriptScreens(text, kToTheCarSelect, (int)std::size(kToTheCarSelect));
+    DemoScriptScreen screens[std::size(kToTheCarSelect)];
+    std::copy(std::begin(kToTheCarSelect), std::end(kToTheCarSelect), screens);
+    for (DemoScriptScreen &screen : screens)
+        if (std::string(screen.Wait) == "splash" && splash != nullptr) screen.Presses[0].What = splash;
+    AppendDemoScriptScreens(text, screens, (int)std::size(screens));
 }
 
 std::string BuildDemoFrontEndLeadIn()
@@ -106,7 +111,7 @@ std::string BuildDemoFrontEndLeadIn()
                        "# circuit against three opponents, back to the main menu and Q to quit.\n"
                        "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
     text += kDemoScriptDevices;
-    AppendDemoQuickRaceSetupScreens(text);
+    AppendDemoQuickRaceSetupScreens(text, nullptr);
     AppendDemoScriptScreens(text, kToTheRace, (int)std::size(kToTheRace));
     text += "wait go\n";
     return text;
