@@ -612,6 +612,16 @@ std::vector<std::string> GetDemoCarManufacturerNames()
     return names;
 }
 
+std::vector<std::string> GetDemoPaintNames(const char *finish)
+{
+    std::vector<std::string> names;
+    for (const DemoPaint &paint : sDemoPaints)
+        if (finish == nullptr || std::strcmp(paint.Finish, finish) == 0)
+            names.push_back(paint.Name);
+    AppendDemoSwatchPaintNames(names, finish);
+    return names;
+}
+
 int GetDemoPresetCount()
 {
     return (int)(sizeof(sDemoPresets) / sizeof(sDemoPresets[0]));
