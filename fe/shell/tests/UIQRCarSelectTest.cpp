@@ -6,7 +6,8 @@
 // with the press start pushed; with the transmission prompt off accept starts the race, with it
 // on the dialog's answers store the transmission first; deleting the only tuned car in my-cars
 // lists the stock cars; customise in the career menus enters the shop of kind 2; a fresh demo
-// garage's first car is customised and its tuned car is listed and stays selected; and an empty
+// garage's first car is customised (a press right after it changes nothing under the shop) and its
+// tuned car is listed and stays selected; and an empty
 // list shows no car, takes no accept or customise, and still goes back.
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
@@ -480,6 +481,12 @@ TEST_F(UIQRCarSelectTest, TheDemoGaragesFirstCarIsCustomisedAndItsTunedCarStaysS
     ASSERT_EQ(sShops.size(), 1u) << "no garage-full dialog";
     EXPECT_EQ(sShops[0].Kind, 2);
     EXPECT_EQ(sShops[0].Key, firstStock);
+    // A press in the same frame, before the car select's package goes, changes nothing under the
+    // shop.
+    Send(screen, FE_PAD_RIGHT);
+    Send(screen, QR_CAR_SELECT_MSG_CUSTOMIZE);
+    EXPECT_EQ(screen->List.Position, 1);
+    EXPECT_EQ(sShops.size(), 1u);
     const uint32_t tunedKey = GarageSelection::GetSlot(0);
     ASSERT_EQ(tunedKey, FEHashFormat("TUNED_CAR_%d", 0)) << "the shop's car is the selected car";
     EXPECT_EQ(garage.TunedCars[0].Status & GARAGE_CAR_STATUS_TUNED, GARAGE_CAR_STATUS_TUNED);
