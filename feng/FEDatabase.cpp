@@ -50,6 +50,10 @@ void FEDatabase::SetDefaults()
         RaceOptions(Profiles[player].RaceOptions).SetDefaults(Profiles[0].Garage);
         // The jukebox starts from the track table's places; the music takes the new playlist.
         SetDefaultJukeboxPlaylist(&Profiles[player]);
+        // The profile now holds created data: the shops and menus take their snapshot of it and
+        // save what changed, as for a loaded profile (without it a fresh profile's customised
+        // car was never saved).
+        Profiles[player].Loaded = 1;
     }
     UpdateJukeboxPlaylist();
     // A reset profile starts in the menus, with a fresh career: its stage progress bound to the

@@ -32,6 +32,7 @@
 #include "tools/DemoMagazineData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoMovie.h"
+#include "tools/DemoShopScript.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoSkeleton.h"
@@ -609,6 +610,16 @@ std::vector<std::string> GetDemoCarManufacturerNames()
     std::vector<std::string> names;
     for (const DemoCarType &car : sDemoCars)
         names.push_back(car.Manufacturer);
+    return names;
+}
+
+std::vector<std::string> GetDemoPaintNames(const char *finish)
+{
+    std::vector<std::string> names;
+    for (const DemoPaint &paint : sDemoPaints)
+        if (finish == nullptr || std::strcmp(paint.Finish, finish) == 0)
+            names.push_back(paint.Name);
+    AppendDemoSwatchPaintNames(names, finish);
     return names;
 }
 
@@ -1278,6 +1289,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoRaceScript(files);
     AppendDemoFrontEndScript(files);
     AppendDemoCareerScripts(files);
+    AppendDemoShopScripts(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

@@ -38,6 +38,8 @@ std::vector<DemoCarName> GetDemoCarNames();
 std::vector<std::string> GetDemoCarManufacturerNames();
 // The number of preset rides in the demo's car data.
 int GetDemoPresetCount();
+// The names of the demo's paints of a finish ("GLOSS", "METAL", ...; all with null).
+std::vector<std::string> GetDemoPaintNames(const char *finish);
 
 // Every file that start-up and the front end load: the global bundles "GLOBAL\\GLOBALA.BUN" (the
 // car data) and "GLOBAL\\GLOBALB.LZC" (compressed: the loading packages), the front-end bundle

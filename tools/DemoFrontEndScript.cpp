@@ -1,5 +1,6 @@
 #include "tools/DemoFrontEndScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -21,7 +22,7 @@ constexpr int kTypedQ = kDemoPressTypedQ;
 // Each screen's presses count from its signal; a press is down for two frames. The loading
 // screen's tips show twice, for the front end's first load and for the race's: their waits hold
 // nothing and let a run count the shows.
-static const DemoScriptScreen kToTheRace[] = {
+static const DemoScriptScreen kToTheCarSelect[] = {
     {"fe:Loading_Tips.fng", {}},
     {"splash", {{100, kAccept, "past the splash: defaults, no save"}}},
     {"menu", {{60, HAT_RIGHT, "the quick race"}, {120, kAccept, "accept the quick race"}}},
@@ -43,6 +44,9 @@ static const DemoScriptScreen kToTheRace[] = {
       {350, HAT_DOWN, "catch-up"},
       {380, HAT_DOWN, "the done button"},
       {420, kAccept, "done: on to the car select"}}},
+};
+
+static const DemoScriptScreen kToTheRace[] = {
     {"carselect", {{100, kAccept, "the first car"}}},
     {"fe:GenericDialog_SMALL.fng", {{60, kAccept, "the transmission asked: automatic, the race loads"}}},
     {"fe:Loading_Tips.fng", {}},
@@ -92,12 +96,22 @@ void AppendDemoScriptScreens(std::string &text, const DemoScriptScreen *screens,
     }
 }
 
+void AppendDemoQuickRaceSetupScreens(std::string &text, const char *splash)
+{
+    DemoScriptScreen screens[std::size(kToTheCarSelect)];
+    std::copy(std::begin(kToTheCarSelect), std::end(kToTheCarSelect), screens);
+    for (DemoScriptScreen &screen : screens)
+        if (std::string(screen.Wait) == "splash" && splash != nullptr) screen.Presses[0].What = splash;
+    AppendDemoScriptScreens(text, screens, (int)std::size(screens));
+}
+
 std::string BuildDemoFrontEndLeadIn()
 {
     std::string text = "# The demo front end: a quick race from the main menu on the pad, two laps of the\n"
                        "# circuit against three opponents, back to the main menu and Q to quit.\n"
                        "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
     text += kDemoScriptDevices;
+    AppendDemoQuickRaceSetupScreens(text, nullptr);
     AppendDemoScriptScreens(text, kToTheRace, (int)std::size(kToTheRace));
     text += "wait go\n";
     return text;

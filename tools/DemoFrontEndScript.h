@@ -49,6 +49,12 @@ struct DemoScriptScreen
 void AppendDemoScriptPress(std::string &text, const DemoScriptPress &p);
 void AppendDemoScriptScreens(std::string &text, const DemoScriptScreen *screens, int count);
 
+// The screens from the boot screens to the car select: the boot screens pass, the splash is pressed
+// on the pad, the menu's strip steps to the quick race, the circuit, the track select's first
+// track, the mode options set two laps and keep three opponents and go on to the car select (whose
+// wait is the caller's). A splash text, when given, says what the splash's press does.
+void AppendDemoQuickRaceSetupScreens(std::string &text, const char *splash);
+
 // The script up to the race's start: the boot screens pass, the splash is pressed on the pad, the
 // menu's strip steps to the quick race, the circuit, the track select's first track (the listed
 // circuit), the mode options set two laps and keep three opponents, the car select's first car

@@ -193,19 +193,33 @@ static void SwatchColour(int index, int count, uint8_t *rgb)
         rgb[c] = (uint8_t)table[sector % 6][c];
 }
 
+// Full swatch rows of base paints beside the few the cars use: the finish, how many there are in
+// all (the cars' own included), how many of those the cars' own paints already give, the gloss,
+// and every seventh a level 3 paint that the career unlocks late.
+static const struct
+{
+    const char *Finish;
+    int Total;
+    int Given;
+    uint32_t Gloss;
+} sBasePaintRows[] = {{"GLOSS", 42, 8, 80}, {"METAL", 26, 2, 200}, {"PEARL", 26, 1, 255}};
+
+static std::string SwatchPaintName(const char *finish, int i)
+{
+    return std::string(finish) + "_SWATCH_" + std::to_string(i + 1);
+}
+
+void AppendDemoSwatchPaintNames(std::vector<std::string> &names, const char *finish)
+{
+    for (const auto &row : sBasePaintRows)
+        if (finish == nullptr || std::strcmp(row.Finish, finish) == 0)
+            for (int i = 0; i < row.Total - row.Given; i++)
+                names.push_back(SwatchPaintName(row.Finish, i));
+}
+
 static void AddDemoBasePaintRows(CarDataWriter &w, uint32_t shared)
 {
-    // Full swatch rows of base paints beside the few the cars use: the finish, how many there
-    // are in all (the cars' own included), how many of those the cars' own paints already give,
-    // the gloss, and every seventh a level 3 paint that the career unlocks late.
-    const struct
-    {
-        const char *Finish;
-        int Total;
-        int Given;
-        uint32_t Gloss;
-    } rows[] = {{"GLOSS", 42, 8, 80}, {"METAL", 26, 2, 200}, {"PEARL", 26, 1, 255}};
-    for (const auto &row : rows)
+    for (const auto &row : sBasePaintRows)
     {
         for (int i = 0; i < row.Total - row.Given; i++)
         {
@@ -214,7 +228,7 @@ static void AddDemoBasePaintRows(CarDataWriter &w, uint32_t shared)
             CarPartDesc d;
             d.CarTypeKey = shared;
             d.PartType = 48;
-            d.Name = std::string(row.Finish) + "_SWATCH_" + std::to_string(i + 1);
+            d.Name = SwatchPaintName(row.Finish, i);
             d.Level = i % 7 == 6 ? 3 : 1 + i % 2;
             d.Attributes = {Attribute("RED", rgb[0]), Attribute("GREEN", rgb[1]), Attribute("BLUE", rgb[2]),
                             Attribute("GLOSS", row.Gloss), {CARPART_ATTRIB_BASE_NAME, bStringHash(row.Finish), ""}};

@@ -19,6 +19,9 @@ int GetDemoDecalZoneCount(int zone);
 void AddDemoShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carKey);
 // The shared paints of the paintable slots.
 void AddDemoShopSharedParts(CarDataWriter &w);
+// Appends the names of the shared base paint swatches of a finish ("GLOSS", "METAL", "PEARL";
+// all with null).
+void AppendDemoSwatchPaintNames(std::vector<std::string> &names, const char *finish);
 // The magazine records sub-chunk inside the open career database container.
 void AppendDemoCareerMagazines(ChunkWriter &w);
 // The subtitle tables under "SUBTITLES\".

@@ -32,7 +32,8 @@ void StockCarList::Init(PlayerGarage *garage)
         StockCarEntry &entry = garage->StockCars[garage->NumStockCars++];
         entry.Key = FEHashFormat("STOCK_%s", name);
         entry.State = 1;
-        entry.Status = 1;
+        // Listed by the car selects: a stock car is what a player customises into a tuned car.
+        entry.Status = 1 | GARAGE_CAR_STATUS_STOCK_LIST;
         entry.CarTypeIndex = index;
     }
 }
@@ -45,7 +46,7 @@ void SponsorList::Init(PlayerGarage *garage)
         entry.Key = 0;
         entry.PerformanceIndex = 0.0f;
         entry.State = 0;
-        entry.Status = 8;
+        entry.Status = GARAGE_CAR_STATUS_STOCK_LIST;
         entry.PresetKey = 0;
     }
     garage->NumPresetCars = 0;
@@ -58,6 +59,6 @@ void SponsorList::Init(PlayerGarage *garage)
         entry.PresetKey = bStringHash(name);
         entry.Key = FEHashFormat("SPONSOR_%s", name);
         entry.State = 1;
-        entry.Status = 8;
+        entry.Status = GARAGE_CAR_STATUS_STOCK_LIST;
     }
 }

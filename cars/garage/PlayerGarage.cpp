@@ -163,6 +163,8 @@ void PlayerGarage::InitCareerSlots()
     gGarageLinks.SetCurrentCarKey(first.Key);
 }
 
+// The new tuned car keeps the stock-list flag of the car it is made from, so a car tuned from
+// the car selects' list is listed there too.
 TunedCarRecord *PlayerGarage::CreateTunedCar(uint32_t key)
 {
     if (key == 0)
@@ -178,7 +180,7 @@ TunedCarRecord *PlayerGarage::CreateTunedCar(uint32_t key)
         record->Key = newKey;
         record->PerformanceIndex = 0.0f;
         record->State = GARAGE_CAR_STATE_CREATED;
-        record->Status = GARAGE_CAR_STATUS_TUNED;
+        record->Status = GARAGE_CAR_STATUS_TUNED | (source->Status & GARAGE_CAR_STATUS_STOCK_LIST);
         record->Ride = source->Ride;
         return record;
     }
@@ -186,6 +188,8 @@ TunedCarRecord *PlayerGarage::CreateTunedCar(uint32_t key)
     if (stock == nullptr)
         return nullptr;
     record->InitFromCarType(newKey, stock);
+    // A car tuned from the stock list stays among the cars the car selects list.
+    record->Status |= stock->Status & GARAGE_CAR_STATUS_STOCK_LIST;
     return record;
 }
 

@@ -468,6 +468,15 @@ void UIQRCarSelect::ChooseCar()
         StartRace();
 }
 
+// Starts the shop on a car of the list; its car becomes the player's selected car. The screen is
+// leaving: input that comes before its package goes (a press in the same frame as the one that
+// started the shop) must not step the list or change the selected car under the shop.
+static void EnterShopFrom(UIQRCarSelect *screen, int kind, uint32_t key)
+{
+    screen->Ready = 0;
+    GarageSelection::SetSlot(ShopSession::EnterShop(kind, screen->PackageName, screen->Player, key), screen->Player);
+}
+
 void UIQRCarSelect::Accept()
 {
     // An empty list has no car to race or change.
@@ -480,7 +489,7 @@ void UIQRCarSelect::Accept()
             ShowDialogOneButtonF(PackageName, "", FE_LABEL_OK, kMsgDialogOk, kMsgDialogOk, "%s",
                                  GetLanguageString(QR_CAR_SELECT_GARAGE_FULL_LABEL));
         else
-            GarageSelection::SetSlot(ShopSession::EnterShop(3, PackageName, Player, key), Player);
+            EnterShopFrom(this, 3, key);
     }
     else if (mode == GAME_MODE_ONLINE_CAR_LOT)
         return;
@@ -525,7 +534,7 @@ void UIQRCarSelect::Customize()
             {
                 TheFEDatabase.Changed = 0;
                 TheFEDatabase.GameMode = GAME_MODE_ONLINE_CAR_LOT;
-                GarageSelection::SetSlot(ShopSession::EnterShop(4, PackageName, Player, key), Player);
+                EnterShopFrom(this, 4, key);
             }
             else
                 ShowDialogOneButtonF(PackageName, "", FE_LABEL_OK, kMsgDialogOk, kMsgDialogOk, "%s",
@@ -544,7 +553,7 @@ void UIQRCarSelect::Customize()
     {
         SetPlayerCarFilter(QR_CAR_FILTER_STOCK);
         TheFEDatabase.Changed = 0;
-        GarageSelection::SetSlot(ShopSession::EnterShop(2, PackageName, Player, key), Player);
+        EnterShopFrom(this, 2, key);
     }
     else
         ShowDialogOneButtonF(PackageName, "", FE_LABEL_OK, kMsgDialogOk, kMsgDialogOk, "%s",

@@ -212,7 +212,8 @@ TEST(FEOptionsRecordTest, Defaults)
 
 // A fresh profile: both garages list the career's sponsor cars, free their tuned cars and make
 // their five career slots and six extra cars, and both players' race options select the first
-// sponsor car, player 1's garage's (never a career slot, which the stock list's flag leaves out).
+// sponsor car, player 1's garage's (never a career slot, which the stock list's flag leaves out);
+// the profile holds created data, so an unforced snapshot is taken and a change shows against it.
 TEST(FEDatabaseTest, AFreshProfileListsTheSponsorCarsAndSelectsTheFirst)
 {
     static const char *const kSponsors[] = {"DEMO_SPONSOR_1", "DEMO_SPONSOR_2"};
@@ -237,7 +238,15 @@ TEST(FEDatabaseTest, AFreshProfileListsTheSponsorCarsAndSelectsTheFirst)
         EXPECT_EQ(car->Key, first);
         EXPECT_EQ(RaceOptions(db->Profiles[player].RaceOptions).GetSelectedCar(0), first);
         EXPECT_EQ(RaceOptions(db->Profiles[player].RaceOptions).GetSelectedCar(1), first);
+        EXPECT_EQ(db->Profiles[player].Loaded, 1) << "the profile holds created data";
     }
+    // So its snapshot is taken unforced, and a change to the garage shows against it.
+    ASSERT_NE(db->TakeSaveSnapshot(false), nullptr);
+    EXPECT_FALSE(db->IsChangedSinceSnapshot());
+    db->TakeSaveSnapshot(false);
+    db->Profiles[0].Garage.TunedCars[0].Key = 0x7E57u;
+    EXPECT_TRUE(db->IsChangedSinceSnapshot());
+    db->FreeSaveSnapshot();
 }
 
 // A profile's name record: a name is kept to 32 characters; an empty or missing one takes the

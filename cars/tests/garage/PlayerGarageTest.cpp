@@ -38,6 +38,9 @@ TEST_F(PlayerGarageTest, ResetListsStockAndSponsorCarsAndLinksEveryRecord)
         EXPECT_EQ(entry.Key, FEHashFormat("STOCK_%s", cars[i]));
         EXPECT_EQ(entry.CarTypeIndex, CarType(cars[i]));
         EXPECT_EQ(entry.GetCarTypeKey(), bStringHash(cars[i]));
+        EXPECT_EQ(entry.State, 1);
+        EXPECT_EQ(entry.Status, 1 | GARAGE_CAR_STATUS_STOCK_LIST) << "the car selects list the stock cars";
+        EXPECT_FALSE(Garage->HasPresetCar(entry.Key)) << "a stock car is no reserved key";
     }
     EXPECT_EQ(Garage->StockCars[3].CarTypeIndex, -1);
     EXPECT_EQ(Garage->StockCars[3].GetCarTypeKey(), 0xFFFFFFFFu);
@@ -107,7 +110,13 @@ TEST_F(PlayerGarageTest, TunedCarsTakeTheFirstFreeRecordAndItsIndexForTheirKey)
     EXPECT_EQ(b->Key, FEHashFormat("TUNED_CAR_%d", 1));
     EXPECT_EQ(memcmp(&b->Ride, &Garage->CareerCars[0].Ride, sizeof(StoredRide)), 0);
     EXPECT_EQ(b->State, GARAGE_CAR_STATE_CREATED);
-    EXPECT_EQ(b->Status, GARAGE_CAR_STATUS_TUNED);
+    EXPECT_EQ(b->Status, GARAGE_CAR_STATUS_TUNED) << "a career car is not on the stock list";
+    EXPECT_EQ(a->Status, GARAGE_CAR_STATUS_TUNED | GARAGE_CAR_STATUS_STOCK_LIST) << "tuned from the stock list";
+    // A copy of a tuned stock-list car stays on the list.
+    TunedCarRecord *copy = Garage->CreateTunedCar(a->Key);
+    ASSERT_EQ(copy, &Garage->TunedCars[2]);
+    EXPECT_EQ(copy->Status, GARAGE_CAR_STATUS_TUNED | GARAGE_CAR_STATUS_STOCK_LIST);
+    copy->Key = 0;
 
     // Freeing the first and tuning again reuses record 0 and its name, not a running number.
     a->Key = 0;

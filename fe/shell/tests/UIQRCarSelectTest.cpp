@@ -5,9 +5,14 @@
 // second player's pad is ignored while the first chooses and the first player's accept hands over
 // with the press start pushed; with the transmission prompt off accept starts the race, with it
 // on the dialog's answers store the transmission first; deleting the only tuned car in my-cars
-// lists the stock cars; customise in the career menus enters the shop of kind 2; and an empty
+// lists the stock cars; customise in the career menus enters the shop of kind 2; a fresh demo
+// garage's first car is customised (a press right after it changes nothing under the shop) and its
+// tuned car is listed and stays selected; and an empty
 // list shows no car, takes no accept or customise, and still goes back.
+#include "base/FEHashFormat.h"
 #include "base/StringHash.h"
+#include "base/files/tests/TestDataFolder.h"
+#include "cars/garage/GarageLinks.h"
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/ShopSession.h"
@@ -29,6 +34,7 @@
 #include "feng/tests/FEngTestData.h"
 #include "feng/widgets/OptionRows.h"
 #include "runstate/FrameClock.h"
+#include "tools/DemoData.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +445,68 @@ TEST_F(UIQRCarSelectTest, CustomiseInTheCareerMenusEntersTheShopOfKindTwo)
     EXPECT_EQ(sShops[0].Player, 0);
     EXPECT_EQ(sShops[0].Key, 101u);
     EXPECT_EQ(TheFEDatabase.GetRaceOptions().GetCarListCategory(), QR_CAR_FILTER_STOCK);
+}
+
+// The garage a fresh profile gets from the demo cars: the stock cars come first on the list and
+// are no reserved keys, so the single-player quick race customises the first one (kind 2); the
+// tuned car the shop makes of it is listed on the way back and stays the selected car, ahead of
+// the sponsor cars, which stay reserved.
+TEST_F(UIQRCarSelectTest, TheDemoGaragesFirstCarIsCustomisedAndItsTunedCarStaysSelected)
+{
+    static const char *const kSponsors[] = {"DEMO_SPONSOR_1", "DEMO_SPONSOR_2"};
+    const GarageLinks saved = gGarageLinks;
+    gGarageLinks.GetSponsorName = [](int index) -> const char * { return index >= 0 && index < 2 ? kSponsors[index] : nullptr; };
+    TestDataFolder folder; // a car type is in use when its file exists
+    ASSERT_TRUE(folder.Create("qrcarselect"));
+    for (const DemoFile &file : BuildDemoCarFiles())
+        if (file.Name.find("GEOMETRY") != std::string::npos)
+            ASSERT_TRUE(folder.Write(file.Name.c_str(), file.Data.data(), file.Data.size()));
+    PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
+    garage = PlayerGarage();
+    garage.ResetLists();
+    gGarageLinks = saved;
+    ASSERT_GE(garage.NumStockCars, 2) << "the demo lists its car types as stock cars";
+    const uint32_t firstStock = garage.StockCars[0].Key;
+    gShopSessionEnter = [](int kind, const char *, int player, uint32_t key) {
+        sShops.push_back({kind, player, key});
+        TunedCarRecord *tuned = TheFEDatabase.Profiles[player].Garage.CreateTunedCar(key); // as a shop visit does
+        return tuned != nullptr ? tuned->Key : 0u;
+    };
+
+    UIQRCarSelect *screen = Open(2);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->List.Count, garage.NumStockCars + garage.NumPresetCars) << "stock cars, then sponsor cars";
+    ASSERT_EQ((uint32_t)screen->List.Current->CarKey, firstStock);
+    Send(screen, QR_CAR_SELECT_MSG_CUSTOMIZE);
+    ASSERT_EQ(sShops.size(), 1u) << "no garage-full dialog";
+    EXPECT_EQ(sShops[0].Kind, 2);
+    EXPECT_EQ(sShops[0].Key, firstStock);
+    // A press in the same frame, before the car select's package goes, changes nothing under the
+    // shop.
+    Send(screen, FE_PAD_RIGHT);
+    Send(screen, QR_CAR_SELECT_MSG_CUSTOMIZE);
+    EXPECT_EQ(screen->List.Position, 1);
+    EXPECT_EQ(sShops.size(), 1u);
+    const uint32_t tunedKey = GarageSelection::GetSlot(0);
+    ASSERT_EQ(tunedKey, FEHashFormat("TUNED_CAR_%d", 0)) << "the shop's car is the selected car";
+    EXPECT_EQ(garage.TunedCars[0].Status & GARAGE_CAR_STATUS_TUNED, GARAGE_CAR_STATUS_TUNED);
+
+    // Back from the shop the car select is made again.
+    FEngPopPackageWithJoy(nullptr);
+    Frames(1);
+    screen = Open(2);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->List.Count, garage.NumStockCars + 1 + garage.NumPresetCars) << "the tuned car is listed";
+    ASSERT_NE(screen->List.Current, nullptr);
+    EXPECT_EQ((uint32_t)screen->List.Current->CarKey, tunedKey) << "and stays selected";
+    EXPECT_EQ(screen->List.Position, garage.NumStockCars + 1);
+    EXPECT_EQ(GarageSelection::GetSlot(0), tunedKey);
+
+    // A sponsor car is reserved: customising it opens no shop.
+    while (screen->List.Position < screen->List.Count) Send(screen, FE_PAD_RIGHT);
+    EXPECT_TRUE(garage.HasPresetCar((uint32_t)screen->List.Current->CarKey));
+    Send(screen, QR_CAR_SELECT_MSG_CUSTOMIZE);
+    EXPECT_EQ(sShops.size(), 1u);
 }
 
 TEST_F(UIQRCarSelectTest, CustomiseInTheTwoPlayerQuickRaceLoadsCarsAndRebuildsTheList)
