@@ -329,7 +329,7 @@ static void FollowTarget(WebOfferScript *script, const char *target, int respons
 }
 
 // Follows the value of the first of the keys present in the block.
-static void Navigate(WebOfferScript *script, const char *key1, const char *key2, const char *key3, int response)
+static void WebOfferGoto(WebOfferScript *script, const char *key1, const char *key2, const char *key3, int response)
 {
     char target[kTargetLength + 1] = "";
     for (const char *key : {key1, key2, key3})
@@ -374,7 +374,7 @@ void WebOfferPressButton(WebOfferScript *script, int button)
     }
     char key[16];
     std::snprintf(key, sizeof(key), "BTN%d-GOTO", button);
-    Navigate(script, key, "DEFAULT-GOTO", nullptr, -1);
+    WebOfferGoto(script, key, "DEFAULT-GOTO", nullptr, -1);
 }
 
 void WebOfferSubstitute(char *zez, int capacity, const char *record)
@@ -510,7 +510,7 @@ void WebOfferStartHttp(WebOfferScript *script)
     script->RequestState = WEBOFFER_REQUEST_HEADER;
 }
 
-static void Progress(WebOfferScript *script)
+static void WebOfferHttpProgress(WebOfferScript *script)
 {
     if (script->RequestState == WEBOFFER_REQUEST_HEADER)
     {
@@ -548,23 +548,23 @@ static void Progress(WebOfferScript *script)
 int WebOfferPollHttp(WebOfferScript *script)
 {
     if (script == nullptr) return 1;
-    Progress(script);
+    WebOfferHttpProgress(script);
     if (script->RequestState == WEBOFFER_REQUEST_SUCCEEDED)
     {
         script->Script[script->ResponseStart - 1] = '\n';   // the response joins the script
         script->RequestState = WEBOFFER_REQUEST_NONE;
-        Navigate(script, "SUCCESS-GOTO", "DEFAULT-GOTO", nullptr, script->ResponseStart);
+        WebOfferGoto(script, "SUCCESS-GOTO", "DEFAULT-GOTO", nullptr, script->ResponseStart);
     }
     else if (script->RequestState == WEBOFFER_REQUEST_FAILED)
     {
         script->RequestState = WEBOFFER_REQUEST_NONE;
-        Navigate(script, "FAILURE-GOTO", "DEFAULT-GOTO", nullptr, -1);
+        WebOfferGoto(script, "FAILURE-GOTO", "DEFAULT-GOTO", nullptr, -1);
     }
     else if (script->RequestState != WEBOFFER_REQUEST_NONE)
     {
         if ((int32_t)(NetTickCount() - script->TimeoutDeadline) < 0) return 0;
         script->RequestState = WEBOFFER_REQUEST_NONE;
-        Navigate(script, "TIMEOUT-GOTO", "FAILURE-GOTO", "DEFAULT-GOTO", -1);
+        WebOfferGoto(script, "TIMEOUT-GOTO", "FAILURE-GOTO", "DEFAULT-GOTO", -1);
     }
     return (int32_t)(NetTickCount() - script->DisplayDeadline) >= 0 ? 1 : 0;
 }

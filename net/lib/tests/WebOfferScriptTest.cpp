@@ -127,7 +127,7 @@ TEST(WebOfferScript, ButtonsFollowTheirTargets)
 
 TEST(WebOfferScript, ScreenRecordsAreFilledFromTheBlock)
 {
-    Script script = Load("%{ CMD=alrt\nTITLE=\"Hello there\"\nMESG=Line%0aTwo\n%}\n"
+    Script script = Load("%{ CMD=alrt\nTITLE=\"Hello there\"\nMESG=Line%0aTwo\nMESG-RGB=128.255.0.0\n%}\n"
                          "%{ CMD=prom\nBTN2=^Redeem\nBTN3=Later\nPROMO=ABC\n%}\n"
                          "%{ CMD=news\nTITLE=News\nBTN1=Back\n%}\n  Today: rain.\n"
                          "%{ CMD=http\nZEZ=https://a/\n%}");
@@ -136,6 +136,10 @@ TEST(WebOfferScript, ScreenRecordsAreFilledFromTheBlock)
     WebOfferGetAlert(script.get(), &alert);
     EXPECT_STREQ(alert.Title, "Hello there");
     EXPECT_STREQ(alert.Message, "Line\nTwo");
+    EXPECT_EQ(alert.Colour.Red, 255);   // the message colour comes from its own key
+    EXPECT_EQ(alert.Colour.Green, 0);
+    EXPECT_EQ(alert.Colour.Blue, 0);
+    EXPECT_EQ(alert.Colour.Alpha, 128);
     EXPECT_EQ(alert.Buttons[0].Kind, ' ');   // no BTN1: one plain "OK" button
     EXPECT_STREQ(alert.Buttons[0].Label, "OK");
     EXPECT_EQ(alert.Buttons[1].Kind, 0);
