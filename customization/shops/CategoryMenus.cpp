@@ -6,8 +6,8 @@
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/PerformanceShop.h"
 #include "customization/CustomizationLinks.h"
-#include "customization/widgets/IconScroller.h"
 #include "customization/shops/ShopOptions.h"
+#include "feng/widgets/IconScrollerMenu.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "feng/FEDatabase.h"
 
@@ -18,12 +18,11 @@ enum
 
 static const int sPerformanceMenuOrder[NUM_MENU_PERFORMANCE_CATEGORIES] = {3, 7, 1, 5, 2, 8, 6, 0, 4};
 
-static void AddShopExtraOption(ShopIconMenu *menu)
+static void AddShopExtraOption(IconScrollerMenu *menu)
 {
     ShopOption *option = new ("ShopOption")
         ShopOption(SHOP_REACTION_CATEGORY_EXTRA, 0, SHOP_OPTION_EXTRA_ICON, SHOP_OPTION_EXTRA_LABEL);
-    if (option != nullptr)
-        menu->Scroller.AddOption(option, true);
+    AddToMenu(menu, option);
 }
 
 bool IsPerformanceCategoryLocked(int category)
@@ -36,7 +35,7 @@ bool IsPerformanceCategoryLocked(int category)
     return true;
 }
 
-IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label)
+IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label)
 {
     if (menu == nullptr)
         return nullptr;
@@ -45,10 +44,10 @@ IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint3
     if (option == nullptr)
         return nullptr;
     option->Locked = IsPerformanceCategoryLocked(category) ? 1 : 0;
-    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+    return AddToMenu(menu, option);
 }
 
-void BuildPerformanceCategoryMenu(ShopIconMenu *menu)
+void BuildPerformanceCategoryMenu(IconScrollerMenu *menu)
 {
     if (menu == nullptr)
         return;

@@ -4,15 +4,15 @@
 #include <cstdint>
 
 struct CarPart;
-struct ShopIconMenu;
+class IconScrollerMenu;
 class IconOption;
 
-void BuildPerformanceCategoryMenu(ShopIconMenu *menu);
+void BuildPerformanceCategoryMenu(IconScrollerMenu *menu);
 // Whether none of a category's package levels 1 up to the level limit is unlocked.
 bool IsPerformanceCategoryLocked(int category);
 // A performance category option, locked when none of the category's levels 1..3 is unlocked
 // (levels 1..2 only in a career event of class "CC_MEGALOW").
-IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label);
+IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label);
 
 // The rim brand chosen for a car type (byte 2 of its rim field); -1 for no car type.
 int GetChosenRimBrand(int carType);

@@ -55,12 +55,10 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     EXPECT_EQ(Values(), (std::vector<int>{3, 7, 1, 5, 2, 8, 6, 0, 4}));
     EXPECT_EQ(Option(1)->IconHash, GetCategoryIcon(3));
     EXPECT_EQ(Option(1)->LabelHash, GetCategoryLabel(3));
-    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(1)) << "no remembered option: the first";
+    EXPECT_EQ(GetCurrentMenuOption(Menu), Option(1)) << "no remembered option: the first";
 
     // In career from a shop the shop's own option ends the menu; the remembered option opens.
-    delete Menu;
-    Menu = new ShopIconMenu;
-    Menu->Scroller.PackageName = Package->Name;
+    NewMenu();
     TheFEDatabase.GameMode = GAME_MODE_CAREER;
     FEScreenSetValue(Package->Name, 4);
     BuildPerformanceCategoryMenu(Menu);
@@ -68,12 +66,13 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     EXPECT_EQ(Option(10)->IconHash, SHOP_OPTION_EXTRA_ICON);
     EXPECT_EQ(Option(10)->LabelHash, SHOP_OPTION_EXTRA_LABEL);
     EXPECT_EQ(GetCurrentMenuOption(Menu), Option(4));
+    EXPECT_EQ(Menu->Scroller.GetCurrentIndex(), 4);
 }
 
 TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
 {
     CustomiseCategoryOption *audio = new ("CustomiseCategoryOption") CustomiseCategoryOption(CUSTOMIZE_CATEGORY_AUDIO, 0, 0);
-    ASSERT_NE(Menu->Scroller.AddOption(audio, true), nullptr);
+    ASSERT_NE(AddToMenu(Menu, audio), nullptr);
     PaintKindOption paintKind(77, PAINT_MODE_VINYL_LAYERS, 0, 0);
     PerformanceCategoryOption performance(5, 0, 0);
     ShopOption shop(SHOP_REACTION_UNIQUE_PART, 0, 0, 0);
@@ -157,21 +156,21 @@ TEST_F(ShopMenusTest, PartScrollerOpensOnTheInstalledPart)
     static uint32_t sCameraView;
     sCameraView = 0;
     gCustomizationLinks.SetGarageCameraView = [](uint32_t view, uint32_t, int, int) { sCameraView = view; };
-    PartScrollerScreen screen = {&Menu->Scroller, CARSLOT_SPOILER};
+    PartScrollerScreen screen = {&Strip, CARSLOT_SPOILER};
     Context->ownedRide.SetPart(CARSLOT_SPOILER, Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_WING"));
     ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3);
-    EXPECT_EQ(((ShopOption *)GetCurrentMenuOption(Menu))->Part, Context->ownedRide.GetPart(CARSLOT_SPOILER));
+    EXPECT_EQ(((ShopOption *)Strip.GetCurrentOption())->Part, Context->ownedRide.GetPart(CARSLOT_SPOILER));
     EXPECT_EQ(sCameraView, (uint32_t)CARSLOT_SPOILER);
     Context->ownedRide.SetPart(CARSLOT_SPOILER, nullptr);
     ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3) << "the list is built afresh";
-    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(3)) << "an empty slot opens on the last item";
+    EXPECT_EQ(Strip.Current, Strip.GetItem(3)) << "an empty slot opens on the last item";
     ASSERT_EQ(BuildPartScroller(&screen), 3);
-    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(1));
+    EXPECT_EQ(Strip.Current, Strip.GetItem(1));
 
     sCameraView = 0;
     gCustomizationLinks.IsPartUnlocked = [](int, int, const CarPart *, int) { return false; };
     EXPECT_EQ(BuildPartScrollerAtInstalled(&screen), 0);
-    EXPECT_EQ(Menu->Scroller.Count(), 0);
+    EXPECT_EQ(Strip.Count(), 0);
     EXPECT_EQ(sCameraView, 0u) << "no item: the camera stays";
 }
 
