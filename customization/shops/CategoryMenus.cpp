@@ -18,6 +18,28 @@ enum
 
 static const int sPerformanceMenuOrder[NUM_MENU_PERFORMANCE_CATEGORIES] = {3, 7, 1, 5, 2, 8, 6, 0, 4};
 
+struct CustomizeCategoryRow
+{
+    int Category;
+    uint32_t Icon;
+    uint32_t Label;
+};
+
+static const CustomizeCategoryRow sCustomizeCategories[] = {
+    {CUSTOMIZE_CATEGORY_ONLINE_LOT, 0x8244F164u, 2128385813u}, {CUSTOMIZE_CATEGORY_PARTS, 0xB802F10Eu, 0xA92B4AE8u},
+    {CUSTOMIZE_CATEGORY_PERFORMANCE, 0xC56D3032u, 0xECA6B0CCu}, {CUSTOMIZE_CATEGORY_PAINT, 0xDC99AAFEu, 0xC6089CA7u},
+    {CUSTOMIZE_CATEGORY_AUDIO, 1061218143u, 0xC10D7979u},
+};
+
+static bool OffersCustomizeCategory(int category)
+{
+    if (category == CUSTOMIZE_CATEGORY_ONLINE_LOT)
+        return TheFEDatabase.GameMode == SHOP_GAME_MODE_ONLINE_CAR_LOT && gCustomizationLinks.IsOnlineCarLotAvailable();
+    if (category == CUSTOMIZE_CATEGORY_PAINT)
+        return TheShopSession.entryKind != CUSTOMIZE_ORIGIN_CAREER_HOME;
+    return true;
+}
+
 static void AddShopExtraOption(IconScrollerMenu *menu)
 {
     ShopOption *option = new ("ShopOption")
@@ -45,6 +67,21 @@ IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, u
         return nullptr;
     option->Locked = IsPerformanceCategoryLocked(category) ? 1 : 0;
     return AddToMenu(menu, option);
+}
+
+void BuildCustomizeCategoryMenu(IconScrollerMenu *menu)
+{
+    if (menu == nullptr)
+        return;
+    for (const CustomizeCategoryRow &row : sCustomizeCategories)
+    {
+        if (OffersCustomizeCategory(row.Category))
+            AddToMenu(menu, new ("CustomiseCategoryOption") CustomiseCategoryOption(row.Category, row.Icon, row.Label));
+    }
+    const int origin = TheShopSession.entryKind;
+    if (origin >= CUSTOMIZE_ORIGIN_QUICK_RACE && origin <= CUSTOMIZE_ORIGIN_ONLINE)
+        AddShopExtraOption(menu);
+    RefreshMenuAtRememberedOption(menu);
 }
 
 void BuildPerformanceCategoryMenu(IconScrollerMenu *menu)

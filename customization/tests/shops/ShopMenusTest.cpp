@@ -69,6 +69,56 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     EXPECT_EQ(Menu->Scroller.GetCurrentIndex(), 4);
 }
 
+TEST_F(ShopMenusTest, CustomizeMenuOffersTheCategoriesOfTheModeAndOrigin)
+{
+    static bool sLotOpen;
+    gCustomizationLinks.IsOnlineCarLotAvailable = [] { return sLotOpen; };
+    const int lot = CUSTOMIZE_CATEGORY_ONLINE_LOT, parts = CUSTOMIZE_CATEGORY_PARTS,
+              perf = CUSTOMIZE_CATEGORY_PERFORMANCE, paint = CUSTOMIZE_CATEGORY_PAINT, audio = CUSTOMIZE_CATEGORY_AUDIO;
+    struct Case
+    {
+        int Mode;
+        bool LotOpen;
+        int Origin;
+        std::vector<int> Categories;
+        bool ShopOption; // the shop's own option ends the menu
+    };
+    const Case cases[] = {
+        {0, true, CUSTOMIZE_ORIGIN_SHOP, {parts, perf, paint, audio}, false},
+        {(int)SHOP_GAME_MODE_ONLINE_CAR_LOT, true, CUSTOMIZE_ORIGIN_SHOP, {lot, parts, perf, paint, audio}, false},
+        {(int)SHOP_GAME_MODE_ONLINE_CAR_LOT, false, CUSTOMIZE_ORIGIN_SHOP, {parts, perf, paint, audio}, false},
+        {GAME_MODE_CAREER, true, CUSTOMIZE_ORIGIN_CAREER_HOME, {parts, perf, audio}, false},
+        {0, false, CUSTOMIZE_ORIGIN_QUICK_RACE, {parts, perf, paint, audio}, true},
+        {0, false, CUSTOMIZE_ORIGIN_QUICK_RACE_2, {parts, perf, paint, audio}, true},
+        {(int)SHOP_GAME_MODE_ONLINE_CAR_LOT, true, CUSTOMIZE_ORIGIN_ONLINE, {lot, parts, perf, paint, audio}, true},
+    };
+    for (const Case &c : cases)
+    {
+        NewMenu();
+        TheFEDatabase.GameMode = c.Mode;
+        sLotOpen = c.LotOpen;
+        Context->entryKind = c.Origin;
+        BuildCustomizeCategoryMenu(Menu);
+        const int n = (int)c.Categories.size();
+        ASSERT_EQ(Menu->Scroller.Count(), n + (c.ShopOption ? 1 : 0)) << "mode " << c.Mode << " origin " << c.Origin;
+        std::vector<int> values = Values();
+        values.resize(n);
+        EXPECT_EQ(values, c.Categories) << "mode " << c.Mode << " origin " << c.Origin;
+        EXPECT_NE(Option(n)->IconHash, SHOP_OPTION_EXTRA_ICON);
+        if (c.ShopOption)
+            EXPECT_EQ(Option(n + 1)->IconHash, SHOP_OPTION_EXTRA_ICON) << "origin " << c.Origin;
+        EXPECT_EQ(GetCurrentMenuOption(Menu), Option(1)) << "no remembered option: the first";
+    }
+    // The parts category's icon and label; the remembered option opens.
+    FEScreenSetValue(Package->Name, 2);
+    NewMenu();
+    BuildCustomizeCategoryMenu(Menu);
+    EXPECT_EQ(Option(1)->IconHash, 0x8244F164u) << "the car lot is open in the last case's mode";
+    EXPECT_EQ(Option(2)->IconHash, 0xB802F10Eu);
+    EXPECT_EQ(Option(2)->LabelHash, 0xA92B4AE8u);
+    EXPECT_EQ(GetCurrentMenuOption(Menu), Option(2));
+}
+
 TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
 {
     CustomiseCategoryOption *audio = new ("CustomiseCategoryOption") CustomiseCategoryOption(CUSTOMIZE_CATEGORY_AUDIO, 0, 0);
