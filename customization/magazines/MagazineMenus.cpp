@@ -3,7 +3,8 @@
 #include "anim/NISDirector.h"
 #include "base/StringHash.h"
 #include "customization/CustomizationLinks.h"
-#include "customization/widgets/IconScroller.h"
+#include "customization/shops/ShopOptions.h"
+#include "feng/widgets/IconScrollerMenu.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "medialib/FrontEndMovie.h"
@@ -62,7 +63,7 @@ void MagazineThing::Act(const char *package, uint32_t message, FEObject *, uint3
     TheFEng.SwitchPackage(package, "UI_MagazineView.fng", 0);
 }
 
-int BuildMagazineOptions(ShopIconMenu *menu)
+int BuildMagazineOptions(IconScrollerMenu *menu)
 {
     if (menu == nullptr)
         return 0;
@@ -84,7 +85,7 @@ int BuildMagazineOptions(ShopIconMenu *menu)
         memcpy(title + length, "_TITLE", 7);
         MagazineThing *option = new ("MagazineThing")
             MagazineThing(i, variant == 1 ? MAGAZINE_REWARD_ICON : MAGAZINE_SELECT_ICON, bStringHash(title));
-        if (option != nullptr && menu->Scroller.AddOption(option, true) != nullptr)
+        if (AddToMenu(menu, option) != nullptr)
             added++;
     }
     return added;

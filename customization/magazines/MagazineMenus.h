@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct ShopIconMenu;
+class IconScrollerMenu;
 
 enum
 {
@@ -39,7 +39,7 @@ class MagazineThing : public IconOption
 
 // One option per magazine of the variant's kind whose id the career has unlocked (state 1);
 // returns the number added.
-int BuildMagazineOptions(ShopIconMenu *menu);
+int BuildMagazineOptions(IconScrollerMenu *menu);
 
 // The tutorial and scene movies: the scene list is filled (cleared first) and the calling
 // package switches to "IG_PlayMovie.fng".

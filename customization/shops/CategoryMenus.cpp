@@ -6,8 +6,8 @@
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/PerformanceShop.h"
 #include "customization/CustomizationLinks.h"
-#include "customization/widgets/IconScroller.h"
 #include "customization/shops/ShopOptions.h"
+#include "feng/widgets/IconScrollerMenu.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "feng/FEDatabase.h"
 
@@ -18,12 +18,33 @@ enum
 
 static const int sPerformanceMenuOrder[NUM_MENU_PERFORMANCE_CATEGORIES] = {3, 7, 1, 5, 2, 8, 6, 0, 4};
 
-static void AddShopExtraOption(ShopIconMenu *menu)
+struct CustomizeCategoryRow
+{
+    int Category;
+    uint32_t Icon;
+    uint32_t Label;
+};
+
+static const CustomizeCategoryRow sCustomizeCategories[] = {
+    {CUSTOMIZE_CATEGORY_ONLINE_LOT, 0x8244F164u, 2128385813u}, {CUSTOMIZE_CATEGORY_PARTS, 0xB802F10Eu, 0xA92B4AE8u},
+    {CUSTOMIZE_CATEGORY_PERFORMANCE, 0xC56D3032u, 0xECA6B0CCu}, {CUSTOMIZE_CATEGORY_PAINT, 0xDC99AAFEu, 0xC6089CA7u},
+    {CUSTOMIZE_CATEGORY_AUDIO, 1061218143u, 0xC10D7979u},
+};
+
+static bool OffersCustomizeCategory(int category)
+{
+    if (category == CUSTOMIZE_CATEGORY_ONLINE_LOT)
+        return TheFEDatabase.GameMode == SHOP_GAME_MODE_ONLINE_CAR_LOT && gCustomizationLinks.IsOnlineCarLotAvailable();
+    if (category == CUSTOMIZE_CATEGORY_PAINT)
+        return TheShopSession.entryKind != CUSTOMIZE_ORIGIN_CAREER_HOME;
+    return true;
+}
+
+static void AddShopExtraOption(IconScrollerMenu *menu)
 {
     ShopOption *option = new ("ShopOption")
         ShopOption(SHOP_REACTION_CATEGORY_EXTRA, 0, SHOP_OPTION_EXTRA_ICON, SHOP_OPTION_EXTRA_LABEL);
-    if (option != nullptr)
-        menu->Scroller.AddOption(option, true);
+    AddToMenu(menu, option);
 }
 
 bool IsPerformanceCategoryLocked(int category)
@@ -36,7 +57,7 @@ bool IsPerformanceCategoryLocked(int category)
     return true;
 }
 
-IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label)
+IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label)
 {
     if (menu == nullptr)
         return nullptr;
@@ -45,10 +66,25 @@ IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint3
     if (option == nullptr)
         return nullptr;
     option->Locked = IsPerformanceCategoryLocked(category) ? 1 : 0;
-    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+    return AddToMenu(menu, option);
 }
 
-void BuildPerformanceCategoryMenu(ShopIconMenu *menu)
+void BuildCustomizeCategoryMenu(IconScrollerMenu *menu)
+{
+    if (menu == nullptr)
+        return;
+    for (const CustomizeCategoryRow &row : sCustomizeCategories)
+    {
+        if (OffersCustomizeCategory(row.Category))
+            AddToMenu(menu, new ("CustomiseCategoryOption") CustomiseCategoryOption(row.Category, row.Icon, row.Label));
+    }
+    const int origin = TheShopSession.entryKind;
+    if (origin >= CUSTOMIZE_ORIGIN_QUICK_RACE && origin <= CUSTOMIZE_ORIGIN_ONLINE)
+        AddShopExtraOption(menu);
+    RefreshMenuAtRememberedOption(menu);
+}
+
+void BuildPerformanceCategoryMenu(IconScrollerMenu *menu)
 {
     if (menu == nullptr)
         return;

@@ -4,10 +4,10 @@
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/CustomizationLinks.h"
-#include "customization/widgets/IconScroller.h"
 #include "feng/FEMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/widgets/IconScrollerMenu.h"
 
 void ForwardMenu(const char *package)
 {
@@ -46,23 +46,22 @@ void PaintKindOption::Act(const char *, uint32_t message, FEObject *, uint32_t, 
     TheShopSession.paintMode = Mode;
 }
 
-// Adds an option to a menu; the option (or null) comes back.
-static IconOption *AddToMenu(ShopIconMenu *menu, IconOption *option, bool enabled)
+IconOption *AddToMenu(IconScrollerMenu *menu, IconOption *option)
 {
     if (menu == nullptr || option == nullptr)
     {
         delete option;
         return nullptr;
     }
-    return menu->Scroller.AddOption(option, enabled) != nullptr ? option : nullptr;
+    return menu->AddOption(option) ? option : nullptr;
 }
 
-IconOption *AddAudioOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description)
+IconOption *AddAudioOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description)
 {
-    return AddToMenu(menu, new ("AudioOption") PartOption(slot, icon, label, description), true);
+    return AddToMenu(menu, new ("AudioOption") PartOption(slot, icon, label, description));
 }
 
-IconOption *AddPartOption(ShopIconMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
+IconOption *AddPartOption(IconScrollerMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
                           const char *package)
 {
     PartOption *option = new ("AudioOption") PartOption(slot, icon, label, 0);
@@ -78,10 +77,10 @@ IconOption *AddPartOption(ShopIconMenu *menu, const CarPart *part, int slot, uin
             option->Marked = 1;
         }
     }
-    return AddToMenu(menu, option, true);
+    return AddToMenu(menu, option);
 }
 
-IconOption *AddNeonOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue)
+IconOption *AddNeonOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue)
 {
     PartOption *option = new ("NeonOption") PartOption(slot, icon, label, 0);
     if (option != nullptr)
@@ -90,25 +89,29 @@ IconOption *AddNeonOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t 
         option->PartValue = partValue;
         option->Locked = 1;
     }
-    return AddToMenu(menu, option, true);
+    return AddToMenu(menu, option);
 }
 
-IconOption *AddListOption(ShopIconMenu *menu, int index, uint32_t icon, uint32_t label)
+IconOption *AddListOption(IconScrollerMenu *menu, int index, uint32_t icon, uint32_t label)
 {
-    return AddToMenu(menu, new ("ListOption") ListOption(index, icon, label), true);
+    return AddToMenu(menu, new ("ListOption") ListOption(index, icon, label));
 }
 
-void RefreshMenuAtRememberedOption(ShopIconMenu *menu)
+void RefreshMenuAtRememberedOption(IconScrollerMenu *menu)
 {
-    IconScroller &scroller = menu->Scroller;
-    IconItem *current = scroller.GetItem(FEScreenGetValue(scroller.PackageName));
+    FEIconScroller &scroller = menu->Scroller;
+    IconOption *current = scroller.ItemAt(FEScreenGetValue(menu->PackageName));
     if (current == nullptr)
-        current = scroller.GetItem(1);
-    scroller.Current = current;
+        current = scroller.First();
+    if (current != nullptr)
+    {
+        scroller.Current = current;
+        scroller.CurrentIndex = scroller.IndexOf(current);
+    }
     scroller.Layout();
 }
 
-IconOption *GetCurrentMenuOption(const ShopIconMenu *menu)
+IconOption *GetCurrentMenuOption(const IconScrollerMenu *menu)
 {
-    return menu != nullptr ? menu->Scroller.GetCurrentOption() : nullptr;
+    return menu != nullptr ? menu->Scroller.GetCurrent() : nullptr;
 }

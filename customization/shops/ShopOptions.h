@@ -8,8 +8,7 @@
 #include <cstdint>
 
 struct CarPart;
-struct ShopIconMenu;
-struct IconScroller;
+class IconScrollerMenu;
 
 // Moves a menu package on: the script FORWARD on the package's menu object, restarted.
 void ForwardMenu(const char *package);
@@ -106,18 +105,22 @@ enum : uint32_t
     TRUNK_AUDIO_LABEL = 0x8B543F71u,
 };
 
+// Adds an option to the menu on its next icon; the option, or null (the option deleted) when the
+// menu has no icon left for it or there is no menu.
+IconOption *AddToMenu(IconScrollerMenu *menu, IconOption *option);
+
 // The option constructors of the audio, neon and list menus. Each returns the option added, or
 // null when it could not be made (the menu then skips it).
-IconOption *AddAudioOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description);
+IconOption *AddAudioOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description);
 // Slot 34 (the trunk audio) takes the trunk audio's icon and label and is marked locked.
-IconOption *AddPartOption(ShopIconMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
+IconOption *AddPartOption(IconScrollerMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
                           const char *package);
 // A neon slot: locked, shown with "UI_NeonPartsOverlay.fng" and a part value.
-IconOption *AddNeonOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue);
-IconOption *AddListOption(ShopIconMenu *menu, int index, uint32_t icon, uint32_t label);
+IconOption *AddNeonOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue);
+IconOption *AddListOption(IconScrollerMenu *menu, int index, uint32_t icon, uint32_t label);
 
 // Makes current the option remembered for the menu's package (the first when none is) and lays
 // the menu out.
-void RefreshMenuAtRememberedOption(ShopIconMenu *menu);
+void RefreshMenuAtRememberedOption(IconScrollerMenu *menu);
 // The option the menu has made current; null when its option list is empty.
-IconOption *GetCurrentMenuOption(const ShopIconMenu *menu);
+IconOption *GetCurrentMenuOption(const IconScrollerMenu *menu);

@@ -1,7 +1,7 @@
 #include "customization/tuning/TuningMenus.h"
 
 #include "customization/CustomizationLinks.h"
-#include "customization/widgets/IconScroller.h"
+#include "feng/widgets/IconScrollerMenu.h"
 #include "customization/shops/ShopOptions.h"
 #include "customization/tuning/TuningContext.h"
 #include "customization/tuning/TuningLinks.h"
@@ -90,24 +90,24 @@ void TuningMenuOption::Act(const char *package, uint32_t message, FEObject *obje
     }
 }
 
-static IconOption *AddTuningOption(ShopIconMenu *menu, TuningOptionKind kind, uint32_t icon, uint32_t label)
+static IconOption *AddTuningOption(IconScrollerMenu *menu, TuningOptionKind kind, uint32_t icon, uint32_t label)
 {
     TuningMenuOption *option = new ("TuningMenuOption") TuningMenuOption(kind, icon, label);
     if (option == nullptr)
         return nullptr;
-    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+    return AddToMenu(menu, option);
 }
 
-static IconOption *AddShopReaction(ShopIconMenu *menu, int reaction, uint32_t icon, uint32_t label, bool selectable)
+static IconOption *AddShopReaction(IconScrollerMenu *menu, int reaction, uint32_t icon, uint32_t label, bool selectable)
 {
     ShopOption *option = new ("ShopOption") ShopOption(reaction, 0, icon, label);
     if (option == nullptr)
         return nullptr;
     option->Selectable = selectable ? 1 : 0;
-    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+    return AddToMenu(menu, option);
 }
 
-void BuildDynoMainMenu(ShopIconMenu *menu)
+void BuildDynoMainMenu(IconScrollerMenu *menu)
 {
     if (menu == nullptr)
         return;
@@ -117,10 +117,10 @@ void BuildDynoMainMenu(ShopIconMenu *menu)
     AddShopReaction(menu, SHOP_REACTION_DYNO_CHART, 0xFE1E723Eu, 416653622u, false);
     AddTuningOption(menu, TUNING_OPTION_PAUSE, 1376642275u, 0xB34993C9u);
     AddShopReaction(menu, SHOP_REACTION_DYNO_SELECTABLE, 1285436646u, 0xDE5CDFB2u, true);
-    FEngSetPackageInputMasks(menu->Scroller.PackageName, GetTuningPortMask());
+    FEngSetPackageInputMasks(menu->PackageName, GetTuningPortMask());
 }
 
-void BuildTuningMasterMenu(ShopIconMenu *menu)
+void BuildTuningMasterMenu(IconScrollerMenu *menu)
 {
     if (menu == nullptr)
         return;
@@ -135,7 +135,7 @@ void BuildTuningMasterMenu(ShopIconMenu *menu)
     AddShopReaction(menu, SHOP_REACTION_DYNO_SELECTABLE, 1285436646u, 0xDE5CDFB2u, true);
 }
 
-IconOption *AddTuningCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label)
+IconOption *AddTuningCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label)
 {
     if (menu == nullptr)
         return nullptr;
@@ -145,7 +145,7 @@ IconOption *AddTuningCategoryOption(ShopIconMenu *menu, int category, uint32_t i
     const bool available = IsTuningCategoryAvailable(category);
     option->Selectable = available ? 1 : 0;
     option->Locked = available ? 0 : 1;
-    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+    return AddToMenu(menu, option);
 }
 
 void LeaveDynoToRace(const char *package)

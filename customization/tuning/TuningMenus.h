@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct ShopIconMenu;
+class IconScrollerMenu;
 
 // Options of the dyno and tuning menus whose reaction belongs to this model.
 enum TuningOptionKind
@@ -28,12 +28,12 @@ class TuningMenuOption : public IconOption
 
 // The six options of the dyno main menu; then the package's input masks let only the race's
 // controlling port (0..3) drive it (no port for any other value).
-void BuildDynoMainMenu(ShopIconMenu *menu);
+void BuildDynoMainMenu(IconScrollerMenu *menu);
 // Tuning master, leave to race, dyno chart, go to setting (selectable when a chosen set differs
 // from the live settings), save changes (only when a set changed) and the selectable shop option.
-void BuildTuningMasterMenu(ShopIconMenu *menu);
+void BuildTuningMasterMenu(IconScrollerMenu *menu);
 // A tuning category option, selectable and unlocked exactly when the category is available.
-IconOption *AddTuningCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label);
+IconOption *AddTuningCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label);
 
 // Reactions.
 void LeaveDynoToRace(const char *package);

@@ -11,7 +11,6 @@
 static const float SELECT_DURATION = 0.125f;
 static const float SELECTED_SCALE = 1.25f;
 static const float OFF_SCREEN = 6969.0f;
-static const uint32_t DIM_OBJECT_HASH = 0xDB285767u;
 
 static float Now()
 {
@@ -337,50 +336,6 @@ float IconScroller::ItemCentreY(const IconItem *item) const
     float x, y;
     FEngGetObjectCenter(item != nullptr ? item->Object : nullptr, &x, &y);
     return y;
-}
-
-ShopIconMenu::ShopIconMenu() : Dimmed(0), DimFlag(0), DimmedDone(0), DimObject(nullptr) {}
-
-void ShopIconMenu::StartDim()
-{
-    Dimmed = 1;
-    FOR_EACH_ITEM(Scroller, item)
-    {
-        const uint32_t alpha = (item->Colour >> 24) / 2;
-        FEngSetObjectColor(item->Object, (item->Colour & 0x00FFFFFFu) | (alpha << 24));
-    }
-}
-
-void ShopIconMenu::StopDim()
-{
-    Dimmed = 0;
-    FOR_EACH_ITEM(Scroller, item)
-        FEngSetObjectColor(item->Object, item->Colour);
-}
-
-void ShopIconMenu::UndimItems()
-{
-    StopDim();
-    DimmedDone = 1;
-}
-
-void ShopIconMenu::HideAndDim()
-{
-    FEngHideObject(Scroller.Object);
-    StartDim();
-}
-
-void ShopIconMenu::ShowAndUndim()
-{
-    FEngShowObject(Scroller.Object);
-    StopDim();
-}
-
-void ShopIconMenu::DimWithScript()
-{
-    StartDim();
-    if (DimFlag && DimObject != nullptr && DimObject->NameHash == DIM_OBJECT_HASH)
-        FEngSetObjectScript(DimObject, "Dim", true);
 }
 
 bool IconGrid::MoveHorizontal(uint32_t message)

@@ -1,8 +1,8 @@
 #pragma once
 // The shops' icon scrollers and scroll lists: the layout of icons around the scroller's centre
 // and their grow-and-shrink animation, selection by index, item or mouse, group bounds and hit
-// tests, grids moved by the pad, dimming of a shop menu, and the scroll list's row and item
-// look-ups with a highlight that skips disabled rows.
+// tests, grids moved by the pad, and the scroll list's row and item look-ups with a highlight
+// that skips disabled rows.
 #include "base/bList.h"
 
 #include <cstdint>
@@ -99,28 +99,6 @@ struct IconScroller
     IconItem *ItemAt(float x, float y) const;
     IconItem *GetItem(int index) const; // 1-based
     int IndexOf(const IconItem *item) const;
-};
-
-// The shop menu around an icon scroller: dimming and the dim script.
-// STAND-IN: the front end's icon-scroller screen base (IconScrollerMenu, feng/widgets) replaces
-// this once the remaining shop menus (performance categories, tuning, magazines) are screens of
-// their own packages, as the top, paint, wheel, unique-part and accessory screens are.
-struct ShopIconMenu
-{
-    IconScroller Scroller;
-    uint8_t Dimmed;
-    uint8_t DimFlag;     // the menu dims with the "Dim" script
-    uint8_t DimmedDone;
-    FEObject *DimObject; // the object 0xDB285767 of the menu's package
-
-    ShopIconMenu();
-    // Dimming halves the items' alpha; undimming gives them their colours back.
-    void StartDim();
-    void StopDim();
-    void UndimItems();
-    void HideAndDim();
-    void ShowAndUndim();
-    void DimWithScript();
 };
 
 // A grid of icons, `columns` to a row, moved by the pad; the row wraps within its own items.

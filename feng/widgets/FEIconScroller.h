@@ -89,6 +89,7 @@ class FEIconScroller
     uint8_t Horizontal = 1;
     uint8_t Moved = 0;
     uint8_t FadeFlag = 1;             // 0 while dimmed
+    uint8_t DimmedDone = 0;           // the menu's dimming has ended
     uint8_t Wrap = 0;
     uint8_t AllowDisabledCurrent = 0;
     uint8_t InputOn = 1;

@@ -64,6 +64,44 @@ void IconScrollerMenu::StopDim()
     FEngSetScriptHash(PackageName, FE_ICON_DIM_OBJECT, FEHashUpper("UNDIM"), true);
 }
 
+void IconScrollerMenu::UndimItems()
+{
+    Scroller.UndimAll();
+    Scroller.DimmedDone = 1;
+}
+
+void IconScrollerMenu::ShowIcons(bool on)
+{
+    for (int i = 1; i <= Scroller.Count(); i++)
+    {
+        FEObject *icon = Scroller.ItemAt(i)->Icon;
+        if (on)
+            FEngShowObject(icon);
+        else
+            FEngHideObject(icon);
+    }
+}
+
+void IconScrollerMenu::HideAndDim()
+{
+    ShowIcons(false);
+    StartDim();
+}
+
+// Undimming lays the icons out again, which hides those outside the window once more.
+void IconScrollerMenu::ShowAndUndim()
+{
+    ShowIcons(true);
+    StopDim();
+}
+
+void IconScrollerMenu::DimWithScript()
+{
+    StartDim();
+    if (DimFlag)
+        FEngSetScript(PackageName, FE_ICON_DIM_SCRIPT_OBJECT, "Dim", true);
+}
+
 // The package keeps no mask while input is stopped: the screen holds the one it had, so that
 // starting input gives it back.
 void IconScrollerMenu::StopInput()

@@ -17,6 +17,7 @@ enum : uint32_t
     FE_MESSAGE_ICON_STOP_DIM = 0x251BF83Eu,
     FE_MESSAGE_ICON_START_DIM = 0x96DDA9E6u,
     FE_ICON_DIM_OBJECT = 0x47FF4E7Cu,
+    FE_ICON_DIM_SCRIPT_OBJECT = 0xDB285767u, // runs "Dim" for a menu whose dim flag is set
 };
 
 class IconScrollerMenu : public MenuScreen
@@ -42,6 +43,13 @@ class IconScrollerMenu : public MenuScreen
     void StopDim();
     void StopInput();
     void StartInput();
+    // Undims every option and marks the scroller's dimming done.
+    void UndimItems();
+    // Hides (shows) the scroller and starts (stops) dimming.
+    void HideAndDim();
+    void ShowAndUndim();
+    // Starts dimming; with the dim flag set also starts "Dim" on the package's object 0xDB285767.
+    void DimWithScript();
 
     FEIconScroller Scroller;
     uint32_t RememberedMessage = 0;
@@ -50,9 +58,11 @@ class IconScrollerMenu : public MenuScreen
     FEObject *TitleHeader = nullptr;
     FEObject *DescriptionHeader = nullptr;
     uint8_t InputStopped = 0;
+    uint8_t DimFlag = 0;    // the menu dims with the "Dim" script
     uint32_t SavedMask = 0; // the package's control mask while input is stopped
 
   private:
     void PlayEvent(int event);
+    void ShowIcons(bool on);
     void AfterStep();
 };

@@ -55,12 +55,10 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     EXPECT_EQ(Values(), (std::vector<int>{3, 7, 1, 5, 2, 8, 6, 0, 4}));
     EXPECT_EQ(Option(1)->IconHash, GetCategoryIcon(3));
     EXPECT_EQ(Option(1)->LabelHash, GetCategoryLabel(3));
-    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(1)) << "no remembered option: the first";
+    EXPECT_EQ(GetCurrentMenuOption(Menu), Option(1)) << "no remembered option: the first";
 
     // In career from a shop the shop's own option ends the menu; the remembered option opens.
-    delete Menu;
-    Menu = new ShopIconMenu;
-    Menu->Scroller.PackageName = Package->Name;
+    NewMenu();
     TheFEDatabase.GameMode = GAME_MODE_CAREER;
     FEScreenSetValue(Package->Name, 4);
     BuildPerformanceCategoryMenu(Menu);
@@ -68,12 +66,63 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     EXPECT_EQ(Option(10)->IconHash, SHOP_OPTION_EXTRA_ICON);
     EXPECT_EQ(Option(10)->LabelHash, SHOP_OPTION_EXTRA_LABEL);
     EXPECT_EQ(GetCurrentMenuOption(Menu), Option(4));
+    EXPECT_EQ(Menu->Scroller.GetCurrentIndex(), 4);
+}
+
+TEST_F(ShopMenusTest, CustomizeMenuOffersTheCategoriesOfTheModeAndOrigin)
+{
+    static bool sLotOpen;
+    gCustomizationLinks.IsOnlineCarLotAvailable = [] { return sLotOpen; };
+    const int lot = CUSTOMIZE_CATEGORY_ONLINE_LOT, parts = CUSTOMIZE_CATEGORY_PARTS,
+              perf = CUSTOMIZE_CATEGORY_PERFORMANCE, paint = CUSTOMIZE_CATEGORY_PAINT, audio = CUSTOMIZE_CATEGORY_AUDIO;
+    struct Case
+    {
+        int Mode;
+        bool LotOpen;
+        int Origin;
+        std::vector<int> Categories;
+        bool ShopOption; // the shop's own option ends the menu
+    };
+    const Case cases[] = {
+        {0, true, CUSTOMIZE_ORIGIN_SHOP, {parts, perf, paint, audio}, false},
+        {(int)SHOP_GAME_MODE_ONLINE_CAR_LOT, true, CUSTOMIZE_ORIGIN_SHOP, {lot, parts, perf, paint, audio}, false},
+        {(int)SHOP_GAME_MODE_ONLINE_CAR_LOT, false, CUSTOMIZE_ORIGIN_SHOP, {parts, perf, paint, audio}, false},
+        {GAME_MODE_CAREER, true, CUSTOMIZE_ORIGIN_CAREER_HOME, {parts, perf, audio}, false},
+        {0, false, CUSTOMIZE_ORIGIN_QUICK_RACE, {parts, perf, paint, audio}, true},
+        {0, false, CUSTOMIZE_ORIGIN_QUICK_RACE_2, {parts, perf, paint, audio}, true},
+        {(int)SHOP_GAME_MODE_ONLINE_CAR_LOT, true, CUSTOMIZE_ORIGIN_ONLINE, {lot, parts, perf, paint, audio}, true},
+    };
+    for (const Case &c : cases)
+    {
+        NewMenu();
+        TheFEDatabase.GameMode = c.Mode;
+        sLotOpen = c.LotOpen;
+        Context->entryKind = c.Origin;
+        BuildCustomizeCategoryMenu(Menu);
+        const int n = (int)c.Categories.size();
+        ASSERT_EQ(Menu->Scroller.Count(), n + (c.ShopOption ? 1 : 0)) << "mode " << c.Mode << " origin " << c.Origin;
+        std::vector<int> values = Values();
+        values.resize(n);
+        EXPECT_EQ(values, c.Categories) << "mode " << c.Mode << " origin " << c.Origin;
+        EXPECT_NE(Option(n)->IconHash, SHOP_OPTION_EXTRA_ICON);
+        if (c.ShopOption)
+            EXPECT_EQ(Option(n + 1)->IconHash, SHOP_OPTION_EXTRA_ICON) << "origin " << c.Origin;
+        EXPECT_EQ(GetCurrentMenuOption(Menu), Option(1)) << "no remembered option: the first";
+    }
+    // The parts category's icon and label; the remembered option opens.
+    FEScreenSetValue(Package->Name, 2);
+    NewMenu();
+    BuildCustomizeCategoryMenu(Menu);
+    EXPECT_EQ(Option(1)->IconHash, 0x8244F164u) << "the car lot is open in the last case's mode";
+    EXPECT_EQ(Option(2)->IconHash, 0xB802F10Eu);
+    EXPECT_EQ(Option(2)->LabelHash, 0xA92B4AE8u);
+    EXPECT_EQ(GetCurrentMenuOption(Menu), Option(2));
 }
 
 TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
 {
     CustomiseCategoryOption *audio = new ("CustomiseCategoryOption") CustomiseCategoryOption(CUSTOMIZE_CATEGORY_AUDIO, 0, 0);
-    ASSERT_NE(Menu->Scroller.AddOption(audio, true), nullptr);
+    ASSERT_NE(AddToMenu(Menu, audio), nullptr);
     PaintKindOption paintKind(77, PAINT_MODE_VINYL_LAYERS, 0, 0);
     PerformanceCategoryOption performance(5, 0, 0);
     ShopOption shop(SHOP_REACTION_UNIQUE_PART, 0, 0, 0);
@@ -157,21 +206,21 @@ TEST_F(ShopMenusTest, PartScrollerOpensOnTheInstalledPart)
     static uint32_t sCameraView;
     sCameraView = 0;
     gCustomizationLinks.SetGarageCameraView = [](uint32_t view, uint32_t, int, int) { sCameraView = view; };
-    PartScrollerScreen screen = {&Menu->Scroller, CARSLOT_SPOILER};
+    PartScrollerScreen screen = {&Strip, CARSLOT_SPOILER};
     Context->ownedRide.SetPart(CARSLOT_SPOILER, Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_WING"));
     ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3);
-    EXPECT_EQ(((ShopOption *)GetCurrentMenuOption(Menu))->Part, Context->ownedRide.GetPart(CARSLOT_SPOILER));
+    EXPECT_EQ(((ShopOption *)Strip.GetCurrentOption())->Part, Context->ownedRide.GetPart(CARSLOT_SPOILER));
     EXPECT_EQ(sCameraView, (uint32_t)CARSLOT_SPOILER);
     Context->ownedRide.SetPart(CARSLOT_SPOILER, nullptr);
     ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3) << "the list is built afresh";
-    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(3)) << "an empty slot opens on the last item";
+    EXPECT_EQ(Strip.Current, Strip.GetItem(3)) << "an empty slot opens on the last item";
     ASSERT_EQ(BuildPartScroller(&screen), 3);
-    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(1));
+    EXPECT_EQ(Strip.Current, Strip.GetItem(1));
 
     sCameraView = 0;
     gCustomizationLinks.IsPartUnlocked = [](int, int, const CarPart *, int) { return false; };
     EXPECT_EQ(BuildPartScrollerAtInstalled(&screen), 0);
-    EXPECT_EQ(Menu->Scroller.Count(), 0);
+    EXPECT_EQ(Strip.Count(), 0);
     EXPECT_EQ(sCameraView, 0u) << "no item: the camera stays";
 }
 

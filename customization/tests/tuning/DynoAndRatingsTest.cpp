@@ -71,33 +71,33 @@ void CountLine(float, float, float, float, uint32_t)
 
 TEST_F(DynoAndRatingsTest, PaintOptionsFollowThePaintMode)
 {
-    PaintScreen screen = {&Menu->Scroller, 0};
+    PaintScreen screen = {&Strip, 0};
     Context->paintMode = 0;
     ASSERT_EQ(BuildPaintOptions(&screen), 1);
-    EXPECT_EQ(Option(1)->Value, CARSLOT_BASE_PAINT);
-    EXPECT_EQ(Option(1)->LabelHash, (uint32_t)PAINT_BASE_LABEL);
-    EXPECT_EQ(Option(1)->Selectable, 1);
+    EXPECT_EQ(StripOption(1)->Value, CARSLOT_BASE_PAINT);
+    EXPECT_EQ(StripOption(1)->LabelHash, (uint32_t)PAINT_BASE_LABEL);
+    EXPECT_EQ(StripOption(1)->Selectable, 1);
     EXPECT_EQ(screen.PaintKind, bStringHash("GLOSS"));
 
     // Mode 1: a vinyl of three remap colours on layer 65 gives its colour slots 81..83.
-    Menu->Scroller.ResetItems();
+    Strip.ResetItems();
     Context->paintMode = PAINT_MODE_VINYL_LAYERS;
     Context->paintLayer = 65;
     Context->colourVinyl = Part("COUPE", 65, "COUPE_VINYL_RACING_STRIPE");
     ASSERT_NE(Context->colourVinyl, nullptr);
     ASSERT_EQ(BuildPaintOptions(&screen), 3);
-    EXPECT_EQ(Values(), (std::vector<int>{81, 82, 83}));
-    EXPECT_EQ(Option(2)->IconHash, FEHashFormat("PAINT_ICON_%d", 2));
+    EXPECT_EQ(StripValues(), (std::vector<int>{81, 82, 83}));
+    EXPECT_EQ(StripOption(2)->IconHash, FEHashFormat("PAINT_ICON_%d", 2));
     EXPECT_EQ(screen.PaintKind, bStringHash("VINYL"));
-    Menu->Scroller.ResetItems();
+    Strip.ResetItems();
     Context->colourVinyl = nullptr;
     EXPECT_EQ(BuildPaintOptions(&screen), 0) << "no vinyl to recolour";
     EXPECT_EQ(screen.PaintKind, bStringHash("GLOSS"));
 
     Context->paintMode = PAINT_MODE_PARTS_BROWSER;
     ASSERT_EQ(BuildPaintOptions(&screen), 1);
-    EXPECT_EQ(Option(1)->Value, CARSLOT_DECAL_HOOD_TEX0);
-    EXPECT_EQ(Option(1)->IconHash, (uint32_t)PAINT_DECAL_ICON);
+    EXPECT_EQ(StripOption(1)->Value, CARSLOT_DECAL_HOOD_TEX0);
+    EXPECT_EQ(StripOption(1)->IconHash, (uint32_t)PAINT_DECAL_ICON);
     Context->colourVinyl = nullptr;
     Context->paintLayer = 64;
 }

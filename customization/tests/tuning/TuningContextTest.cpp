@@ -252,9 +252,7 @@ TEST_F(TuningContextTest, DynoMenuListensToTheControllingPortOnly)
     };
     for (const Case &c : {Case{2, 4u}, Case{0, 1u}, Case{3, 8u}, Case{4, 0u}, Case{-1, 0u}})
     {
-        delete Menu;
-        Menu = new ShopIconMenu;
-        Menu->Scroller.PackageName = Package->Name;
+        NewMenu();
         Coordinator.ControllingPort = c.Port;
         BuildDynoMainMenu(Menu);
         for (uint32_t mask : Package->InputMasks)
@@ -275,8 +273,7 @@ TEST_F(TuningContextTest, TuningMasterMenuOffersSaveOnlyForAChangedSet)
     BuildTuningMasterMenu(Menu);
     EXPECT_EQ(Menu->Scroller.Count(), 5) << "nothing changed: no save option";
     EXPECT_EQ(Option(4)->Selectable, 0) << "no set chosen";
-    delete Menu;
-    Menu = new ShopIconMenu;
+    NewMenu();
     TheTuningContext.ChosenSet = 0;
     Live().GetSliders().Values[TUNING_SETTING_FRONT_SPRING] = 130;
     BuildTuningMasterMenu(Menu);

@@ -1,5 +1,5 @@
 // Icon scrollers, grids and scroll lists on front-end objects: layout, the selection animation
-// driven by the real-time clock, mouse hits, dimming, grid moves and the scroll list highlight.
+// driven by the real-time clock, mouse hits, grid moves and the scroll list highlight.
 #include "customization/CustomizationLinks.h"
 #include "customization/widgets/IconScroller.h"
 #include "customization/widgets/ScrollList.h"
@@ -152,32 +152,6 @@ TEST_F(IconScrollerTest, MouseSelectionScrollingAndReset)
     EXPECT_EQ(Scroller.Cleared, 1);
     EXPECT_EQ(FEngTestObjects::Left(Objects[2]), 6969.0f);
     EXPECT_EQ(FEngGetObjectARGB(Objects[2]), 0xFF102030u);
-}
-
-TEST_F(IconScrollerTest, MenuDimming)
-{
-    ShopIconMenu menu;
-    menu.Scroller.Object = Centre;
-    menu.Scroller.Package = Package;
-    menu.Scroller.ItemObjectName = "ICON";
-    menu.Scroller.AddItem(nullptr, 0, true, true, 0.0f);
-    FEObject *dim = Made.Make("DIM_OBJECT", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
-    dim->NameHash = 0xDB285767u;
-    menu.DimObject = dim;
-    menu.HideAndDim();
-    EXPECT_FALSE(FEngIsObjectVisible(Centre));
-    EXPECT_EQ(FEngGetObjectARGB(Objects[1]), 0x7F102030u);
-    menu.ShowAndUndim();
-    EXPECT_TRUE(FEngIsObjectVisible(Centre));
-    EXPECT_EQ(FEngGetObjectARGB(Objects[1]), 0xFF102030u);
-    menu.DimWithScript();
-    EXPECT_EQ(Made.Starts(dim, "Dim"), 0);
-    menu.DimFlag = 1;
-    menu.DimWithScript();
-    EXPECT_EQ(Made.Starts(dim, "Dim"), 1);
-    menu.UndimItems();
-    EXPECT_EQ(menu.DimmedDone, 1);
-    EXPECT_EQ(menu.Dimmed, 0);
 }
 
 TEST_F(IconScrollerTest, GridWrapsWithinRowsAndInTheShortLastRow)

@@ -59,6 +59,8 @@ struct IconScrollers : ::testing::Test
     std::vector<Acted> Log;
     FEObject *Title = nullptr;
     FEObject *Description = nullptr;
+    FEObject *DimGroup = nullptr;   // "DIM" and "UNDIM" run on it
+    FEObject *DimOverlay = nullptr; // "Dim" runs on it for a menu with the dim flag
 
     // Icons 100 units wide; with the spacing of 80 they sit 180 units apart.
     void SetUp() override
@@ -77,9 +79,15 @@ struct IconScrollers : ::testing::Test
         const int title = Pkg.AddCentred("ICON_TITLE", FE_OBJECT_STRING, 0.0f, 100.0f, 200.0f, 20.0f);
         const int description = Pkg.AddCentred("", FE_OBJECT_STRING, 0.0f, 130.0f, 200.0f, 20.0f);
         Pkg.Desc.Objects[description].NameHash = FEHashUpper(""); // the screen finds it by that hash
+        const int dim = Pkg.AddCentred("ICON_GROUP", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        Pkg.Desc.Objects[dim].NameHash = FE_ICON_DIM_OBJECT;
+        const int dimScript = Pkg.AddCentred("DIM_OVERLAY", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        Pkg.Desc.Objects[dimScript].NameHash = FE_ICON_DIM_SCRIPT_OBJECT;
         ASSERT_NE(Pkg.Load(), nullptr);
         Title = Pkg.At(title);
         Description = Pkg.At(description);
+        DimGroup = Pkg.At(dim);
+        DimOverlay = Pkg.At(dimScript);
     }
     void TearDown() override
     {
@@ -365,3 +373,39 @@ TEST_F(IconScrollers, RemovingEveryOptionGivesTheIconsTheirSizesBackAndFreesTheO
 }
 
 } // namespace
+
+TEST_F(IconScrollers, HidingDimsAndShowingUndimsTheMenuAndItsDimScriptFollowsTheFlag)
+{
+    Menu menu(&Data, 3, &Log);
+    menu.Scroller.Layout();
+    auto shown = [&menu] {
+        int n = 0;
+        for (int i = 1; i <= menu.Scroller.Count(); i++)
+            n += FEngIsObjectVisible(menu.Scroller.ItemAt(i)->Icon) ? 1 : 0;
+        return n;
+    };
+    const int inWindow = shown();
+    ASSERT_GT(inWindow, 0);
+
+    menu.HideAndDim();
+    EXPECT_EQ(shown(), 0) << "the scroller is hidden";
+    EXPECT_EQ(menu.Scroller.FadeFlag, 0) << "dimmed";
+    EXPECT_EQ(Pkg.Starts(DimGroup, "DIM"), 1);
+
+    menu.ShowAndUndim();
+    EXPECT_EQ(shown(), inWindow) << "shown again as the window allows";
+    EXPECT_EQ(menu.Scroller.FadeFlag, 1);
+    EXPECT_EQ(Pkg.Starts(DimGroup, "UNDIM"), 1);
+
+    menu.DimWithScript();
+    EXPECT_EQ(Pkg.Starts(DimGroup, "DIM"), 2) << "dimming starts in either case";
+    EXPECT_EQ(Pkg.Starts(DimOverlay, "Dim"), 0) << "no dim flag: no script";
+    menu.DimFlag = 1;
+    menu.DimWithScript();
+    EXPECT_EQ(Pkg.Starts(DimOverlay, "Dim"), 1);
+
+    EXPECT_EQ(menu.Scroller.DimmedDone, 0);
+    menu.UndimItems();
+    EXPECT_EQ(menu.Scroller.DimmedDone, 1);
+    EXPECT_EQ(menu.Scroller.FadeFlag, 1);
+}
