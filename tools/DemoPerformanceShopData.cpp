@@ -229,7 +229,7 @@ void AddRatingBars(FEngPackageDesc &p)
 
 FEngPackageDesc CategoryMenu()
 {
-    FEngPackageDesc p = DemoShopIconMenu(kCategoryMenu, 10, 0x40301010);
+    FEngPackageDesc p = DemoShopIconMenu(kCategoryMenu, 10, kDemoShowroomBackdrop);
     AddDemoShopObject(p, 2, "ICON_TITLE", 0, 0, 40, 1, 1, 0xFFE0C040);
     AddDemoShopExitAnimation(p);
     return p;
@@ -237,7 +237,7 @@ FEngPackageDesc CategoryMenu()
 
 FEngPackageDesc PackageScreen()
 {
-    FEngPackageDesc p = DemoShopIconMenu(kPackageScreen, 5, 0x40281018);
+    FEngPackageDesc p = DemoShopIconMenu(kPackageScreen, 5, kDemoShowroomBackdrop);
     AddDemoShopObject(p, 2, "ITEM_LABEL", 0x0666176Bu, 0, 40, 1, 1, 0xFFE0C040);
     AddDemoShopExitAnimation(p);
     AddDemoShopMenuScripts(p, {"Dim", "UnDim", "Dim2", "UnDim2", "PackageFadeIn", "PackageFadeOut", "Init"});

@@ -23,6 +23,7 @@ const uint32_t kExitComplete = 0xE1FDE1D1u;
 const uint32_t kExitScript = 0xDE6EFF34u; // the parts browser's exit animation
 const uint32_t kExitLength = 120;         // front-end time units: 0.1 s
 const uint32_t kBodyFont = 2;
+const uint32_t kShowroomBackdrop = kDemoShowroomBackdrop;
 const float kMarkerOffsetX = 152.0f, kMarkerOffsetY = 165.0f; // the paint screen's marker offset
 
 // Objects the screens know by hash only.
@@ -126,7 +127,7 @@ FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
 // over.
 FEngPackageDesc PartsBrowser()
 {
-    FEngPackageDesc p = IconMenu(kPartsBrowser, 0, 0x40182030);
+    FEngPackageDesc p = IconMenu(kPartsBrowser, 0, kShowroomBackdrop);
     Add(p, 2, "HEADER_TEXT", 0x42ADB44Cu, 0, -200, 1, 1, 0xFFFFFFFF);
     Add(p, 2, "ENTRY_LABEL", kEntryLabel, 0, 40, 1, 1, 0xFFE0C040);
     Add(p, 1, "CATEGORY_MASTER", 0, -48, -120, 96, 96, 0xFFFFFFFF);
@@ -167,7 +168,7 @@ FEngPackageDesc PartsBrowser()
 // group with its swatches), the marker, the shoulder icons, the group's name and the price.
 FEngPackageDesc Paint()
 {
-    FEngPackageDesc p = IconMenu(kPaint, 4, 0x40201820);
+    FEngPackageDesc p = IconMenu(kPaint, 4, kShowroomBackdrop);
     for (int row = 0; row < 3; row++)
     {
         char group[24];
@@ -209,7 +210,7 @@ FEngPackageDesc Paint()
 // layer's vinyl.
 FEngPackageDesc VinylLayer()
 {
-    FEngPackageDesc p = IconMenu(kVinylLayer, 4, 0x40182818);
+    FEngPackageDesc p = IconMenu(kVinylLayer, 4, kShowroomBackdrop);
     Add(p, 2, "FilterType", 0xD999B6E7u, 0, 120, 1, 1, 0xFFE0C040);
     Add(p, 1, "PC_LTrigger_Icon", 0, -300, -40, 32, 20, 0xFFFFFFFF, {"FadeIn", "Blink"});
     Add(p, 1, "PC_RTrigger_Icon", 0, 268, -40, 32, 20, 0xFFFFFFFF, {"FadeIn", "Blink"});
@@ -220,7 +221,7 @@ FEngPackageDesc VinylLayer()
 // The decal tree: up to eight items a level, the cart total and the up and down arrows.
 FEngPackageDesc DecalMain()
 {
-    FEngPackageDesc p = IconMenu(kDecalMain, 8, 0x40201828);
+    FEngPackageDesc p = IconMenu(kDecalMain, 8, kShowroomBackdrop);
     Add(p, 1, "ITEM_ARROWS", kArrowAnimation, -10, 20, 20, 10, 0xFFE0A020, {"Animate"});
     Add(p, 1, "UP_ARROW", 0x640F0F22u, -10, -100, 20, 12, 0xFFFFFFFF);
     Add(p, 1, "DOWN_ARROW", 0x640F0F23u, -10, 90, 20, 12, 0xFFFFFFFF);
