@@ -82,7 +82,7 @@ static void ReadScreenshotFrames()
 // screens are shot wherever the race puts them. Each shot prints "shot N: after <entry>".
 struct SignalShot
 {
-    char Name[32];
+    char Name[64]; // room for the longest front-end package names
     int Count;     // the signal's ordinal, from 1
     int Frames;
     int SeenAt;    // rendered frame the signal was first seen on; -1 before

@@ -1109,6 +1109,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     std::vector<TextureDesc> textures = {
         SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0),
         SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000),
+        SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF),
     };
     for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
     {

@@ -209,7 +209,11 @@ const DemoLabel kLabels[] = {
 void AddBar(FEngPackageDesc &p, const char *backing, const char *handle, const char *current, const char *cap,
             const char *preview, float x, float y)
 {
-    AddDemoShopObject(p, 1, backing, 0, x, y, 200, 20, 0xFF303840);
+    // The bar's pieces stand where the bar places them from the backing's top left (the fill 9
+    // below it and 12 high, the handle 7 below it and 20 high), so the backing is 30 high and lies
+    // behind them.
+    AddDemoShopObject(p, 1, backing, 0, x, y, 200, 30, 0xFF303840);
+    p.Objects.back().Start = FEngObjectStart(1, x + 100.0f, y + 15.0f, 12.0f, 200, 30, 0xFF303840);
     if (handle != nullptr)
         AddDemoShopObject(p, 1, handle, 0, x, y, 6, 20, 0xFFFFFFFF);
     AddDemoShopObject(p, 1, current, 0, x, y + 4, 100, 12, 0xFF40A0FF);
@@ -220,16 +224,16 @@ void AddBar(FEngPackageDesc &p, const char *backing, const char *handle, const c
 // The acceleration, top speed and handling bars.
 void AddRatingBars(FEngPackageDesc &p)
 {
-    AddBar(p, "Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview", -280, 100);
+    AddBar(p, "Accel_backing", "accel_handle", "accel_cur", "accel_end_cap", "accel_preview", -280, 88);
     AddBar(p, "top_speed_backing", "top_speed_handle", "top_speed_cur", "top_speed_end_cap", "top_speed_preview",
-           -280, 130);
+           -280, 122);
     AddBar(p, "handling_backing", "handling_handle", "handling_cur", "handling_end_cap", "handling_preview", -280,
-           160);
+           156);
 }
 
 FEngPackageDesc CategoryMenu()
 {
-    FEngPackageDesc p = DemoShopIconMenu(kCategoryMenu, 10, 0x40301010);
+    FEngPackageDesc p = DemoShopIconMenu(kCategoryMenu, 10, kDemoShowroomBackdrop);
     AddDemoShopObject(p, 2, "ICON_TITLE", 0, 0, 40, 1, 1, 0xFFE0C040);
     AddDemoShopExitAnimation(p);
     return p;
@@ -237,7 +241,7 @@ FEngPackageDesc CategoryMenu()
 
 FEngPackageDesc PackageScreen()
 {
-    FEngPackageDesc p = DemoShopIconMenu(kPackageScreen, 5, 0x40281018);
+    FEngPackageDesc p = DemoShopIconMenu(kPackageScreen, 5, kDemoShowroomBackdrop);
     AddDemoShopObject(p, 2, "ITEM_LABEL", 0x0666176Bu, 0, 40, 1, 1, 0xFFE0C040);
     AddDemoShopExitAnimation(p);
     AddDemoShopMenuScripts(p, {"Dim", "UnDim", "Dim2", "UnDim2", "PackageFadeIn", "PackageFadeOut", "Init"});

@@ -23,11 +23,22 @@ const uint32_t kExitComplete = 0xE1FDE1D1u;
 const uint32_t kExitScript = 0xDE6EFF34u; // the parts browser's exit animation
 const uint32_t kExitLength = 120;         // front-end time units: 0.1 s
 const uint32_t kBodyFont = 2;
+const uint32_t kShowroomBackdrop = kDemoShowroomBackdrop;
 const float kMarkerOffsetX = 152.0f, kMarkerOffsetY = 165.0f; // the paint screen's marker offset
 
 // Objects the screens know by hash only.
 const uint32_t kCartBox = 0x9FF84A88u, kCartTotal = 0x2F5E7DA3u, kEntryLabel = 0x6C9E933Eu;
 const uint32_t kLeftArrow = 0x26F1F64Bu, kRightArrow = 0x26F1F64Cu, kArrowAnimation = 0xDF422345u;
+
+// The package's white texture, added the first time it is asked for.
+uint32_t WhiteResource(FEngPackageDesc &p)
+{
+    for (size_t i = 0; i < p.Resources.size(); i++)
+        if (p.Resources[i].Name == kDemoWhiteTextureResource)
+            return (uint32_t)i;
+    p.Resources.push_back({kDemoWhiteTextureResource});
+    return (uint32_t)p.Resources.size() - 1;
+}
 
 // An object at its top-left with the scripts the screens start on it, known by hash when given.
 FEngObjectDesc Placed(FEngPackageDesc &p, uint32_t type, const char *name, uint32_t hash, float x, float y, float w,
@@ -35,6 +46,10 @@ FEngObjectDesc Placed(FEngPackageDesc &p, uint32_t type, const char *name, uint3
 {
     FEngObjectDesc o = FEngPlacedObject(type, 1000 + (uint32_t)p.Objects.size(), name, x, y, w, h, scripts);
     o.NameHash = hash;
+    // An image draws its texture in its colour: a plain one takes the white texture, so that it
+    // shows its own colour (an image without a texture draws black).
+    if (type == 1)
+        o.ResourceIndex = WhiteResource(p);
     o.Start = FEngObjectStart(type, x + (type == 2 || type == 5 ? 0.0f : w * 0.5f),
                               y + (type == 2 || type == 5 ? 0.0f : h * 0.5f), 8.0f, w, h, argb);
     if (type == 2)
@@ -126,7 +141,7 @@ FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
 // over.
 FEngPackageDesc PartsBrowser()
 {
-    FEngPackageDesc p = IconMenu(kPartsBrowser, 0, 0x40182030);
+    FEngPackageDesc p = IconMenu(kPartsBrowser, 0, kShowroomBackdrop);
     Add(p, 2, "HEADER_TEXT", 0x42ADB44Cu, 0, -200, 1, 1, 0xFFFFFFFF);
     Add(p, 2, "ENTRY_LABEL", kEntryLabel, 0, 40, 1, 1, 0xFFE0C040);
     Add(p, 1, "CATEGORY_MASTER", 0, -48, -120, 96, 96, 0xFFFFFFFF);
@@ -167,7 +182,7 @@ FEngPackageDesc PartsBrowser()
 // group with its swatches), the marker, the shoulder icons, the group's name and the price.
 FEngPackageDesc Paint()
 {
-    FEngPackageDesc p = IconMenu(kPaint, 4, 0x40201820);
+    FEngPackageDesc p = IconMenu(kPaint, 4, kShowroomBackdrop);
     for (int row = 0; row < 3; row++)
     {
         char group[24];
@@ -187,7 +202,10 @@ FEngPackageDesc Paint()
             p.Objects.push_back(swatch);
         }
     }
-    Add(p, 1, "H2_Paint_HighLight", 0, -282, 58, 28, 28, 0xFFFFE040, {"Blink"});
+    // The marker frames the swatch under the cursor: it lies between the swatches and the panel.
+    FEngObjectDesc marker = Placed(p, 1, "H2_Paint_HighLight", 0, -282, 58, 28, 28, 0xFFFFE040, {"Blink"});
+    marker.Start = FEngObjectStart(1, -282.0f + 14.0f, 58.0f + 14.0f, 20.0f, 28, 28, 0xFFFFE040);
+    p.Objects.push_back(marker);
     Add(p, 1, "PC_LTrigger_Icon", 0, -300, -150, 32, 20, 0xFFFFFFFF, {"FadeIn", "Blink"});
     Add(p, 1, "PC_RTrigger_Icon", 0, 268, -150, 32, 20, 0xFFFFFFFF, {"FadeIn", "Blink"});
     Add(p, 2, "Paint_text", 0, 0, -150, 1, 1, 0xFFFFFFFF);
@@ -196,7 +214,11 @@ FEngPackageDesc Paint()
     Add(p, 1, "GROUP_FRAME", 0x9DE5BA07u, -120, -160, 240, 30, 0x80102040);
     Add(p, 1, "GROUP_RULE", 0x7A1FF30Du, -120, -131, 240, 2, 0xFFE0A020);
     Add(p, 1, "GROUP_BLINK", 0x9BA6D658u, -120, -160, 240, 30, 0x40FFFFFF, {"BLINK"});
-    Add(p, 1, "SWATCH_PANEL", 0xDB285767u, -290, 50, 580, 96, 0x80101820, {"FadeIn", "UnDim"});
+    // The panel stands behind the swatches: a row's swatches lie at the row's depth and their own
+    // (16), and the panel further back.
+    FEngObjectDesc panel = Placed(p, 1, "SWATCH_PANEL", 0xDB285767u, -290, 50, 580, 96, 0x80101820, {"FadeIn", "UnDim"});
+    panel.Start = FEngObjectStart(1, -290.0f + 290.0f, 50.0f + 48.0f, 24.0f, 580, 96, 0x80101820);
+    p.Objects.push_back(panel);
     Add(p, 1, "PRICE_PANEL", 0x0013C45Eu, 180, -190, 140, 26, 0x80101820);
     Add(p, 1, "ITEM_ARROWS", kArrowAnimation, -10, 20, 20, 10, 0xFFE0A020, {"Animate"});
     Add(p, 1, "HEADER_BAR", 0x3FBB7A4Eu, -320, -240, 640, 30, 0xC0101828);
@@ -209,7 +231,7 @@ FEngPackageDesc Paint()
 // layer's vinyl.
 FEngPackageDesc VinylLayer()
 {
-    FEngPackageDesc p = IconMenu(kVinylLayer, 4, 0x40182818);
+    FEngPackageDesc p = IconMenu(kVinylLayer, 4, kShowroomBackdrop);
     Add(p, 2, "FilterType", 0xD999B6E7u, 0, 120, 1, 1, 0xFFE0C040);
     Add(p, 1, "PC_LTrigger_Icon", 0, -300, -40, 32, 20, 0xFFFFFFFF, {"FadeIn", "Blink"});
     Add(p, 1, "PC_RTrigger_Icon", 0, 268, -40, 32, 20, 0xFFFFFFFF, {"FadeIn", "Blink"});
@@ -220,7 +242,7 @@ FEngPackageDesc VinylLayer()
 // The decal tree: up to eight items a level, the cart total and the up and down arrows.
 FEngPackageDesc DecalMain()
 {
-    FEngPackageDesc p = IconMenu(kDecalMain, 8, 0x40201828);
+    FEngPackageDesc p = IconMenu(kDecalMain, 8, kShowroomBackdrop);
     Add(p, 1, "ITEM_ARROWS", kArrowAnimation, -10, 20, 20, 10, 0xFFE0A020, {"Animate"});
     Add(p, 1, "UP_ARROW", 0x640F0F22u, -10, -100, 20, 12, 0xFFFFFFFF);
     Add(p, 1, "DOWN_ARROW", 0x640F0F23u, -10, 90, 20, 12, 0xFFFFFFFF);

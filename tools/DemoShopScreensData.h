@@ -18,6 +18,15 @@ void AddDemoShopScreenStrings(LanguageDesc &language, bool german);
 // on a backdrop with its title and dims, an object at its top-left with its scripts, the menu
 // object's further (instant) scripts, its exit animation (0xDE6EFF34, which tells the screen it is
 // over) and the cash box.
+// The front end's white texture as a package names it: a plain image of the shop screens draws it
+// in the image's colour.
+constexpr const char *kDemoWhiteTextureResource = "FRONTEND\\FE_WHITE.tga";
+
+// The backdrop of a shop screen that stands over the showroom: clear. The front end draws an image
+// of the plain resource without blending, whatever its alpha, so a tinted backdrop would hide the
+// showroom and its car (and the world pass is then skipped as covered).
+constexpr uint32_t kDemoShowroomBackdrop = 0x00000000u;
+
 FEngPackageDesc DemoShopIconMenu(const char *name, int items, uint32_t backdrop);
 void AddDemoShopObject(FEngPackageDesc &p, uint32_t type, const char *name, uint32_t hash, float x, float y, float w,
                        float h, uint32_t argb, const std::vector<std::string> &scripts = {});

@@ -311,14 +311,7 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
     ASSERT_TRUE(carShot.HasCamera);
     // The chosen car stands on the front disc: the showroom car nearest the camera.
     ASSERT_FALSE(carShot.Showroom.empty()) << drawn;
-    const ShotCar *nearest = nullptr;
-    float nearestDepth = 1e9f;
-    for (const ShotCar &c : carShot.Showroom)
-    {
-        float v[3];
-        ToViewSpace(carShot.Camera, c.Position, v);
-        if (v[2] > 0.0f && v[2] < nearestDepth) nearest = &c, nearestDepth = v[2];
-    }
+    const ShotCar *nearest = NearestShowroomCar(carShot);
     ASSERT_NE(nearest, nullptr);
     // Its render box reaches below the wheels; the car stands on them at its own ground (z 0), on
     // the disc.

@@ -106,3 +106,17 @@ inline std::map<int, ShotLog> ReadShotLogs(const std::string &out)
     }
     return shots;
 }
+
+// The showroom car nearest a shot's camera (in front of it); null when the shot draws none.
+inline const ShotCar *NearestShowroomCar(const ShotLog &shot)
+{
+    const ShotCar *nearest = nullptr;
+    float nearestDepth = 1e9f;
+    for (const ShotCar &c : shot.Showroom)
+    {
+        float v[3];
+        ToViewSpace(shot.Camera, c.Position, v);
+        if (v[2] > 0.0f && v[2] < nearestDepth) nearest = &c, nearestDepth = v[2];
+    }
+    return nearest;
+}
