@@ -34,7 +34,12 @@ static const char kSchema[] =
     " lgame INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS aux_records ("
     " persona INTEGER PRIMARY KEY REFERENCES personas(id) ON DELETE CASCADE,"
-    " text TEXT NOT NULL);";
+    " text TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS started_games ("
+    " auth TEXT PRIMARY KEY,"
+    " race_type INTEGER NOT NULL,"
+    " start_time INTEGER NOT NULL,"
+    " players TEXT NOT NULL);"; // persona names in slot order, each ended by a line feed
 
 // 38 zeros: the statistics of a persona that has not raced.
 static const char kZeroStats[] = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
@@ -279,4 +284,61 @@ LobbyDatabaseResult LobbyDatabaseGetAuxRecord(LobbyDatabase *db, int64_t persona
     if (rc == SQLITE_ROW && capacity > 0) CopyColumnText(s, 0, out, capacity);
     sqlite3_finalize(s);
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? LOBBY_DB_OK : LOBBY_DB_ERROR;
+}
+
+LobbyDatabaseResult LobbyDatabaseAddStartedGame(LobbyDatabase *db, const LobbyStartedGame &game)
+{
+    if (game.PlayerCount < 1 || game.PlayerCount > LOBBY_GAME_PLAYERS) return LOBBY_DB_ERROR;
+    char players[LOBBY_GAME_PLAYERS * LOBBY_PERSONA_TEXT + 1] = {};
+    size_t used = 0;
+    for (int i = 0; i < game.PlayerCount; ++i)
+    {
+        const size_t length = strnlen(game.Players[i], LOBBY_PERSONA_TEXT - 1);
+        if (length == 0 || std::memchr(game.Players[i], '\n', length) != nullptr) return LOBBY_DB_ERROR;
+        std::memcpy(players + used, game.Players[i], length);
+        used += length;
+        players[used++] = '\n';
+    }
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO started_games (auth, race_type, start_time, players) VALUES (?, ?, ?, ?)");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, game.Auth, (int)strnlen(game.Auth, LOBBY_AUTH_TEXT - 1), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, game.RaceType);
+    sqlite3_bind_int64(s, 3, game.When);
+    sqlite3_bind_text(s, 4, players, (int)used, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    const int extended = sqlite3_extended_errcode(db->Handle);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_DONE) return LOBBY_DB_OK;
+    return extended == SQLITE_CONSTRAINT_PRIMARYKEY ? LOBBY_DB_DUPLICATE : LOBBY_DB_ERROR;
+}
+
+LobbyDatabaseResult LobbyDatabaseFindStartedGame(LobbyDatabase *db, const char *auth, LobbyStartedGame *out)
+{
+    std::memset(out, 0, sizeof(*out));
+    sqlite3_stmt *s = Prepare(db, "SELECT auth, race_type, start_time, players FROM started_games WHERE auth = ?");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, auth, -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    const LobbyDatabaseResult result = RowResult(rc);
+    if (result == LOBBY_DB_OK)
+    {
+        CopyColumnText(s, 0, out->Auth, sizeof(out->Auth));
+        out->RaceType = sqlite3_column_int(s, 1);
+        out->When = sqlite3_column_int64(s, 2);
+        const char *players = (const char *)sqlite3_column_text(s, 3);
+        for (const char *p = players; p != nullptr && *p != 0 && out->PlayerCount < LOBBY_GAME_PLAYERS;)
+        {
+            const char *end = std::strchr(p, '\n');
+            if (end == nullptr) break;
+            const size_t length = (size_t)(end - p);
+            if (length > 0 && length < LOBBY_PERSONA_TEXT)
+            {
+                std::memcpy(out->Players[out->PlayerCount], p, length);
+                ++out->PlayerCount;
+            }
+            p = end + 1;
+        }
+    }
+    sqlite3_finalize(s);
+    return result;
 }

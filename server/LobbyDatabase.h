@@ -25,6 +25,8 @@ enum
     LOBBY_PERSONAS_PER_ACCOUNT = 4,
     LOBBY_STATS_TEXT = 512,  // 38 numbers as a comma-separated list
     LOBBY_AUX_TEXT = 516,    // the auxiliary-info record, at most 511 characters
+    LOBBY_AUTH_TEXT = 33,    // a game's AUTH: 128 bits as 32 hex digits
+    LOBBY_GAME_PLAYERS = 6,
 };
 
 struct LobbyAccountRecord
@@ -71,6 +73,23 @@ LobbyDatabaseResult LobbyDatabaseAddPersona(LobbyDatabase *db, int64_t account, 
 LobbyDatabaseResult LobbyDatabaseDeletePersona(LobbyDatabase *db, int64_t account, const char *name,
                                                int64_t *deletedId);
 LobbyDatabaseResult LobbyDatabaseFindPersona(LobbyDatabase *db, const char *name, LobbyPersonaRecord *out);
+
+// A started game as the race reports need it: every player leaves the lobby
+// right after the start, so the game's AUTH, race type, start time and
+// players (persona names in slot order) are kept here, not in memory.
+struct LobbyStartedGame
+{
+    char Auth[LOBBY_AUTH_TEXT];
+    int32_t RaceType;
+    int64_t When; // the start's WHEN, UTC seconds
+    int32_t PlayerCount;
+    char Players[LOBBY_GAME_PLAYERS][LOBBY_PERSONA_TEXT];
+};
+
+// LOBBY_DB_DUPLICATE when a game of that AUTH was kept before (an AUTH is never
+// reused); LOBBY_DB_ERROR for a player count outside 1..6.
+LobbyDatabaseResult LobbyDatabaseAddStartedGame(LobbyDatabase *db, const LobbyStartedGame &game);
+LobbyDatabaseResult LobbyDatabaseFindStartedGame(LobbyDatabase *db, const char *auth, LobbyStartedGame *out);
 
 LobbyDatabaseResult LobbyDatabaseGetStats(LobbyDatabase *db, int64_t persona, LobbyStatsRecord *out);
 LobbyDatabaseResult LobbyDatabaseSetAuxRecord(LobbyDatabase *db, int64_t persona, const char *text);
