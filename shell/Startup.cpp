@@ -40,6 +40,8 @@
 #include "base/files/bFile.h"
 #include "medialib/movie/FrontEndPlayer.h"
 #include "net/NetJoylogLinks.h"
+#include "net/peer/PeerAudioLinks.h"
+#include "net/peer/PeerSession.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarPasses.h"
@@ -266,6 +268,9 @@ void InstallServiceLinks()
     InstallJoylogQueuedFileLinks();
     InstallRaceReplayLinks();
     InstallNetJoylogLinks();
+    // A network wait keeps the window served; the master volume hears the peer session's status.
+    gPeerConnectionLinks.PumpWindow = PumpMessagesOnce;
+    PeerInstallAudioLinks();
     InstallRaceScreenLinks();
     InstallLoopbackTransport();
     InstallRenderGameLinks();

@@ -257,7 +257,8 @@ int64_t WindowsLayerProc(PlatformWindow window, uint32_t message, uint64_t param
     return PlatformDefaultWindowProc(window, message, param1, param2);
 }
 
-int64_t WindowsLayerPumpMessages()
+// One message step; mayWait lets an offline game in the background sleep until a message comes.
+static int64_t PumpMessageStep(bool mayWait)
 {
     PlatformPollEvents();
     PlatformMessage message;
@@ -270,7 +271,7 @@ int64_t WindowsLayerPumpMessages()
         PlatformShowCursor(true);
         return (int64_t)message.Param1;
     }
-    if (gWindowsLayerLinks.IsOnline() || gWindowActive)
+    if (!mayWait || gWindowsLayerLinks.IsOnline() || gWindowActive)
     {
         if (PlatformPeekMessage(&message, true))
             PlatformDispatchMessage(&message);
@@ -285,6 +286,16 @@ int64_t WindowsLayerPumpMessages()
         PlatformDispatchMessage(&message);
     }
     return (int64_t)message.Param1;
+}
+
+int64_t WindowsLayerPumpMessages()
+{
+    return PumpMessageStep(true);
+}
+
+void PumpMessagesOnce()
+{
+    PumpMessageStep(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -73,6 +73,10 @@ int64_t WindowsLayerProc(PlatformWindow window, uint32_t message, uint64_t param
 // One message step at the end of a frame; returns the message's first
 // parameter.
 int64_t WindowsLayerPumpMessages();
+// One step of the window inside a wait of the network layer (its linger):
+// handles one waiting message and never waits for one, so the wait keeps its
+// own time bound whether or not the game counts as online.
+void PumpMessagesOnce();
 // Once a frame from the frame render: chooses the keyboard's action map.
 void SelectInputActionMap();
 // Once a frame from the frame render while a help package is set.

@@ -10,6 +10,14 @@
 
 float gSndVolumeScale = 1.0f;
 int32_t gSndEngineLevel = 32767;
+MasterVolumeNetLinks gMasterVolumeNetLinks;
+
+bool IsNetworkQuiet()
+{
+    int32_t words[3] = {0, 0, 0};
+    if (gMasterVolumeNetLinks.NetworkStatus != nullptr) gMasterVolumeNetLinks.NetworkStatus(words);
+    return words[0] == 0 && words[1] == 0 && words[2] == 0;
+}
 
 // The option element of each category, in category order.
 static const int kCategoryElement[6] = {2, 3, 1, 4, 6, 5};
@@ -34,8 +42,7 @@ MasterVolumeInputs ReadMasterVolumeInputs()
     // STAND-IN: the playing movie's kind comes with the movie sound object; until then none is known.
     in.MovieKind = 0;
     in.RaceGameMode = TheRaceParameters.GameMode;
-    // STAND-IN: the network status words come with the online session; off line they are 0.
-    in.NetworkQuiet = true;
+    in.NetworkQuiet = IsNetworkQuiet();
     return in;
 }
 

@@ -46,6 +46,20 @@ struct MasterVolumeInputs
     bool NetworkQuiet;
 };
 
+// What the master volume reads of the network, which lives above the audio's
+// floor: the network layer installs the entry. Left null it answers as off
+// line: every status word 0.
+struct MasterVolumeNetLinks
+{
+    // The three network status words: the peer session's client state, its
+    // host state and its connected host slots; all 0 when no session runs.
+    void (*NetworkStatus)(int32_t words[3]);
+};
+extern MasterVolumeNetLinks gMasterVolumeNetLinks;
+
+// True when the three network status words are all 0.
+bool IsNetworkQuiet();
+
 // The game's current answers (no options record when the manager holds none).
 MasterVolumeInputs ReadMasterVolumeInputs();
 // The sixteen output values of the inputs; also stores the global volume scale

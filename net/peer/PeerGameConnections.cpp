@@ -4,10 +4,12 @@
 #include "net/lib/GameLink.h"
 #include "net/lib/GmUtil.h"
 #include "net/lib/NetLibrary.h"
+#include "net/peer/PeerMessages.h"
 #include "net/peer/PeerSession.h"
 
 #include "base/bRandom.h"
 #include "platform/Thread.h"
+#include "runstate/FrameClock.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,10 +32,61 @@ static void *Poll(void *connection)
     return NetPollConnection((GmUtil *)connection);
 }
 
+// What the session needs of a link's status block, read at most every
+// PEER_LINK_STATUS_TICKS of the frame clock's real time. Each read is
+// recorded whole, so the reads follow the frame clock alone: a played-back
+// run reads at the same frames as its recording.
+struct LinkStatusRead
+{
+    GameLink *Link;
+    int32_t ReadAt;
+    bool Usable;
+    int32_t SilentMs;
+};
+
+// One per host slot and one for the client's link to the host.
+static LinkStatusRead sStatusReads[PEER_HOST_CLIENTS + 1];
+
+static void ReadStatusInto(LinkStatusRead &read, GameLink *link, int32_t now)
+{
+    const GameLinkStatusBlock *status = GameLinkStatus(link);
+    read.Link = link;
+    read.ReadAt = now;
+    read.Usable = status != nullptr && status->Usable != 0;
+    read.SilentMs = status != nullptr ? (int32_t)(status->Now - status->LastReceiveTime) : 0;
+}
+
+static const LinkStatusRead &ReadStatus(GameLink *link)
+{
+    const int32_t now = TheFrameClock.RealTime4000;
+    LinkStatusRead *unused = nullptr;
+    for (LinkStatusRead &read : sStatusReads)
+    {
+        if (read.Link == link)
+        {
+            const int32_t age = now - read.ReadAt;
+            if (age < 0 || age >= PEER_LINK_STATUS_TICKS) ReadStatusInto(read, link, now);
+            return read;
+        }
+        if (read.Link == nullptr && unused == nullptr) unused = &read;
+    }
+    // More links than the session holds (none in a run): read each time.
+    static LinkStatusRead sUncached;
+    LinkStatusRead &read = unused != nullptr ? *unused : sUncached;
+    ReadStatusInto(read, link, now);
+    if (unused == nullptr) read.Link = nullptr;
+    return read;
+}
+
+static void ForgetStatus(GameLink *link)
+{
+    for (LinkStatusRead &read : sStatusReads)
+        if (read.Link == link) read = LinkStatusRead{};
+}
+
 static bool LinkUp(void *link)
 {
-    const GameLinkStatusBlock *status = GameLinkStatus((GameLink *)link);
-    return status != nullptr && status->Usable != 0;
+    return ReadStatus((GameLink *)link).Usable;
 }
 
 static int Take(void *link, uint8_t *data, int capacity, bool *reliable)
@@ -52,8 +105,7 @@ static int Take(void *link, uint8_t *data, int capacity, bool *reliable)
 
 static int32_t SilentMs(void *link)
 {
-    const GameLinkStatusBlock *status = GameLinkStatus((GameLink *)link);
-    return status != nullptr ? (int32_t)(status->Now - status->LastReceiveTime) : 0;
+    return ReadStatus((GameLink *)link).SilentMs;
 }
 
 static bool Send(void *link, const uint8_t *data, int bytes, bool reliable)
@@ -63,7 +115,11 @@ static bool Send(void *link, const uint8_t *data, int bytes, bool reliable)
 
 static void Destroy(void *connection, void *link)
 {
-    if (link != nullptr) GameLinkDestroy((GameLink *)link);
+    if (link != nullptr)
+    {
+        ForgetStatus((GameLink *)link);
+        GameLinkDestroy((GameLink *)link);
+    }
     if (connection != nullptr) GmUtilDestroy((GmUtil *)connection);
 }
 

@@ -17,6 +17,10 @@ enum
     PEER_MEASURE_TICKS = 8000,       // 2.0 s of latency measuring
     PEER_LINGER_MS = 1000,
     PEER_LINGER_ROUNDS = 1000000,
+    // A link's status block is read at most once a second (the keep-alive
+    // period): it is recorded at each read, and the state and the silence
+    // it gives are only needed to the second.
+    PEER_LINK_STATUS_TICKS = 4000,
 };
 
 // The game connections and links the session drives. Null entries do nothing.

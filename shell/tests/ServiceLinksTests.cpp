@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/AudioMemory.h"
+#include "audio/cars/MasterVolume.h"
 #include "audio/music/MusicPathController.h"
 #include "audio/streams/EventStreamPlayer.h"
 #include "feng/FEDatabase.h"
@@ -45,6 +46,8 @@
 #include "input/InputLinks.h"
 #include "input/JoystickEvent.h"
 #include "input/JoystickPort.h"
+#include "net/peer/PeerAudioLinks.h"
+#include "net/peer/PeerSession.h"
 #include "runstate/FrameClock.h"
 #include "runstate/IdleTimeoutRecord.h"
 #include "runstate/JoylogConfig.h"
@@ -224,6 +227,17 @@ TEST_F(ServiceLinksTest, StartUpInstallsTheNowPlayingBanner)
     EXPECT_NE(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack) << "the neutral banner shows nothing";
     InstallServiceLinks();
     EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack);
+}
+
+// Start-up gives the network its window pump for waits and the master volume
+// the peer session's status words.
+TEST_F(ServiceLinksTest, StartUpGivesTheNetworkTheWindowPumpAndTheAudioItsStatus)
+{
+    gPeerConnectionLinks.PumpWindow = nullptr;
+    gMasterVolumeNetLinks.NetworkStatus = nullptr;
+    InstallServiceLinks();
+    EXPECT_EQ(gPeerConnectionLinks.PumpWindow, &PumpMessagesOnce);
+    EXPECT_EQ(gMasterVolumeNetLinks.NetworkStatus, &PeerNetworkStatus);
 }
 
 // The music's region and the scene streams' camera track read the front end's screen state:

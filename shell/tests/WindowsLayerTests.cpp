@@ -11,6 +11,9 @@
 #include "shell/UnlockCodes.h"
 #include "input/InputDevices.h"
 #include "input/InputLinks.h"
+#include "net/peer/PeerSession.h"
+
+#include <chrono>
 
 #include <cstring>
 #include "feng/tests/FEngTestObjects.h"
@@ -152,6 +155,31 @@ TEST_F(WindowsLayerTest, PumpSleepsOnlyOfflineInTheBackground)
     WindowsLayerPumpMessages();
     EXPECT_EQ(gWindowKeys.LastCharacter, 'q') << "a waiting message is taken at once";
     EXPECT_FALSE(PlatformWaitMessage(20)) << "nothing arrives: the wait times out";
+}
+
+// The peer session's one-second linger keeps the window served through the
+// pump the program gives it, and returns on time even offline in the
+// background, where the frame's own pump would sleep until a message came.
+TEST_F(WindowsLayerTest, ANetworkLingerServesTheWindowAndNeverWaitsForAMessage)
+{
+    gWindowActive = 0;
+    sOnline = false;
+    PeerInstallGameConnections("#0123456789abcdef");
+    gPeerConnectionLinks.PumpWindow = PumpMessagesOnce;
+    PlatformCharEvent(sWindow, 'a');
+    PlatformCharEvent(sWindow, 'b');
+    const uint32_t polled = PlatformPolledFrames();
+    const auto start = std::chrono::steady_clock::now();
+    gPeerConnectionLinks.Linger();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 1000);
+    EXPECT_LT(ms, 3000);
+    EXPECT_EQ(gWindowKeys.LastCharacter, 'b') << "both waiting messages were handled";
+    PlatformMessage m;
+    EXPECT_FALSE(PlatformPeekMessage(&m, false));
+    EXPECT_GT(PlatformPolledFrames(), polled + 10) << "the window was pumped all along";
+    std::memset((void *)&gPeerConnectionLinks, 0, sizeof(gPeerConnectionLinks));
 }
 
 TEST_F(WindowsLayerTest, KeysCharactersAndMouseButtons)

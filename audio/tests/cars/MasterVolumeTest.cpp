@@ -146,6 +146,35 @@ TEST(MasterVolume, ModeFlags)
     }
 }
 
+// The online-special flag reads the network's three status words through the
+// link the network installs: quiet only while all three are 0, and quiet
+// off line with no link installed.
+TEST(MasterVolume, TheNetworkIsQuietOnlyWhileItsThreeStatusWordsAreZero)
+{
+    gMasterVolumeNetLinks.NetworkStatus = nullptr;
+    EXPECT_TRUE(IsNetworkQuiet()) << "no network link: off line";
+    EXPECT_TRUE(ReadMasterVolumeInputs().NetworkQuiet);
+
+    static int32_t sWords[3];
+    gMasterVolumeNetLinks.NetworkStatus = [](int32_t words[3]) {
+        for (int i = 0; i < 3; i++)
+            words[i] = sWords[i];
+    };
+    const struct
+    {
+        int32_t Words[3];
+        bool Quiet;
+    } cases[] = {{{0, 0, 0}, true}, {{1, 0, 0}, false}, {{0, 1, 0}, false}, {{0, 0, 1}, false}, {{7, 6, 5}, false}};
+    for (const auto &c : cases)
+    {
+        for (int i = 0; i < 3; i++)
+            sWords[i] = c.Words[i];
+        EXPECT_EQ(IsNetworkQuiet(), c.Quiet) << c.Words[0] << " " << c.Words[1] << " " << c.Words[2];
+        EXPECT_EQ(ReadMasterVolumeInputs().NetworkQuiet, c.Quiet);
+    }
+    gMasterVolumeNetLinks.NetworkStatus = nullptr;
+}
+
 class MasterVolumeControllerTest : public audiotest::AudioTest
 {
 };

@@ -138,6 +138,31 @@ TEST(SerialFrameTest, ParserKeepsGoodFramesAndSkipsDamagedOnes)
             EXPECT_EQ(ParseAll(c.Input, piece), c.Expected) << c.Name << " in pieces of " << piece;
 }
 
+// The reader takes one record a pass: two frames that came in one read leave
+// the second whole in the buffer for the next pass.
+TEST(SerialFrameTest, TwoFramesInOneReadComeOutOneAPass)
+{
+    const Bytes first = Frame(101, 100, "first");
+    const Bytes second = Frame(102, 100, "second");
+    const Bytes read = Join({first, second});
+    uint8_t buffer[SERIAL_BUFFER_SIZE];
+    std::memcpy(buffer, read.data(), read.size());
+    int32_t count = (int32_t)read.size();
+    SerialRecord record;
+
+    ASSERT_EQ(SerialFrameParse(buffer, &count, 9, &record), 1);
+    EXPECT_EQ((Seen{record.Word0, record.Word1, std::string((const char *)record.Payload, record.Length)}),
+              (Seen{101, 100, "first"}));
+    ASSERT_EQ(count, (int32_t)second.size()) << "the second frame waits for the next pass";
+    EXPECT_EQ(Bytes(buffer, buffer + count), second);
+
+    ASSERT_EQ(SerialFrameParse(buffer, &count, 9, &record), 1);
+    EXPECT_EQ((Seen{record.Word0, record.Word1, std::string((const char *)record.Payload, record.Length)}),
+              (Seen{102, 100, "second"}));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(SerialFrameParse(buffer, &count, 9, &record), 0);
+}
+
 namespace
 {
 // A serial transport on one end of a pseudo-terminal; the test is the far end.

@@ -88,6 +88,7 @@ bool RunPeer(bool host, unsigned port, int listening)
     if (!host) ok = ok && rec.CallsOf("RacerLeftClosed").size() == 1;
     RemoveRecorder();
     NetClose();
+    PeerSetGamePort(0);  // back to the default for the tests after this one
     return ok;
 }
 

@@ -5,6 +5,8 @@
 
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
+#include "audio/cars/MasterVolume.h"
+#include "net/peer/PeerAudioLinks.h"
 #include "net/peer/PeerSession.h"
 #include "runstate/FrameClock.h"
 
@@ -300,6 +302,38 @@ TEST_F(PeerSessionTest, AClientWhoseConnectionNeverComesUpGivesUpAfter10Seconds)
     Frame(200);
     EXPECT_EQ(ThePeerClient.State, 0);
     EXPECT_TRUE(gConnections[0]->Destroyed);
+}
+
+// The master volume hears the session through the link the network installs:
+// every status word 0 off line, a running host or client makes the network
+// busy, and the words fall back to 0 when the session ends.
+TEST_F(PeerSessionTest, TheMasterVolumeHearsTheSessionsStatusWords)
+{
+    PeerInstallAudioLinks();
+    int32_t words[3] = {-1, -1, -1};
+    PeerNetworkStatus(words);
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(words[1], 0);
+    EXPECT_EQ(words[2], 0);
+    EXPECT_TRUE(IsNetworkQuiet()) << "off line";
+
+    StartHost(1);
+    EXPECT_FALSE(IsNetworkQuiet()) << "host listening";
+    gConnections[0]->Ready = true;
+    Frame();
+    PeerNetworkStatus(words);
+    EXPECT_EQ(words[1], ThePeerHost.State);
+    EXPECT_EQ(words[2], 1) << "one connected slot";
+    PeerShutdown();
+    EXPECT_TRUE(IsNetworkQuiet()) << "host gone";
+
+    PeerStart(false, "$0A000001");
+    EXPECT_FALSE(IsNetworkQuiet()) << "client connecting";
+    PeerNetworkStatus(words);
+    EXPECT_EQ(words[0], ThePeerClient.State);
+    PeerShutdown();
+    EXPECT_TRUE(IsNetworkQuiet()) << "client gone";
+    gMasterVolumeNetLinks.NetworkStatus = nullptr;
 }
 
 } // namespace
