@@ -4,6 +4,8 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "server/LobbyChatRelay.h"
+#include "server/LobbyRankReports.h"
 #include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 // Reply bodies: the largest is an auxiliary record (511 characters, each
@@ -31,6 +34,11 @@ static const char kNewsRecord[] =
     "DRIFT_TIER_POINTS=0,500,1200,2500,4500,7000,10000,14000,19000,25000\n"
     "STREET_CROSS_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"
     "ZEZ_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n";
+
+const char *LobbyTierRecord()
+{
+    return kNewsRecord;
+}
 
 static void Reply(std::vector<uint8_t> *out, uint32_t tag, uint32_t code, const char *text)
 {
@@ -60,6 +68,24 @@ static int ReadText(const char *body, const char *name, char *dst, int capacity)
     TagFieldGetString(value, dst, capacity, "");
     // A zero byte decoded from "%00" would cut the text short unseen.
     return (int)std::strlen(dst) == length ? 1 : -1;
+}
+
+int LobbyReadText(const char *body, const char *name, char *dst, int capacity)
+{
+    return ReadText(body, name, dst, capacity);
+}
+
+uint64_t LobbyNowMs(const LobbyServerSettings &settings)
+{
+    if (settings.NowMs != nullptr) return settings.NowMs();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t)now.tv_sec * 1000u + (uint64_t)now.tv_nsec / 1000000u;
+}
+
+int64_t LobbyNowSeconds(const LobbyServerSettings &settings)
+{
+    return settings.NowSeconds != nullptr ? settings.NowSeconds() : (int64_t)time(nullptr);
 }
 
 static bool IsLetter(char c)
@@ -451,7 +477,23 @@ static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *se
 {
     const bool needsLogin = tag == LobbyTag("pers") || tag == LobbyTag("cper") || tag == LobbyTag("dper") ||
                             tag == LobbyTag("user") || tag == LobbyTag("onln") || tag == LobbyTag("auxi");
-    if (!needsLogin)
+    // Commands that act as the chosen persona.
+    const bool needsPersona = tag == LobbyTag("mesg") || tag == LobbyTag("rept") || tag == LobbyTag("snap") ||
+                              tag == LobbyTag("rank");
+    if (needsPersona && session->Account != 0 && session->Persona == 0)
+    {
+        Reply(out, tag, LobbyTag("iper"), nullptr);
+        return;
+    }
+    if (needsPersona && session->Account != 0)
+    {
+        if (tag == LobbyTag("mesg")) LobbyHandleChatMessage(settings, session, body, out);
+        else if (tag == LobbyTag("rept")) LobbyHandlePlayerReport(settings, session, body, out);
+        else if (tag == LobbyTag("snap")) LobbyHandleSnapshot(settings, session, body, out);
+        else LobbyHandleRankReport(settings, session, body, out);
+        return;
+    }
+    if (!needsLogin && !needsPersona)
     {
         Reply(out, tag, LobbyTag("unkn"), nullptr);
         return;

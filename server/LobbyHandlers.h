@@ -7,6 +7,7 @@
 // "~png": the server sends the keep-alives, the client's answers only show
 // that it is there.
 #include "server/LobbyDatabase.h"
+#include "server/LobbyPostOffice.h"
 #include "server/LobbySession.h"
 #include "server/PasswordWorker.h"
 
@@ -24,7 +25,23 @@ struct LobbyServerSettings
     // A line about what happened (account made, login, persona chosen), or
     // null; never given a password or a message body.
     void (*Log)(const char *line);
+    // What reaches other connections (chat, race results); null: none does.
+    const LobbyPostOffice *Post;
+    // The invitations standing, shared by every connection; null: none are kept.
+    struct LobbyInvitations *Invitations;
+    // A steady clock in milliseconds; null: the system's.
+    uint64_t (*NowMs)();
+    // The clock in seconds since 1970; null: the system's.
+    int64_t (*NowSeconds)();
 };
+
+// The settings' clocks, or the system's.
+uint64_t LobbyNowMs(const LobbyServerSettings &settings);
+int64_t LobbyNowSeconds(const LobbyServerSettings &settings);
+
+// Reads a text field into dst: 1 when present and it fits (at most
+// capacity - 1 characters), 0 when absent, -1 when longer or holding a zero byte.
+int LobbyReadText(const char *body, const char *name, char *dst, int capacity);
 
 // A login ("auth") or a new account ("acct") whose answer waits for a
 // password hash: the job to run and what the answer needs besides.
