@@ -6,6 +6,7 @@
 // and the statistics report, and the server's race results ("$rup", "$rfn")
 // handed to the race-end screens. One object, built on first use.
 #include "net/lib/LobbyRecords.h"
+#include "net/lib/PingTable.h"
 #include "net/lobby/LobbyCore.h"
 
 #include <cstdint>
@@ -140,7 +141,6 @@ extern uint8_t gLobbyGameHost;
 
 typedef void (*LobbyGameNotify)(int code, const LobbyGameRecord *game, void *context);
 typedef void (*LobbyResultsCallback)(const LobbyRaceResults *results, void *context);
-typedef void (*LobbyLatencyCallback)(const char *addressText, int latency, void *context);
 
 // Game mode of a race type index: 0..3 themselves, 4 is 10, 5 is 4, 6 is 8, else 13.
 int RaceTypeFromIndex(int index);
@@ -179,7 +179,7 @@ public:
     bool IsPlayerReady(const char *player, int32_t id) const;
     bool IsSelfReady() const;
     bool IsSameNetwork(int player, const LobbyGameRecord *game) const;
-    int GetPlayerLatency(const char *player, LobbyLatencyCallback callback, void *context);
+    int GetPlayerLatency(const char *player, PingCallback callback, void *context);
     GameLatencyEntry *FindLatencyEntry(int32_t id) const;
     int GetRaceTypeIndex(const LobbyGameRecord *game) const;
 
@@ -187,7 +187,8 @@ public:
     // (1), players (3) or track (4); bit 31 the rising direction.
     static int Compare(void *context, void *key, void *x, void *y);
     static int OnGameListed(void *context, void *argument, void *record);
-    static void OnLatency(const char *addressText, int latency, void *context);
+    // The prober's answer for an address (its record starts with the address text).
+    static void OnLatency(void *addressRecord, int latency, void *context);
     static void OnListChanged(LobbyClient *client, const LobbyEvent *event, void *context);
     static void OnGameEvent(LobbyClient *client, const LobbyEvent *event, void *context);
     static void OnGameReply(LobbyClient *client, const LobbyEvent *event, void *context);
