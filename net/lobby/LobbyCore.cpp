@@ -9,11 +9,14 @@
 #include "net/lib/SecureConnection.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "net/Lobby.h"
 #include "net/lobby/LobbyAccount.h"
+#include "net/lobby/LobbyGameRoom.h"
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyPersona.h"
 #include "net/lobby/LobbyProduct.h"
 #include "platform/Files.h"
+#include "race/online/OnlineNetLinks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +242,21 @@ int LobbyCore::Subscribe(int kind, LobbyEventCallback callback, void *context)
             return 0;
         }
     return -1;
+}
+
+void LobbyCore::Unsubscribe(int kind, LobbyEventCallback callback, void *context)
+{
+    if (kind < 0 || kind >= kLobbySubscriberKinds) return;
+    for (LobbySubscriber &s : Subscribers[kind])
+        if (s.Callback == callback && s.Context == context) s = LobbySubscriber{nullptr, nullptr};
+}
+
+bool LobbyCore::IsPending(uint32_t code) const
+{
+    if (InFlightCommand != nullptr && InFlightCommand->Code == code) return true;
+    for (const LobbyCommand *c = Head; c != nullptr; c = c->Next)
+        if (c->Code == code) return true;
+    return false;
 }
 
 int LobbyCore::AddIdleCallback(LobbyIdleCallback callback, void *context)
@@ -522,5 +540,7 @@ int LobbyStart()
     LobbyPersona::Get();
     LobbyAccount::Get();
     NewsFetcher::Get(&LobbyCore::Get());
+    LobbyGameRoom::Get().Start();
+    gOnlineNetLinks.GetLobbySetting = LobbyConfigSetting;
     return 0;
 }

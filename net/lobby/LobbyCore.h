@@ -73,6 +73,7 @@ public:
     void CancelCommandsFor(LobbyUserCallback callback, bool all);
     void CancelAllCommands();
     int Subscribe(int kind, LobbyEventCallback callback, void *context);
+    void Unsubscribe(int kind, LobbyEventCallback callback, void *context);
     int AddIdleCallback(LobbyIdleCallback callback, void *context);
     void RemoveIdleCallback(LobbyIdleCallback callback, void *context);
     void SetLostHandler(LobbyEventCallback handler, void *context);
@@ -89,6 +90,10 @@ public:
     LobbyClient *Client() const { return ClientHandle; }
     const LobbyCommand *InFlight() const { return InFlightCommand; }
     const LobbyCommand *QueueHead() const { return Head; }
+    // Whether a command of the code is on the wire or queued.
+    bool IsPending(uint32_t code) const;
+    // The prober of the game and room lists' latencies, or null before Init.
+    PingTable *Pinger() const { return Prober; }
 
     char PersonaNames[kLobbyPersonaSlots][16];
     uint32_t OwnAddress;

@@ -75,13 +75,32 @@ LobbyPersona::~LobbyPersona()
 
 void LobbyPersona::Clear()
 {
-    for (int i = 0; i < CacheCount; i++) FreeMemoryThunk(Cache[i]);
-    std::memset(Cache, 0, sizeof(Cache));
-    CacheCount = 0;
+    ClearUsers();
     std::memset(&Own, 0, sizeof(Own));
     OwnValid = 0;
     FreeMemoryThunk(Aux);
     Aux = nullptr;
+}
+
+void LobbyPersona::ClearUsers()
+{
+    for (int i = 0; i < CacheCount; i++) FreeMemoryThunk(Cache[i]);
+    std::memset(Cache, 0, sizeof(Cache));
+    CacheCount = 0;
+}
+
+void LobbyPersona::KeepUsers(const char *const *names, int count)
+{
+    int kept = 0;
+    for (int i = 0; i < CacheCount; i++)
+    {
+        bool listed = false;
+        for (int n = 0; n < count && !listed; n++) listed = std::strcmp(Cache[i]->Record.Name, names[n]) == 0;
+        if (listed) Cache[kept++] = Cache[i];
+        else FreeMemoryThunk(Cache[i]);
+    }
+    for (int i = kept; i < CacheCount; i++) Cache[i] = nullptr;
+    CacheCount = kept;
 }
 
 bool LobbyPersona::IsOwnName(const char *name) const

@@ -56,6 +56,10 @@ public:
     void CancelQuery(int32_t id);
     // Empties the cache, the own info and the auxiliary-info record.
     void Clear();
+    // Empties the cache of other players' records.
+    void ClearUsers();
+    // Frees the cached records of every player not named.
+    void KeepUsers(const char *const *names, int count);
     const char *AuxText() const { return Aux; }
 
 private:
