@@ -597,8 +597,9 @@ void LobbyGameRoom::OnResults(const char *body, bool final)
         TagFieldGetString(value, r.Names[i], sizeof(r.Names[i]), "");
         int32_t data[5] = {};
         std::snprintf(name, sizeof(name), "DATA%d", i);
-        const char *packed = TagFieldFind(body, name);
-        if (packed != nullptr) TagFieldUnpack(packed, data, sizeof(data), "l*");
+        char packed[128] = "";
+        TagFieldReadText(body, name, packed, sizeof(packed));
+        TagFieldUnpack(packed, data, sizeof(data), "l*");
         r.Data0[i] = data[0];
         r.Data1[i] = data[1];
         r.Flag[i] = data[2] == 1 ? 1 : 0;

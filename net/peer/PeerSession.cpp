@@ -354,7 +354,7 @@ static void HostStart()
     const int32_t expected = h.ExpectedClients;
     HostSlot slots[PEER_HOST_CLIENTS];
     for (int i = 0; i < PEER_HOST_CLIENTS; i++) slots[i] = h.Slots[i];
-    h.Reset(now);
+    NetPeerMessagesInit(now);
     h.ExpectedClients = expected;
     for (int i = 0; i < PEER_HOST_CLIENTS; i++) h.Slots[i] = slots[i];
     h.LastKeepAliveSent = now;
@@ -494,7 +494,7 @@ static void HostKeepAliveStep()
 
 void PeerStart(bool host, const char *hostAddress)
 {
-    NetPeerMessagesInit(Now());
+    if (!host) NetPeerMessagesInit(Now());
     gPeerSendLinks.ToHost = SendToHost;
     gPeerSendLinks.ToKey = SendToKey;
     gPeerSessionHooks.HostState = OnHostState;
