@@ -455,7 +455,7 @@ TEST_F(ChatRankFixture, ReportsOfBothPlayersWithTheSamePlacesRecordOneResultThat
     EXPECT_EQ(tier[0].Place, 1);
     EXPECT_EQ(tier[1].Name, "Bob");
     EXPECT_EQ(tier[1].Points, 0);
-    const std::vector<SnapEntry> own = Snap(*this, "Bob", "INDEX=31\nCHAN=15\nRANGE=1\nFIND=$\n");
+    const std::vector<SnapEntry> own = Snap(*this, "Bob", "INDEX=31 CHAN=15 RANGE=1 FIND=$"); // as the game writes it
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].Name, "Bob");
     EXPECT_EQ(own[0].Place, 2);
