@@ -54,7 +54,7 @@ std::string Field(const std::string &body, const char *name)
     return text;
 }
 
-struct ChatRankFixture : ::testing::Test
+struct LobbyChatRankTest : ::testing::Test
 {
     void SetUp() override { Open(":memory:"); }
     void TearDown() override { LobbyDatabaseClose(Database); }
@@ -119,7 +119,7 @@ struct ChatRankFixture : ::testing::Test
 
     static bool ToPersona(void *context, const char *persona, uint32_t tag, uint32_t code, const char *body)
     {
-        ChatRankFixture *f = (ChatRankFixture *)context;
+        LobbyChatRankTest *f = (LobbyChatRankTest *)context;
         for (auto &entry : f->Players)
             if (entry.second.Connected && strcasecmp(entry.first.c_str(), persona) == 0)
             {
@@ -130,7 +130,7 @@ struct ChatRankFixture : ::testing::Test
     }
     static int ToEveryone(void *context, uint32_t tag, uint32_t code, const char *body)
     {
-        ChatRankFixture *f = (ChatRankFixture *)context;
+        LobbyChatRankTest *f = (LobbyChatRankTest *)context;
         int reached = 0;
         for (auto &entry : f->Players)
             if (entry.second.Connected)
@@ -148,7 +148,7 @@ struct ChatRankFixture : ::testing::Test
     std::map<std::string, Player> Players;
 };
 
-TEST_F(ChatRankFixture, ARoomMessageReachesEveryPlayerWithTheRoomFlagAndNoOtherMeaning)
+TEST_F(LobbyChatRankTest, ARoomMessageReachesEveryPlayerWithTheRoomFlagAndNoOtherMeaning)
 {
     Add("Ann");
     Add("Bob");
@@ -168,7 +168,7 @@ TEST_F(ChatRankFixture, ARoomMessageReachesEveryPlayerWithTheRoomFlagAndNoOtherM
     }
 }
 
-TEST_F(ChatRankFixture, APrivateMessageReachesItsPlayerAloneAndEchoesToTheSender)
+TEST_F(LobbyChatRankTest, APrivateMessageReachesItsPlayerAloneAndEchoesToTheSender)
 {
     Add("Ann");
     Add("Bob");
@@ -222,7 +222,7 @@ std::string Answer(const char *to, int gameId, uint32_t flags)
     return body;
 }
 
-TEST_F(ChatRankFixture, AnInvitationAdmitsItsPlayerToTheInvitersGameFor120Seconds)
+TEST_F(LobbyChatRankTest, AnInvitationAdmitsItsPlayerToTheInvitersGameFor120Seconds)
 {
     Add("Ann");
     Add("Bob");
@@ -255,7 +255,7 @@ TEST_F(ChatRankFixture, AnInvitationAdmitsItsPlayerToTheInvitersGameFor120Second
             << c.Persona << " " << c.GameId << " at " << c.At;
 }
 
-TEST_F(ChatRankFixture, AWithdrawalOrADeclineEndsAnInvitationAndAnAcceptanceKeepsIt)
+TEST_F(LobbyChatRankTest, AWithdrawalOrADeclineEndsAnInvitationAndAnAcceptanceKeepsIt)
 {
     Add("Ann");
     Add("Bob");
@@ -281,7 +281,7 @@ TEST_F(ChatRankFixture, AWithdrawalOrADeclineEndsAnInvitationAndAnAcceptanceKeep
     }
 }
 
-TEST_F(ChatRankFixture, AnInviterHoldsFiveInvitationsAndAnInvitationToNobodyIsNotKept)
+TEST_F(LobbyChatRankTest, AnInviterHoldsFiveInvitationsAndAnInvitationToNobodyIsNotKept)
 {
     Add("Ann");
     const char *players[] = {"Ann"};
@@ -295,7 +295,7 @@ TEST_F(ChatRankFixture, AnInviterHoldsFiveInvitationsAndAnInvitationToNobodyIsNo
     EXPECT_FALSE(LobbyInvitationAdmits(&Invitations, "Ghost", 9, players, 1, sNowMs));
 }
 
-TEST_F(ChatRankFixture, APlayerReportIsStoredAndOneOfAnUnknownNameRefused)
+TEST_F(LobbyChatRankTest, APlayerReportIsStoredAndOneOfAnUnknownNameRefused)
 {
     Add("Ann");
     Add("Bob");
@@ -305,7 +305,7 @@ TEST_F(ChatRankFixture, APlayerReportIsStoredAndOneOfAnUnknownNameRefused)
     EXPECT_EQ(Code("Ann", "rept", "LANG=GB\n"), LobbyTag("iper"));
 }
 
-TEST_F(ChatRankFixture, ChatAndReportsNeedAPersona)
+TEST_F(LobbyChatRankTest, ChatAndReportsNeedAPersona)
 {
     Player &p = Add("Ann");
     p.Session.Persona = 0;
@@ -362,7 +362,7 @@ struct SnapEntry
 };
 
 // A "snap" as the player asks it: the reply's RANGE, then the entries.
-std::vector<SnapEntry> Snap(ChatRankFixture &f, const char *as, const char *body, int *range = nullptr)
+std::vector<SnapEntry> Snap(LobbyChatRankTest &f, const char *as, const char *body, int *range = nullptr)
 {
     const std::vector<LobbyReply> replies = f.Send(as, "snap", body);
     std::vector<SnapEntry> entries;
@@ -396,7 +396,7 @@ int StatOf(LobbyDatabase *db, const char *name, int index, bool month = false)
     return p != nullptr ? std::atoi(p) : -1;
 }
 
-TEST_F(ChatRankFixture, ReportsOfBothPlayersWithTheSamePlacesRecordOneResultThatOutlivesARestart)
+TEST_F(LobbyChatRankTest, ReportsOfBothPlayersWithTheSamePlacesRecordOneResultThatOutlivesARestart)
 {
     char path[] = "/tmp/vx-rank-reports-XXXXXX";
     const int fd = mkstemp(path);
@@ -483,7 +483,7 @@ TEST_F(ChatRankFixture, ReportsOfBothPlayersWithTheSamePlacesRecordOneResultThat
     unlink(file.c_str());
 }
 
-TEST_F(ChatRankFixture, DisagreeingReportsRecordNothingAndStayUntilAMajorityAgrees)
+TEST_F(LobbyChatRankTest, DisagreeingReportsRecordNothingAndStayUntilAMajorityAgrees)
 {
     Add("Ann");
     Add("Bob");
@@ -505,7 +505,7 @@ TEST_F(ChatRankFixture, DisagreeingReportsRecordNothingAndStayUntilAMajorityAgre
     EXPECT_EQ(tier[1].Points, kLobbyPointsPerBeatenOpponent);
 }
 
-TEST_F(ChatRankFixture, AReportWhoseResultsDoNotFitTheGameIsRefusedAndNotKept)
+TEST_F(LobbyChatRankTest, AReportWhoseResultsDoNotFitTheGameIsRefusedAndNotKept)
 {
     Add("Ann");
     Add("Bob");
@@ -534,7 +534,7 @@ TEST_F(ChatRankFixture, AReportWhoseResultsDoNotFitTheGameIsRefusedAndNotKept)
     EXPECT_EQ(Code("Ann", "rank", Report(auth, Results({1, 2}))), 0u);
 }
 
-TEST_F(ChatRankFixture, ASnapshotOfAChannelThatIsNotTheIndexsIsRefused)
+TEST_F(LobbyChatRankTest, ASnapshotOfAChannelThatIsNotTheIndexsIsRefused)
 {
     Add("Ann");
     const char *bodies[] = {"INDEX=31\nCHAN=6\nRANGE=100\n", "INDEX=0\nCHAN=6\nRANGE=100\n",
