@@ -116,6 +116,9 @@ LobbyDatabase *LobbyDatabaseOpen(const char *path)
         return nullptr;
     }
     sqlite3_busy_timeout(handle, 2000);
+    // A write-ahead log synced at its checkpoints: a write costs no sync of its own,
+    // and a crash of the server loses nothing committed (a power cut may lose the last).
+    sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
     LobbyDatabase *db = (LobbyDatabase *)std::calloc(1, sizeof(LobbyDatabase));
     if (db == nullptr)
     {
@@ -156,10 +159,11 @@ LobbyDatabaseResult LobbyDatabaseAddAccount(LobbyDatabase *db, const LobbyAccoun
 
 static LobbyDatabaseResult FindAccountBy(LobbyDatabase *db, const char *sql, const char *key, LobbyAccountRecord *out)
 {
-    std::memset(out, 0, sizeof(*out));
+    // The key is bound (copied) before out is cleared: it may be out's own name.
     sqlite3_stmt *s = Prepare(db, sql);
+    if (s != nullptr) sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
+    std::memset(out, 0, sizeof(*out));
     if (s == nullptr) return LOBBY_DB_ERROR;
-    sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(s);
     const LobbyDatabaseResult result = RowResult(rc);
     if (result == LOBBY_DB_OK)
@@ -257,10 +261,10 @@ LobbyDatabaseResult LobbyDatabaseDeletePersona(LobbyDatabase *db, int64_t accoun
 
 LobbyDatabaseResult LobbyDatabaseFindPersona(LobbyDatabase *db, const char *name, LobbyPersonaRecord *out)
 {
-    std::memset(out, 0, sizeof(*out));
     sqlite3_stmt *s = Prepare(db, "SELECT id, account, name FROM personas WHERE name = ?");
+    if (s != nullptr) sqlite3_bind_text(s, 1, name, -1, SQLITE_TRANSIENT);
+    std::memset(out, 0, sizeof(*out));
     if (s == nullptr) return LOBBY_DB_ERROR;
-    sqlite3_bind_text(s, 1, name, -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(s);
     const LobbyDatabaseResult result = RowResult(rc);
     if (result == LOBBY_DB_OK)

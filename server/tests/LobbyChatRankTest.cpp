@@ -542,4 +542,18 @@ TEST_F(LobbyChatRankTest, ASnapshotOfAChannelThatIsNotTheIndexsIsRefused)
     for (const char *body : bodies) EXPECT_EQ(Code("Ann", "snap", body), LobbyTag("chan")) << body;
 }
 
+TEST_F(LobbyChatRankTest, ALookUpMayTakeItsKeyFromTheRecordItFills)
+{
+    Add("Ann");
+    LobbyAccountRecord account = {};
+    std::strcpy(account.Name, "accAnn");
+    EXPECT_EQ(LobbyDatabaseFindAccount(Database, account.Name, &account), LOBBY_DB_OK);
+    EXPECT_STREQ(account.Name, "accAnn");
+    LobbyPersonaRecord persona = {};
+    std::strcpy(persona.Name, "ann");
+    EXPECT_EQ(LobbyDatabaseFindPersona(Database, persona.Name, &persona), LOBBY_DB_OK);
+    EXPECT_STREQ(persona.Name, "Ann");
+    EXPECT_EQ(persona.Account, account.Id);
+}
+
 } // namespace
