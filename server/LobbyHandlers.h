@@ -10,6 +10,8 @@
 #include "server/LobbySession.h"
 #include "server/PasswordWorker.h"
 
+struct LobbyGames;
+
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct LobbyServerSettings
     // A line about what happened (account made, login, persona chosen), or
     // null; never given a password or a message body.
     void (*Log)(const char *line);
+    // The open games (LobbyGames.h), or null: the game commands are then unknown.
+    LobbyGames *Games;
 };
 
 // A login ("auth") or a new account ("acct") whose answer waits for a
@@ -35,6 +39,10 @@ struct LobbyPasswordRequest
     LobbyAccountRecord Account; // the account found ("auth") or the form read ("acct")
     bool Known;                 // "auth": the name has an account
 };
+
+// Reads a text field into dst: 1 when present and it fits (at most
+// capacity - 1 characters), 0 when absent, -1 when longer or holding a zero byte.
+int LobbyReadText(const char *body, const char *name, char *dst, int capacity);
 
 // Handles one message, appending its replies. A login or a new account that
 // needs a hash fills request and returns true with no reply yet, when request
