@@ -2,7 +2,7 @@
 
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
-#include "net/lib/LobbyRecords.h"
+#include "net/lib/LobbyRaceTypes.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "server/LobbyHandlers.h"

@@ -134,11 +134,6 @@ struct LobbySettingsRecord
 };
 static_assert(sizeof(LobbySettingsRecord) == 188, "settings entry layout");
 
-// The race type index of a game's CUSTFLAGS: 0x2000000 gives 6, 0x4000000 0,
-// 0x8000000 1, 0x10000000 2, 0x20000000 3, 0x40000000 4, bit 31 5 (tested in
-// that order); -1 when none is set.
-int LobbyGameRaceTypeIndex(uint32_t custFlags);
-
 // Red in bits 8-6, green 5-3, blue 2-0 (0 stands for 511); each 3-bit value v
 // becomes v * 36 + v / 2, the fourth byte 255.
 void ExpandColour9(uint32_t value, uint8_t out[4]);

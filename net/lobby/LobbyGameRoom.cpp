@@ -4,6 +4,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/text/LocalisedText.h"
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/LobbyRaceTypes.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/NetSortedList.h"
 #include "net/lib/TagFieldRecord.h"
