@@ -5,6 +5,7 @@
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "server/LobbyChatRelay.h"
+#include "server/LobbyGames.h"
 #include "server/LobbyRankReports.h"
 #include "server/PasswordWorker.h"
 
@@ -56,9 +57,7 @@ static void Log(const LobbyServerSettings &settings, const char *format, const c
     settings.Log(line);
 }
 
-// Reads a text field into dst: 1 when present and it fits (at most
-// capacity - 1 characters), 0 when absent, -1 when longer.
-static int ReadText(const char *body, const char *name, char *dst, int capacity)
+int LobbyReadText(const char *body, const char *name, char *dst, int capacity)
 {
     dst[0] = 0;
     const char *value = TagFieldFind(body, name);
@@ -68,11 +67,6 @@ static int ReadText(const char *body, const char *name, char *dst, int capacity)
     TagFieldGetString(value, dst, capacity, "");
     // A zero byte decoded from "%00" would cut the text short unseen.
     return (int)std::strlen(dst) == length ? 1 : -1;
-}
-
-int LobbyReadText(const char *body, const char *name, char *dst, int capacity)
-{
-    return ReadText(body, name, dst, capacity);
 }
 
 uint64_t LobbyNowMs(const LobbyServerSettings &settings)
@@ -159,8 +153,10 @@ static void HandleDirectory(const LobbyServerSettings &settings, LobbySession *s
     Reply(out, LobbyTag("@dir"), 0, reply);
 }
 
-static void HandleAddress(LobbySession *session, std::vector<uint8_t> *out)
+static void HandleAddress(LobbySession *session, const char *body, std::vector<uint8_t> *out)
 {
+    // The client's own address: where players on its network reach it.
+    session->ClientLocalAddress = TagFieldGetAddress(TagFieldFind(body, "ADDR"), 0);
     char reply[64] = "";
     TagFieldSetAddress(reply, sizeof(reply), "ADDR", session->PeerAddress);
     Reply(out, LobbyTag("addr"), 0, reply);
@@ -195,8 +191,8 @@ static bool StartLogin(const LobbyServerSettings &settings, const char *body, Lo
     std::memset(request, 0, sizeof(*request));
     request->Tag = LobbyTag("auth");
     char name[LOBBY_NAME_TEXT];
-    const int nameRead = ReadText(body, "NAME", name, sizeof(name));
-    const int passwordRead = ReadText(body, "PASS", request->Job.Password, sizeof(request->Job.Password));
+    const int nameRead = LobbyReadText(body, "NAME", name, sizeof(name));
+    const int passwordRead = LobbyReadText(body, "PASS", request->Job.Password, sizeof(request->Job.Password));
     if (nameRead == 1 && passwordRead == 1 &&
         LobbyDatabaseFindAccount(settings.Database, name, &request->Account) == LOBBY_DB_OK)
     {
@@ -239,24 +235,24 @@ static void FinishLogin(const LobbyServerSettings &settings, LobbySession *sessi
 // The first failing test of an account form, or 0.
 static uint32_t CheckAccountForm(const char *body, LobbyAccountRecord *account, char *password, int passwordCapacity)
 {
-    const int nameRead = ReadText(body, "NAME", account->Name, sizeof(account->Name));
+    const int nameRead = LobbyReadText(body, "NAME", account->Name, sizeof(account->Name));
     const size_t nameLength = std::strlen(account->Name);
     if (nameRead != 1 || nameLength < 4 || nameLength > 16) return LobbyTag("inam");
     if (!IsLetter(account->Name[0]) || !AllNameCharacters(account->Name)) return LobbyTag("imst");
-    const int passwordRead = ReadText(body, "PASS", password, passwordCapacity);
+    const int passwordRead = LobbyReadText(body, "PASS", password, passwordCapacity);
     const size_t passwordLength = std::strlen(password);
     if (passwordRead != 1 || passwordLength < 4 || passwordLength > 16) return LobbyTag("ipas");
-    if (ReadText(body, "MAIL", account->Mail, sizeof(account->Mail)) != 1 || !IsMailAddress(account->Mail))
+    if (LobbyReadText(body, "MAIL", account->Mail, sizeof(account->Mail)) != 1 || !IsMailAddress(account->Mail))
         return LobbyTag("mail");
     char parentMail[LOBBY_MAIL_TEXT];
-    const int parentRead = ReadText(body, "PMAIL", parentMail, sizeof(parentMail));
+    const int parentRead = LobbyReadText(body, "PMAIL", parentMail, sizeof(parentMail));
     if (parentRead < 0 || (parentRead == 1 && parentMail[0] != 0 && !IsMailAddress(parentMail))) return LobbyTag("mail");
-    if (ReadText(body, "BORN", account->Birth, sizeof(account->Birth)) != 1 || !IsBirthDate(account->Birth))
+    if (LobbyReadText(body, "BORN", account->Birth, sizeof(account->Birth)) != 1 || !IsBirthDate(account->Birth))
         return LobbyTag("born");
-    if (ReadText(body, "GEND", account->Gender, sizeof(account->Gender)) != 1 ||
+    if (LobbyReadText(body, "GEND", account->Gender, sizeof(account->Gender)) != 1 ||
         (std::strcmp(account->Gender, "M") != 0 && std::strcmp(account->Gender, "F") != 0))
         return LobbyTag("gend");
-    if (ReadText(body, "SPAM", account->Spam, sizeof(account->Spam)) != 1 || std::strlen(account->Spam) != 2 ||
+    if (LobbyReadText(body, "SPAM", account->Spam, sizeof(account->Spam)) != 1 || std::strlen(account->Spam) != 2 ||
         (account->Spam[0] != 'Y' && account->Spam[0] != 'N') || (account->Spam[1] != 'Y' && account->Spam[1] != 'N'))
         return LobbyTag("spam");
     return 0;
@@ -311,8 +307,8 @@ static void HandleLost(const LobbyServerSettings &settings, const char *body, st
 {
     char mail[LOBBY_MAIL_TEXT];
     char name[LOBBY_NAME_TEXT];
-    const int mailRead = ReadText(body, "MAIL", mail, sizeof(mail));
-    const int nameRead = ReadText(body, "NAME", name, sizeof(name));
+    const int mailRead = LobbyReadText(body, "MAIL", mail, sizeof(mail));
+    const int nameRead = LobbyReadText(body, "NAME", name, sizeof(name));
     if ((mailRead != 1 || mail[0] == 0) && (nameRead != 1 || name[0] == 0))
     {
         Reply(out, LobbyTag("lost"), LobbyTag("mail"), nullptr);
@@ -326,7 +322,7 @@ static void HandleLost(const LobbyServerSettings &settings, const char *body, st
 // letters, digits, '_' or '-').
 static uint32_t ReadPersonaName(const char *body, char *name)
 {
-    if (ReadText(body, "PERS", name, LOBBY_PERSONA_TEXT) != 1) return LobbyTag("inam");
+    if (LobbyReadText(body, "PERS", name, LOBBY_PERSONA_TEXT) != 1) return LobbyTag("inam");
     const size_t length = std::strlen(name);
     if (length < 3 || length > 12 || !AllNameCharacters(name)) return LobbyTag("inam");
     return 0;
@@ -452,7 +448,7 @@ static void HandleAuxInfo(const LobbyServerSettings &settings, LobbySession *ses
         Reply(out, LobbyTag("auxi"), LobbyTag("iper"), nullptr);
         return;
     }
-    const int read = ReadText(body, "TEXT", text, 512);
+    const int read = LobbyReadText(body, "TEXT", text, 512);
     if (read != 1)
     {
         Reply(out, LobbyTag("auxi"), LobbyTag("elen"), nullptr);
@@ -475,8 +471,9 @@ static void HandleRedirector(const LobbyServerSettings &settings, LobbySession *
 static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, const char *body,
                            std::vector<uint8_t> *out)
 {
+    const bool game = settings.Games != nullptr && LobbyIsGameCommand(tag);
     const bool needsLogin = tag == LobbyTag("pers") || tag == LobbyTag("cper") || tag == LobbyTag("dper") ||
-                            tag == LobbyTag("user") || tag == LobbyTag("onln") || tag == LobbyTag("auxi");
+                            tag == LobbyTag("user") || tag == LobbyTag("onln") || tag == LobbyTag("auxi") || game;
     // Commands that act as the chosen persona.
     const bool needsPersona = tag == LobbyTag("mesg") || tag == LobbyTag("rept") || tag == LobbyTag("snap") ||
                               tag == LobbyTag("rank");
@@ -504,7 +501,8 @@ static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *se
         Reply(out, tag, LobbyTag("auth"), nullptr);
         return;
     }
-    if (tag == LobbyTag("pers")) HandleSelectPersona(settings, session, body, out);
+    if (game) LobbyGamesHandle(settings.Games, settings.Database, session, tag, body, out);
+    else if (tag == LobbyTag("pers")) HandleSelectPersona(settings, session, body, out);
     else if (tag == LobbyTag("cper")) HandleCreatePersona(settings, session, body, out);
     else if (tag == LobbyTag("dper")) HandleDeletePersona(settings, session, body, out);
     else if (tag == LobbyTag("user")) HandleUserInfo(settings, body, out);
@@ -570,7 +568,7 @@ bool LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *sessi
     // The commands that need no login.
     if (tag == LobbyTag("auth") || tag == LobbyTag("acct"))
         return HandlePasswordCommand(settings, session, tag, body, out, request);
-    if (tag == LobbyTag("addr")) HandleAddress(session, out);
+    if (tag == LobbyTag("addr")) HandleAddress(session, body, out);
     // The key exchange stays as a step, but the key is TLS's: the reply carries none.
     else if (tag == LobbyTag("skey")) Reply(out, tag, 0, nullptr);
     else if (tag == LobbyTag("news")) HandleConfiguration(settings, out);

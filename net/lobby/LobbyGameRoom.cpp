@@ -4,6 +4,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/text/LocalisedText.h"
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/LobbyRaceTypes.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/NetSortedList.h"
 #include "net/lib/TagFieldRecord.h"
@@ -774,10 +775,5 @@ int LobbyGameRoom::GetRaceTypeIndex(const LobbyGameRecord *game) const
 {
     if (game == nullptr) game = GetCurrentGame();
     if (game == nullptr) return -1;
-    static const uint32_t kBits[7] = {0x2000000u, 0x4000000u, 0x8000000u, 0x10000000u,
-                                      0x20000000u, 0x40000000u, 0x80000000u};
-    static const int kIndexes[7] = {6, 0, 1, 2, 3, 4, 5};
-    for (int i = 0; i < 7; i++)
-        if (((uint32_t)game->CustFlags & kBits[i]) != 0) return kIndexes[i];
-    return -1;
+    return LobbyGameRaceTypeIndex((uint32_t)game->CustFlags);
 }
