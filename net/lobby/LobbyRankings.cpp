@@ -161,8 +161,10 @@ void LobbyRankings::OnSnapReply(LobbyClient *, const LobbyEvent *event, void *co
         return;
     }
     const int slot = channel - RANK_CHANNEL_FIRST;
-    self->Expected[slot] = range;
-    if (range == 0)
+    // No list is asked for more than a hundred entries: a larger or negative
+    // RANGE from the server must not keep the command waiting for ever.
+    self->Expected[slot] = range < 0 ? 0 : range > kRankTierEntries ? kRankTierEntries : range;
+    if (self->Expected[slot] == 0)
     {
         self->Complete[slot] = 1;
         core.CompleteCommand(event);
@@ -175,7 +177,8 @@ void LobbyRankings::OnListChanged(LobbyClient *, const LobbyEvent *event, void *
     const int channel = (int)event->Code;
     if (channel < RANK_CHANNEL_FIRST || channel > RANK_CHANNEL_LAST) return;
     const int slot = channel - RANK_CHANNEL_FIRST;
-    if (self->Lists[slot] == nullptr || NetListCount(self->Lists[slot]) != self->Expected[slot]) return;
+    // More entries than announced complete the list as well.
+    if (self->Lists[slot] == nullptr || NetListCount(self->Lists[slot]) < self->Expected[slot]) return;
     self->Complete[slot] = 1;
     LobbyCore &core = LobbyCore::Get();
     if (core.InFlight() != nullptr && core.InFlight()->Code == LobbyTag("snap")) core.CompleteCommand(event);

@@ -159,6 +159,42 @@ TEST_F(LobbyRankingsTest, ATierRequestFillsBothListsAndAskesNothingOnceComplete)
     EXPECT_GT(r.RequestTier(34, nullptr, nullptr), 0);
 }
 
+TEST_F(LobbyRankingsTest, AHostileRangeNeitherKeepsTheCommandWaitingNorOverflows)
+{
+    LobbyRankings &r = LobbyRankings::Get();
+    LobbyCore &core = LobbyCore::Get();
+    const struct
+    {
+        const char *Reply;
+        int Entries;     // "+snp" items that follow
+        int Expected;
+    } cases[] = {
+        {"CHAN=9 START=0 RANGE=-5", 0, 0},
+        {"CHAN=9 START=0 RANGE=2000000000", 100, 100},
+        {"CHAN=9 START=0 RANGE=2", 3, 2},
+    };
+    for (const auto &c : cases)
+    {
+        r.Reset();
+        core.CancelAllCommands();
+        ASSERT_GT(r.RequestTier(34, nullptr, nullptr), 0);
+        core.Update();
+        ReplyToOldest("snap", 0, "CHAN=15 START=0 RANGE=0");
+        core.Update();
+        ReplyToOldest("snap", 0, c.Reply);
+        for (int i = 0; i < c.Entries; i++)
+        {
+            char entry[64];
+            std::snprintf(entry, sizeof(entry), "N=P%d\nP=%d\n", i, 1000 - i);
+            Deliver("+snp", entry);
+        }
+        core.Update();
+        EXPECT_EQ(r.ExpectedCount(9), c.Expected) << c.Reply;
+        EXPECT_TRUE(r.IsComplete(9)) << c.Reply;
+        EXPECT_EQ(core.InFlight(), nullptr) << c.Reply;
+    }
+}
+
 TEST_F(LobbyRankingsTest, LeadersAreAskedForEveryIncompleteBoardWithTheCallbackOnTheLast)
 {
     LobbyRankings &r = LobbyRankings::Get();
