@@ -74,8 +74,10 @@ int LobbyChat::Start()
 {
     LobbyClient *client = LobbyCore::Get().Client();
     if (client == nullptr) return -1;
-    if (ListenerHandle >= 0) LobbyClientRemoveListener(client, ListenerHandle);
+    // A handle of an earlier client (one since destroyed) names nothing on this one.
+    if (ListenerHandle >= 0 && ListenerClient == client) LobbyClientRemoveListener(client, ListenerHandle);
     ListenerHandle = LobbyClientAddListener(client, LOBBY_EVENT_CHAT, OnChatMessage, this);
+    ListenerClient = client;
     if (ListenerHandle < 0)
     {
         Shutdown();
@@ -105,8 +107,10 @@ void LobbyChat::Shutdown()
     }
     LobbyCore &core = LobbyCore::Get();
     core.RemoveIdleCallback(ExpireInvites, this);
-    if (ListenerHandle >= 0 && core.Client() != nullptr) LobbyClientRemoveListener(core.Client(), ListenerHandle);
+    if (ListenerHandle >= 0 && core.Client() != nullptr && core.Client() == ListenerClient)
+        LobbyClientRemoveListener(core.Client(), ListenerHandle);
     ListenerHandle = -1;
+    ListenerClient = nullptr;
     LineCallback = nullptr;
     LineContext = nullptr;
     InviteCallback = nullptr;

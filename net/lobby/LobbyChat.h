@@ -107,6 +107,7 @@ private:
     LobbyInviteCallback InviteCallback = nullptr;
     void *InviteContext = nullptr;
     int ListenerHandle = -1;
+    LobbyClient *ListenerClient = nullptr; // the client the handle belongs to
 };
 
 // The messenger screens' record: no messenger connection is ever attached.
