@@ -4,6 +4,7 @@
 // command gets one reply and at most one echo, a private message reaches at
 // most its one player, and no invitation stands past its 120 s or admits a
 // player to a game none of its players invited them to.
+#include "FuzzLobbyReplies.h"
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "server/LobbyChatRelay.h"
@@ -46,23 +47,6 @@ static int ToEveryone(void *, uint32_t, uint32_t, const char *)
     return 3;
 }
 
-static int CountReplies(const std::vector<uint8_t> &out)
-{
-    static LobbyFrameReader reader;
-    LobbyFrameReset(&reader);
-    int count = 0;
-    size_t at = 0;
-    while (at < out.size())
-    {
-        LobbyFrameState state;
-        at += LobbyFrameFeed(&reader, out.data() + at, uint32_t(out.size() - at), &state);
-        if (state != LOBBY_FRAME_COMPLETE) std::abort();
-        ++count;
-        LobbyFrameReset(&reader);
-    }
-    return count;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 16384) return 0;
@@ -98,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         out.clear();
         sDelivered = 0;
         LobbyHandleChatMessage(settings, &sessions[(choice & 3) % 3], body.c_str(), &out);
-        const int replies = CountReplies(out);
+        const int replies = CountLobbyReplies(out);
         if (replies < 1 || replies > 2 || sDelivered > 3) std::abort();
         for (const LobbyInvitation &i : invitations.Standing)
             if (i.ExpiresMs > sNow + kLobbyInvitationLifeMs || i.Inviter[sizeof(i.Inviter) - 1] != 0) std::abort();

@@ -6,6 +6,7 @@
 // framed stream into a fresh connection. Every reply must be a whole message,
 // one reply at most for each command, over a database in memory that starts
 // with one account and one persona.
+#include "FuzzLobbyReplies.h"
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "server/LobbyDatabase.h"
@@ -25,35 +26,13 @@ static const uint32_t kTags[] = {
     LobbyTag("user"), LobbyTag("onln"), LobbyTag("auxi"), LobbyTag("~png"), LobbyTag("what")};
 static const int kTagCount = int(sizeof(kTags) / sizeof(kTags[0]));
 
-// Counts the whole messages of a reply stream; aborts on a broken one.
-static int CountReplies(const std::vector<uint8_t> &out)
-{
-    static LobbyFrameReader reader;
-    LobbyFrameReset(&reader);
-    int count = 0;
-    size_t at = 0;
-    while (at < out.size())
-    {
-        LobbyFrameState state;
-        at += LobbyFrameFeed(&reader, out.data() + at, uint32_t(out.size() - at), &state);
-        if (state == LOBBY_FRAME_BROKEN) std::abort();
-        if (state == LOBBY_FRAME_COMPLETE)
-        {
-            ++count;
-            LobbyFrameReset(&reader);
-        }
-        else if (at == out.size()) std::abort(); // a reply cut short
-    }
-    return count;
-}
-
 static void Handle(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, const char *body,
                    std::vector<uint8_t> *out)
 {
     const size_t before = out->size();
     LobbyHandleMessage(settings, session, tag, 0, body, out);
     std::vector<uint8_t> added(out->begin() + (long)before, out->end());
-    if (CountReplies(added) > 1) std::abort();
+    if (CountLobbyReplies(added) > 1) std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

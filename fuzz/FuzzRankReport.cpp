@@ -5,6 +5,7 @@
 // RESU text. Every report gets exactly one reply and the server's reader of
 // the results message never reads outside it; a game's result is recorded
 // at most once, and only with reports of more than half of its players.
+#include "FuzzLobbyReplies.h"
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldValues.h"
@@ -31,23 +32,6 @@ static bool Posted(void *, const char *, uint32_t, uint32_t, const char *)
 static int PostedToAll(void *, uint32_t, uint32_t, const char *)
 {
     return 3;
-}
-
-static int CountReplies(const std::vector<uint8_t> &out)
-{
-    static LobbyFrameReader reader;
-    LobbyFrameReset(&reader);
-    int count = 0;
-    size_t at = 0;
-    while (at < out.size())
-    {
-        LobbyFrameState state;
-        at += LobbyFrameFeed(&reader, out.data() + at, uint32_t(out.size() - at), &state);
-        if (state != LOBBY_FRAME_COMPLETE) std::abort();
-        ++count;
-        LobbyFrameReset(&reader);
-    }
-    return count;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -103,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TagFieldSetString(body, sizeof(body), "RESU", results.c_str());
         out.clear();
         LobbyHandleMessage(settings, &sessions[(choice & 3) % 3], LobbyTag("rank"), 0, body, &out);
-        if (CountReplies(out) != 1) std::abort();
+        if (CountLobbyReplies(out) != 1) std::abort();
     }
     for (int g = 0; g < 3; ++g)
         if (LobbyDatabaseResultRecorded(db, kAuths[g]) && LobbyDatabaseCountRankReports(db, kAuths[g]) * 2 <= g + 1)

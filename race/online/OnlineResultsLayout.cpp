@@ -3,21 +3,8 @@
 #include "base/BitReader.h"
 #include "base/BitWriter.h"
 
+#include <bit>
 #include <cstring>
-
-static uint32_t FloatBits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof(u));
-    return u;
-}
-
-static float BitsFloat(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, sizeof(f));
-    return f;
-}
 
 // The racer's ten measured values, in message order.
 static void RacerFloats(OnlineResultsRacer &r, float *(&slots)[10])
@@ -50,7 +37,7 @@ bool WriteOnlineResults(BitWriter *w, const OnlineResultsMessage &m)
         w->WriteBits(r.CarType, 8);
         float *values[10];
         RacerFloats(r, values);
-        for (float *v : values) w->WriteBits(FloatBits(*v), 32);
+        for (float *v : values) w->WriteBits(std::bit_cast<uint32_t>(*v), 32);
         w->WriteBits(r.CumulativeStyle, 32);
         w->WriteBits((uint32_t)r.DriftPoints, 32);
         w->WriteBits(r.LobbyState, 8);
@@ -98,7 +85,7 @@ bool ReadOnlineResults(const void *bytes, int count, OnlineResultsMessage *out)
         {
             uint32_t word = 0;
             reader.ReadBits(&word, 32);
-            *f = BitsFloat(word);
+            *f = std::bit_cast<float>(word);
         }
         uint32_t word = 0;
         reader.ReadBits(&word, 32);
