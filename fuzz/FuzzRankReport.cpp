@@ -4,7 +4,8 @@
 // (bits 0-1) and the game (bits 2-3), two bytes of big-endian length and the
 // RESU text. Every report gets exactly one reply and the server's reader of
 // the results message never reads outside it; a game's result is recorded
-// at most once, and only with reports of more than half of its players.
+// at most once, and only with reports of more than half of its players and
+// never from one report alone.
 #include "FuzzLobbyReplies.h"
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (CountLobbyReplies(out) != 1) std::abort();
     }
     for (int g = 0; g < 3; ++g)
-        if (LobbyDatabaseResultRecorded(db, kAuths[g]) && LobbyDatabaseCountRankReports(db, kAuths[g]) * 2 <= g + 1)
+        if (LobbyDatabaseResultRecorded(db, kAuths[g]) &&
+            (LobbyDatabaseCountRankReports(db, kAuths[g]) < 2 || LobbyDatabaseCountRankReports(db, kAuths[g]) * 2 <= g + 1))
             std::abort();
     LobbyDatabaseClose(db);
     return 0;

@@ -347,13 +347,15 @@ void LobbyHandleRankReport(const LobbyServerSettings &settings, LobbySession *se
     }
     LobbyFrameAppend(out, tag, 0, nullptr);
     const int agreeing = LobbyDatabaseCountAgreeingReports(db, auth, places);
-    if (agreeing * 2 > game.PlayerCount && !LobbyDatabaseResultRecorded(db, auth))
+    // Never one report alone, not even for a game of one player.
+    const bool agreed = agreeing >= 2 && agreeing * 2 > game.PlayerCount;
+    if (agreed && !LobbyDatabaseResultRecorded(db, auth))
     {
         OnlineResultsMessage m;
         ReadOnlineResults(bytes, count, &m);
         RecordResult(settings, game, m, places);
     }
-    else if (LobbyDatabaseCountRankReports(db, auth) * 2 > game.PlayerCount && agreeing * 2 <= game.PlayerCount &&
+    else if (!agreed && LobbyDatabaseCountRankReports(db, auth) * 2 > game.PlayerCount &&
              !LobbyDatabaseResultRecorded(db, auth))
         Log(settings, "reports of game %s disagree; kept, nothing recorded", auth);
 }

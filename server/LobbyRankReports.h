@@ -6,7 +6,7 @@
 // game and reporting persona, from a player of that game only, with the
 // results message (RESU, base64) read by the race's own reader. Every report
 // is kept; a result is recorded once, when reports of more than half of the
-// game's players give the same places: ranking points per race type (10 for
+// game's players, and at least two, give the same places: ranking points per race type (10 for
 // each opponent beaten), the statistics counters and this month's table;
 // the players still connected hear "$rup" and "$rfn". Reports that disagree
 // record nothing.

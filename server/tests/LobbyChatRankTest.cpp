@@ -505,6 +505,17 @@ TEST_F(LobbyChatRankTest, DisagreeingReportsRecordNothingAndStayUntilAMajorityAg
     EXPECT_EQ(tier[1].Points, kLobbyPointsPerBeatenOpponent);
 }
 
+TEST_F(LobbyChatRankTest, TheOnlyReportOfAGameOfOneRecordsNothing)
+{
+    Add("Ann");
+    const char *auth = "1111222233334444555566667777aaaa";
+    StartGame(Database, auth, {"Ann"});
+    EXPECT_EQ(Code("Ann", "rank", Report(auth, Results({1}))), 0u);
+    EXPECT_EQ(LobbyDatabaseCountRankReports(Database, auth), 1);
+    EXPECT_FALSE(LobbyDatabaseResultRecorded(Database, auth));
+    EXPECT_EQ(StatOf(Database, "Ann", 8 + 5 * 2 + 1), 0);
+}
+
 TEST_F(LobbyChatRankTest, AReportWhoseResultsDoNotFitTheGameIsRefusedAndNotKept)
 {
     Add("Ann");
