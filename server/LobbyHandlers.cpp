@@ -107,6 +107,14 @@ static bool IsBirthDate(const char *text)
     return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+// A persona given up (another login, another persona, the persona deleted)
+// leaves its game as a closed connection would, so that no game keeps a
+// player nobody plays.
+static void LeaveGames(const LobbyServerSettings &settings, const LobbySession &session)
+{
+    if (settings.Games != nullptr) LobbyGamesDisconnect(settings.Games, session);
+}
+
 // The account's personas as the comma-separated list PERSONAS.
 static void WritePersonaList(const LobbyServerSettings &settings, int64_t account, char *reply, int capacity)
 {
@@ -199,6 +207,7 @@ static void FinishLogin(const LobbyServerSettings &settings, LobbySession *sessi
         Reply(out, LobbyTag("auth"), LobbyTag("pass"), nullptr);
         return;
     }
+    LeaveGames(settings, *session);
     session->Account = account.Id;
     std::snprintf(session->AccountName, sizeof(session->AccountName), "%s", account.Name);
     session->Persona = 0;
@@ -318,6 +327,7 @@ static void HandleSelectPersona(const LobbyServerSettings &settings, LobbySessio
         Reply(out, LobbyTag("pers"), LobbyTag("iper"), nullptr);
         return;
     }
+    if (persona.Id != session->Persona) LeaveGames(settings, *session);
     session->Persona = persona.Id;
     std::snprintf(session->PersonaName, sizeof(session->PersonaName), "%s", persona.Name);
     char reply[128] = "";
@@ -362,6 +372,7 @@ static void HandleDeletePersona(const LobbyServerSettings &settings, LobbySessio
     }
     if (failure == 0 && deleted == session->Persona)
     {
+        LeaveGames(settings, *session);
         session->Persona = 0;
         session->PersonaName[0] = 0;
     }

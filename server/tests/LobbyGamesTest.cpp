@@ -383,4 +383,29 @@ TEST_F(LobbyGamesTest, AHostLeavingOrDisconnectingEndsTheGameAndAPlayerLeavingIs
     Make(1, "001.L");
 }
 
+TEST_F(LobbyGamesTest, APlayerWhoTakesAnotherPersonaLeavesTheGameFirst)
+{
+    LobbyAccountRecord account = {};
+    std::snprintf(account.Name, sizeof(account.Name), "BobAccount");
+    ASSERT_EQ(LobbyDatabaseAddAccount(Database, account), LOBBY_DB_OK);
+    ASSERT_EQ(LobbyDatabaseFindAccount(Database, "BobAccount", &account), LOBBY_DB_OK);
+    ASSERT_EQ(LobbyDatabaseAddPersona(Database, account.Id, "Bobby"), LOBBY_DB_OK);
+    Sessions[1].Account = account.Id;
+    Make(0, "001.P");
+    Join(1, "001.P");
+    Taken(0);
+    const std::vector<LobbyReply> chosen = Send(1, "pers", "PERS=Bobby");
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ(chosen.back().Tag, TagOf("pers"));
+    EXPECT_EQ(chosen.back().Code, 0u);
+    const std::vector<LobbyReply> host = Taken(0);
+    ASSERT_NE(Find(host, "+mgm"), nullptr);
+    EXPECT_EQ(Int(Find(host, "+mgm")->Body, "COUNT"), 1);
+    ASSERT_EQ(Games.Games.size(), 1u);
+    EXPECT_EQ(Games.Games.begin()->second.Players.size(), 1u);
+    // The new persona joins as itself.
+    Join(1, "001.P");
+    EXPECT_STREQ(Games.Games.begin()->second.Players[1].Name, "Bobby");
+}
+
 } // namespace
