@@ -71,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LobbyDatabase *db = LobbyDatabaseOpen(":memory:");
     if (db == nullptr) return 0;
     LobbyGames games;
-    LobbyServerSettings settings = {db, 20992, 1, "", nullptr, &games};
+    LobbyServerSettings settings = {};
+    settings.Database = db;
+    settings.LobbyPort = 20992;
+    settings.PasswordCostLog2 = 1;
+    settings.Games = &games;
     LobbySession sessions[4];
     LobbySessionStart(&sessions[0], LOBBY_ROLE_SERVER, 0x0A000001, 0x7F000001);
     LobbySessionStart(&sessions[1], LOBBY_ROLE_SERVER, 0x0A000002, 0x7F000001);

@@ -33,6 +33,9 @@
 #include "tools/DemoTextureData.h"
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
+#include "base/Base64.h"
+#include "base/BitWriter.h"
+#include "race/online/OnlineResultsLayout.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoReplayData.h"
 #include "tools/DemoSceneData.h"
@@ -1788,6 +1791,59 @@ static bool WriteNetSeeds(const std::string &dir)
         {20, "NAME=002.Again\n"},
     };
     ok &= writeCommands(2, games);
+    // Race reports: two players' agreeing results for the two-player game,
+    // then a report cut short and one that is no base64.
+    {
+        OnlineResultsMessage m = {};
+        m.Count = 2;
+        m.Racers[0].Skin = 0;
+        m.Racers[0].Place = 2;
+        m.Racers[0].Problems[3] = 1;
+        m.Racers[1].Skin = 1;
+        m.Racers[1].Place = 1;
+        uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
+        BitWriter w(bytes, sizeof(bytes));
+        WriteOnlineResults(&w, m);
+        char text[1100];
+        const int length = bBase64Encode(bytes, w.GetByteCount(), text, sizeof(text), 0);
+        const struct
+        {
+            uint8_t Choice; // bits 0-1 the reporter, 2-3 the game
+            std::string Results;
+        } reports[] = {{4 | 0, std::string(text, (size_t)length)},
+                       {4 | 1, std::string(text, (size_t)length)},
+                       {8 | 2, std::string(text, (size_t)length / 2)},
+                       {0, "%%%%"}};
+        ByteWriter rank;
+        for (const auto &r : reports)
+        {
+            const uint8_t head[3] = {r.Choice, uint8_t(r.Results.size() >> 8), uint8_t(r.Results.size())};
+            rank.WriteBytes(head, 3);
+            rank.WriteBytes(r.Results.data(), r.Results.size());
+        }
+        ok &= WriteSeed(dir, "rankreport", 0, rank);
+    }
+    // Chat: a room message, a private one, an invitation, its withdrawal and a decline.
+    {
+        const struct
+        {
+            uint8_t Choice; // bits 0-1 the sender, 2-7 seconds waited first
+            const char *Body;
+        } messages[] = {{0, "TEXT=hello\nATTR=G\n"},
+                        {1, "TEXT=psst\nPRIV=ann\n"},
+                        {0, "TEXT=\"GAMEID=7 GAMENAME=05.Run\"\nPRIV=Bob\nATTR=EPQ\n"},
+                        {4 * 60 + 0, "TEXT=7\nPRIV=Bob\nATTR=EP0\n"},
+                        {2, "TEXT=7\nPRIV=Ann\nATTR=EP2\n"}};
+        ByteWriter chat;
+        for (const auto &m : messages)
+        {
+            const size_t length = std::strlen(m.Body);
+            const uint8_t head[3] = {m.Choice, uint8_t(length >> 8), uint8_t(length)};
+            chat.WriteBytes(head, 3);
+            chat.WriteBytes(m.Body, length);
+        }
+        ok &= WriteSeed(dir, "invites", 0, chat);
+    }
     uint8_t echo[16 + 8] = {0, 0, 0, 0, 0, 0, 0, 7, 's', 'P', 'S', 'g', 0x40, 0xE2, 0x01, 0, 'I', 'D', '=', '0', '\n', 0, 0, 0};
     uint8_t withHeader[20 + sizeof(echo)] = {0x45, 0, 0, 44, 0, 0, 0, 0, 64, 1, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
     std::memcpy(withHeader + 20, echo, sizeof(echo));

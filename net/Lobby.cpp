@@ -3,9 +3,11 @@
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyAccount.h"
+#include "net/lobby/LobbyChat.h"
 #include "net/lobby/LobbyCore.h"
 #include "net/lobby/LobbyGameRoom.h"
 #include "net/lobby/LobbyPersona.h"
+#include "net/lobby/LobbyRankings.h"
 #include "net/lobby/NewsFetcher.h"
 
 #include <cstdio>
@@ -39,6 +41,8 @@ const char *LobbyConfigSetting(const char *field, const char *fallback)
 void LobbyShutdown(bool)
 {
     KeepConfig();
+    LobbyChat::Get().Shutdown();
+    LobbyRankings::Get().Reset();
     LobbyGameRoom::Get().Reset();
     LobbyPersona::Get().Clear();
     LobbyAccount::Get().ClearPending();

@@ -4,7 +4,9 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "server/LobbyChatRelay.h"
 #include "server/LobbyGames.h"
+#include "server/LobbyRankReports.h"
 #include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 // Reply bodies: the largest is an auxiliary record (511 characters, each
@@ -32,6 +35,11 @@ static const char kNewsRecord[] =
     "DRIFT_TIER_POINTS=0,500,1200,2500,4500,7000,10000,14000,19000,25000\n"
     "STREET_CROSS_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"
     "ZEZ_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n";
+
+const char *LobbyTierRecord()
+{
+    return kNewsRecord;
+}
 
 static void Reply(std::vector<uint8_t> *out, uint32_t tag, uint32_t code, const char *text)
 {
@@ -59,6 +67,19 @@ int LobbyReadText(const char *body, const char *name, char *dst, int capacity)
     TagFieldGetString(value, dst, capacity, "");
     // A zero byte decoded from "%00" would cut the text short unseen.
     return (int)std::strlen(dst) == length ? 1 : -1;
+}
+
+uint64_t LobbyNowMs(const LobbyServerSettings &settings)
+{
+    if (settings.NowMs != nullptr) return settings.NowMs();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t)now.tv_sec * 1000u + (uint64_t)now.tv_nsec / 1000000u;
+}
+
+int64_t LobbyNowSeconds(const LobbyServerSettings &settings)
+{
+    return settings.NowSeconds != nullptr ? settings.NowSeconds() : (int64_t)time(nullptr);
 }
 
 static bool IsLetter(char c)
@@ -464,7 +485,23 @@ static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *se
     const bool game = settings.Games != nullptr && LobbyIsGameCommand(tag);
     const bool needsLogin = tag == LobbyTag("pers") || tag == LobbyTag("cper") || tag == LobbyTag("dper") ||
                             tag == LobbyTag("user") || tag == LobbyTag("onln") || tag == LobbyTag("auxi") || game;
-    if (!needsLogin)
+    // Commands that act as the chosen persona.
+    const bool needsPersona = tag == LobbyTag("mesg") || tag == LobbyTag("rept") || tag == LobbyTag("snap") ||
+                              tag == LobbyTag("rank");
+    if (needsPersona && session->Account != 0 && session->Persona == 0)
+    {
+        Reply(out, tag, LobbyTag("iper"), nullptr);
+        return;
+    }
+    if (needsPersona && session->Account != 0)
+    {
+        if (tag == LobbyTag("mesg")) LobbyHandleChatMessage(settings, session, body, out);
+        else if (tag == LobbyTag("rept")) LobbyHandlePlayerReport(settings, session, body, out);
+        else if (tag == LobbyTag("snap")) LobbyHandleSnapshot(settings, session, body, out);
+        else LobbyHandleRankReport(settings, session, body, out);
+        return;
+    }
+    if (!needsLogin && !needsPersona)
     {
         Reply(out, tag, LobbyTag("unkn"), nullptr);
         return;
@@ -475,7 +512,7 @@ static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *se
         Reply(out, tag, LobbyTag("auth"), nullptr);
         return;
     }
-    if (game) LobbyGamesHandle(settings.Games, settings.Database, session, tag, body, out);
+    if (game) LobbyGamesHandle(settings, session, tag, body, out);
     else if (tag == LobbyTag("pers")) HandleSelectPersona(settings, session, body, out);
     else if (tag == LobbyTag("cper")) HandleCreatePersona(settings, session, body, out);
     else if (tag == LobbyTag("dper")) HandleDeletePersona(settings, session, body, out);

@@ -7,6 +7,7 @@
 // "~png": the server sends the keep-alives, the client's answers only show
 // that it is there.
 #include "server/LobbyDatabase.h"
+#include "server/LobbyPostOffice.h"
 #include "server/LobbySession.h"
 #include "server/PasswordWorker.h"
 
@@ -26,9 +27,21 @@ struct LobbyServerSettings
     // A line about what happened (account made, login, persona chosen), or
     // null; never given a password or a message body.
     void (*Log)(const char *line);
+    // What reaches other connections (chat, race results); null: none does.
+    const LobbyPostOffice *Post;
+    // The invitations standing, shared by every connection; null: none are kept.
+    struct LobbyInvitations *Invitations;
+    // A steady clock in milliseconds; null: the system's.
+    uint64_t (*NowMs)();
+    // The clock in seconds since 1970; null: the system's.
+    int64_t (*NowSeconds)();
     // The open games (LobbyGames.h), or null: the game commands are then unknown.
     LobbyGames *Games;
 };
+
+// The settings' clocks, or the system's.
+uint64_t LobbyNowMs(const LobbyServerSettings &settings);
+int64_t LobbyNowSeconds(const LobbyServerSettings &settings);
 
 // A login ("auth") or a new account ("acct") whose answer waits for a
 // password hash: the job to run and what the answer needs besides.

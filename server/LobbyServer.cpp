@@ -6,6 +6,7 @@
 #include "net/lib/NetClock.h"
 #include "platform/Socket.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyChatRelay.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyGames.h"
 #include "server/LobbyHandlers.h"
@@ -18,6 +19,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -81,7 +83,41 @@ struct LobbyServer
     LobbyGames Games;
     uint64_t NextSerial;
     bool MoreBuffered; // a connection holds decrypted input: poll without waiting
+    LobbyPostOffice Post;
+    LobbyInvitations Invitations;
 };
+
+// A lobby connection that plays as a persona and still takes output.
+static bool Reachable(const LobbyConnection *c)
+{
+    return !c->Closed && !c->Session.Close && c->HandshakeDone && c->Session.Role == LOBBY_ROLE_SERVER &&
+           c->Session.Persona != 0;
+}
+
+static bool PostToPersona(void *context, const char *persona, uint32_t tag, uint32_t code, const char *body)
+{
+    LobbyServer *server = (LobbyServer *)context;
+    for (LobbyConnection *c : server->Connections)
+        if (Reachable(c) && strcasecmp(c->Session.PersonaName, persona) == 0)
+        {
+            LobbyFrameAppend(&c->Output, tag, code, body);
+            return true;
+        }
+    return false;
+}
+
+static int PostToEveryone(void *context, uint32_t tag, uint32_t code, const char *body)
+{
+    LobbyServer *server = (LobbyServer *)context;
+    int reached = 0;
+    for (LobbyConnection *c : server->Connections)
+        if (Reachable(c))
+        {
+            LobbyFrameAppend(&c->Output, tag, code, body);
+            ++reached;
+        }
+    return reached;
+}
 
 // A line about a connection, led by its peer's address.
 static void ServerLog(const LobbyServer *server, uint32_t address, const char *text)
@@ -186,6 +222,9 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Settings.LobbyPort = server->Ports[LOBBY_ROLE_SERVER];
     server->Settings.PasswordCostLog2 = options.PasswordCostLog2;
     server->Settings.Log = options.Log;
+    server->Post = LobbyPostOffice{PostToPersona, PostToEveryone, server};
+    server->Settings.Post = &server->Post;
+    server->Settings.Invitations = &server->Invitations;
     server->Games.Log = options.Log;
     server->Settings.Games = &server->Games;
     return server;

@@ -11,6 +11,7 @@
 #include "net/lib/TagFieldValues.h"
 #include "net/Lobby.h"
 #include "net/lobby/LobbyAccount.h"
+#include "net/lobby/LobbyChat.h"
 #include "net/lobby/LobbyGameRoom.h"
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyPersona.h"
@@ -285,6 +286,13 @@ void LobbyCore::RemoveIdleCallback(LobbyIdleCallback callback, void *context)
         }
 }
 
+bool LobbyCore::HasIdleCallback(LobbyIdleCallback callback, void *context) const
+{
+    for (const LobbyIdleEntry &e : IdleEntries)
+        if (e.Callback == callback && e.Context == context) return true;
+    return false;
+}
+
 void LobbyCore::SetLostHandler(LobbyEventCallback handler, void *context)
 {
     LostHandler = handler;
@@ -541,6 +549,7 @@ int LobbyStart()
     LobbyAccount::Get();
     NewsFetcher::Get(&LobbyCore::Get());
     LobbyGameRoom::Get().Start();
+    LobbyChat::Get().Start();
     gOnlineNetLinks.GetLobbySetting = LobbyConfigSetting;
     return 0;
 }

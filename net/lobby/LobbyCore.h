@@ -76,6 +76,7 @@ public:
     void Unsubscribe(int kind, LobbyEventCallback callback, void *context);
     int AddIdleCallback(LobbyIdleCallback callback, void *context);
     void RemoveIdleCallback(LobbyIdleCallback callback, void *context);
+    bool HasIdleCallback(LobbyIdleCallback callback, void *context) const;
     void SetLostHandler(LobbyEventCallback handler, void *context);
     const char *GetConfigRecord() const;
     const void *GetServerRecord() const;
@@ -103,6 +104,10 @@ public:
     // Shared with the lobby objects' reply handlers.
     static void OnAuthReply(LobbyClient *client, const LobbyEvent *event, void *context);
     static void OnPersonaReply(LobbyClient *client, const LobbyEvent *event, void *context);
+    // The statistics report of the last race ("rank"): 0 when it holds no
+    // result, -1 when not connected. Its reply, accepted or not, empties it.
+    int SendPendingRankReport(LobbyUserCallback callback, void *userValue);
+    static void OnRankReply(LobbyClient *client, const LobbyEvent *event, void *context);
     // The process-wide command id counter (exposed so its wrap can be tested).
     static int32_t sCommandCounter;
 

@@ -349,3 +349,15 @@ void LobbyPersona::CancelQuery(int32_t id)
 {
     LobbyCore::Get().CancelCommand(id);
 }
+
+int LobbyPersona::ReportPlayer(const char *name, const char *type, LobbyUserCallback callback, void *userValue)
+{
+    LobbyCore &core = LobbyCore::Get();
+    if (!core.IsConnected() || name == nullptr || name[0] == 0) return -1;
+    char body[64] = "";
+    TagFieldSetString(body, sizeof(body), "PERS", name);
+    const char *region = gLobbyGameLinks.RegionCode != nullptr ? gLobbyGameLinks.RegionCode() : nullptr;
+    TagFieldSetString(body, sizeof(body), "LANG", region != nullptr ? region : "");
+    if (type != nullptr && type[0] != 0) TagFieldSetString(body, sizeof(body), "TYPE", type);
+    return core.SendCommand(LobbyTag("rept"), body, LobbyCore::ForwardReply, &core, callback, userValue, false);
+}

@@ -54,6 +54,9 @@ public:
     int FetchUserInfo(LobbyUserInfo *target, LobbyUserCallback callback, void *userValue);
     int QueryUser(const char *name, LobbyUserCallback callback, void *userValue);
     void CancelQuery(int32_t id);
+    // "rept": the player reported to the lobby's operators, with the
+    // territory's region and the report's type (null or empty: none).
+    int ReportPlayer(const char *name, const char *type, LobbyUserCallback callback, void *userValue);
     // Empties the cache, the own info and the auxiliary-info record.
     void Clear();
     // Empties the cache of other players' records.

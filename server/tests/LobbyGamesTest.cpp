@@ -4,6 +4,7 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "server/LobbyChatRelay.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyGames.h"
 #include "server/LobbyHandlers.h"
@@ -292,6 +293,32 @@ TEST_F(LobbyGamesTest, JoiningIsRefusedForTheReasonsOfTheGame)
         EXPECT_EQ(r[0].Code, c.Code != nullptr ? TagOf(c.Code) : 0u) << c.Body;
         if (c.Code != nullptr) EXPECT_EQ(r.size(), 1u) << c.Body;
     }
+}
+
+uint64_t sNowMs;
+
+TEST_F(LobbyGamesTest, AnInvitedPersonaJoinsAPasswordedGameWithoutThePasswordWhileTheInvitationStands)
+{
+    LobbyInvitations invitations;
+    Settings.Invitations = &invitations;
+    sNowMs = 1000000;
+    Settings.NowMs = [] { return sNowMs; };
+    Make(0, "001.Locked", "PASS=sesame");
+    const int32_t id = Games.Games.begin()->first;
+    const std::string invitation = "GAMEID=" + std::to_string(id) + " GAMENAME=001.Locked";
+    LobbyInvitationsNote(&invitations, "Ann", "Bob", LOBBY_CHAT_PRIVATE | LOBBY_CHAT_INVITE, invitation.c_str(), sNowMs);
+    // Another persona, or the invited one after 120 s, still needs the password.
+    EXPECT_EQ(Send(2, "gjoi", "NAME=001.Locked")[0].Code, TagOf("pass"));
+    sNowMs += 120000;
+    EXPECT_EQ(Send(1, "gjoi", "NAME=001.Locked")[0].Code, TagOf("pass"));
+    sNowMs -= 1;
+    const std::vector<LobbyReply> joined = Send(1, "gjoi", "NAME=001.Locked");
+    ASSERT_FALSE(joined.empty());
+    EXPECT_EQ(joined[0].Code, 0u);
+    EXPECT_EQ(Games.Games.begin()->second.Players.size(), 2u);
+    // An invitation from someone outside the game admits nobody.
+    LobbyInvitationsNote(&invitations, "Dee", "Cid", LOBBY_CHAT_PRIVATE | LOBBY_CHAT_INVITE, invitation.c_str(), sNowMs);
+    EXPECT_EQ(Send(2, "gjoi", "NAME=001.Locked")[0].Code, TagOf("pass"));
 }
 
 TEST_F(LobbyGamesTest, HostileGameRecordsAreRefusedWithAReason)
