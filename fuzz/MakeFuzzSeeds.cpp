@@ -1755,20 +1755,42 @@ static bool WriteNetSeeds(const std::string &dir)
         {32 + 9, "PERS=Fuzzy\n"},
         {64 + 0, "VERS=x\n"},
     };
-    ByteWriter lobbyCommands;
-    for (const auto &c : commands)
-    {
-        const size_t length = std::strlen(c.Body);
-        const uint8_t head[3] = {c.Choice, uint8_t(length >> 8), uint8_t(length)};
-        lobbyCommands.WriteBytes(head, 3);
-        lobbyCommands.WriteBytes(c.Body, length);
-    }
-    ok &= WriteSeed(dir, "lobbyserver", 0, lobbyCommands);
+    auto writeCommands = [&](int index, const auto &list) {
+        ByteWriter w;
+        for (const auto &c : list)
+        {
+            const size_t length = std::strlen(c.Body);
+            const uint8_t head[3] = {c.Choice, uint8_t(length >> 8), uint8_t(length)};
+            w.WriteBytes(head, 3);
+            w.WriteBytes(c.Body, length);
+        }
+        return WriteSeed(dir, "lobbyserver", index, w);
+    };
+    ok &= writeCommands(0, commands);
     ByteWriter lobbyFrames;
     const uint8_t frame[] = {'n', 'e', 'w', 's', 0, 0, 0, 0, 0, 0, 0, 19, 'N', 'A', 'M', 'E', '=', '7', 0,
                              'a', 'u', 't', 'h', 0, 0, 0, 0, 0, 0, 0, 11};
     lobbyFrames.WriteBytes(frame, sizeof(frame));
     ok &= WriteSeed(dir, "lobbyserver", 1, lobbyFrames);
+    // Two players' games: the first persona makes and starts, the second (connection 3) searches,
+    // joins and gets ready; a second game is joined, left and deleted.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } games[] = {
+        {17, "NAME=001.Fuzz\nMAXSIZE=4\nMINSIZE=2\nCUSTFLAGS=67108880\nPARAMS=\"TRACK=1 DIR=0 LAPS=2\"\nPASS=pw\n"},
+        {96 + 23, "CUSTMASK=0\nSYSMASK=0\nCOUNT=10\n"},
+        {96 + 18, "NAME=001.Fuzz\nPASS=pw\n"},
+        {96 + 21, "NAME=001.Fuzz\nUSERFLAGS=134217728\n"},
+        {21, "NAME=001.Fuzz\nSYSFLAGS=4096\n"},
+        {22, "NAME=001.Fuzz\nKICK=Nobody\n"},
+        {17, "NAME=002.Again\nMAXSIZE=2\n"},
+        {96 + 18, "NAME=002.Again\n"},
+        {96 + 19, "NAME=002.Again\n"},
+        {20, "NAME=002.Again\n"},
+    };
+    ok &= writeCommands(2, games);
     // Race reports: two players' agreeing results for the two-player game,
     // then a report cut short and one that is no base64.
     {

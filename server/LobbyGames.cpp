@@ -5,6 +5,7 @@
 #include "net/lib/LobbyRaceTypes.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "server/LobbyChatRelay.h"
 #include "server/LobbyHandlers.h"
 
 #include <openssl/crypto.h>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 enum
 {
@@ -22,11 +22,6 @@ enum
     // Tries at a fresh AUTH before a start is refused (a repeat of 128 random bits is not expected).
     AUTH_TRIES = 8,
 };
-
-static uint32_t Now(const LobbyGames *games)
-{
-    return games->Now != nullptr ? games->Now() : (uint32_t)std::time(nullptr);
-}
 
 // The operating system's random source.
 static bool SystemRandom(void *bytes, size_t count)
@@ -244,8 +239,10 @@ static void KickPlayers(LobbyGames *games, int64_t actor, std::vector<uint8_t> *
     }
 }
 
-static void Create(LobbyGames *games, LobbySession *session, const char *body, std::vector<uint8_t> *out)
+static void Create(const LobbyServerSettings &settings, LobbySession *session, const char *body,
+                   std::vector<uint8_t> *out)
 {
+    LobbyGames *games = settings.Games;
     const uint32_t tag = LobbyTag("gcre");
     if (GameOf(games, session->Persona, nullptr) != nullptr) return Refuse(out, tag, LobbyTag("ingm"));
     LobbyOpenGame game = {};
@@ -264,7 +261,7 @@ static void Create(LobbyGames *games, LobbySession *session, const char *body, s
     game.CustFlags = (uint32_t)TagFieldReadInt(body, "CUSTFLAGS", 0);
     game.SysFlags = ((uint32_t)TagFieldReadInt(body, "SYSFLAGS", 0) & kLobbyGameRanked) |
                     (game.Password[0] != 0 ? kLobbyGamePassworded : 0);
-    game.Made = Now(games);
+    game.Made = (uint32_t)LobbyNowSeconds(settings);
     game.Players.push_back(PlayerOf(*session));
     const LobbyOpenGame &kept = games->Games[game.Id] = game;
     LobbyFrameAppend(out, tag, 0, LobbyGameRecordText(kept).c_str());
@@ -273,8 +270,19 @@ static void Create(LobbyGames *games, LobbySession *session, const char *body, s
     Log(games, "%s made the game %s", session->PersonaName, kept.Name);
 }
 
-static void Join(LobbyGames *games, LobbySession *session, const char *body, std::vector<uint8_t> *out)
+// Whether a player of the game invited the persona to it and the invitation stands.
+static bool Invited(const LobbyServerSettings &settings, const LobbyOpenGame &game, const char *persona)
 {
+    const char *players[LOBBY_GAME_PLAYERS];
+    int count = 0;
+    for (const LobbyGamePlayer &p : game.Players)
+        if (count < LOBBY_GAME_PLAYERS) players[count++] = p.Name;
+    return LobbyInvitationAdmits(settings.Invitations, persona, game.Id, players, count, LobbyNowMs(settings));
+}
+
+static void Join(const LobbyServerSettings &settings, LobbySession *session, const char *body, std::vector<uint8_t> *out)
+{
+    LobbyGames *games = settings.Games;
     const uint32_t tag = LobbyTag("gjoi");
     if (GameOf(games, session->Persona, nullptr) != nullptr) return Refuse(out, tag, LobbyTag("ingm"));
     char name[LOBBY_GAME_NAME_TEXT];
@@ -289,7 +297,7 @@ static void Join(LobbyGames *games, LobbySession *session, const char *body, std
         const size_t length = std::strlen(game->Password);
         const bool same = given && std::strlen(password) == length && CRYPTO_memcmp(password, game->Password, length) == 0;
         OPENSSL_cleanse(password, sizeof(password));
-        if (!same) return Refuse(out, tag, LobbyTag("pass"));
+        if (!same && !Invited(settings, *game, session->PersonaName)) return Refuse(out, tag, LobbyTag("pass"));
     }
     game->Players.push_back(PlayerOf(*session));
     LobbyFrameAppend(out, tag, 0, LobbyGameRecordText(*game).c_str());
@@ -381,9 +389,10 @@ static void HexText(const uint8_t *bytes, size_t count, char *out)
     out[2 * count] = 0;
 }
 
-static void Start(LobbyGames *games, LobbyDatabase *db, LobbySession *session, const char *body,
+static void Start(const LobbyServerSettings &settings, LobbySession *session, const char *body,
                   std::vector<uint8_t> *out)
 {
+    LobbyGames *games = settings.Games;
     const uint32_t tag = LobbyTag("gsta");
     size_t index = 0;
     LobbyOpenGame *game = NamedOwnGame(games, session, body, tag, out, &index);
@@ -399,7 +408,7 @@ static void Start(LobbyGames *games, LobbyDatabase *db, LobbySession *session, c
     }
     LobbyStartedGame started = {};
     started.RaceType = LobbyGameRaceTypeIndex(game->CustFlags);
-    started.When = Now(games);
+    started.When = LobbyNowSeconds(settings);
     started.PlayerCount = count;
     for (int i = 0; i < count; ++i)
         std::snprintf(started.Players[i], sizeof(started.Players[i]), "%s", game->Players[(size_t)i].Name);
@@ -409,7 +418,7 @@ static void Start(LobbyGames *games, LobbyDatabase *db, LobbySession *session, c
         uint8_t bits[16];
         if (!Random(games, bits, sizeof(bits))) break;
         HexText(bits, sizeof(bits), started.Auth);
-        kept = LobbyDatabaseAddStartedGame(db, started);
+        kept = LobbyDatabaseAddStartedGame(settings.Database, started);
         if (kept != LOBBY_DB_DUPLICATE) break;
     }
     uint32_t seed = 0;
@@ -468,15 +477,17 @@ static void Search(LobbyGames *games, LobbySession *session, const char *body, s
         LobbyFrameAppend(out, LobbyTag("+gam"), 0, LobbyGameRecordText(*game).c_str());
 }
 
-void LobbyGamesHandle(LobbyGames *games, LobbyDatabase *db, LobbySession *session, uint32_t tag, const char *body,
+void LobbyGamesHandle(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, const char *body,
                       std::vector<uint8_t> *out)
 {
+    LobbyGames *games = settings.Games;
+    if (games == nullptr) return;
     if (session->Persona == 0) return Refuse(out, tag, LobbyTag("iper"));
-    if (tag == LobbyTag("gcre")) Create(games, session, body, out);
-    else if (tag == LobbyTag("gjoi")) Join(games, session, body, out);
+    if (tag == LobbyTag("gcre")) Create(settings, session, body, out);
+    else if (tag == LobbyTag("gjoi")) Join(settings, session, body, out);
     else if (tag == LobbyTag("glea") || tag == LobbyTag("gdel")) LeaveOrDelete(games, session, tag, body, out);
     else if (tag == LobbyTag("gset")) Set(games, session, body, out);
-    else if (tag == LobbyTag("gsta")) Start(games, db, session, body, out);
+    else if (tag == LobbyTag("gsta")) Start(settings, session, body, out);
     else if (tag == LobbyTag("gsea")) Search(games, session, body, out);
 }
 

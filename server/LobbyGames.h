@@ -82,16 +82,20 @@ struct LobbyGames
     std::map<int64_t, LobbyGameSearch> Searches;  // by persona
     int32_t NextId = 1;                           // G 0 means no game
     std::vector<LobbyDelivery> Outbox;            // taken by the server after each command
-    // The seconds and random bytes games use; the system's by default.
-    uint32_t (*Now)() = nullptr;
+    // The random bytes of AUTH and SEED; the system's random source by default.
     bool (*Random)(void *bytes, size_t count) = nullptr;
     void (*Log)(const char *line) = nullptr;
 };
 
 // Whether the tag is a game command.
 bool LobbyIsGameCommand(uint32_t tag);
-// Answers a game command of a session with a chosen persona into out.
-void LobbyGamesHandle(LobbyGames *games, LobbyDatabase *db, LobbySession *session, uint32_t tag, const char *body,
+struct LobbyServerSettings;
+
+// Answers a game command of a session with a chosen persona into out, over
+// the settings' games, database, clocks and standing invitations (an invited
+// persona joins a passworded game without its password while the invitation
+// stands).
+void LobbyGamesHandle(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, const char *body,
                       std::vector<uint8_t> *out);
 // A closed connection leaves the game its persona was in.
 void LobbyGamesDisconnect(LobbyGames *games, const LobbySession &session);

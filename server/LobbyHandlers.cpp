@@ -128,6 +128,14 @@ static bool IsBirthDate(const char *text)
     return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+// A persona given up (another login, another persona, the persona deleted)
+// leaves its game as a closed connection would, so that no game keeps a
+// player nobody plays.
+static void LeaveGames(const LobbyServerSettings &settings, const LobbySession &session)
+{
+    if (settings.Games != nullptr) LobbyGamesDisconnect(settings.Games, session);
+}
+
 // The account's personas as the comma-separated list PERSONAS.
 static void WritePersonaList(const LobbyServerSettings &settings, int64_t account, char *reply, int capacity)
 {
@@ -220,6 +228,7 @@ static void FinishLogin(const LobbyServerSettings &settings, LobbySession *sessi
         Reply(out, LobbyTag("auth"), LobbyTag("pass"), nullptr);
         return;
     }
+    LeaveGames(settings, *session);
     session->Account = account.Id;
     std::snprintf(session->AccountName, sizeof(session->AccountName), "%s", account.Name);
     session->Persona = 0;
@@ -339,6 +348,7 @@ static void HandleSelectPersona(const LobbyServerSettings &settings, LobbySessio
         Reply(out, LobbyTag("pers"), LobbyTag("iper"), nullptr);
         return;
     }
+    if (persona.Id != session->Persona) LeaveGames(settings, *session);
     session->Persona = persona.Id;
     std::snprintf(session->PersonaName, sizeof(session->PersonaName), "%s", persona.Name);
     char reply[128] = "";
@@ -383,6 +393,7 @@ static void HandleDeletePersona(const LobbyServerSettings &settings, LobbySessio
     }
     if (failure == 0 && deleted == session->Persona)
     {
+        LeaveGames(settings, *session);
         session->Persona = 0;
         session->PersonaName[0] = 0;
     }
@@ -501,7 +512,7 @@ static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *se
         Reply(out, tag, LobbyTag("auth"), nullptr);
         return;
     }
-    if (game) LobbyGamesHandle(settings.Games, settings.Database, session, tag, body, out);
+    if (game) LobbyGamesHandle(settings, session, tag, body, out);
     else if (tag == LobbyTag("pers")) HandleSelectPersona(settings, session, body, out);
     else if (tag == LobbyTag("cper")) HandleCreatePersona(settings, session, body, out);
     else if (tag == LobbyTag("dper")) HandleDeletePersona(settings, session, body, out);

@@ -29,32 +29,8 @@
 namespace
 {
 
-std::string sCaFile;
-uint16_t sRedirectorPort;
 char sPlayerName[20];
 int sSlotsOpened;
-
-bool ProgramSettings(const char *name, char *out, int size)
-{
-    if (std::strcmp(name, "LobbyHost") == 0) return std::snprintf(out, (size_t)size, "*localhost") > 0;
-    if (std::strcmp(name, "LobbyPort") == 0) return std::snprintf(out, (size_t)size, "%d", sRedirectorPort - 1) > 0;
-    if (std::strcmp(name, "LobbyCA") == 0) return std::snprintf(out, (size_t)size, "%s", sCaFile.c_str()) > 0;
-    return false;
-}
-
-struct Step
-{
-    bool Done = false;
-    uint32_t Status = 1;
-};
-
-int Finish(const LobbyEvent *event, void *userValue)
-{
-    Step *step = (Step *)userValue;
-    step->Done = true;
-    step->Status = event != nullptr ? event->Status : 0;
-    return 0;
-}
 
 // What one player saw of its games.
 struct Seen
@@ -83,16 +59,14 @@ template <typename Done> bool RunUntil(Done done, uint32_t deadline)
     return done();
 }
 
-bool RunStep(int id, Step &step, uint32_t deadline)
+bool RunStep(int id, LobbyStep &step, uint32_t deadline)
 {
-    return id > 0 && RunUntil([&] { return step.Done; }, deadline) && step.Status == 0;
+    return id > 0 && RunLobbyUntil(step, deadline) && step.Status == 0;
 }
 
 // Account, login, persona: the player's way in, as the game takes it. Returns a failure text or "".
 std::string SignIn(const char *name, uint32_t deadline)
 {
-    ResetLobbyGameLinks();
-    gLobbyGameLinks.ReadSetting = ProgramSettings;
     gLobbyGameLinks.SetPlayerName = [](const char *n) { std::snprintf(sPlayerName, sizeof(sPlayerName), "%s", n); };
     gLobbyGameLinks.GetPlayerName = [] { return (const char *)sPlayerName; };
     gPeerConnectionLinks = PeerConnectionLinks{};
@@ -102,8 +76,8 @@ std::string SignIn(const char *name, uint32_t deadline)
     };
     LobbyCore &core = LobbyCore::Get();
     if (LobbyStart() != 0) return "start";
-    Step connect, account, login, persona, chosen;
-    if (!RunStep(core.Connect(false, Finish, &connect), connect, deadline)) return "connect";
+    LobbyStep connect, account, login, persona, chosen;
+    if (!RunStep(core.Connect(false, FinishLobbyStep, &connect), connect, deadline)) return "connect";
     LobbyAccountForm form = {};
     std::snprintf(form.Name, sizeof(form.Name), "%sDriver", name);
     std::snprintf(form.Password, sizeof(form.Password), "Cobalt-Rain-77");
@@ -112,10 +86,10 @@ std::string SignIn(const char *name, uint32_t deadline)
     form.Month = 12;
     form.Year = 1995;
     form.Gender = 1;
-    if (!RunStep(LobbyAccount::Get(&core).CreateAccount(form, Finish, &account), account, deadline)) return "account";
-    if (!RunStep(core.Login(form.Name, form.Password, Finish, &login, true), login, deadline)) return "login";
-    if (!RunStep(LobbyAccount::Get(&core).CreatePersona(name, Finish, &persona), persona, deadline)) return "persona";
-    if (!RunStep(core.SelectPersona(name, Finish, &chosen), chosen, deadline)) return "select";
+    if (!RunStep(LobbyAccount::Get(&core).CreateAccount(form, FinishLobbyStep, &account), account, deadline)) return "account";
+    if (!RunStep(core.Login(form.Name, form.Password, FinishLobbyStep, &login, true), login, deadline)) return "login";
+    if (!RunStep(LobbyAccount::Get(&core).CreatePersona(name, FinishLobbyStep, &persona), persona, deadline)) return "persona";
+    if (!RunStep(core.SelectPersona(name, FinishLobbyStep, &chosen), chosen, deadline)) return "select";
     return "";
 }
 
@@ -180,8 +154,8 @@ int Joiner(int fromHost, int toHost)
         filter.Count = 20;
         filter.AnyClass = 1;
         filter.RaceType = 2;
-        Step search, join, leave;
-        if (!RunStep(room.SearchGames(filter, 0, Finish, &search), search, deadline)) return 3;
+        LobbyStep search, join, leave;
+        if (!RunStep(room.SearchGames(filter, 0, FinishLobbyStep, &search), search, deadline)) return 3;
         const LobbyGameRecord *found = nullptr;
         for (int i = 0; i < NetListVisibleCount(room.GameList()); i++)
         {
@@ -189,15 +163,15 @@ int Joiner(int fromHost, int toHost)
             if (name == g->Name) found = g;
         }
         if (found == nullptr) return 4;
-        if (!RunStep(room.JoinGame(found->Name, nullptr, Finish, &join), join, deadline)) return 5;
+        if (!RunStep(room.JoinGame(found->Name, nullptr, FinishLobbyStep, &join), join, deadline)) return 5;
         if (room.SetReady(true) < 0) return 6;
         if (!RunUntil([&] { return seen.Plays > 0; }, deadline)) return 7;
         // A second "play" would come right behind the first.
         const uint32_t settle = NetTickCount() + 300;
         RunUntil([] { return false; }, settle);
         WriteLine(toHost, Describe(seen) + " " + gPeerAddressTable[0]);
-        room.LeaveGame(Finish, &leave);
-        RunUntil([&] { return leave.Done; }, deadline);
+        room.LeaveGame(FinishLobbyStep, &leave);
+        RunLobbyUntil(leave, deadline);
     }
     LobbyCore::Get().Disconnect();
     return 0;
@@ -210,8 +184,8 @@ TEST(GameLobbyGames, TwoPlayersMakeSearchJoinReadyAndStartAndHearOnePlayEachWith
     LobbyProgram program;
     ASSERT_TRUE(program.Start({"--data", folder.Path, "--redirector-port", "0", "--lobby-port", "0", "--web-port", "0"}))
         << program.FirstLine;
-    sCaFile = folder.Path + "/" + kLobbyCaCertificateFile;
-    sRedirectorPort = program.RedirectorPort;
+    ResetLobbyGameLinks();
+    UseLobbyProgram(folder.Path, program.RedirectorPort);
     int toChild[2], toParent[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(toParent), 0);
@@ -243,15 +217,15 @@ TEST(GameLobbyGames, TwoPlayersMakeSearchJoinReadyAndStartAndHearOnePlayEachWith
         settings.RaceType = 2;
         settings.Track = 1;
         settings.Laps = 2;
-        Step made, launched, left;
-        ASSERT_TRUE(RunStep(room.CreateGame("Night", settings, 1, Finish, &made), made, deadline));
+        LobbyStep made, launched, left;
+        ASSERT_TRUE(RunStep(room.CreateGame("Night", settings, 1, FinishLobbyStep, &made), made, deadline));
         ASSERT_NE(room.GetCurrentGame(), nullptr);
         EXPECT_EQ(gLobbyGameHost, 1);
         WriteLine(toChild[1], room.GetCurrentGame()->Name);
         ASSERT_TRUE(RunUntil([&] { return room.IsPlayerReady("Bob", -1); }, deadline)) << "Bob never got ready";
         EXPECT_EQ(room.AllReady(), 1);
         sSlotsOpened = 0;
-        ASSERT_TRUE(RunStep(room.Launch(Finish, &launched, false), launched, deadline));
+        ASSERT_TRUE(RunStep(room.Launch(FinishLobbyStep, &launched, false), launched, deadline));
         ASSERT_TRUE(RunUntil([&] { return seen.Plays > 0; }, deadline));
         const std::string joined = ReadLine(toParent[0], deadline);
         ASSERT_FALSE(joined.empty());
@@ -272,8 +246,8 @@ TEST(GameLobbyGames, TwoPlayersMakeSearchJoinReadyAndStartAndHearOnePlayEachWith
         EXPECT_EQ(sSlotsOpened, 1) << "one slot for the one other player";
         EXPECT_STREQ(gLobbyStatReport.Auth, seen.Game.Auth);
         auths.push_back(seen.Game.Auth);
-        room.LeaveGame(Finish, &left);
-        RunUntil([&] { return left.Done; }, deadline);
+        room.LeaveGame(FinishLobbyStep, &left);
+        RunLobbyUntil(left, deadline);
         EXPECT_EQ(room.GetCurrentGame(), nullptr);
     }
     EXPECT_NE(auths[0], auths[1]);

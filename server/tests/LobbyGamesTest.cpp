@@ -4,6 +4,7 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "server/LobbyChatRelay.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyGames.h"
 #include "server/LobbyHandlers.h"
@@ -294,6 +295,32 @@ TEST_F(LobbyGamesTest, JoiningIsRefusedForTheReasonsOfTheGame)
     }
 }
 
+uint64_t sNowMs;
+
+TEST_F(LobbyGamesTest, AnInvitedPersonaJoinsAPasswordedGameWithoutThePasswordWhileTheInvitationStands)
+{
+    LobbyInvitations invitations;
+    Settings.Invitations = &invitations;
+    sNowMs = 1000000;
+    Settings.NowMs = [] { return sNowMs; };
+    Make(0, "001.Locked", "PASS=sesame");
+    const int32_t id = Games.Games.begin()->first;
+    const std::string invitation = "GAMEID=" + std::to_string(id) + " GAMENAME=001.Locked";
+    LobbyInvitationsNote(&invitations, "Ann", "Bob", LOBBY_CHAT_PRIVATE | LOBBY_CHAT_INVITE, invitation.c_str(), sNowMs);
+    // Another persona, or the invited one after 120 s, still needs the password.
+    EXPECT_EQ(Send(2, "gjoi", "NAME=001.Locked")[0].Code, TagOf("pass"));
+    sNowMs += 120000;
+    EXPECT_EQ(Send(1, "gjoi", "NAME=001.Locked")[0].Code, TagOf("pass"));
+    sNowMs -= 1;
+    const std::vector<LobbyReply> joined = Send(1, "gjoi", "NAME=001.Locked");
+    ASSERT_FALSE(joined.empty());
+    EXPECT_EQ(joined[0].Code, 0u);
+    EXPECT_EQ(Games.Games.begin()->second.Players.size(), 2u);
+    // An invitation from someone outside the game admits nobody.
+    LobbyInvitationsNote(&invitations, "Dee", "Cid", LOBBY_CHAT_PRIVATE | LOBBY_CHAT_INVITE, invitation.c_str(), sNowMs);
+    EXPECT_EQ(Send(2, "gjoi", "NAME=001.Locked")[0].Code, TagOf("pass"));
+}
+
 TEST_F(LobbyGamesTest, HostileGameRecordsAreRefusedWithAReason)
 {
     const std::string longName(40, 'x');
@@ -381,6 +408,31 @@ TEST_F(LobbyGamesTest, AHostLeavingOrDisconnectingEndsTheGameAndAPlayerLeavingIs
     EXPECT_EQ(Int(Find(heard, "+who")->Body, "G"), 0);
     // The name is free again.
     Make(1, "001.L");
+}
+
+TEST_F(LobbyGamesTest, APlayerWhoTakesAnotherPersonaLeavesTheGameFirst)
+{
+    LobbyAccountRecord account = {};
+    std::snprintf(account.Name, sizeof(account.Name), "BobAccount");
+    ASSERT_EQ(LobbyDatabaseAddAccount(Database, account), LOBBY_DB_OK);
+    ASSERT_EQ(LobbyDatabaseFindAccount(Database, "BobAccount", &account), LOBBY_DB_OK);
+    ASSERT_EQ(LobbyDatabaseAddPersona(Database, account.Id, "Bobby"), LOBBY_DB_OK);
+    Sessions[1].Account = account.Id;
+    Make(0, "001.P");
+    Join(1, "001.P");
+    Taken(0);
+    const std::vector<LobbyReply> chosen = Send(1, "pers", "PERS=Bobby");
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ(chosen.back().Tag, TagOf("pers"));
+    EXPECT_EQ(chosen.back().Code, 0u);
+    const std::vector<LobbyReply> host = Taken(0);
+    ASSERT_NE(Find(host, "+mgm"), nullptr);
+    EXPECT_EQ(Int(Find(host, "+mgm")->Body, "COUNT"), 1);
+    ASSERT_EQ(Games.Games.size(), 1u);
+    EXPECT_EQ(Games.Games.begin()->second.Players.size(), 1u);
+    // The new persona joins as itself.
+    Join(1, "001.P");
+    EXPECT_STREQ(Games.Games.begin()->second.Players[1].Name, "Bobby");
 }
 
 } // namespace
