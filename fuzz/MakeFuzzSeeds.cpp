@@ -33,6 +33,9 @@
 #include "tools/DemoTextureData.h"
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
+#include "base/Base64.h"
+#include "base/BitWriter.h"
+#include "race/online/OnlineResultsLayout.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoReplayData.h"
 #include "tools/DemoSceneData.h"
@@ -1752,20 +1755,95 @@ static bool WriteNetSeeds(const std::string &dir)
         {32 + 9, "PERS=Fuzzy\n"},
         {64 + 0, "VERS=x\n"},
     };
-    ByteWriter lobbyCommands;
-    for (const auto &c : commands)
-    {
-        const size_t length = std::strlen(c.Body);
-        const uint8_t head[3] = {c.Choice, uint8_t(length >> 8), uint8_t(length)};
-        lobbyCommands.WriteBytes(head, 3);
-        lobbyCommands.WriteBytes(c.Body, length);
-    }
-    ok &= WriteSeed(dir, "lobbyserver", 0, lobbyCommands);
+    auto writeCommands = [&](int index, const auto &list) {
+        ByteWriter w;
+        for (const auto &c : list)
+        {
+            const size_t length = std::strlen(c.Body);
+            const uint8_t head[3] = {c.Choice, uint8_t(length >> 8), uint8_t(length)};
+            w.WriteBytes(head, 3);
+            w.WriteBytes(c.Body, length);
+        }
+        return WriteSeed(dir, "lobbyserver", index, w);
+    };
+    ok &= writeCommands(0, commands);
     ByteWriter lobbyFrames;
     const uint8_t frame[] = {'n', 'e', 'w', 's', 0, 0, 0, 0, 0, 0, 0, 19, 'N', 'A', 'M', 'E', '=', '7', 0,
                              'a', 'u', 't', 'h', 0, 0, 0, 0, 0, 0, 0, 11};
     lobbyFrames.WriteBytes(frame, sizeof(frame));
     ok &= WriteSeed(dir, "lobbyserver", 1, lobbyFrames);
+    // Two players' games: the first persona makes and starts, the second (connection 3) searches,
+    // joins and gets ready; a second game is joined, left and deleted.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } games[] = {
+        {17, "NAME=001.Fuzz\nMAXSIZE=4\nMINSIZE=2\nCUSTFLAGS=67108880\nPARAMS=\"TRACK=1 DIR=0 LAPS=2\"\nPASS=pw\n"},
+        {96 + 23, "CUSTMASK=0\nSYSMASK=0\nCOUNT=10\n"},
+        {96 + 18, "NAME=001.Fuzz\nPASS=pw\n"},
+        {96 + 21, "NAME=001.Fuzz\nUSERFLAGS=134217728\n"},
+        {21, "NAME=001.Fuzz\nSYSFLAGS=4096\n"},
+        {22, "NAME=001.Fuzz\nKICK=Nobody\n"},
+        {17, "NAME=002.Again\nMAXSIZE=2\n"},
+        {96 + 18, "NAME=002.Again\n"},
+        {96 + 19, "NAME=002.Again\n"},
+        {20, "NAME=002.Again\n"},
+    };
+    ok &= writeCommands(2, games);
+    // Race reports: two players' agreeing results for the two-player game,
+    // then a report cut short and one that is no base64.
+    {
+        OnlineResultsMessage m = {};
+        m.Count = 2;
+        m.Racers[0].Skin = 0;
+        m.Racers[0].Place = 2;
+        m.Racers[0].Problems[3] = 1;
+        m.Racers[1].Skin = 1;
+        m.Racers[1].Place = 1;
+        uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
+        BitWriter w(bytes, sizeof(bytes));
+        WriteOnlineResults(&w, m);
+        char text[1100];
+        const int length = bBase64Encode(bytes, w.GetByteCount(), text, sizeof(text), 0);
+        const struct
+        {
+            uint8_t Choice; // bits 0-1 the reporter, 2-3 the game
+            std::string Results;
+        } reports[] = {{4 | 0, std::string(text, (size_t)length)},
+                       {4 | 1, std::string(text, (size_t)length)},
+                       {8 | 2, std::string(text, (size_t)length / 2)},
+                       {0, "%%%%"}};
+        ByteWriter rank;
+        for (const auto &r : reports)
+        {
+            const uint8_t head[3] = {r.Choice, uint8_t(r.Results.size() >> 8), uint8_t(r.Results.size())};
+            rank.WriteBytes(head, 3);
+            rank.WriteBytes(r.Results.data(), r.Results.size());
+        }
+        ok &= WriteSeed(dir, "rankreport", 0, rank);
+    }
+    // Chat: a room message, a private one, an invitation, its withdrawal and a decline.
+    {
+        const struct
+        {
+            uint8_t Choice; // bits 0-1 the sender, 2-7 seconds waited first
+            const char *Body;
+        } messages[] = {{0, "TEXT=hello\nATTR=G\n"},
+                        {1, "TEXT=psst\nPRIV=ann\n"},
+                        {0, "TEXT=\"GAMEID=7 GAMENAME=05.Run\"\nPRIV=Bob\nATTR=EPQ\n"},
+                        {4 * 60 + 0, "TEXT=7\nPRIV=Bob\nATTR=EP0\n"},
+                        {2, "TEXT=7\nPRIV=Ann\nATTR=EP2\n"}};
+        ByteWriter chat;
+        for (const auto &m : messages)
+        {
+            const size_t length = std::strlen(m.Body);
+            const uint8_t head[3] = {m.Choice, uint8_t(length >> 8), uint8_t(length)};
+            chat.WriteBytes(head, 3);
+            chat.WriteBytes(m.Body, length);
+        }
+        ok &= WriteSeed(dir, "invites", 0, chat);
+    }
     uint8_t echo[16 + 8] = {0, 0, 0, 0, 0, 0, 0, 7, 's', 'P', 'S', 'g', 0x40, 0xE2, 0x01, 0, 'I', 'D', '=', '0', '\n', 0, 0, 0};
     uint8_t withHeader[20 + sizeof(echo)] = {0x45, 0, 0, 44, 0, 0, 0, 0, 64, 1, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
     std::memcpy(withHeader + 20, echo, sizeof(echo));

@@ -1,15 +1,49 @@
 #include "net/Lobby.h"
 
+#include "net/lib/TagFieldRecord.h"
+#include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyAccount.h"
+#include "net/lobby/LobbyChat.h"
 #include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyGameRoom.h"
 #include "net/lobby/LobbyPersona.h"
+#include "net/lobby/LobbyRankings.h"
 #include "net/lobby/NewsFetcher.h"
 
-// Leaves online play: the persona's records and the account's pending
-// request are dropped, then the connection. There is no messenger presence
-// to announce and no game room, chat or rankings object to reset yet.
+#include <cstdio>
+#include <cstring>
+
+// The configuration record as last seen while connected.
+static char sLastConfig[2052];
+
+static void KeepConfig()
+{
+    const char *live = LobbyCore::Get().GetConfigRecord();
+    if (live != nullptr && live[0] != 0) std::snprintf(sLastConfig, sizeof(sLastConfig), "%s", live);
+}
+
+const char *LobbyConfigSetting(const char *field, const char *fallback)
+{
+    static char sValues[4][256];
+    static int sNext;
+    KeepConfig();
+    const char *value = field != nullptr ? TagFieldFind(sLastConfig, field) : nullptr;
+    if (value == nullptr) return fallback;
+    char *out = sValues[sNext];
+    sNext = (sNext + 1) % 4;
+    TagFieldGetString(value, out, (int)sizeof(sValues[0]), "");
+    return out;
+}
+
+// Leaves online play: the game room, the persona's records and the account's
+// pending request are dropped, then the connection. There is no messenger
+// presence to announce.
 void LobbyShutdown(bool)
 {
+    KeepConfig();
+    LobbyChat::Get().Shutdown();
+    LobbyRankings::Get().Reset();
+    LobbyGameRoom::Get().Reset();
     LobbyPersona::Get().Clear();
     LobbyAccount::Get().ClearPending();
     NewsFetcher::Get(nullptr).Reset();

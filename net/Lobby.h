@@ -4,3 +4,9 @@
 // Leaves online play (the garage calls it before tuning when online); with
 // force the connection is dropped without the goodbye exchange.
 void LobbyShutdown(bool force);
+
+// A field of the lobby server's configuration record, or the fallback. The
+// last record seen stays readable after LobbyShutdown: the online race reads
+// its settings after the game room has left the lobby. The text lives in one
+// of four buffers that later calls reuse.
+const char *LobbyConfigSetting(const char *field, const char *fallback);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 struct LobbyDatabase
 {
@@ -39,7 +40,32 @@ static const char kSchema[] =
     " auth TEXT PRIMARY KEY,"
     " race_type INTEGER NOT NULL,"
     " start_time INTEGER NOT NULL,"
-    " players TEXT NOT NULL);"; // persona names in slot order, each ended by a line feed
+    " players TEXT NOT NULL);" // persona names in slot order, each ended by a line feed
+    "CREATE TABLE IF NOT EXISTS player_reports ("
+    " id INTEGER PRIMARY KEY,"
+    " reporter INTEGER NOT NULL,"
+    " reported TEXT NOT NULL COLLATE NOCASE,"
+    " language TEXT NOT NULL,"
+    " type TEXT NOT NULL,"
+    " received INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS rank_reports ("
+    " auth TEXT NOT NULL,"
+    " reporter INTEGER NOT NULL,"
+    " places TEXT NOT NULL,"
+    " results TEXT NOT NULL,"
+    " received INTEGER NOT NULL,"
+    " PRIMARY KEY (auth, reporter));"
+    "CREATE TABLE IF NOT EXISTS recorded_results ("
+    " auth TEXT PRIMARY KEY,"
+    " places TEXT NOT NULL,"
+    " recorded INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS race_points ("
+    " persona INTEGER NOT NULL REFERENCES personas(id) ON DELETE CASCADE,"
+    " race_type INTEGER NOT NULL,"
+    " month INTEGER NOT NULL,"
+    " points INTEGER NOT NULL,"
+    " PRIMARY KEY (persona, race_type, month));"
+    "CREATE INDEX IF NOT EXISTS race_points_order ON race_points (race_type, month, points);";
 
 // 38 zeros: the statistics of a persona that has not raced.
 static const char kZeroStats[] = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
@@ -90,6 +116,9 @@ LobbyDatabase *LobbyDatabaseOpen(const char *path)
         return nullptr;
     }
     sqlite3_busy_timeout(handle, 2000);
+    // A write-ahead log synced at its checkpoints: a write costs no sync of its own,
+    // and a crash of the server loses nothing committed (a power cut may lose the last).
+    sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
     LobbyDatabase *db = (LobbyDatabase *)std::calloc(1, sizeof(LobbyDatabase));
     if (db == nullptr)
     {
@@ -130,10 +159,11 @@ LobbyDatabaseResult LobbyDatabaseAddAccount(LobbyDatabase *db, const LobbyAccoun
 
 static LobbyDatabaseResult FindAccountBy(LobbyDatabase *db, const char *sql, const char *key, LobbyAccountRecord *out)
 {
-    std::memset(out, 0, sizeof(*out));
+    // The key is bound (copied) before out is cleared: it may be out's own name.
     sqlite3_stmt *s = Prepare(db, sql);
+    if (s != nullptr) sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
+    std::memset(out, 0, sizeof(*out));
     if (s == nullptr) return LOBBY_DB_ERROR;
-    sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(s);
     const LobbyDatabaseResult result = RowResult(rc);
     if (result == LOBBY_DB_OK)
@@ -231,10 +261,10 @@ LobbyDatabaseResult LobbyDatabaseDeletePersona(LobbyDatabase *db, int64_t accoun
 
 LobbyDatabaseResult LobbyDatabaseFindPersona(LobbyDatabase *db, const char *name, LobbyPersonaRecord *out)
 {
-    std::memset(out, 0, sizeof(*out));
     sqlite3_stmt *s = Prepare(db, "SELECT id, account, name FROM personas WHERE name = ?");
+    if (s != nullptr) sqlite3_bind_text(s, 1, name, -1, SQLITE_TRANSIENT);
+    std::memset(out, 0, sizeof(*out));
     if (s == nullptr) return LOBBY_DB_ERROR;
-    sqlite3_bind_text(s, 1, name, -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(s);
     const LobbyDatabaseResult result = RowResult(rc);
     if (result == LOBBY_DB_OK)
@@ -341,4 +371,183 @@ LobbyDatabaseResult LobbyDatabaseFindStartedGame(LobbyDatabase *db, const char *
     }
     sqlite3_finalize(s);
     return result;
+}
+
+LobbyDatabaseResult LobbyDatabaseSetStats(LobbyDatabase *db, int64_t persona, const LobbyStatsRecord &stats)
+{
+    sqlite3_stmt *s = Prepare(db, "UPDATE user_stats SET stat = ?, lmstat = ?, lgame = ? WHERE persona = ?");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, stats.Stat, (int)strnlen(stats.Stat, sizeof(stats.Stat) - 1), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, stats.LastMonthStat, (int)strnlen(stats.LastMonthStat, sizeof(stats.LastMonthStat) - 1),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 3, stats.LastGame);
+    sqlite3_bind_int64(s, 4, persona);
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    const int changed = sqlite3_changes(db->Handle);
+    sqlite3_finalize(s);
+    return !ok ? LOBBY_DB_ERROR : changed == 0 ? LOBBY_DB_NOT_FOUND : LOBBY_DB_OK;
+}
+
+bool LobbyDatabaseTransaction(LobbyDatabase *db, const char *verb)
+{
+    return sqlite3_exec(db->Handle, verb, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+LobbyDatabaseResult LobbyDatabaseAddPlayerReport(LobbyDatabase *db, int64_t reporter, const char *reported,
+                                                 const char *language, const char *type, int64_t when)
+{
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO player_reports (reporter, reported, language, type, received) "
+                                  "VALUES (?, ?, ?, ?, ?)");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_int64(s, 1, reporter);
+    sqlite3_bind_text(s, 2, reported, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, language != nullptr ? language : "", -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 4, type != nullptr ? type : "", -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 5, when);
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return ok ? LOBBY_DB_OK : LOBBY_DB_ERROR;
+}
+
+// The one number a counting query with one text parameter gives; -1 on failure.
+static int CountWhere(LobbyDatabase *db, const char *sql, const char *first, const char *second)
+{
+    sqlite3_stmt *s = Prepare(db, sql);
+    if (s == nullptr) return -1;
+    sqlite3_bind_text(s, 1, first, -1, SQLITE_TRANSIENT);
+    if (second != nullptr) sqlite3_bind_text(s, 2, second, -1, SQLITE_TRANSIENT);
+    const int count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    return count;
+}
+
+int LobbyDatabaseCountPlayerReports(LobbyDatabase *db, const char *reported)
+{
+    return CountWhere(db, "SELECT COUNT(*) FROM player_reports WHERE reported = ?", reported, nullptr);
+}
+
+LobbyDatabaseResult LobbyDatabaseAddRankReport(LobbyDatabase *db, const char *auth, int64_t reporter,
+                                               const char *places, const char *results, int64_t when)
+{
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO rank_reports (auth, reporter, places, results, received) "
+                                  "VALUES (?, ?, ?, ?, ?)");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, auth, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 2, reporter);
+    sqlite3_bind_text(s, 3, places, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 4, results, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 5, when);
+    const int rc = sqlite3_step(s);
+    const int extended = sqlite3_extended_errcode(db->Handle);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_DONE) return LOBBY_DB_OK;
+    return extended == SQLITE_CONSTRAINT_PRIMARYKEY ? LOBBY_DB_DUPLICATE : LOBBY_DB_ERROR;
+}
+
+int LobbyDatabaseCountAgreeingReports(LobbyDatabase *db, const char *auth, const char *places)
+{
+    return CountWhere(db, "SELECT COUNT(*) FROM rank_reports WHERE auth = ? AND places = ?", auth, places);
+}
+
+int LobbyDatabaseCountRankReports(LobbyDatabase *db, const char *auth)
+{
+    return CountWhere(db, "SELECT COUNT(*) FROM rank_reports WHERE auth = ?", auth, nullptr);
+}
+
+LobbyDatabaseResult LobbyDatabaseMarkResultRecorded(LobbyDatabase *db, const char *auth, const char *places,
+                                                    int64_t when)
+{
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO recorded_results (auth, places, recorded) VALUES (?, ?, ?)");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, auth, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, places, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 3, when);
+    const int rc = sqlite3_step(s);
+    const int extended = sqlite3_extended_errcode(db->Handle);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_DONE) return LOBBY_DB_OK;
+    return extended == SQLITE_CONSTRAINT_PRIMARYKEY ? LOBBY_DB_DUPLICATE : LOBBY_DB_ERROR;
+}
+
+bool LobbyDatabaseResultRecorded(LobbyDatabase *db, const char *auth)
+{
+    return CountWhere(db, "SELECT COUNT(*) FROM recorded_results WHERE auth = ?", auth, nullptr) > 0;
+}
+
+LobbyDatabaseResult LobbyDatabaseAddRacePoints(LobbyDatabase *db, int64_t persona, int raceType, int month,
+                                               int64_t points, int64_t *total)
+{
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO race_points (persona, race_type, month, points) VALUES (?, ?, ?, ?) "
+                                  "ON CONFLICT(persona, race_type, month) DO UPDATE SET points = points + excluded.points "
+                                  "RETURNING points");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_int64(s, 1, persona);
+    sqlite3_bind_int(s, 2, raceType);
+    sqlite3_bind_int(s, 3, month);
+    sqlite3_bind_int64(s, 4, points);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW && total != nullptr) *total = sqlite3_column_int64(s, 0);
+    const bool ok = rc == SQLITE_ROW && sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return ok ? LOBBY_DB_OK : LOBBY_DB_ERROR;
+}
+
+// The entries of a race type, month and points range, in ranking order.
+static const char kRankedEntries[] =
+    "SELECT r.persona, p.name, r.points FROM race_points r JOIN personas p ON p.id = r.persona "
+    "WHERE r.race_type = ?1 AND r.month = ?2 AND r.points >= ?3 AND (?4 < 0 OR r.points < ?4) ";
+
+static void BindRange(sqlite3_stmt *s, int raceType, int month, int64_t lowest, int64_t below)
+{
+    sqlite3_bind_int(s, 1, raceType);
+    sqlite3_bind_int(s, 2, month);
+    sqlite3_bind_int64(s, 3, lowest);
+    sqlite3_bind_int64(s, 4, below);
+}
+
+static void ReadRankEntry(sqlite3_stmt *s, LobbyRankEntry *out)
+{
+    out->Persona = sqlite3_column_int64(s, 0);
+    CopyColumnText(s, 1, out->Name, sizeof(out->Name));
+    out->Points = sqlite3_column_int64(s, 2);
+}
+
+int LobbyDatabaseListRacePoints(LobbyDatabase *db, int raceType, int month, int64_t lowest, int64_t below, int offset,
+                                LobbyRankEntry *out, int capacity)
+{
+    const std::string sql = std::string(kRankedEntries) + "ORDER BY r.points DESC, p.name COLLATE NOCASE LIMIT ?5 OFFSET ?6";
+    sqlite3_stmt *s = Prepare(db, sql.c_str());
+    if (s == nullptr || capacity <= 0) return 0;
+    BindRange(s, raceType, month, lowest, below);
+    sqlite3_bind_int(s, 5, capacity);
+    sqlite3_bind_int(s, 6, offset < 0 ? 0 : offset);
+    int count = 0;
+    while (count < capacity && sqlite3_step(s) == SQLITE_ROW) ReadRankEntry(s, &out[count++]);
+    sqlite3_finalize(s);
+    return count;
+}
+
+int LobbyDatabaseFindRacePlace(LobbyDatabase *db, int raceType, int month, int64_t lowest, int64_t below,
+                               int64_t persona, LobbyRankEntry *out)
+{
+    const std::string own = std::string(kRankedEntries) + "AND r.persona = ?5";
+    sqlite3_stmt *s = Prepare(db, own.c_str());
+    if (s == nullptr) return -1;
+    BindRange(s, raceType, month, lowest, below);
+    sqlite3_bind_int64(s, 5, persona);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) ReadRankEntry(s, out);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? 0 : -1;
+    // Ahead of it: more points, or as many and a name first.
+    const std::string ahead = std::string("SELECT COUNT(*) FROM (") + kRankedEntries +
+                              "AND (r.points > ?5 OR (r.points = ?5 AND p.name < ?6 COLLATE NOCASE)))";
+    s = Prepare(db, ahead.c_str());
+    if (s == nullptr) return -1;
+    BindRange(s, raceType, month, lowest, below);
+    sqlite3_bind_int64(s, 5, out->Points);
+    sqlite3_bind_text(s, 6, out->Name, -1, SQLITE_TRANSIENT);
+    const int place = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) + 1 : -1;
+    sqlite3_finalize(s);
+    return place;
 }

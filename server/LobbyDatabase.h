@@ -95,3 +95,48 @@ LobbyDatabaseResult LobbyDatabaseGetStats(LobbyDatabase *db, int64_t persona, Lo
 LobbyDatabaseResult LobbyDatabaseSetAuxRecord(LobbyDatabase *db, int64_t persona, const char *text);
 // The persona's auxiliary record, an empty text when it has none.
 LobbyDatabaseResult LobbyDatabaseGetAuxRecord(LobbyDatabase *db, int64_t persona, char *out, int capacity);
+
+// Statistics blocks written back (the persona's row must exist).
+LobbyDatabaseResult LobbyDatabaseSetStats(LobbyDatabase *db, int64_t persona, const LobbyStatsRecord &stats);
+
+// Runs "BEGIN", "COMMIT" or "ROLLBACK": a result is recorded whole or not at all.
+bool LobbyDatabaseTransaction(LobbyDatabase *db, const char *verb);
+
+// A player's report of another player ("rept"): kept for the operators.
+LobbyDatabaseResult LobbyDatabaseAddPlayerReport(LobbyDatabase *db, int64_t reporter, const char *reported,
+                                                 const char *language, const char *type, int64_t when);
+int LobbyDatabaseCountPlayerReports(LobbyDatabase *db, const char *reported);
+
+// Race reports ("rank"): one per game and reporting persona, kept whether or
+// not they agree, with the places they give as a key ("skin:place" pairs).
+LobbyDatabaseResult LobbyDatabaseAddRankReport(LobbyDatabase *db, const char *auth, int64_t reporter,
+                                               const char *places, const char *results, int64_t when);
+// Reports of the game that give these places; -1 on failure.
+int LobbyDatabaseCountAgreeingReports(LobbyDatabase *db, const char *auth, const char *places);
+int LobbyDatabaseCountRankReports(LobbyDatabase *db, const char *auth);
+// Marks the game's result recorded: LOBBY_DB_DUPLICATE when it was before.
+LobbyDatabaseResult LobbyDatabaseMarkResultRecorded(LobbyDatabase *db, const char *auth, const char *places,
+                                                    int64_t when);
+bool LobbyDatabaseResultRecorded(LobbyDatabase *db, const char *auth);
+
+// Ranking points per persona and race type, all-time (month 0) and per month
+// (year * 100 + month). Adds points (0 makes the row) and gives the new total.
+LobbyDatabaseResult LobbyDatabaseAddRacePoints(LobbyDatabase *db, int64_t persona, int raceType, int month,
+                                               int64_t points, int64_t *total);
+
+struct LobbyRankEntry
+{
+    int64_t Persona;
+    char Name[LOBBY_PERSONA_TEXT];
+    int64_t Points;
+};
+
+// The race type's entries of a month (0: all-time) whose points lie in
+// [lowest, below) (below < 0: no upper end), most points first, then by name;
+// skips offset entries and gives at most capacity. Returns the count given.
+int LobbyDatabaseListRacePoints(LobbyDatabase *db, int raceType, int month, int64_t lowest, int64_t below, int offset,
+                                LobbyRankEntry *out, int capacity);
+// The persona's entry and its place (from 1) among the same entries; 0 when
+// it has none there, -1 on failure.
+int LobbyDatabaseFindRacePlace(LobbyDatabase *db, int raceType, int month, int64_t lowest, int64_t below,
+                               int64_t persona, LobbyRankEntry *out);

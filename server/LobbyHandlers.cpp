@@ -4,6 +4,9 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "server/LobbyChatRelay.h"
+#include "server/LobbyGames.h"
+#include "server/LobbyRankReports.h"
 #include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>
@@ -11,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 // Reply bodies: the largest is an auxiliary record (511 characters, each
@@ -32,6 +36,11 @@ static const char kNewsRecord[] =
     "STREET_CROSS_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"
     "ZEZ_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n";
 
+const char *LobbyTierRecord()
+{
+    return kNewsRecord;
+}
+
 static void Reply(std::vector<uint8_t> *out, uint32_t tag, uint32_t code, const char *text)
 {
     LobbyFrameAppend(out, tag, code, text);
@@ -48,9 +57,7 @@ static void Log(const LobbyServerSettings &settings, const char *format, const c
     settings.Log(line);
 }
 
-// Reads a text field into dst: 1 when present and it fits (at most
-// capacity - 1 characters), 0 when absent, -1 when longer.
-static int ReadText(const char *body, const char *name, char *dst, int capacity)
+int LobbyReadText(const char *body, const char *name, char *dst, int capacity)
 {
     dst[0] = 0;
     const char *value = TagFieldFind(body, name);
@@ -60,6 +67,19 @@ static int ReadText(const char *body, const char *name, char *dst, int capacity)
     TagFieldGetString(value, dst, capacity, "");
     // A zero byte decoded from "%00" would cut the text short unseen.
     return (int)std::strlen(dst) == length ? 1 : -1;
+}
+
+uint64_t LobbyNowMs(const LobbyServerSettings &settings)
+{
+    if (settings.NowMs != nullptr) return settings.NowMs();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t)now.tv_sec * 1000u + (uint64_t)now.tv_nsec / 1000000u;
+}
+
+int64_t LobbyNowSeconds(const LobbyServerSettings &settings)
+{
+    return settings.NowSeconds != nullptr ? settings.NowSeconds() : (int64_t)time(nullptr);
 }
 
 static bool IsLetter(char c)
@@ -108,6 +128,14 @@ static bool IsBirthDate(const char *text)
     return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+// A persona given up (another login, another persona, the persona deleted)
+// leaves its game as a closed connection would, so that no game keeps a
+// player nobody plays.
+static void LeaveGames(const LobbyServerSettings &settings, const LobbySession &session)
+{
+    if (settings.Games != nullptr) LobbyGamesDisconnect(settings.Games, session);
+}
+
 // The account's personas as the comma-separated list PERSONAS.
 static void WritePersonaList(const LobbyServerSettings &settings, int64_t account, char *reply, int capacity)
 {
@@ -133,8 +161,10 @@ static void HandleDirectory(const LobbyServerSettings &settings, LobbySession *s
     Reply(out, LobbyTag("@dir"), 0, reply);
 }
 
-static void HandleAddress(LobbySession *session, std::vector<uint8_t> *out)
+static void HandleAddress(LobbySession *session, const char *body, std::vector<uint8_t> *out)
 {
+    // The client's own address: where players on its network reach it.
+    session->ClientLocalAddress = TagFieldGetAddress(TagFieldFind(body, "ADDR"), 0);
     char reply[64] = "";
     TagFieldSetAddress(reply, sizeof(reply), "ADDR", session->PeerAddress);
     Reply(out, LobbyTag("addr"), 0, reply);
@@ -169,8 +199,8 @@ static bool StartLogin(const LobbyServerSettings &settings, const char *body, Lo
     std::memset(request, 0, sizeof(*request));
     request->Tag = LobbyTag("auth");
     char name[LOBBY_NAME_TEXT];
-    const int nameRead = ReadText(body, "NAME", name, sizeof(name));
-    const int passwordRead = ReadText(body, "PASS", request->Job.Password, sizeof(request->Job.Password));
+    const int nameRead = LobbyReadText(body, "NAME", name, sizeof(name));
+    const int passwordRead = LobbyReadText(body, "PASS", request->Job.Password, sizeof(request->Job.Password));
     if (nameRead == 1 && passwordRead == 1 &&
         LobbyDatabaseFindAccount(settings.Database, name, &request->Account) == LOBBY_DB_OK)
     {
@@ -198,6 +228,7 @@ static void FinishLogin(const LobbyServerSettings &settings, LobbySession *sessi
         Reply(out, LobbyTag("auth"), LobbyTag("pass"), nullptr);
         return;
     }
+    LeaveGames(settings, *session);
     session->Account = account.Id;
     std::snprintf(session->AccountName, sizeof(session->AccountName), "%s", account.Name);
     session->Persona = 0;
@@ -213,24 +244,24 @@ static void FinishLogin(const LobbyServerSettings &settings, LobbySession *sessi
 // The first failing test of an account form, or 0.
 static uint32_t CheckAccountForm(const char *body, LobbyAccountRecord *account, char *password, int passwordCapacity)
 {
-    const int nameRead = ReadText(body, "NAME", account->Name, sizeof(account->Name));
+    const int nameRead = LobbyReadText(body, "NAME", account->Name, sizeof(account->Name));
     const size_t nameLength = std::strlen(account->Name);
     if (nameRead != 1 || nameLength < 4 || nameLength > 16) return LobbyTag("inam");
     if (!IsLetter(account->Name[0]) || !AllNameCharacters(account->Name)) return LobbyTag("imst");
-    const int passwordRead = ReadText(body, "PASS", password, passwordCapacity);
+    const int passwordRead = LobbyReadText(body, "PASS", password, passwordCapacity);
     const size_t passwordLength = std::strlen(password);
     if (passwordRead != 1 || passwordLength < 4 || passwordLength > 16) return LobbyTag("ipas");
-    if (ReadText(body, "MAIL", account->Mail, sizeof(account->Mail)) != 1 || !IsMailAddress(account->Mail))
+    if (LobbyReadText(body, "MAIL", account->Mail, sizeof(account->Mail)) != 1 || !IsMailAddress(account->Mail))
         return LobbyTag("mail");
     char parentMail[LOBBY_MAIL_TEXT];
-    const int parentRead = ReadText(body, "PMAIL", parentMail, sizeof(parentMail));
+    const int parentRead = LobbyReadText(body, "PMAIL", parentMail, sizeof(parentMail));
     if (parentRead < 0 || (parentRead == 1 && parentMail[0] != 0 && !IsMailAddress(parentMail))) return LobbyTag("mail");
-    if (ReadText(body, "BORN", account->Birth, sizeof(account->Birth)) != 1 || !IsBirthDate(account->Birth))
+    if (LobbyReadText(body, "BORN", account->Birth, sizeof(account->Birth)) != 1 || !IsBirthDate(account->Birth))
         return LobbyTag("born");
-    if (ReadText(body, "GEND", account->Gender, sizeof(account->Gender)) != 1 ||
+    if (LobbyReadText(body, "GEND", account->Gender, sizeof(account->Gender)) != 1 ||
         (std::strcmp(account->Gender, "M") != 0 && std::strcmp(account->Gender, "F") != 0))
         return LobbyTag("gend");
-    if (ReadText(body, "SPAM", account->Spam, sizeof(account->Spam)) != 1 || std::strlen(account->Spam) != 2 ||
+    if (LobbyReadText(body, "SPAM", account->Spam, sizeof(account->Spam)) != 1 || std::strlen(account->Spam) != 2 ||
         (account->Spam[0] != 'Y' && account->Spam[0] != 'N') || (account->Spam[1] != 'Y' && account->Spam[1] != 'N'))
         return LobbyTag("spam");
     return 0;
@@ -285,8 +316,8 @@ static void HandleLost(const LobbyServerSettings &settings, const char *body, st
 {
     char mail[LOBBY_MAIL_TEXT];
     char name[LOBBY_NAME_TEXT];
-    const int mailRead = ReadText(body, "MAIL", mail, sizeof(mail));
-    const int nameRead = ReadText(body, "NAME", name, sizeof(name));
+    const int mailRead = LobbyReadText(body, "MAIL", mail, sizeof(mail));
+    const int nameRead = LobbyReadText(body, "NAME", name, sizeof(name));
     if ((mailRead != 1 || mail[0] == 0) && (nameRead != 1 || name[0] == 0))
     {
         Reply(out, LobbyTag("lost"), LobbyTag("mail"), nullptr);
@@ -300,7 +331,7 @@ static void HandleLost(const LobbyServerSettings &settings, const char *body, st
 // letters, digits, '_' or '-').
 static uint32_t ReadPersonaName(const char *body, char *name)
 {
-    if (ReadText(body, "PERS", name, LOBBY_PERSONA_TEXT) != 1) return LobbyTag("inam");
+    if (LobbyReadText(body, "PERS", name, LOBBY_PERSONA_TEXT) != 1) return LobbyTag("inam");
     const size_t length = std::strlen(name);
     if (length < 3 || length > 12 || !AllNameCharacters(name)) return LobbyTag("inam");
     return 0;
@@ -317,6 +348,7 @@ static void HandleSelectPersona(const LobbyServerSettings &settings, LobbySessio
         Reply(out, LobbyTag("pers"), LobbyTag("iper"), nullptr);
         return;
     }
+    if (persona.Id != session->Persona) LeaveGames(settings, *session);
     session->Persona = persona.Id;
     std::snprintf(session->PersonaName, sizeof(session->PersonaName), "%s", persona.Name);
     char reply[128] = "";
@@ -361,6 +393,7 @@ static void HandleDeletePersona(const LobbyServerSettings &settings, LobbySessio
     }
     if (failure == 0 && deleted == session->Persona)
     {
+        LeaveGames(settings, *session);
         session->Persona = 0;
         session->PersonaName[0] = 0;
     }
@@ -426,7 +459,7 @@ static void HandleAuxInfo(const LobbyServerSettings &settings, LobbySession *ses
         Reply(out, LobbyTag("auxi"), LobbyTag("iper"), nullptr);
         return;
     }
-    const int read = ReadText(body, "TEXT", text, 512);
+    const int read = LobbyReadText(body, "TEXT", text, 512);
     if (read != 1)
     {
         Reply(out, LobbyTag("auxi"), LobbyTag("elen"), nullptr);
@@ -449,9 +482,26 @@ static void HandleRedirector(const LobbyServerSettings &settings, LobbySession *
 static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, const char *body,
                            std::vector<uint8_t> *out)
 {
+    const bool game = settings.Games != nullptr && LobbyIsGameCommand(tag);
     const bool needsLogin = tag == LobbyTag("pers") || tag == LobbyTag("cper") || tag == LobbyTag("dper") ||
-                            tag == LobbyTag("user") || tag == LobbyTag("onln") || tag == LobbyTag("auxi");
-    if (!needsLogin)
+                            tag == LobbyTag("user") || tag == LobbyTag("onln") || tag == LobbyTag("auxi") || game;
+    // Commands that act as the chosen persona.
+    const bool needsPersona = tag == LobbyTag("mesg") || tag == LobbyTag("rept") || tag == LobbyTag("snap") ||
+                              tag == LobbyTag("rank");
+    if (needsPersona && session->Account != 0 && session->Persona == 0)
+    {
+        Reply(out, tag, LobbyTag("iper"), nullptr);
+        return;
+    }
+    if (needsPersona && session->Account != 0)
+    {
+        if (tag == LobbyTag("mesg")) LobbyHandleChatMessage(settings, session, body, out);
+        else if (tag == LobbyTag("rept")) LobbyHandlePlayerReport(settings, session, body, out);
+        else if (tag == LobbyTag("snap")) LobbyHandleSnapshot(settings, session, body, out);
+        else LobbyHandleRankReport(settings, session, body, out);
+        return;
+    }
+    if (!needsLogin && !needsPersona)
     {
         Reply(out, tag, LobbyTag("unkn"), nullptr);
         return;
@@ -462,7 +512,8 @@ static void HandleLoggedIn(const LobbyServerSettings &settings, LobbySession *se
         Reply(out, tag, LobbyTag("auth"), nullptr);
         return;
     }
-    if (tag == LobbyTag("pers")) HandleSelectPersona(settings, session, body, out);
+    if (game) LobbyGamesHandle(settings, session, tag, body, out);
+    else if (tag == LobbyTag("pers")) HandleSelectPersona(settings, session, body, out);
     else if (tag == LobbyTag("cper")) HandleCreatePersona(settings, session, body, out);
     else if (tag == LobbyTag("dper")) HandleDeletePersona(settings, session, body, out);
     else if (tag == LobbyTag("user")) HandleUserInfo(settings, body, out);
@@ -528,7 +579,7 @@ bool LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *sessi
     // The commands that need no login.
     if (tag == LobbyTag("auth") || tag == LobbyTag("acct"))
         return HandlePasswordCommand(settings, session, tag, body, out, request);
-    if (tag == LobbyTag("addr")) HandleAddress(session, out);
+    if (tag == LobbyTag("addr")) HandleAddress(session, body, out);
     // The key exchange stays as a step, but the key is TLS's: the reply carries none.
     else if (tag == LobbyTag("skey")) Reply(out, tag, 0, nullptr);
     else if (tag == LobbyTag("news")) HandleConfiguration(settings, out);

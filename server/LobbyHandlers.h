@@ -7,8 +7,11 @@
 // "~png": the server sends the keep-alives, the client's answers only show
 // that it is there.
 #include "server/LobbyDatabase.h"
+#include "server/LobbyPostOffice.h"
 #include "server/LobbySession.h"
 #include "server/PasswordWorker.h"
+
+struct LobbyGames;
 
 #include <cstdint>
 #include <vector>
@@ -24,7 +27,21 @@ struct LobbyServerSettings
     // A line about what happened (account made, login, persona chosen), or
     // null; never given a password or a message body.
     void (*Log)(const char *line);
+    // What reaches other connections (chat, race results); null: none does.
+    const LobbyPostOffice *Post;
+    // The invitations standing, shared by every connection; null: none are kept.
+    struct LobbyInvitations *Invitations;
+    // A steady clock in milliseconds; null: the system's.
+    uint64_t (*NowMs)();
+    // The clock in seconds since 1970; null: the system's.
+    int64_t (*NowSeconds)();
+    // The open games (LobbyGames.h), or null: the game commands are then unknown.
+    LobbyGames *Games;
 };
+
+// The settings' clocks, or the system's.
+uint64_t LobbyNowMs(const LobbyServerSettings &settings);
+int64_t LobbyNowSeconds(const LobbyServerSettings &settings);
 
 // A login ("auth") or a new account ("acct") whose answer waits for a
 // password hash: the job to run and what the answer needs besides.
@@ -35,6 +52,10 @@ struct LobbyPasswordRequest
     LobbyAccountRecord Account; // the account found ("auth") or the form read ("acct")
     bool Known;                 // "auth": the name has an account
 };
+
+// Reads a text field into dst: 1 when present and it fits (at most
+// capacity - 1 characters), 0 when absent, -1 when longer or holding a zero byte.
+int LobbyReadText(const char *body, const char *name, char *dst, int capacity);
 
 // Handles one message, appending its replies. A login or a new account that
 // needs a hash fills request and returns true with no reply yet, when request

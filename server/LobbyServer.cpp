@@ -6,7 +6,9 @@
 #include "net/lib/NetClock.h"
 #include "platform/Socket.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyChatRelay.h"
 #include "server/LobbyDatabase.h"
+#include "server/LobbyGames.h"
 #include "server/LobbyHandlers.h"
 #include "server/LobbySession.h"
 #include "server/PasswordWorker.h"
@@ -17,6 +19,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -77,9 +80,44 @@ struct LobbyServer
     uint32_t IdleTimeoutMs;
     std::vector<LobbyConnection *> Connections;
     PasswordWorker *Hasher;
+    LobbyGames Games;
     uint64_t NextSerial;
     bool MoreBuffered; // a connection holds decrypted input: poll without waiting
+    LobbyPostOffice Post;
+    LobbyInvitations Invitations;
 };
+
+// A lobby connection that plays as a persona and still takes output.
+static bool Reachable(const LobbyConnection *c)
+{
+    return !c->Closed && !c->Session.Close && c->HandshakeDone && c->Session.Role == LOBBY_ROLE_SERVER &&
+           c->Session.Persona != 0;
+}
+
+static bool PostToPersona(void *context, const char *persona, uint32_t tag, uint32_t code, const char *body)
+{
+    LobbyServer *server = (LobbyServer *)context;
+    for (LobbyConnection *c : server->Connections)
+        if (Reachable(c) && strcasecmp(c->Session.PersonaName, persona) == 0)
+        {
+            LobbyFrameAppend(&c->Output, tag, code, body);
+            return true;
+        }
+    return false;
+}
+
+static int PostToEveryone(void *context, uint32_t tag, uint32_t code, const char *body)
+{
+    LobbyServer *server = (LobbyServer *)context;
+    int reached = 0;
+    for (LobbyConnection *c : server->Connections)
+        if (Reachable(c))
+        {
+            LobbyFrameAppend(&c->Output, tag, code, body);
+            ++reached;
+        }
+    return reached;
+}
 
 // A line about a connection, led by its peer's address.
 static void ServerLog(const LobbyServer *server, uint32_t address, const char *text)
@@ -184,6 +222,11 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Settings.LobbyPort = server->Ports[LOBBY_ROLE_SERVER];
     server->Settings.PasswordCostLog2 = options.PasswordCostLog2;
     server->Settings.Log = options.Log;
+    server->Post = LobbyPostOffice{PostToPersona, PostToEveryone, server};
+    server->Settings.Post = &server->Post;
+    server->Settings.Invitations = &server->Invitations;
+    server->Games.Log = options.Log;
+    server->Settings.Games = &server->Games;
     return server;
 }
 
@@ -236,6 +279,17 @@ int LobbyServerHashWakeHandle(const LobbyServer *server)
 uint32_t LobbyServerListenAddress(const LobbyServer *server)
 {
     return server->ListenAddress;
+}
+
+// Hands the messages the last command made for other personas to every open
+// connection of theirs.
+static void DeliverGameMessages(LobbyServer *server)
+{
+    for (const LobbyDelivery &d : server->Games.Outbox)
+        for (LobbyConnection *c : server->Connections)
+            if (!c->Closed && c->Session.Role == LOBBY_ROLE_SERVER && c->Session.Persona == d.Persona)
+                c->Output.insert(c->Output.end(), d.Bytes.begin(), d.Bytes.end());
+    server->Games.Outbox.clear();
 }
 
 static void AcceptConnections(LobbyServer *server, int role)
@@ -344,6 +398,7 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
             const bool waits = LobbyHandleMessage(server->Settings, &c->Session, LobbyFrameTag(&c->Input),
                                                   LobbyFrameCode(&c->Input), LobbyFrameBody(&c->Input), &c->Output,
                                                   &c->Request);
+            DeliverGameMessages(server);
             // The body held the password in clear.
             OPENSSL_cleanse(c->Input.Data, c->Input.Used);
             LobbyFrameReset(&c->Input);
@@ -496,6 +551,14 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
     for (int role = 0; role < 3; ++role)
         if (fds[(size_t)role].revents & POLLIN) AcceptConnections(server, role);
 
+    // A closed connection leaves its game; the others hear it before the next writes.
+    for (LobbyConnection *c : server->Connections)
+        if (c->Closed && c->Session.Role == LOBBY_ROLE_SERVER)
+        {
+            LobbyGamesDisconnect(&server->Games, c->Session);
+            c->Session.Persona = 0;
+        }
+    DeliverGameMessages(server);
     size_t kept = 0;
     for (LobbyConnection *c : server->Connections)
     {

@@ -21,6 +21,7 @@ struct LobbySession
     int Role;
     uint32_t PeerAddress;  // host order
     uint32_t LocalAddress; // host order: the address the client reached
+    uint32_t ClientLocalAddress; // host order: the client's own address as its "addr" gave it; 0 before
     int64_t Account;       // 0 until a login passes
     char AccountName[LOBBY_NAME_TEXT];
     int64_t Persona;       // 0 until a persona is chosen

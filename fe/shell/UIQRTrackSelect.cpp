@@ -16,7 +16,7 @@
 #include "feng/text/LocalisedText.h"
 #include "feng/widgets/FEScrollBar.h"
 #include "feng/widgets/IconOption.h"
-#include "game/TrackNames.h"
+#include "world/TrackNames.h"
 #include "render/packs/TextureInfo.h"
 #include "runstate/FrameClock.h"
 #include "world/TrackInfo.h"

@@ -1,7 +1,7 @@
 // The shared game helpers on game modes, selections, career records and track names.
 #include "game/CareerTests.h"
 #include "game/GameModeTests.h"
-#include "game/TrackNames.h"
+#include "world/TrackNames.h"
 
 #include "anim/NISDirector.h"
 #include "base/FEHashFormat.h"

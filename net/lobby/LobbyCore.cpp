@@ -9,11 +9,15 @@
 #include "net/lib/SecureConnection.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "net/Lobby.h"
 #include "net/lobby/LobbyAccount.h"
+#include "net/lobby/LobbyChat.h"
+#include "net/lobby/LobbyGameRoom.h"
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyPersona.h"
 #include "net/lobby/LobbyProduct.h"
 #include "platform/Files.h"
+#include "race/online/OnlineNetLinks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -241,6 +245,21 @@ int LobbyCore::Subscribe(int kind, LobbyEventCallback callback, void *context)
     return -1;
 }
 
+void LobbyCore::Unsubscribe(int kind, LobbyEventCallback callback, void *context)
+{
+    if (kind < 0 || kind >= kLobbySubscriberKinds) return;
+    for (LobbySubscriber &s : Subscribers[kind])
+        if (s.Callback == callback && s.Context == context) s = LobbySubscriber{nullptr, nullptr};
+}
+
+bool LobbyCore::IsPending(uint32_t code) const
+{
+    if (InFlightCommand != nullptr && InFlightCommand->Code == code) return true;
+    for (const LobbyCommand *c = Head; c != nullptr; c = c->Next)
+        if (c->Code == code) return true;
+    return false;
+}
+
 int LobbyCore::AddIdleCallback(LobbyIdleCallback callback, void *context)
 {
     if (callback == nullptr) return -1;
@@ -265,6 +284,13 @@ void LobbyCore::RemoveIdleCallback(LobbyIdleCallback callback, void *context)
             e.Context = nullptr;
             return;
         }
+}
+
+bool LobbyCore::HasIdleCallback(LobbyIdleCallback callback, void *context) const
+{
+    for (const LobbyIdleEntry &e : IdleEntries)
+        if (e.Callback == callback && e.Context == context) return true;
+    return false;
 }
 
 void LobbyCore::SetLostHandler(LobbyEventCallback handler, void *context)
@@ -522,5 +548,8 @@ int LobbyStart()
     LobbyPersona::Get();
     LobbyAccount::Get();
     NewsFetcher::Get(&LobbyCore::Get());
+    LobbyGameRoom::Get().Start();
+    LobbyChat::Get().Start();
+    gOnlineNetLinks.GetLobbySetting = LobbyConfigSetting;
     return 0;
 }

@@ -73,8 +73,10 @@ public:
     void CancelCommandsFor(LobbyUserCallback callback, bool all);
     void CancelAllCommands();
     int Subscribe(int kind, LobbyEventCallback callback, void *context);
+    void Unsubscribe(int kind, LobbyEventCallback callback, void *context);
     int AddIdleCallback(LobbyIdleCallback callback, void *context);
     void RemoveIdleCallback(LobbyIdleCallback callback, void *context);
+    bool HasIdleCallback(LobbyIdleCallback callback, void *context) const;
     void SetLostHandler(LobbyEventCallback handler, void *context);
     const char *GetConfigRecord() const;
     const void *GetServerRecord() const;
@@ -89,6 +91,10 @@ public:
     LobbyClient *Client() const { return ClientHandle; }
     const LobbyCommand *InFlight() const { return InFlightCommand; }
     const LobbyCommand *QueueHead() const { return Head; }
+    // Whether a command of the code is on the wire or queued.
+    bool IsPending(uint32_t code) const;
+    // The prober of the game and room lists' latencies, or null before Init.
+    PingTable *Pinger() const { return Prober; }
 
     char PersonaNames[kLobbyPersonaSlots][16];
     uint32_t OwnAddress;
@@ -98,6 +104,10 @@ public:
     // Shared with the lobby objects' reply handlers.
     static void OnAuthReply(LobbyClient *client, const LobbyEvent *event, void *context);
     static void OnPersonaReply(LobbyClient *client, const LobbyEvent *event, void *context);
+    // The statistics report of the last race ("rank"): 0 when it holds no
+    // result, -1 when not connected. Its reply, accepted or not, empties it.
+    int SendPendingRankReport(LobbyUserCallback callback, void *userValue);
+    static void OnRankReply(LobbyClient *client, const LobbyEvent *event, void *context);
     // The process-wide command id counter (exposed so its wrap can be tested).
     static int32_t sCommandCounter;
 

@@ -75,13 +75,32 @@ LobbyPersona::~LobbyPersona()
 
 void LobbyPersona::Clear()
 {
-    for (int i = 0; i < CacheCount; i++) FreeMemoryThunk(Cache[i]);
-    std::memset(Cache, 0, sizeof(Cache));
-    CacheCount = 0;
+    ClearUsers();
     std::memset(&Own, 0, sizeof(Own));
     OwnValid = 0;
     FreeMemoryThunk(Aux);
     Aux = nullptr;
+}
+
+void LobbyPersona::ClearUsers()
+{
+    for (int i = 0; i < CacheCount; i++) FreeMemoryThunk(Cache[i]);
+    std::memset(Cache, 0, sizeof(Cache));
+    CacheCount = 0;
+}
+
+void LobbyPersona::KeepUsers(const char *const *names, int count)
+{
+    int kept = 0;
+    for (int i = 0; i < CacheCount; i++)
+    {
+        bool listed = false;
+        for (int n = 0; n < count && !listed; n++) listed = std::strcmp(Cache[i]->Record.Name, names[n]) == 0;
+        if (listed) Cache[kept++] = Cache[i];
+        else FreeMemoryThunk(Cache[i]);
+    }
+    for (int i = kept; i < CacheCount; i++) Cache[i] = nullptr;
+    CacheCount = kept;
 }
 
 bool LobbyPersona::IsOwnName(const char *name) const
@@ -329,4 +348,16 @@ int LobbyPersona::QueryUser(const char *name, LobbyUserCallback callback, void *
 void LobbyPersona::CancelQuery(int32_t id)
 {
     LobbyCore::Get().CancelCommand(id);
+}
+
+int LobbyPersona::ReportPlayer(const char *name, const char *type, LobbyUserCallback callback, void *userValue)
+{
+    LobbyCore &core = LobbyCore::Get();
+    if (!core.IsConnected() || name == nullptr || name[0] == 0) return -1;
+    char body[64] = "";
+    TagFieldSetString(body, sizeof(body), "PERS", name);
+    const char *region = gLobbyGameLinks.RegionCode != nullptr ? gLobbyGameLinks.RegionCode() : nullptr;
+    TagFieldSetString(body, sizeof(body), "LANG", region != nullptr ? region : "");
+    if (type != nullptr && type[0] != 0) TagFieldSetString(body, sizeof(body), "TYPE", type);
+    return core.SendCommand(LobbyTag("rept"), body, LobbyCore::ForwardReply, &core, callback, userValue, false);
 }

@@ -54,8 +54,15 @@ public:
     int FetchUserInfo(LobbyUserInfo *target, LobbyUserCallback callback, void *userValue);
     int QueryUser(const char *name, LobbyUserCallback callback, void *userValue);
     void CancelQuery(int32_t id);
+    // "rept": the player reported to the lobby's operators, with the
+    // territory's region and the report's type (null or empty: none).
+    int ReportPlayer(const char *name, const char *type, LobbyUserCallback callback, void *userValue);
     // Empties the cache, the own info and the auxiliary-info record.
     void Clear();
+    // Empties the cache of other players' records.
+    void ClearUsers();
+    // Frees the cached records of every player not named.
+    void KeepUsers(const char *const *names, int count);
     const char *AuxText() const { return Aux; }
 
 private:

@@ -5,6 +5,7 @@
 #include "base/bRandom.h"
 #include "net/peer/NetCarStateRates.h"
 #include "net/peer/NetStats.h"
+#include "net/peer/PeerLobbyTables.h"
 #include "net/peer/PeerMessages.h"
 #include "net/peer/PeerRaceCalls.h"
 #include "runstate/FrameClock.h"
@@ -191,9 +192,7 @@ static void ClientReceiveStep()
         if (link != nullptr)
         {
             c.Link = link;
-            c.Connected = 1;
-            c.LastHeard = now;
-            c.State = 2;
+            PeerOnClientConnected();
         }
         else if (Past(now, c.ConnectDeadline))
         {
@@ -330,18 +329,9 @@ static void OnClientQuit(int key)
 static void ClientConnected(int key)
 {
     PeerHost &h = ThePeerHost;
-    HostClientEntry *entry = nullptr;
-    for (HostClientEntry &e : h.Clients)
-        if (!e.InUse())
-        {
-            entry = &e;
-            break;
-        }
+    HostClientEntry *entry = PeerAddClientEntry(key);
     if (entry == nullptr) return;
-    entry->Reset(Now());
     entry->RacerNumber = PeerRandomRacerNumber();
-    entry->Key = key;
-    h.ClientCount++;
     PeerSendWelcome(key, entry->RacerNumber);
     PeerSendCarDescription(key, h.RacerNumber);
     for (const HostClientEntry &e : h.Clients)
@@ -360,7 +350,13 @@ static void HostStart()
 {
     PeerHost &h = ThePeerHost;
     const int32_t now = Now();
-    h.Reset(now);
+    // The lobby set up the players expected and their slots before the race began.
+    const int32_t expected = h.ExpectedClients;
+    HostSlot slots[PEER_HOST_CLIENTS];
+    for (int i = 0; i < PEER_HOST_CLIENTS; i++) slots[i] = h.Slots[i];
+    NetPeerMessagesInit(now);
+    h.ExpectedClients = expected;
+    for (int i = 0; i < PEER_HOST_CLIENTS; i++) h.Slots[i] = slots[i];
     h.LastKeepAliveSent = now;
     h.ListenPort = (uint16_t)sGamePort;
     h.State = 1;
@@ -498,7 +494,7 @@ static void HostKeepAliveStep()
 
 void PeerStart(bool host, const char *hostAddress)
 {
-    NetPeerMessagesInit(Now());
+    if (!host) NetPeerMessagesInit(Now());
     gPeerSendLinks.ToHost = SendToHost;
     gPeerSendLinks.ToKey = SendToKey;
     gPeerSessionHooks.HostState = OnHostState;

@@ -6,6 +6,7 @@
 #include "cars/ride/DriverInfo.h"
 #include "race/world/Car.h"
 #include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineResultsLayout.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RacerInfo.h"
@@ -16,7 +17,7 @@
 
 enum
 {
-    RESULTS_MESSAGE_MAX = 1024,
+    RESULTS_MESSAGE_MAX = ONLINE_RESULTS_MAX_BYTES,
     STYLE_SLOT_DRIFT = 0,
     STYLE_SLOT_POWERSLIDE = 34,
 };
@@ -38,6 +39,8 @@ static void SetPlace(OnlineRacer *r, int place)
 }
 
 static_assert(sizeof(RacerInfo) == ONLINE_RESULT_RECORD, "an online racer keeps one result record");
+static_assert(ONLINE_MAX_RACERS <= ONLINE_RESULTS_RACERS && ONLINE_PROBLEM_KINDS == ONLINE_RESULTS_PROBLEMS,
+              "the results message holds every racer and every problem counter");
 
 // Normal completions first, disconnections last, every other end between.
 static int ResultClass(int status)
@@ -109,13 +112,6 @@ static int LobbyStateCode(int state)
     return 0;
 }
 
-static uint32_t FloatBits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof(u));
-    return u;
-}
-
 static float MomentValue(const Car *car, int slot, bool best)
 {
     const StylePointAccumulator *style = car != nullptr && car->Racing != nullptr ? car->Racing->StyleAccumulator : nullptr;
@@ -126,49 +122,44 @@ static float MomentValue(const Car *car, int slot, bool best)
 
 int OnlineRaceManager::SendResults()
 {
-    uint8_t buffer[RESULTS_MESSAGE_MAX];
-    BitWriter w(buffer, sizeof(buffer));
     const RaceParameters &p = TheRaceParameters;
-    w.WriteBits(3, 8);
-    w.WriteBits((uint32_t)CountRacers(), 8);
-    w.WriteBits((uint32_t)FlowKindCode(OnlineKind), 8);
-    w.WriteBits(LocalRacer != nullptr ? LocalRacer->Skin : 255, 8);
-    w.WriteBits((uint32_t)p.TrackNumber, 16);
-    w.WriteBits(p.Direction != 0 ? 1 : 0, 8);
-    w.WriteBits((uint32_t)p.LapCount & 0xFF, 8);
+    OnlineResultsMessage m = {};
+    m.FlowKind = (uint8_t)FlowKindCode(OnlineKind);
+    m.LocalSkin = LocalRacer != nullptr ? LocalRacer->Skin : 255;
+    m.Track = (uint16_t)p.TrackNumber;
+    m.Reversed = p.Direction != 0 ? 1 : 0;
+    m.Laps = (uint8_t)(p.LapCount & 0xFF);
     int lap = p.LapCount < 0 ? 0 : p.LapCount > 20 ? 20 : p.LapCount;
     for (OnlineRacer *r : Racers)
     {
-        if (r == nullptr) continue;
+        if (r == nullptr || m.Count >= ONLINE_RESULTS_RACERS) continue;
         if (r != LocalRacer) r->FillResult();
         const RacerInfo info = InfoOf(r);
         const DriverInfo *driver = p.FindDriver(r->DriverIndex);
         const Car *car = r->GetCar();
-        w.WriteBits(r->Skin, 8);
-        w.WriteBits((uint32_t)info.Place & 0xFF, 8);
-        w.WriteBits((uint32_t)info.Status & 0xFF, 8);
-        w.WriteBits(driver != nullptr ? (uint32_t)driver->GetCarType() & 0xFF : 0, 8);
-        w.WriteBits(FloatBits(info.Progress), 32);
-        w.WriteBits(FloatBits((float)info.FinishTime * 0.00025f), 32);
-        w.WriteBits(FloatBits(info.LapsCompleted > 0 ? (float)info.BestLapTime * 0.00025f : 0.0f), 32);
-        w.WriteBits(FloatBits(info.Stats.AverageSpeed), 32);
-        w.WriteBits(FloatBits(info.Stats.TopSpeed), 32);
-        w.WriteBits(FloatBits((float)info.Stats.TimeTo60 * 0.00025f), 32);
-        w.WriteBits(FloatBits((float)info.Stats.DragMarkTime * 0.00025f), 32);
-        w.WriteBits(FloatBits(info.Stats.DragMarkSpeed), 32);
-        w.WriteBits(FloatBits(info.StyleRecord1), 32);
-        w.WriteBits(FloatBits(MomentValue(car, STYLE_SLOT_POWERSLIDE, false)), 32);
-        w.WriteBits((uint32_t)info.CumulativeStyle[lap], 32);
-        w.WriteBits((uint32_t)(int32_t)MomentValue(car, STYLE_SLOT_DRIFT, true), 32);
-        w.WriteBits((uint32_t)LobbyStateCode(r->State), 8);
-        uint32_t mask = 0;
-        for (int k = 0; k < ONLINE_PROBLEM_KINDS; k++)
-            if (r->Problems[k] != 0) mask |= 1u << k;
-        w.WriteBits(mask, 16);
-        for (int k = 0; k < ONLINE_PROBLEM_KINDS; k++)
-            if (r->Problems[k] != 0) w.WriteBits(r->Problems[k], 16);
+        OnlineResultsRacer &e = m.Racers[m.Count++];
+        e.Skin = r->Skin;
+        e.Place = (uint8_t)(info.Place & 0xFF);
+        e.Status = (uint8_t)(info.Status & 0xFF);
+        e.CarType = driver != nullptr ? (uint8_t)(driver->GetCarType() & 0xFF) : 0;
+        e.Progress = info.Progress;
+        e.FinishSeconds = (float)info.FinishTime * 0.00025f;
+        e.BestLapSeconds = info.LapsCompleted > 0 ? (float)info.BestLapTime * 0.00025f : 0.0f;
+        e.AverageSpeed = info.Stats.AverageSpeed;
+        e.TopSpeed = info.Stats.TopSpeed;
+        e.TimeTo60Seconds = (float)info.Stats.TimeTo60 * 0.00025f;
+        e.DragMarkSeconds = (float)info.Stats.DragMarkTime * 0.00025f;
+        e.DragMarkSpeed = info.Stats.DragMarkSpeed;
+        e.StyleRecord = info.StyleRecord1;
+        e.PowerslideDifference = MomentValue(car, STYLE_SLOT_POWERSLIDE, false);
+        e.CumulativeStyle = (uint32_t)info.CumulativeStyle[lap];
+        e.DriftPoints = (int32_t)MomentValue(car, STYLE_SLOT_DRIFT, true);
+        e.LobbyState = (uint8_t)LobbyStateCode(r->State);
+        for (int k = 0; k < ONLINE_PROBLEM_KINDS; k++) e.Problems[k] = r->Problems[k];
     }
-    if (w.Overflow) return 0;
+    uint8_t buffer[RESULTS_MESSAGE_MAX];
+    BitWriter w(buffer, sizeof(buffer));
+    if (!WriteOnlineResults(&w, m)) return 0;
     const int bytes = w.GetByteCount();
     if (gOnlineNetLinks.SendLobbyResults == nullptr || !gOnlineNetLinks.SendLobbyResults(buffer, bytes)) return 0;
     ResultsSent = 1;

@@ -3,9 +3,14 @@
 // client that never answers the keep-alives are closed; the others are not.
 #include "server/LobbyServer.h"
 
+#include "base/Base64.h"
+#include "base/BitWriter.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
+#include "net/lib/TagFieldRecord.h"
+#include "net/lib/TagFieldValues.h"
+#include "race/online/OnlineResultsLayout.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyProbeClient.h"
@@ -307,6 +312,183 @@ TEST_F(ServerFixture, AHashResultForAConnectionClosedMeanwhileIsDropped)
         Thread.join();
         LobbyProbeClose(client);
     }
+}
+
+// Two players logged in with a persona each: what one sends reaches the
+// other through the server, and the race reports they both file are
+// recorded once, to be read after the server restarts.
+struct LobbyPlayersTest : ServerFixture
+{
+    LobbyPlayersTest() { IdleTimeoutMs = 30000; }
+
+    // An account and a persona of that name, logged in and chosen.
+    LobbyProbeClient *Player(const char *name)
+    {
+        LobbyProbeClient *c = LobbyProbeConnect(CaFile.c_str(), kLoopback, LobbyServerLobbyPort(Server), 5000);
+        if (c == nullptr) return nullptr;
+        const std::string account = std::string("acc") + name;
+        const std::string form = "NAME=" + account + "\nPASS=Good-Pass1\nMAIL=race@example.org\nBORN=19900101\nGEND=F\nSPAM=NN\n";
+        const std::string login = "NAME=" + account + "\nPASS=Good-Pass1\n";
+        const std::string persona = std::string("PERS=") + name + "\n";
+        const struct
+        {
+            const char *Tag;
+            const std::string &Body;
+        } steps[] = {{"acct", form}, {"auth", login}, {"cper", persona}, {"pers", persona}};
+        for (const auto &step : steps)
+        {
+            const uint32_t tag = (uint32_t(uint8_t(step.Tag[0])) << 24) | (uint32_t(uint8_t(step.Tag[1])) << 16) |
+                                 (uint32_t(uint8_t(step.Tag[2])) << 8) | uint32_t(uint8_t(step.Tag[3]));
+            uint32_t got = 0, code = 1;
+            char body[1024];
+            if (!LobbyProbeSend(c, tag, 0, step.Body.c_str()) || !LobbyProbeReceive(c, &got, &code, body, sizeof(body)) ||
+                got != tag || (code != 0 && tag != LobbyTag("acct")))
+            {
+                LobbyProbeClose(c);
+                return nullptr;
+            }
+        }
+        return c;
+    }
+    // The next message of the client that is not one of the skipped tags.
+    static bool Next(LobbyProbeClient *c, uint32_t *tag, uint32_t *code, std::string *body)
+    {
+        char text[4096];
+        if (!LobbyProbeReceive(c, tag, code, text, sizeof(text))) return false;
+        *body = text;
+        return true;
+    }
+    void Restart()
+    {
+        Stop.store(true);
+        Thread.join();
+        LobbyServerDestroy(Server);
+        LobbyServerOptions options = {};
+        options.DataFolder = Folder.Path.c_str();
+        options.ListenAddress = kLoopback;
+        options.PasswordCostLog2 = CostLog2;
+        options.IdleTimeoutMs = IdleTimeoutMs;
+        Server = LobbyServerCreate(options);
+        ASSERT_NE(Server, nullptr);
+        Stop.store(false);
+        Thread = std::thread([this] { LobbyServerRun(Server, &Stop); });
+    }
+};
+
+std::string FieldOf(const std::string &body, const char *name)
+{
+    char text[1024] = "";
+    TagFieldReadText(body.c_str(), name, text, sizeof(text));
+    return text;
+}
+
+TEST_F(LobbyPlayersTest, RoomAndPrivateMessagesReachTheOtherPlayerOverTheServer)
+{
+    LobbyProbeClient *ann = Player("Ann");
+    LobbyProbeClient *bob = Player("Bob");
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(bob, nullptr);
+    uint32_t tag = 0, code = 1;
+    std::string body;
+    ASSERT_TRUE(LobbyProbeSend(ann, LobbyTag("mesg"), 0, "TEXT=evening\nATTR=G\n"));
+    ASSERT_TRUE(Next(bob, &tag, &code, &body));
+    EXPECT_EQ(tag, LobbyTag("+msg"));
+    EXPECT_EQ(FieldOf(body, "N"), "Ann");
+    EXPECT_EQ(FieldOf(body, "T"), "evening");
+    ASSERT_TRUE(LobbyProbeSend(ann, LobbyTag("mesg"), 0, "TEXT=just%20you\nPRIV=bob\n"));
+    ASSERT_TRUE(Next(bob, &tag, &code, &body));
+    EXPECT_EQ(tag, LobbyTag("+msg"));
+    EXPECT_EQ(FieldOf(body, "T"), "just you");
+    EXPECT_NE(TagFieldGetFlags(TagFieldFind(body.c_str(), "F"), 0) & 0x10000u, 0u);
+    // Ann: the room message's reply and copy, then the private one's echo and reply.
+    const uint32_t expected[] = {LobbyTag("mesg"), LobbyTag("+msg"), LobbyTag("+msg"), LobbyTag("mesg")};
+    for (uint32_t want : expected)
+    {
+        ASSERT_TRUE(Next(ann, &tag, &code, &body));
+        EXPECT_EQ(tag, want);
+        EXPECT_EQ(code, 0u);
+    }
+    EXPECT_EQ(FieldOf(body, "N"), "");
+    LobbyProbeClose(ann);
+    LobbyProbeClose(bob);
+}
+
+TEST_F(LobbyPlayersTest, ReportsFromBothPlayersRecordOneResultThatSnapShowsAfterARestart)
+{
+    LobbyProbeClient *ann = Player("Ann");
+    LobbyProbeClient *bob = Player("Bob");
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(bob, nullptr);
+    const char *auth = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+    {
+        LobbyDatabase *database = LobbyDatabaseOpen((Folder.Path + "/" + kLobbyDatabaseFile).c_str());
+        ASSERT_NE(database, nullptr);
+        LobbyStartedGame game = {};
+        std::strcpy(game.Auth, auth);
+        game.RaceType = 0;
+        game.When = 1804982400;
+        game.PlayerCount = 2;
+        std::strcpy(game.Players[0], "Ann");
+        std::strcpy(game.Players[1], "Bob");
+        ASSERT_EQ(LobbyDatabaseAddStartedGame(database, game), LOBBY_DB_OK);
+        LobbyDatabaseClose(database);
+    }
+    // Bob first, Ann second.
+    OnlineResultsMessage m = {};
+    m.Count = 2;
+    m.Racers[0] = OnlineResultsRacer{};
+    m.Racers[0].Skin = 0;
+    m.Racers[0].Place = 2;
+    m.Racers[1].Skin = 1;
+    m.Racers[1].Place = 1;
+    uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
+    BitWriter w(bytes, sizeof(bytes));
+    ASSERT_TRUE(WriteOnlineResults(&w, m));
+    char results[1100];
+    bBase64Encode(bytes, w.GetByteCount(), results, sizeof(results), 1);
+    char report[2048] = "";
+    TagFieldSetString(report, sizeof(report), "AUTH", auth);
+    TagFieldSetString(report, sizeof(report), "RESU", results);
+    uint32_t tag = 0, code = 1;
+    std::string body;
+    for (LobbyProbeClient *c : {ann, bob})
+    {
+        ASSERT_TRUE(LobbyProbeSend(c, LobbyTag("rank"), 0, report));
+        ASSERT_TRUE(Next(c, &tag, &code, &body));
+        EXPECT_EQ(tag, LobbyTag("rank"));
+        EXPECT_EQ(code, 0u);
+    }
+    // Both are still connected and hear the result.
+    for (LobbyProbeClient *c : {ann, bob})
+    {
+        ASSERT_TRUE(Next(c, &tag, &code, &body));
+        EXPECT_EQ(tag, LobbyTag("$rup"));
+        EXPECT_EQ(TagFieldReadInt(body.c_str(), "STAT1", -1), 10);
+        ASSERT_TRUE(Next(c, &tag, &code, &body));
+        EXPECT_EQ(tag, LobbyTag("$rfn"));
+    }
+    // A second report of the same player changes nothing.
+    ASSERT_TRUE(LobbyProbeSend(ann, LobbyTag("rank"), 0, report));
+    ASSERT_TRUE(Next(ann, &tag, &code, &body));
+    EXPECT_EQ(code, LobbyTag("dupl"));
+    LobbyProbeClose(ann);
+    LobbyProbeClose(bob);
+
+    Restart();
+    LobbyProbeClient *cid = Player("Cid");
+    ASSERT_NE(cid, nullptr);
+    ASSERT_TRUE(LobbyProbeSend(cid, LobbyTag("snap"), 0, "INDEX=1 CHAN=6 START=0 RANGE=100"));
+    ASSERT_TRUE(Next(cid, &tag, &code, &body));
+    EXPECT_EQ(tag, LobbyTag("snap"));
+    ASSERT_EQ(TagFieldReadInt(body.c_str(), "RANGE", -1), 2);
+    ASSERT_TRUE(Next(cid, &tag, &code, &body));
+    EXPECT_EQ(tag, LobbyTag("+snp"));
+    EXPECT_EQ(FieldOf(body, "N"), "Bob");
+    EXPECT_EQ(TagFieldReadInt(body.c_str(), "P", -1), 10);
+    ASSERT_TRUE(Next(cid, &tag, &code, &body));
+    EXPECT_EQ(FieldOf(body, "N"), "Ann");
+    EXPECT_EQ(TagFieldReadInt(body.c_str(), "P", -1), 0);
+    LobbyProbeClose(cid);
 }
 
 } // namespace

@@ -1,5 +1,11 @@
 #include "server/tests/LobbyTestSupport.h"
 
+#include "net/lib/NetClock.h"
+#include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyGameLinks.h"
+#include "platform/Thread.h"
+#include "server/LobbyCertificates.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -156,4 +162,42 @@ bool FileContains(const std::string &path, const std::string &text)
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return bytes.find(text) != std::string::npos;
+}
+
+static std::string sLobbyCaFile;
+static uint16_t sLobbyRedirectorPort;
+
+// The game reaches the lobby as "*localhost": TLS to the redirector one above the port setting.
+static bool ProgramSettings(const char *name, char *out, int size)
+{
+    if (std::strcmp(name, "LobbyHost") == 0) return std::snprintf(out, (size_t)size, "*localhost") > 0;
+    if (std::strcmp(name, "LobbyPort") == 0) return std::snprintf(out, (size_t)size, "%d", sLobbyRedirectorPort - 1) > 0;
+    if (std::strcmp(name, "LobbyCA") == 0) return std::snprintf(out, (size_t)size, "%s", sLobbyCaFile.c_str()) > 0;
+    return false;
+}
+
+void UseLobbyProgram(const std::string &dataFolder, uint16_t redirectorPort)
+{
+    sLobbyCaFile = dataFolder + "/" + kLobbyCaCertificateFile;
+    sLobbyRedirectorPort = redirectorPort;
+    gLobbyGameLinks.ReadSetting = ProgramSettings;
+}
+
+int FinishLobbyStep(const LobbyEvent *event, void *userValue)
+{
+    LobbyStep *step = (LobbyStep *)userValue;
+    step->Done = true;
+    step->Status = event != nullptr ? event->Status : 0;
+    return 0;
+}
+
+bool RunLobbyUntil(const LobbyStep &step, uint32_t deadline)
+{
+    LobbyCore &core = LobbyCore::Get();
+    while (!step.Done && (int32_t)(deadline - NetTickCount()) > 0)
+    {
+        core.Update();
+        PlatformSleep(2);
+    }
+    return step.Done;
 }

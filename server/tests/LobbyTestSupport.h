@@ -2,6 +2,7 @@
 // What the lobby server's tests share: a scratch folder, the replies a
 // handler appended, and the server program started as a child process.
 #include "net/lib/LobbyFrame.h"
+#include "net/lib/LobbyClient.h"
 
 #include <sys/types.h>
 
@@ -46,3 +47,18 @@ int RunLobbyProgram(const std::vector<std::string> &arguments);
 
 // Whether the file holds the text anywhere in its bytes.
 bool FileContains(const std::string &path, const std::string &text);
+
+// The game's own lobby pointed at a started program: "*localhost" (TLS) at its
+// redirector, trusting the program's authority (folder's kLobbyCaCertificateFile).
+void UseLobbyProgram(const std::string &dataFolder, uint16_t redirectorPort);
+
+// One lobby command of the game: done once its user callback ran, with its status.
+struct LobbyStep
+{
+    bool Done = false;
+    uint32_t Status = 1;
+};
+// The user callback that ends a LobbyStep given as the user value.
+int FinishLobbyStep(const LobbyEvent *event, void *userValue);
+// Runs the game's lobby until the step is done or the deadline (NetTickCount) passes.
+bool RunLobbyUntil(const LobbyStep &step, uint32_t deadline);

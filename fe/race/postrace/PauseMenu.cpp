@@ -55,10 +55,7 @@ class PauseOption : public IconOption
         case PM_QUIT_RACE_TO_FREE_ROAM: PostRaceAskInGame(package, PR_MSG_EXPLORE_ACCEPTED, 0x60B42AFBu); break;
         case PM_SWITCH_TO_OPTIONS: FEngSwitchPackage(package, PAUSE_OPTIONS_PACKAGE, nullptr); break;
         case PM_QUIT_TO_FRONT_END: {
-            const bool host = TheOnlineRaceManager.IsHost();
-            // STAND-IN: the online room's ranked setting replaces this once the online screens keep it.
-            const bool ranked = false;
-            PostRaceAskInGame(package, PR_MSG_QUIT_REQUEST, PauseQuitDialogText(TheFEDatabase.GameMode, host, ranked));
+            PostRaceAskInGame(package, PR_MSG_QUIT_REQUEST, PauseQuitText(TheOnlineRaceManager.IsHost()));
             break;
         }
         }
@@ -91,6 +88,12 @@ uint32_t PauseQuitDialogText(int gameMode, bool host, bool ranked)
     }
     if (gameMode == FE_MODE_LAN) return host ? 0x555BD5B6u : 0xD63B6982u;
     return PR_MSG_QUIT_REQUEST;
+}
+
+uint32_t PauseQuitText(bool host)
+{
+    // The room's ranked setting is written into the profile when the game is joined or made.
+    return PauseQuitDialogText(TheFEDatabase.GameMode, host, TheFEDatabase.User.Ranked != 0);
 }
 
 PauseMenuConditions PauseMenuReadConditions()

@@ -49,6 +49,9 @@ struct PauseOptionLook
 int PauseMenuOptions(const PauseMenuConditions &conditions, PauseOptionLook out[PM_OPTION_KINDS]);
 // The quit question's text by the kind of game: online (host or client, ranked or not), LAN, offline.
 uint32_t PauseQuitDialogText(int gameMode, bool host, bool ranked);
+// The quit question of the race running now: the front end's game mode and the profile's ranked
+// setting of the online room.
+uint32_t PauseQuitText(bool host);
 
 // The quit routines of the in-race screens.
 void QuitToFrontEnd(const char *package);

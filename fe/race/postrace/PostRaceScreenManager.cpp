@@ -52,10 +52,10 @@ PostRaceConditions PostRaceReadConditions()
     c.RaceKind = TheFEDatabase.GetRaceType();
     c.OnlineRaceKind = TheOnlineRaceManager.OnlineKind;
     c.TestDrive = TheRaceParameters.PerformanceTuning;
-    // STAND-IN: the online room's ranked setting, the career's tournament and the online game's
-    // more-races flag replace these once the online screens and the career keep them; until then
-    // none is set.
-    c.Ranked = 0;
+    // The online room's ranked setting, written into the profile when the game was joined or made.
+    c.Ranked = TheFEDatabase.User.Ranked;
+    // STAND-IN: the career's tournament and the online game's more-races flag replace these once
+    // the career and the online screens keep them; until then neither is set.
     c.TournamentInProgress = 0;
     // The career's stage offers a sponsor: a stage record, none signed for the stage yet and an
     // offered sponsor whose threshold the stage's regular wins reach.

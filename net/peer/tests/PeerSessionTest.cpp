@@ -7,6 +7,7 @@
 #include "base/bRandom.h"
 #include "audio/cars/MasterVolume.h"
 #include "net/peer/PeerAudioLinks.h"
+#include "net/peer/PeerLobbyTables.h"
 #include "net/peer/PeerSession.h"
 #include "runstate/FrameClock.h"
 
@@ -155,6 +156,34 @@ TEST_F(PeerSessionTest, AHostExpectingTwoWaitsForBothWelcomedThenLoadsAndClosesP
     EXPECT_TRUE(gConnections[2]->Destroyed);
     EXPECT_EQ(ThePeerHost.Slots[2].State, 0);
     EXPECT_EQ(gConnections[0]->Outbox.back(), (std::vector<uint8_t>{NET_R_SC_SSTATECHANGE, 0, 0, 0, 2}));
+}
+
+TEST_F(PeerSessionTest, TheSlotsAndPlayersTheLobbySetUpSurviveTheHostsStart)
+{
+    // The lobby's start of the race comes before the race starts the host.
+    PeerResetHostSlots();
+    PeerSetExpectedClients(1);
+    ASSERT_TRUE(PeerOpenHostSlot("$0A000001"));
+    PeerStart(true, nullptr);
+    EXPECT_EQ(ThePeerHost.State, 1);
+    EXPECT_EQ(ThePeerHost.ExpectedClients, 1);
+    ASSERT_EQ(ThePeerHost.Slots[0].State, 2);
+    ASSERT_EQ(gConnections.size(), 1u);
+    EXPECT_EQ(gConnections[0]->Text, "$0A000001:3658");
+    gConnections[0]->Ready = true;
+    Frame();
+    EXPECT_EQ(ThePeerHost.ClientCount, 1);
+    ASSERT_NE(PeerFindClientEntry(ThePeerHost.Clients[0].RacerNumber), nullptr);
+    EXPECT_EQ(PeerFindClientEntry(ThePeerHost.Clients[0].RacerNumber)->Key, ThePeerHost.Clients[0].Key);
+    // A reset frees every slot and destroys what a slot still held.
+    PeerResetHostSlots();
+    EXPECT_TRUE(gConnections[0]->Destroyed);
+    for (const HostSlot &slot : ThePeerHost.Slots)
+    {
+        EXPECT_EQ(slot.State, 0);
+        EXPECT_EQ(slot.Key, -1);
+        EXPECT_EQ(slot.Connection, nullptr);
+    }
 }
 
 TEST_F(PeerSessionTest, TheStartTimeWaitsForTheLargestLatency)

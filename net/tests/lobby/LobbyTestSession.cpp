@@ -43,3 +43,17 @@ void EndTestSession()
     LobbyCore::Get().Disconnect();
     ResetLobbyGameLinks();
 }
+
+const LobbyCommand *QueuedCommand(int position)
+{
+    const LobbyCommand *c = LobbyCore::Get().QueueHead();
+    for (int i = 0; c != nullptr && i < position; i++) c = c->Next;
+    return c;
+}
+
+int QueuedCount()
+{
+    int n = 0;
+    for (const LobbyCommand *c = LobbyCore::Get().QueueHead(); c != nullptr; c = c->Next) n++;
+    return n;
+}

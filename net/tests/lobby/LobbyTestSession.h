@@ -9,3 +9,6 @@ bool StartTestSession();
 // A reply to the oldest request, as if the server had sent it.
 void ReplyToOldest(const char (&tag)[5], uint32_t code, const char *body);
 void EndTestSession();
+// The position-th command queued and not yet sent, or null; how many are queued.
+const LobbyCommand *QueuedCommand(int position);
+int QueuedCount();

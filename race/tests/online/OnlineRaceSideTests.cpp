@@ -14,6 +14,7 @@
 #include "race/RaceLinks.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
+#include "race/online/OnlineResultsLayout.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RacerInfo.h"
 #include "race/coordinator/UnitsOption.h"
@@ -274,6 +275,20 @@ TEST_F(OnlineRaceSideTest, ResultsRankCompletionsByTimeOthersByProgressAndDiscon
     for (int i = 0; i < 5; i++)
         bits += 4 * 8 + 12 * 32 + 8 + 16 + (i == 3 ? 16 : 0);
     EXPECT_EQ((int)FakeNet::Lobby.size(), (64 + bits + 7) / 8);
+
+    // The lobby server's reader gives back what was sent, racer by racer.
+    OnlineResultsMessage read;
+    ASSERT_TRUE(ReadOnlineResults(FakeNet::Lobby.data(), (int)FakeNet::Lobby.size(), &read));
+    ASSERT_EQ(read.Count, 5);
+    EXPECT_EQ(read.Track, (uint16_t)TheRaceParameters.TrackNumber);
+    for (int i = 0; i < 5; i++)
+    {
+        EXPECT_EQ(read.Racers[i].Place, racers[i].Place) << i;
+        EXPECT_EQ(read.Racers[i].Status, racers[i].Status) << i;
+        EXPECT_FLOAT_EQ(read.Racers[i].Progress, racers[i].Progress) << i;
+        EXPECT_FLOAT_EQ(read.Racers[i].FinishSeconds, (float)racers[i].Time * 0.00025f) << i;
+        EXPECT_EQ(read.Racers[i].Problems[ONLINE_PROBLEM_SPEED], i == 3 ? 2 : 0) << i;
+    }
 }
 
 TEST_F(OnlineRaceSideTest, EveryMachineDealsTheSameGridFromTheSeedAndARematchLeaderStartsFirst)

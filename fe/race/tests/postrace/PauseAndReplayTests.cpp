@@ -138,6 +138,23 @@ TEST(PauseMenuTest, TheQuitQuestionFitsTheGame)
         EXPECT_EQ(PauseQuitDialogText(c.Mode, c.Host, c.Ranked), c.Text) << c.Mode << c.Host << c.Ranked;
 }
 
+TEST(PauseMenuTest, TheOnlineQuitQuestionFollowsTheProfilesRankedSetting)
+{
+    const int32_t mode = TheFEDatabase.GameMode;
+    const uint8_t ranked = TheFEDatabase.User.Ranked;
+    TheFEDatabase.GameMode = FE_MODE_ONLINE;
+    for (uint8_t r : {uint8_t(0), uint8_t(1)})
+    {
+        TheFEDatabase.User.Ranked = r;
+        for (bool host : {false, true})
+            EXPECT_EQ(PauseQuitText(host), PauseQuitDialogText(FE_MODE_ONLINE, host, r != 0)) << (int)r << host;
+    }
+    TheFEDatabase.User.Ranked = 1;
+    EXPECT_EQ(PauseQuitText(false), 0xBC25C6B1u);
+    TheFEDatabase.GameMode = mode;
+    TheFEDatabase.User.Ranked = ranked;
+}
+
 int sQuits = 0, sResets = 0;
 
 class PauseMenuScreenTest : public ::testing::Test

@@ -243,6 +243,19 @@ TEST_F(PostRaceFlowTest, TheBreakawayMatchIsDecidedByTheOptionsPoints)
     std::memcpy(TheFEDatabase.Profiles[0].RaceOptions, saved, sizeof(saved));
 }
 
+// The online room's ranked setting reaches the post-race screens through the profile, where
+// joining or making the game wrote it.
+TEST_F(PostRaceFlowTest, TheRankedConditionIsTheProfilesRankedSetting)
+{
+    const uint8_t saved = TheFEDatabase.User.Ranked;
+    for (uint8_t ranked : {uint8_t(1), uint8_t(0)})
+    {
+        TheFEDatabase.User.Ranked = ranked;
+        EXPECT_EQ(PostRaceReadConditions().Ranked, ranked);
+    }
+    TheFEDatabase.User.Ranked = saved;
+}
+
 // The match screens of a quick-race breakaway list the two human players on their point bytes;
 // other walks rank every result on its place.
 TEST_F(PostRaceFlowTest, TheBreakawayStandingsShowTheHumansOnTheirPoints)

@@ -1,4 +1,4 @@
-#include "game/TrackNames.h"
+#include "world/TrackNames.h"
 
 #include "base/FEHashFormat.h"
 #include "world/TrackInfo.h"

@@ -1,0 +1,570 @@
+// The lobby server's chat, invitations, player reports, race reports and
+// ranking lists, through the handlers with a post office that keeps what
+// each player would receive.
+#include "server/LobbyChatRelay.h"
+#include "server/LobbyHandlers.h"
+#include "server/LobbyRankReports.h"
+
+#include "base/Base64.h"
+#include "base/BitWriter.h"
+#include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/TagFieldRecord.h"
+#include "net/lib/TagFieldValues.h"
+#include "race/online/OnlineResultsLayout.h"
+#include "server/LobbyDatabase.h"
+#include "server/tests/LobbyTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace
+{
+
+// 2027-03-14, and the same month a week later.
+constexpr int64_t kGameWhen = 1804982400;
+uint64_t sNowMs = 0;
+int64_t sNowSeconds = kGameWhen + 7 * 86400;
+uint64_t TestNowMs() { return sNowMs; }
+int64_t TestNowSeconds() { return sNowSeconds; }
+
+struct Player
+{
+    LobbySession Session;
+    bool Connected = true;
+    std::vector<uint8_t> Received; // what other connections' commands sent it
+};
+
+uint32_t TagOf(const char *text)
+{
+    return (uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) | (uint32_t(uint8_t(text[2])) << 8) |
+           uint32_t(uint8_t(text[3]));
+}
+
+std::string Field(const std::string &body, const char *name)
+{
+    char text[1100] = "";
+    TagFieldGetString(TagFieldFind(body.c_str(), name), text, sizeof(text), "");
+    return text;
+}
+
+struct LobbyChatRankTest : ::testing::Test
+{
+    void SetUp() override { Open(":memory:"); }
+    void TearDown() override { LobbyDatabaseClose(Database); }
+
+    void Open(const char *path)
+    {
+        Database = LobbyDatabaseOpen(path);
+        ASSERT_NE(Database, nullptr);
+        Settings = LobbyServerSettings{};
+        Settings.Database = Database;
+        Settings.Post = &Post;
+        Settings.Invitations = &Invitations;
+        Settings.NowMs = TestNowMs;
+        Settings.NowSeconds = TestNowSeconds;
+        sNowMs = 1000;
+        sNowSeconds = kGameWhen + 7 * 86400;
+    }
+
+    // An account with one persona of that name, logged in and playing as it.
+    Player &Add(const char *name)
+    {
+        LobbyAccountRecord account = {};
+        std::snprintf(account.Name, sizeof(account.Name), "acc%s", name);
+        std::strcpy(account.Mail, "racer@example.org");
+        LobbyAccountRecord found;
+        if (LobbyDatabaseFindAccount(Database, account.Name, &found) != LOBBY_DB_OK)
+        {
+            EXPECT_EQ(LobbyDatabaseAddAccount(Database, account), LOBBY_DB_OK);
+            EXPECT_EQ(LobbyDatabaseFindAccount(Database, account.Name, &found), LOBBY_DB_OK);
+            EXPECT_EQ(LobbyDatabaseAddPersona(Database, found.Id, name), LOBBY_DB_OK);
+        }
+        LobbyPersonaRecord persona;
+        EXPECT_EQ(LobbyDatabaseFindPersona(Database, name, &persona), LOBBY_DB_OK);
+        Player &p = Players[name];
+        LobbySessionStart(&p.Session, LOBBY_ROLE_SERVER, 0x0A000002, 0x7F000001);
+        p.Session.Account = found.Id;
+        std::snprintf(p.Session.AccountName, sizeof(p.Session.AccountName), "%s", found.Name);
+        p.Session.Persona = persona.Id;
+        std::snprintf(p.Session.PersonaName, sizeof(p.Session.PersonaName), "%s", persona.Name);
+        return p;
+    }
+
+    std::vector<LobbyReply> Send(const char *from, const char *tag, const std::string &body)
+    {
+        std::vector<uint8_t> out;
+        LobbyHandleMessage(Settings, &Players.at(from).Session, TagOf(tag), 0, body.c_str(), &out);
+        return SplitReplies(out);
+    }
+    uint32_t Code(const char *from, const char *tag, const std::string &body)
+    {
+        const std::vector<LobbyReply> replies = Send(from, tag, body);
+        EXPECT_FALSE(replies.empty());
+        return replies.empty() ? 0xFFFFFFFFu : replies[0].Code;
+    }
+    std::vector<LobbyReply> Taken(const char *name)
+    {
+        Player &p = Players.at(name);
+        std::vector<LobbyReply> got = SplitReplies(p.Received);
+        p.Received.clear();
+        return got;
+    }
+
+    static bool ToPersona(void *context, const char *persona, uint32_t tag, uint32_t code, const char *body)
+    {
+        LobbyChatRankTest *f = (LobbyChatRankTest *)context;
+        for (auto &entry : f->Players)
+            if (entry.second.Connected && strcasecmp(entry.first.c_str(), persona) == 0)
+            {
+                LobbyFrameAppend(&entry.second.Received, tag, code, body);
+                return true;
+            }
+        return false;
+    }
+    static int ToEveryone(void *context, uint32_t tag, uint32_t code, const char *body)
+    {
+        LobbyChatRankTest *f = (LobbyChatRankTest *)context;
+        int reached = 0;
+        for (auto &entry : f->Players)
+            if (entry.second.Connected)
+            {
+                LobbyFrameAppend(&entry.second.Received, tag, code, body);
+                ++reached;
+            }
+        return reached;
+    }
+
+    LobbyDatabase *Database = nullptr;
+    LobbyServerSettings Settings{};
+    LobbyInvitations Invitations;
+    LobbyPostOffice Post{ToPersona, ToEveryone, this};
+    std::map<std::string, Player> Players;
+};
+
+TEST_F(LobbyChatRankTest, ARoomMessageReachesEveryPlayerWithTheRoomFlagAndNoOtherMeaning)
+{
+    Add("Ann");
+    Add("Bob");
+    // A client that claims the private and invitation bits for a room message.
+    const std::vector<LobbyReply> replies = Send("Ann", "mesg", "TEXT=hello%20all\nATTR=" + std::string("$30084") + "\n");
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(replies[0].Tag, LobbyTag("mesg"));
+    EXPECT_EQ(replies[0].Code, 0u);
+    for (const char *name : {"Ann", "Bob"})
+    {
+        const std::vector<LobbyReply> got = Taken(name);
+        ASSERT_EQ(got.size(), 1u) << name;
+        EXPECT_EQ(got[0].Tag, LobbyTag("+msg")) << name;
+        EXPECT_EQ(Field(got[0].Body, "N"), "Ann") << name;
+        EXPECT_EQ(Field(got[0].Body, "T"), "hello all") << name;
+        EXPECT_EQ(TagFieldGetFlags(TagFieldFind(got[0].Body.c_str(), "F"), 0), 0x80u) << name;
+    }
+}
+
+TEST_F(LobbyChatRankTest, APrivateMessageReachesItsPlayerAloneAndEchoesToTheSender)
+{
+    Add("Ann");
+    Add("Bob");
+    Add("Cid");
+    char body[256] = "";
+    TagFieldSetString(body, sizeof(body), "TEXT", "psst");
+    TagFieldSetString(body, sizeof(body), "PRIV", "bob");
+    const std::vector<LobbyReply> replies = Send("Ann", "mesg", body);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].Tag, LobbyTag("+msg"));
+    EXPECT_EQ(Field(replies[0].Body, "N"), "To bob");
+    EXPECT_EQ(replies[1].Tag, LobbyTag("mesg"));
+    EXPECT_EQ(replies[1].Code, 0u);
+    const std::vector<LobbyReply> got = Taken("Bob");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(Field(got[0].Body, "N"), "Ann");
+    EXPECT_EQ(Field(got[0].Body, "T"), "psst");
+    EXPECT_EQ(TagFieldGetFlags(TagFieldFind(got[0].Body.c_str(), "F"), 0) & LOBBY_CHAT_PRIVATE, LOBBY_CHAT_PRIVATE);
+    EXPECT_TRUE(Taken("Cid").empty());
+
+    // Nobody of that name online, or nothing to say.
+    body[0] = 0;
+    TagFieldSetString(body, sizeof(body), "TEXT", "anyone?");
+    TagFieldSetString(body, sizeof(body), "PRIV", "Nobody");
+    EXPECT_EQ(Code("Ann", "mesg", body), LobbyTag("ofln"));
+    EXPECT_EQ(Code("Ann", "mesg", "PRIV=Bob\n"), LobbyTag("text"));
+    EXPECT_TRUE(Taken("Bob").empty());
+}
+
+// An invitation as the game sends it: the game's record as the text.
+std::string Invitation(const char *to, int gameId, uint32_t flags)
+{
+    char text[256] = "";
+    TagFieldSetInt(text, sizeof(text), "GAMEID", gameId);
+    TagFieldSetString(text, sizeof(text), "GAMENAME", "Night run");
+    char body[512] = "";
+    TagFieldSetString(body, sizeof(body), "TEXT", text);
+    TagFieldSetString(body, sizeof(body), "PRIV", to);
+    TagFieldSetFlags(body, sizeof(body), "ATTR", flags);
+    return body;
+}
+
+std::string Answer(const char *to, int gameId, uint32_t flags)
+{
+    char body[256] = "";
+    char id[16];
+    std::snprintf(id, sizeof(id), "%d", gameId);
+    TagFieldSetString(body, sizeof(body), "TEXT", id);
+    TagFieldSetString(body, sizeof(body), "PRIV", to);
+    TagFieldSetFlags(body, sizeof(body), "ATTR", flags);
+    return body;
+}
+
+TEST_F(LobbyChatRankTest, AnInvitationAdmitsItsPlayerToTheInvitersGameFor120Seconds)
+{
+    Add("Ann");
+    Add("Bob");
+    const char *players[] = {"Ann", "Dee"};
+    const char *strangers[] = {"Dee"};
+    sNowMs = 5000;
+    const std::vector<LobbyReply> replies = Send("Ann", "mesg", Invitation("Bob", 77, 0x30020));
+    ASSERT_EQ(replies.size(), 1u); // no echo of an invitation
+    EXPECT_EQ(replies[0].Code, 0u);
+    ASSERT_EQ(Taken("Bob").size(), 1u);
+    struct Case
+    {
+        const char *Persona;
+        int GameId;
+        const char *const *Players;
+        int Count;
+        uint64_t At;
+        bool Admits;
+    } cases[] = {
+        {"Bob", 77, players, 2, 5000, true},
+        {"BOB", 77, players, 2, 5000 + kLobbyInvitationLifeMs - 1, true},
+        {"Bob", 77, players, 2, 5000 + kLobbyInvitationLifeMs, false},
+        {"Bob", 78, players, 2, 6000, false},
+        {"Cid", 77, players, 2, 6000, false},
+        // The inviter is no longer in the game.
+        {"Bob", 77, strangers, 1, 6000, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LobbyInvitationAdmits(&Invitations, c.Persona, c.GameId, c.Players, c.Count, c.At), c.Admits)
+            << c.Persona << " " << c.GameId << " at " << c.At;
+}
+
+TEST_F(LobbyChatRankTest, AWithdrawalOrADeclineEndsAnInvitationAndAnAcceptanceKeepsIt)
+{
+    Add("Ann");
+    Add("Bob");
+    const char *players[] = {"Ann"};
+    struct Case
+    {
+        const char *From;
+        std::string Body;
+        bool Stands;
+    } cases[] = {
+        {"Ann", Answer("Bob", 5, 0x8010020), false},  // withdrawn
+        {"Bob", Answer("Ann", 5, 0x20010020), false}, // answer type 1
+        {"Bob", Answer("Ann", 5, 0x10060), false},    // answer type 3
+        {"Bob", Answer("Ann", 5, 0x10010020), true},  // answer type 0: on the way in
+        {"Bob", Answer("Ann", 6, 0x20010020), true},  // another game's answer
+    };
+    for (const Case &c : cases)
+    {
+        Invitations.Standing.clear();
+        ASSERT_EQ(Code("Ann", "mesg", Invitation("Bob", 5, 0x30020)), 0u);
+        EXPECT_EQ(Code(c.From, "mesg", c.Body), 0u);
+        EXPECT_EQ(LobbyInvitationAdmits(&Invitations, "Bob", 5, players, 1, sNowMs), c.Stands) << c.Body;
+    }
+}
+
+TEST_F(LobbyChatRankTest, AnInviterHoldsFiveInvitationsAndAnInvitationToNobodyIsNotKept)
+{
+    Add("Ann");
+    const char *players[] = {"Ann"};
+    const char *names[] = {"Pa1", "Pa2", "Pa3", "Pa4", "Pa5", "Pa6"};
+    for (const char *name : names) Add(name);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(Code("Ann", "mesg", Invitation(names[i], 9, 0x30020)), 0u);
+    EXPECT_EQ(Invitations.Standing.size(), 5u);
+    EXPECT_FALSE(LobbyInvitationAdmits(&Invitations, "Pa1", 9, players, 1, sNowMs));
+    EXPECT_TRUE(LobbyInvitationAdmits(&Invitations, "Pa6", 9, players, 1, sNowMs));
+    EXPECT_EQ(Code("Ann", "mesg", Invitation("Ghost", 9, 0x30020)), LobbyTag("ofln"));
+    EXPECT_FALSE(LobbyInvitationAdmits(&Invitations, "Ghost", 9, players, 1, sNowMs));
+}
+
+TEST_F(LobbyChatRankTest, APlayerReportIsStoredAndOneOfAnUnknownNameRefused)
+{
+    Add("Ann");
+    Add("Bob");
+    EXPECT_EQ(Code("Ann", "rept", "PERS=bob\nLANG=GB\nTYPE=language\n"), 0u);
+    EXPECT_EQ(LobbyDatabaseCountPlayerReports(Database, "Bob"), 1);
+    EXPECT_EQ(Code("Ann", "rept", "PERS=Nobody\nLANG=GB\n"), LobbyTag("iper"));
+    EXPECT_EQ(Code("Ann", "rept", "LANG=GB\n"), LobbyTag("iper"));
+}
+
+TEST_F(LobbyChatRankTest, ChatAndReportsNeedAPersona)
+{
+    Player &p = Add("Ann");
+    p.Session.Persona = 0;
+    for (const char *tag : {"mesg", "rept", "snap", "rank"})
+        EXPECT_EQ(Code("Ann", tag, "TEXT=x\n"), LobbyTag("iper")) << tag;
+}
+
+// The results message of a race: racer k is the game's player k at places[k].
+std::string Results(const std::vector<int> &places, const std::vector<int> &skins = {})
+{
+    OnlineResultsMessage m = {};
+    m.Count = (uint8_t)places.size();
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        m.Racers[i].Skin = (uint8_t)(skins.empty() ? i : skins[i]);
+        m.Racers[i].Place = (uint8_t)places[i];
+        m.Racers[i].FinishSeconds = 90.0f + (float)places[i];
+        m.Racers[i].TopSpeed = 50.0f;
+    }
+    uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
+    BitWriter w(bytes, sizeof(bytes));
+    EXPECT_TRUE(WriteOnlineResults(&w, m));
+    char text[1100];
+    bBase64Encode(bytes, w.GetByteCount(), text, sizeof(text), 1);
+    return text;
+}
+
+std::string Report(const char *auth, const std::string &results)
+{
+    char body[2408] = "";
+    TagFieldSetString(body, sizeof(body), "AUTH", auth);
+    TagFieldSetDate(body, sizeof(body), "WHEN", (uint32_t)kGameWhen);
+    TagFieldSetString(body, sizeof(body), "RESU", results.c_str());
+    TagFieldSetString(body, sizeof(body), "VENUE", "QRVHV2");
+    return body;
+}
+
+void StartGame(LobbyDatabase *db, const char *auth, std::vector<const char *> players, int raceType = 2)
+{
+    LobbyStartedGame game = {};
+    std::snprintf(game.Auth, sizeof(game.Auth), "%s", auth);
+    game.RaceType = raceType;
+    game.When = kGameWhen;
+    game.PlayerCount = (int)players.size();
+    for (size_t i = 0; i < players.size(); ++i) std::snprintf(game.Players[i], sizeof(game.Players[i]), "%s", players[i]);
+    ASSERT_EQ(LobbyDatabaseAddStartedGame(db, game), LOBBY_DB_OK);
+}
+
+struct SnapEntry
+{
+    std::string Name;
+    int Points;
+    int Place;
+};
+
+// A "snap" as the player asks it: the reply's RANGE, then the entries.
+std::vector<SnapEntry> Snap(LobbyChatRankTest &f, const char *as, const char *body, int *range = nullptr)
+{
+    const std::vector<LobbyReply> replies = f.Send(as, "snap", body);
+    std::vector<SnapEntry> entries;
+    EXPECT_FALSE(replies.empty());
+    if (replies.empty()) return entries;
+    EXPECT_EQ(replies[0].Tag, LobbyTag("snap"));
+    EXPECT_EQ(replies[0].Code, 0u);
+    if (range != nullptr) *range = TagFieldReadInt(replies[0].Body.c_str(), "RANGE", -1);
+    EXPECT_EQ(TagFieldReadInt(replies[0].Body.c_str(), "RANGE", -1), (int)replies.size() - 1);
+    for (size_t i = 1; i < replies.size(); ++i)
+    {
+        EXPECT_EQ(replies[i].Tag, LobbyTag("+snp"));
+        entries.push_back({Field(replies[i].Body, "N"), TagFieldReadInt(replies[i].Body.c_str(), "P", -1),
+                           TagFieldReadInt(replies[i].Body.c_str(), "R", -1)});
+    }
+    return entries;
+}
+
+int StatOf(LobbyDatabase *db, const char *name, int index, bool month = false)
+{
+    LobbyPersonaRecord persona;
+    LobbyStatsRecord stats;
+    EXPECT_EQ(LobbyDatabaseFindPersona(db, name, &persona), LOBBY_DB_OK);
+    EXPECT_EQ(LobbyDatabaseGetStats(db, persona.Id, &stats), LOBBY_DB_OK);
+    const char *p = month ? stats.LastMonthStat : stats.Stat;
+    for (int i = 0; i < index && p != nullptr; ++i)
+    {
+        p = std::strchr(p, ',');
+        if (p != nullptr) ++p;
+    }
+    return p != nullptr ? std::atoi(p) : -1;
+}
+
+TEST_F(LobbyChatRankTest, ReportsOfBothPlayersWithTheSamePlacesRecordOneResultThatOutlivesARestart)
+{
+    char path[] = "/tmp/vx-rank-reports-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string file = std::string(path) + ".db";
+    unlink(path);
+    LobbyDatabaseClose(Database);
+    Open(file.c_str());
+
+    Add("Ann");
+    Add("Bob");
+    Add("Cid");
+    const char *auth = "00112233445566778899aabbccddeeff";
+    StartGame(Database, auth, {"Ann", "Bob"});
+    const std::string annFirst = Results({1, 2});
+    // One report alone records nothing.
+    EXPECT_EQ(Code("Ann", "rank", Report(auth, annFirst)), 0u);
+    EXPECT_FALSE(LobbyDatabaseResultRecorded(Database, auth));
+    // Nothing changes for a second report of the same persona, another game's
+    // AUTH or a report of somebody who did not race.
+    EXPECT_EQ(Code("Ann", "rank", Report(auth, annFirst)), LobbyTag("dupl"));
+    EXPECT_EQ(Code("Bob", "rank", Report("ffeeddccbbaa99887766554433221100", annFirst)), LobbyTag("ugam"));
+    EXPECT_EQ(Code("Cid", "rank", Report(auth, annFirst)), LobbyTag("nply"));
+    EXPECT_EQ(LobbyDatabaseCountRankReports(Database, auth), 1);
+    EXPECT_FALSE(LobbyDatabaseResultRecorded(Database, auth));
+    EXPECT_TRUE(Snap(*this, "Ann", "INDEX=31\nCHAN=9\nSTART=0\nRANGE=100\n").empty());
+
+    Players.at("Ann").Connected = false; // gone after the race
+    EXPECT_EQ(Code("Bob", "rank", Report(auth, annFirst)), 0u);
+    EXPECT_TRUE(LobbyDatabaseResultRecorded(Database, auth));
+    // Bob, still connected, hears the new points and the places.
+    const std::vector<LobbyReply> heard = Taken("Bob");
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].Tag, LobbyTag("$rup"));
+    EXPECT_EQ(Field(heard[0].Body, "OPPO0"), "Ann");
+    EXPECT_EQ(TagFieldReadInt(heard[0].Body.c_str(), "STAT0"), kLobbyPointsPerBeatenOpponent);
+    EXPECT_EQ(TagFieldReadInt(heard[0].Body.c_str(), "STAT1"), 0);
+    EXPECT_EQ(heard[1].Tag, LobbyTag("$rfn"));
+    int32_t data[5] = {};
+    TagFieldUnpack(TagFieldFind(heard[1].Body.c_str(), "DATA1"), data, sizeof(data), "l*");
+    EXPECT_EQ(data[0], 2); // Bob's place
+    EXPECT_TRUE(Taken("Ann").empty());
+    // A late third report changes nothing.
+    Add("Ann");
+    EXPECT_EQ(Code("Cid", "rank", Report(auth, annFirst)), LobbyTag("nply"));
+
+    LobbyDatabaseClose(Database);
+    Open(file.c_str()); // the server restarted
+    Add("Ann");
+    Add("Bob");
+    const std::vector<SnapEntry> tier = Snap(*this, "Ann", "INDEX=31\nCHAN=9\nSTART=0\nRANGE=100\n");
+    ASSERT_EQ(tier.size(), 2u);
+    EXPECT_EQ(tier[0].Name, "Ann");
+    EXPECT_EQ(tier[0].Points, kLobbyPointsPerBeatenOpponent);
+    EXPECT_EQ(tier[0].Place, 1);
+    EXPECT_EQ(tier[1].Name, "Bob");
+    EXPECT_EQ(tier[1].Points, 0);
+    const std::vector<SnapEntry> own = Snap(*this, "Bob", "INDEX=31 CHAN=15 RANGE=1 FIND=$"); // as the game writes it
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].Name, "Bob");
+    EXPECT_EQ(own[0].Place, 2);
+    // Race type 2's leaders, all-time and this month.
+    for (const char *leaders : {"INDEX=64\nCHAN=21\nSTART=0\nRANGE=2\n", "INDEX=70\nCHAN=27\nSTART=0\nRANGE=2\n"})
+    {
+        const std::vector<SnapEntry> top = Snap(*this, "Bob", leaders);
+        ASSERT_EQ(top.size(), 2u) << leaders;
+        EXPECT_EQ(top[0].Name, "Ann") << leaders;
+    }
+    // Another month's table is empty.
+    sNowSeconds = kGameWhen + 40 * 86400;
+    EXPECT_TRUE(Snap(*this, "Bob", "INDEX=70\nCHAN=27\nSTART=0\nRANGE=2\n").empty());
+    // Race type 2's group: points, wins, other places; the month's block alike.
+    const int group = 8 + 5 * 2;
+    EXPECT_EQ(StatOf(Database, "Ann", group), kLobbyPointsPerBeatenOpponent);
+    EXPECT_EQ(StatOf(Database, "Ann", group + 1), 1);
+    EXPECT_EQ(StatOf(Database, "Ann", group + 2), 0);
+    EXPECT_EQ(StatOf(Database, "Bob", group + 2), 1);
+    EXPECT_EQ(StatOf(Database, "Bob", group + 1, true), 0);
+    EXPECT_EQ(StatOf(Database, "Bob", group + 2, true), 1);
+    EXPECT_EQ(StatOf(Database, "Ann", 6), 91000); // the best race time in milliseconds
+    LobbyDatabaseClose(Database);
+    Database = LobbyDatabaseOpen(":memory:");
+    unlink(file.c_str());
+}
+
+TEST_F(LobbyChatRankTest, DisagreeingReportsRecordNothingAndStayUntilAMajorityAgrees)
+{
+    Add("Ann");
+    Add("Bob");
+    Add("Cid");
+    const char *auth = "0123456789abcdef0123456789abcdef";
+    StartGame(Database, auth, {"Ann", "Bob", "Cid"}, 0);
+    EXPECT_EQ(Code("Ann", "rank", Report(auth, Results({1, 2, 3}))), 0u);
+    EXPECT_EQ(Code("Bob", "rank", Report(auth, Results({2, 1, 3}))), 0u);
+    EXPECT_FALSE(LobbyDatabaseResultRecorded(Database, auth));
+    EXPECT_EQ(LobbyDatabaseCountRankReports(Database, auth), 2);
+    EXPECT_TRUE(Snap(*this, "Ann", "INDEX=1\nCHAN=6\nSTART=0\nRANGE=100\n").empty());
+    // The same places given in another racer order agree.
+    EXPECT_EQ(Code("Cid", "rank", Report(auth, Results({3, 2, 1}, {2, 1, 0}))), 0u);
+    ASSERT_TRUE(LobbyDatabaseResultRecorded(Database, auth));
+    const std::vector<SnapEntry> tier = Snap(*this, "Ann", "INDEX=1\nCHAN=6\nSTART=0\nRANGE=100\n");
+    ASSERT_EQ(tier.size(), 3u);
+    EXPECT_EQ(tier[0].Name, "Ann");
+    EXPECT_EQ(tier[0].Points, 2 * kLobbyPointsPerBeatenOpponent);
+    EXPECT_EQ(tier[1].Points, kLobbyPointsPerBeatenOpponent);
+}
+
+TEST_F(LobbyChatRankTest, TheOnlyReportOfAGameOfOneRecordsNothing)
+{
+    Add("Ann");
+    const char *auth = "1111222233334444555566667777aaaa";
+    StartGame(Database, auth, {"Ann"});
+    EXPECT_EQ(Code("Ann", "rank", Report(auth, Results({1}))), 0u);
+    EXPECT_EQ(LobbyDatabaseCountRankReports(Database, auth), 1);
+    EXPECT_FALSE(LobbyDatabaseResultRecorded(Database, auth));
+    EXPECT_EQ(StatOf(Database, "Ann", 8 + 5 * 2 + 1), 0);
+}
+
+TEST_F(LobbyChatRankTest, AReportWhoseResultsDoNotFitTheGameIsRefusedAndNotKept)
+{
+    Add("Ann");
+    Add("Bob");
+    const char *auth = "aaaabbbbccccddddeeeeffff00001111";
+    StartGame(Database, auth, {"Ann", "Bob"});
+    std::string wrongKind = Results({1, 2});
+    wrongKind[0] = 'B'; // the first byte's high bits: another kind
+    struct Case
+    {
+        const char *What;
+        std::string Results;
+    } cases[] = {
+        {"no results", ""},
+        {"not base64", "%%%%"},
+        {"another kind", wrongKind},
+        {"a racer beyond the players", Results({1, 2}, {0, 2})},
+        {"one racer twice", Results({1, 2}, {1, 1})},
+        {"one place twice", Results({1, 1})},
+        {"a place beyond the racers", Results({1, 3})},
+        {"more racers than players", Results({1, 2, 3})},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Code("Ann", "rank", Report(auth, c.Results)), LobbyTag("resu")) << c.What;
+    EXPECT_EQ(LobbyDatabaseCountRankReports(Database, auth), 0);
+    // The refusals used up nothing: a sound report is still taken.
+    EXPECT_EQ(Code("Ann", "rank", Report(auth, Results({1, 2}))), 0u);
+}
+
+TEST_F(LobbyChatRankTest, ASnapshotOfAChannelThatIsNotTheIndexsIsRefused)
+{
+    Add("Ann");
+    const char *bodies[] = {"INDEX=31\nCHAN=6\nRANGE=100\n", "INDEX=0\nCHAN=6\nRANGE=100\n",
+                            "INDEX=61\nCHAN=30\nRANGE=2\n", "INDEX=67\nCHAN=18\nRANGE=2\n"};
+    for (const char *body : bodies) EXPECT_EQ(Code("Ann", "snap", body), LobbyTag("chan")) << body;
+}
+
+TEST_F(LobbyChatRankTest, ALookUpMayTakeItsKeyFromTheRecordItFills)
+{
+    Add("Ann");
+    LobbyAccountRecord account = {};
+    std::strcpy(account.Name, "accAnn");
+    EXPECT_EQ(LobbyDatabaseFindAccount(Database, account.Name, &account), LOBBY_DB_OK);
+    EXPECT_STREQ(account.Name, "accAnn");
+    LobbyPersonaRecord persona = {};
+    std::strcpy(persona.Name, "ann");
+    EXPECT_EQ(LobbyDatabaseFindPersona(Database, persona.Name, &persona), LOBBY_DB_OK);
+    EXPECT_STREQ(persona.Name, "Ann");
+    EXPECT_EQ(persona.Account, account.Id);
+}
+
+} // namespace
