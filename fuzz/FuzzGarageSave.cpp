@@ -21,12 +21,16 @@
 // is entered with `ShopSession::EnterShop` from a world shop and from the crib with its first
 // career car, a car the input picks and a key from the input: the car entered must be one of the
 // garage's (or a car-list car given a tuned record) and its car type one of the table's; every shop
-// screen is then built over the visit of the input's pick (see FuzzShopScreens.h).
+// screen is then built over the visit of the input's pick (see FuzzShopScreens.h). A tuning visit of
+// that car then starts: its five stored tuning sets pass through the tuning context and live
+// settings (each loaded and saved back must equal the stored one), storing them into the car with
+// a chosen set the input picks (inside or outside the five) leaves the stored sets as read.
 #include "fuzz/FuzzShopScreens.h"
 
 #include "cars/garage/ProfileDatabase.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/magazines/CareerNotifierSave.h"
+#include "customization/tuning/TuningContext.h"
 #include "fe/career/CareerSaveBlock.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
@@ -321,6 +325,33 @@ static void ExerciseNotifier(const uint8_t *saved)
         std::abort();
 }
 
+// A tuning visit of a garage car (see the top).
+static void VisitTuning(GarageCar *car, uint8_t pick)
+{
+    StoredRide *stored = car != nullptr ? car->GetStoredRide() : nullptr;
+    if (stored == nullptr)
+        return;
+    TuningSettingValues read[STORED_RIDE_TUNING_SETS];
+    std::memcpy(read, stored->TuningSets, sizeof(read));
+    TuningContext &context = TheTuningContext;
+    context.Begin(0, car);
+    context.LiveSettings = &context.WorkingRide.GetPerformance().GetTuningSettings();
+    for (int set = 0; set < TUNING_SETS; set++)
+    {
+        context.LoadSetToLive(set);
+        context.SaveLiveToSet(set);
+        if (context.IsSetChanged(set))
+            std::abort();
+    }
+    // The chosen set is stored from the live settings: they hold it.
+    const int chosen = (pick >> 4) < 8 ? (int)(pick >> 4) - 2 : TUNING_NO_SET;
+    context.LoadSetToLive(chosen);
+    context.StoreSetsInCar(chosen);
+    if (std::memcmp(read, stored->TuningSets, sizeof(read)) != 0)
+        std::abort();
+    context.End();
+}
+
 // The garage read as the front end's, entered with the shop session (see the top).
 static void EnterShops(const PlayerGarage &read, const uint8_t *data, size_t size)
 {
@@ -352,6 +383,7 @@ static void EnterShops(const PlayerGarage &read, const uint8_t *data, size_t siz
         }
     TheFEDatabase.GameMode = 0;
     shops->DriveEveryScreen((pick & 1) != 0 ? CUSTOMIZE_ORIGIN_SHOP : CUSTOMIZE_ORIGIN_CAREER_HOME, keys[pick % 4]);
+    VisitTuning(garage.FindCar(keys[pick % 4]), pick);
     garage = *demo;
 }
 

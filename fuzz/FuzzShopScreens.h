@@ -4,7 +4,8 @@
 // their own), the front-end engine running with the shop, accessory and dialog packages and
 // their screens registered, and every shop screen opened over a visit of a garage car, driven
 // with the pad in every direction, accept and back, its dialogs answered and a few frames
-// ticked. What a screen lists must stay within the part database's counts.
+// ticked; the performance shop's category screen and each category's package screen too. What a
+// screen lists must stay within the part database's counts.
 #include "audio/AudioManager.h"
 #include "base/MemoryPool.h"
 #include "base/core/PrintChannels.h"
@@ -27,6 +28,8 @@
 #include "fe/shops/ChooseDecalScreen.h"
 #include "fe/shops/ChoosePaintScreen.h"
 #include "fe/shops/ChoosePaintShopCategory.h"
+#include "fe/shops/ChoosePerfCategory.h"
+#include "fe/shops/ChoosePerformancePackages.h"
 #include "fe/shops/ChooseVinylLayerScreen.h"
 #include "fe/shops/CustomHudShop.h"
 #include "fe/shops/CustomizeNeonMenu.h"
@@ -34,6 +37,7 @@
 #include "fe/shops/IceSelectionScreen.h"
 #include "fe/shops/NeonPartsBrowser.h"
 #include "fe/shops/PartSelectionScreen.h"
+#include "fe/shops/PerformanceShopScreens.h"
 #include "fe/shops/RimScreens.h"
 #include "fe/shops/ShopCategoryItems.h"
 #include "fe/shops/ShopScreens.h"
@@ -55,6 +59,7 @@
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoData.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoPerformanceShopData.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +112,10 @@ class FuzzShopScreens
         FEScreenClearValues();
         FEResetDialogs();
         if (!AddShopScreensPackages(Files) || !AddAccessoryShopPackages(Files))
+            return false;
+        for (const char *name : {PERF_CATEGORY_PACKAGE, PERF_PACKAGES_PACKAGE, PERF_PARTS_PACKAGE, PERF_BRANDS_PACKAGE})
+            Files.Add(DemoPerformanceShopPackage(name));
+        if (!FERegisterScreenRows(kPerformanceShopScreens, PERFORMANCE_SHOP_SCREENS))
             return false;
         CustomizationScreenManager::Delete();
         HudEntry = new ("PackageCategoryItem") PackageCategoryItem(CARSLOT_CUSTOM_HUD, 0, 0, -1, true, HUD_BROWSER_PACKAGE);
@@ -181,6 +190,15 @@ class FuzzShopScreens
                 continue;
             PackageCategoryItem entry(slot, 0, 0, slot == CARSLOT_HOOD ? 0 : -1, true, "UI_IcePartsOverlay.fng");
             OpenAndDrive<IcePartsBrowser>("UI_IcePartsOverlay.fng", &entry);
+        }
+        // The performance shop: its category screen, then each category's package screen.
+        Visit(kind, key);
+        OpenAndDrive<ChoosePerfCategory>(PERF_CATEGORY_PACKAGE);
+        for (int category = 0; category < 9; category++)
+        {
+            Visit(kind, key);
+            Context->perfCategory = category;
+            OpenAndDrive<ChoosePerformancePackages>(PERF_PACKAGES_PACKAGE);
         }
         // The HUD shop: the browser pushes its customiser, whose colour stages run on accept.
         Visit(kind, key);

@@ -87,7 +87,7 @@ FEngPackageDesc Overlay(const char *name)
 // The accessory menu: its row, the overlay captions and the hood and door preview captions.
 FEngPackageDesc IceMain()
 {
-    FEngPackageDesc p = IconRow("UI_ICEMAIN.fng", 12, 0x40102830);
+    FEngPackageDesc p = IconRow("UI_ICEMAIN.fng", 12, kDemoShowroomBackdrop);
     AddDemoShopObject(p, 1, "OVERLAY_BOX", 0xA2285688u, 150, -120, 180, 300, 0x80101820);
     AddDemoShopObject(p, 2, "OVERLAY_CAPTION", 0xC318FF76u, 240, -110, 1, 1, 0xFFE0C040);
     AddDemoShopObject(p, 2, "PREVIEW_CAPTION", 0xA936C3A2u, 0, 160, 1, 1, 0xFFFFFFFF);
@@ -144,14 +144,14 @@ bool IsDemoAccessoryShopPackage(const char *name)
 FEngPackageDesc DemoAccessoryShopPackage(const char *name)
 {
     if (Is(name, "UI_ChooseRimBrand.fng"))
-        return IconRow(name, 16, 0x40182030);
+        return IconRow(name, 16, kDemoShowroomBackdrop);
     if (Is(name, "UI_Rims_Browser.fng") || Is(name, "UI_ChooseSpinner.fng"))
-        return RimBrowser(name, 0x40202030);
+        return RimBrowser(name, kDemoShowroomBackdrop);
     if (Is(name, "UI_ChooseUniquePart.fng"))
-        return IconRow(name, 8, 0x40301818);
+        return IconRow(name, 8, kDemoShowroomBackdrop);
     if (Is(name, "UI_CustomNeonMain.fng"))
     {
-        FEngPackageDesc p = IconRow(name, 3, 0x40101838);
+        FEngPackageDesc p = IconRow(name, 3, kDemoShowroomBackdrop);
         AddDemoShopObject(p, 1, "NEON_HINT", 0x5978FC5Fu, -100, 160, 200, 20, 0xFF3060FF);
         return p;
     }

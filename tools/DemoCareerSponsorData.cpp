@@ -9,6 +9,7 @@
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoLabels.h"
 #include "tools/DemoPackageParts.h"
+#include "tools/DemoShopScreensData.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,9 @@ void Add(FEngPackageDesc &p, uint32_t type, const char *name, uint32_t hash, flo
 {
     FEngObjectDesc o = FEngPlacedObject(type, 2000 + (uint32_t)p.Objects.size(), name, x, y, w, h, scripts);
     o.NameHash = hash;
+    // A plain image draws the white texture in its colour (without a texture it draws black).
+    if (type == 1)
+        o.ResourceIndex = DemoWhiteTextureResourceIndex(p);
     o.Start = FEngObjectStart(type, x + (type == 2 || type == 5 ? 0.0f : w * 0.5f),
                               y + (type == 2 || type == 5 ? 0.0f : h * 0.5f), 8.0f, w, h, argb);
     if (type == 2)
@@ -148,6 +152,7 @@ FEngPackageDesc SponsorPopup()
     FEngObjectDesc button = FEngPlacedObject(1, 2100, "CONTINUE", -60, 40, 120, 28, {"Highlight", "UnHighlight"}, true);
     button.NameHash = 0xB26B6D43u;
     button.Start = FEngObjectStart(1, 0, 54, 8.0f, 120, 28, 0xFFC0C0C0);
+    button.ResourceIndex = 0; // the shell's button texture
     p.Objects.push_back(button);
     Label(p, "CONTINUE_TEXT", 0, -40, 46, "SEE OFFERS");
     FEngCountButtons(p);

@@ -1322,7 +1322,7 @@ std::vector<std::string> GetDemoFrontEndPackageNames(const char *bundle)
     std::vector<std::string> names;
     for (const DemoPackageDesc &p : sDemoPackages)
     {
-        if (strcmp(p.Bundle, bundle) == 0)
+        if (bundle == nullptr || strcmp(p.Bundle, bundle) == 0)
             names.push_back(p.Package);
     }
     return names;

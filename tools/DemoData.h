@@ -48,7 +48,7 @@ std::vector<std::string> GetDemoPaintNames(const char *finish);
 // added to problems when given.
 std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems = nullptr);
 
-// The front-end packages the data set puts into a bundle, in order.
+// The front-end packages the data set puts into a bundle, in order (null: every bundle's).
 std::vector<std::string> GetDemoFrontEndPackageNames(const char *bundle);
 
 // Where a data name lies under a folder: backslashes become folders, whose names are written

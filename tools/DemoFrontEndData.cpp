@@ -767,7 +767,10 @@ void DemoQRCarSelectObjects(FEngPackageDesc &p)
         const float y = 120.0f + 22.0f * (float)i;
         const std::string base = bars[i];
         p.Objects.push_back(Text(10 + 4 * i, "", -200, y - 8, captions[i], kSmallFont, kLeftCentredDown));
+        // The slider lays its fill and handle over the backing: the backing lies behind them (it
+        // hid the fill when it stood at their depth).
         FEngObjectDesc backing = Image(11 + 4 * i, "", 40, y, 240, 10, 0xFF303840, 0);
+        backing.Start = FEngObjectStart(1, 40, y, 12.0f, 240, 10, 0xFF303840);
         backing.Name = base + "_backing";
         p.Objects.push_back(backing);
         FEngObjectDesc fill = Image(12 + 4 * i, "", 40, y, 240, 10, 0xFF30A0E0, 0);
@@ -1134,6 +1137,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     }
     AppendDemoQRModeTextures(textures);
     AppendDemoShopMenuTextures(textures);
+    AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);

@@ -3,6 +3,7 @@
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoIconTextures.h"
 #include "tools/DemoLabels.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopScreensData.h"
@@ -266,11 +267,20 @@ FEngPackageDesc PackageScreen()
     return p;
 }
 
+// An option page of the shop stands over the showroom (or the dyno): its backdrop is clear.
+void ClearOptionPageBackdrop(FEngPackageDesc &p)
+{
+    for (FEngObjectDesc &o : p.Objects)
+        if (o.Name == "BACKGROUND" && o.Start.size() >= 4)
+            o.Start[3] = kDemoShowroomBackdrop >> 24;
+}
+
 FEngPackageDesc PartsOverlay()
 {
     FEngPackageDesc p = DemoShopIconMenu(kPartsOverlay, 0, 0x00000000u);
     p.Objects.clear();
     AddDemoOptionPageObjects(p, kPartsOverlay);
+    ClearOptionPageBackdrop(p);
     AddDemoShopMenuScripts(p, {"Dim", "UnDim"});
     AddBar(p, "torque_backing", nullptr, "torque_current_bar", "torque_left_cap", "torque_preview_bar", -280, 120);
     AddBar(p, "horsepower_backing", nullptr, "horsepower_current_bar", "horsepower_left_cap",
@@ -285,6 +295,7 @@ FEngPackageDesc BrandSelect()
     FEngPackageDesc p = DemoShopIconMenu(kBrandSelect, 0, 0x00000000u);
     p.Objects.clear();
     AddDemoOptionPageObjects(p, kBrandSelect);
+    ClearOptionPageBackdrop(p);
     char name[32];
     for (int n = 1; n <= DEMO_OPTION_PAGE_ROWS; n++)
     {
@@ -299,7 +310,7 @@ FEngPackageDesc BrandSelect()
 // A dyno menu: an icon strip with its title, the set's name and the exit animation.
 FEngPackageDesc DynoMenu(const char *name, int items)
 {
-    FEngPackageDesc p = DemoShopIconMenu(name, items, 0x40102020);
+    FEngPackageDesc p = DemoShopIconMenu(name, items, kDemoShowroomBackdrop);
     AddDemoShopObject(p, 2, "ICON_TITLE", 0, 0, 40, 1, 1, 0xFFE0C040);
     AddDemoShopObject(p, 2, "SET_NAME", 0x242217C1u, 0, -170, 1, 1, 0xFFFFFFFF);
     AddDemoShopExitAnimation(p);
@@ -313,6 +324,7 @@ FEngPackageDesc SliderScreen(const char *name, bool drivetrain)
     FEngPackageDesc p = DemoShopIconMenu(name, 0, 0x00000000u);
     p.Objects.clear();
     AddDemoOptionPageObjects(p, name);
+    ClearOptionPageBackdrop(p);
     char object[32];
     for (int n = 1; n <= DEMO_OPTION_PAGE_ROWS; n++)
     {
@@ -414,7 +426,7 @@ FEngPackageDesc NitrousScreen()
 // the three rating bars.
 FEngPackageDesc ResultsScreen()
 {
-    FEngPackageDesc p = DemoShopIconMenu(kDynoResults, 0, 0x40101818);
+    FEngPackageDesc p = DemoShopIconMenu(kDynoResults, 0, kDemoShowroomBackdrop);
     AddDemoShopExitAnimation(p);
     const char *const rows[3] = {"CURRENT", "PREV", "FR"};
     char object[32];
@@ -432,7 +444,7 @@ FEngPackageDesc ResultsScreen()
 // The dyno chart: the run's progress bar, the peak texts, the legend and the way on.
 FEngPackageDesc ChartScreen()
 {
-    FEngPackageDesc p = DemoShopIconMenu(kDynoChart, 0, 0x40101010);
+    FEngPackageDesc p = DemoShopIconMenu(kDynoChart, 0, kDemoShowroomBackdrop);
     AddDemoShopExitAnimation(p);
     AddDemoShopObject(p, 1, "RUN_PROGRESS", 0x11BF9934u, -240, 190, 480, 8, 0xFF40A0FF, {"FadeIn", "Full", "FULL"});
     AddDemoShopObject(p, 2, "MAX_TORQUE_DATA", 0, -160, 160, 1, 1, 0xFFAA8000);
@@ -480,6 +492,47 @@ FEngPackageDesc DemoPerformanceShopPackage(const char *name)
     if (Is(name, kTuningMaster))
         return DynoMenu(name, 7);
     return BrandSelect();
+}
+
+void AppendDemoPerformanceShopTextures(std::vector<TextureDesc> &textures)
+{
+    const DemoIconRow icons[] = {
+        // The performance categories (by number) as the category and tuning screens list them, and the
+        // tuning screen's two further categories (24, 25).
+        {"PERF_ICON_CATEGORY_3", 0xC15C94E6u, 0xFFE04030u, DEMO_ICON_WRENCH},
+        {"PERF_ICON_CATEGORY_7", 0x502ABEEDu, 0xFFE0A020u, DEMO_ICON_GAMEPAD},
+        {"PERF_ICON_CATEGORY_1", 0x01A29FFAu, 0xFF60D060u, DEMO_ICON_ROAD},
+        {"PERF_ICON_CATEGORY_5", 0x178475E7u, 0xFF40A0E0u, DEMO_ICON_DRIFT},
+        {"PERF_ICON_CATEGORY_2", 0x9701BDE4u, 0xFFB0B0B0u, DEMO_ICON_CIRCUIT},
+        {"PERF_ICON_CATEGORY_8", 0x06E8E477u, 0xFFB070E0u, DEMO_ICON_STEERING_WHEEL},
+        {"PERF_ICON_CATEGORY_6", 0xBAA23A28u, 0xFFE05080u, DEMO_ICON_DRIFT},
+        {"PERF_ICON_CATEGORY_0", 0xEA57D2C4u, 0xFFE0E0E0u, DEMO_ICON_CIRCUIT},
+        {"PERF_ICON_CATEGORY_4", 0x06EF789Cu, 0xFF30E0A0u, DEMO_ICON_MONITOR},
+        {"PERF_ICON_TUNING", 0x7A9B397Au, 0xFF40A0E0u, DEMO_ICON_GAMEPAD},
+        {"TUNING_ICON_24", 0x214DB7CFu, 0xFF80C0FFu, DEMO_ICON_ROAD},
+        {"TUNING_ICON_25", 0xD6DC23EEu, 0xFFE0A020u, DEMO_ICON_STEERING_WHEEL},
+        // The package screen: the single parts, the three packages, removing.
+        {"PERF_ICON_SINGLE_PARTS", 0xC7D3F6A7u, 0xFFE0A020u, DEMO_ICON_WRENCH},
+        {"PERFORMANCE_ICON_PACKAGE_1", bStringHash("PERFORMANCE_ICON_PACKAGE_1"), 0xFF60D060u, DEMO_ICON_TROPHY},
+        {"PERFORMANCE_ICON_PACKAGE_2", bStringHash("PERFORMANCE_ICON_PACKAGE_2"), 0xFF40A0E0u, DEMO_ICON_TROPHY},
+        {"PERFORMANCE_ICON_PACKAGE_3", bStringHash("PERFORMANCE_ICON_PACKAGE_3"), 0xFFE04030u, DEMO_ICON_TROPHY},
+        {"PERF_ICON_REMOVE", 0x6A93275Fu, 0xFF808890u, DEMO_ICON_WRENCH},
+        // The dyno and tuning menus.
+        {"DYNO_ICON_LEAVE", 314269346u, 0xFFE05030u, DEMO_ICON_ROAD},
+        {"DYNO_ICON_SHOP", 0xB295A6B6u, 0xFFE0A020u, DEMO_ICON_WRENCH},
+        {"DYNO_ICON_MASTER", 0xD4060FC4u, 0xFF40A0E0u, DEMO_ICON_GAMEPAD},
+        {"DYNO_ICON_CHART", 0xFE1E723Eu, 0xFF60D060u, DEMO_ICON_MONITOR},
+        {"DYNO_ICON_PAUSE", 1376642275u, 0xFFB0B0B0u, DEMO_ICON_PLAYER},
+        {"DYNO_ICON_SELECTABLE", 1285436646u, 0xFFB070E0u, DEMO_ICON_CIRCUIT},
+        {"DYNO_ICON_TO_RACE", 0xF188098Cu, 0xFFE04030u, DEMO_ICON_CHECKERED_FLAG},
+        {"DYNO_ICON_GO_TO_SETTING", 0xC2B2829Cu, 0xFF30E0A0u, DEMO_ICON_STEERING_WHEEL},
+        {"DYNO_ICON_SAVE", 1946065335u, 0xFF60D060u, DEMO_ICON_TROPHY},
+        // The paint screen's items: the body paint, a vinyl's colours, a decal's colour.
+        {"PAINT_ICON_BODY", 0xEF5B4A75u, 0xFFE05080u, DEMO_ICON_DRIFT},
+        {"PAINT_ICON_VINYL_COLOUR", 0xC034CE3Du, 0xFFB070E0u, DEMO_ICON_DRIFT},
+        {"PAINT_ICON_DECAL_COLOUR", 0x218693E4u, 0xFF40A0E0u, DEMO_ICON_DRIFT},
+    };
+    AppendDemoIconTextures(textures, icons, DEMO_ICON_ACCENT_TILE);
 }
 
 void AddDemoPerformanceShopStrings(LanguageDesc &language, bool german)

@@ -6,6 +6,7 @@
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoLabels.h"
 #include "tools/DemoPackageObjects.h"
+#include "tools/DemoShopScreensData.h"
 
 #include <cstring>
 
@@ -51,7 +52,7 @@ FEngPackageDesc DebugCustomizer()
     FEngPackageDesc p;
     p.Name = kDebug;
     p.Resources = DemoIconMenuPackage(kDebug, 0).Resources;
-    p.Objects.push_back(DemoPackageObject(1, 1, "BACKGROUND", 0, 0, 0, 640, 480, 0xE0101820, 0, 100.0f));
+    p.Objects.push_back(DemoPackageObject(1, 1, "BACKGROUND", 0, 0, 0, 640, 480, kDemoShowroomBackdrop, 0, 100.0f));
     p.Objects.push_back(DemoPackageCaption(2, "TITLE", 0x42ADB44Cu, 0, -200, "DEBUG CAR CUSTOMIZE", kBodyFont));
     const struct
     {

@@ -30,16 +30,6 @@ const float kMarkerOffsetX = 152.0f, kMarkerOffsetY = 165.0f; // the paint scree
 const uint32_t kCartBox = 0x9FF84A88u, kCartTotal = 0x2F5E7DA3u, kEntryLabel = 0x6C9E933Eu;
 const uint32_t kLeftArrow = 0x26F1F64Bu, kRightArrow = 0x26F1F64Cu, kArrowAnimation = 0xDF422345u;
 
-// The package's white texture, added the first time it is asked for.
-uint32_t WhiteResource(FEngPackageDesc &p)
-{
-    for (size_t i = 0; i < p.Resources.size(); i++)
-        if (p.Resources[i].Name == kDemoWhiteTextureResource)
-            return (uint32_t)i;
-    p.Resources.push_back({kDemoWhiteTextureResource});
-    return (uint32_t)p.Resources.size() - 1;
-}
-
 // An object at its top-left with the scripts the screens start on it, known by hash when given.
 FEngObjectDesc Placed(FEngPackageDesc &p, uint32_t type, const char *name, uint32_t hash, float x, float y, float w,
                       float h, uint32_t argb, const std::vector<std::string> &scripts)
@@ -49,7 +39,7 @@ FEngObjectDesc Placed(FEngPackageDesc &p, uint32_t type, const char *name, uint3
     // An image draws its texture in its colour: a plain one takes the white texture, so that it
     // shows its own colour (an image without a texture draws black).
     if (type == 1)
-        o.ResourceIndex = WhiteResource(p);
+        o.ResourceIndex = DemoWhiteTextureResourceIndex(p);
     o.Start = FEngObjectStart(type, x + (type == 2 || type == 5 ? 0.0f : w * 0.5f),
                               y + (type == 2 || type == 5 ? 0.0f : h * 0.5f), 8.0f, w, h, argb);
     if (type == 2)
@@ -250,11 +240,11 @@ FEngPackageDesc DecalMain()
     return p;
 }
 
-// A decal overlay: the vertical list of decals with its scroll bar, the decal's name and price.
-// The invisible one draws no backdrop of its own.
-FEngPackageDesc DecalsOverlay(const char *name, bool invisible)
+// A decal overlay: the vertical list of decals with its scroll bar, the decal's name and price,
+// over the showroom.
+FEngPackageDesc DecalsOverlay(const char *name)
 {
-    FEngPackageDesc p = IconMenu(name, 0, invisible ? 0x00000000u : 0x60101018u);
+    FEngPackageDesc p = IconMenu(name, 0, kShowroomBackdrop);
     Add(p, 1, "MINI_MASTER", 0, 180, -60, 80, 60, 0xFFFFFFFF);
     for (int i = 0; i < 6; i++)
     {
@@ -293,7 +283,7 @@ FEngPackageDesc DemoShopScreenPackage(const char *name)
         return VinylLayer();
     if (std::strcmp(name, kDecalMain) == 0)
         return DecalMain();
-    return DecalsOverlay(name, std::strcmp(name, kDecalsOverlayInvis) == 0);
+    return DecalsOverlay(name);
 }
 
 void AddDemoShopScreenStrings(LanguageDesc &language, bool german)
@@ -381,4 +371,13 @@ void AddDemoShopExitAnimation(FEngPackageDesc &p)
 void AddDemoShopCashBox(FEngPackageDesc &p)
 {
     AddCartTotal(p);
+}
+
+uint32_t DemoWhiteTextureResourceIndex(FEngPackageDesc &p)
+{
+    for (size_t i = 0; i < p.Resources.size(); i++)
+        if (p.Resources[i].Name == kDemoWhiteTextureResource)
+            return (uint32_t)i;
+    p.Resources.push_back({kDemoWhiteTextureResource});
+    return (uint32_t)p.Resources.size() - 1;
 }

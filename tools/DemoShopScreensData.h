@@ -21,6 +21,8 @@ void AddDemoShopScreenStrings(LanguageDesc &language, bool german);
 // The front end's white texture as a package names it: a plain image of the shop screens draws it
 // in the image's colour.
 constexpr const char *kDemoWhiteTextureResource = "FRONTEND\\FE_WHITE.tga";
+// The index of the white texture among the package's resources, added the first time it is asked for.
+uint32_t DemoWhiteTextureResourceIndex(FEngPackageDesc &p);
 
 // The backdrop of a shop screen that stands over the showroom: clear. The front end draws an image
 // of the plain resource without blending, whatever its alpha, so a tinted backdrop would hide the

@@ -11,6 +11,7 @@ void PlayPartSound(const CarPart *part);
 void PlayKindSound(int kind);
 void PlayShopSound();
 
+// Points the garage camera at a slot's view; `target` is the key of the part looked at (0 for none).
 void ShowPartCamera(uint32_t view, uint32_t target);
 // For a neon option of the engine (155) or trunk (157), opens or closes the hood or trunk when
 // the current car's model is loaded.

@@ -62,7 +62,9 @@ ChooseDecalScreen::ChooseDecalScreen(const FEScreenCreateData *data)
     if (!TheFEDatabase.IsFreeRoamMode())
         FEngHide(PackageName, kPriceObject);
     const int zone = GetDecalZoneForTextureSlot(Slot);
-    ShowPartCamera(GetPartCameraView(zone), GetPartAnimView(zone));
+    // The garage's views are found by slot number: the decal's position on the car.
+    const CarPart *zoneDecal = CurrentDecalOfSlot(zone);
+    ShowPartCamera((uint32_t)zone, zoneDecal != nullptr ? zoneDecal->GetKey() : 0);
     FEngSetPackageInputMasks(PackageName, 0);
 }
 

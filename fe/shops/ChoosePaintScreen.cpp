@@ -284,7 +284,9 @@ bool ChoosePaintScreen::EnterSwatchMode()
     if (FEObject *swatch = Swatches[CurrentSwatch].Object)
         FEngSetObjectScript(swatch, "Highlight", true);
     TryOnCurrent();
-    ShowPartCamera(GetPartCameraView(slot), GetPartAnimView(slot));
+    // The garage's views are found by slot number.
+    const CarPart *paint = GetCurrentPaint();
+    ShowPartCamera((uint32_t)slot, paint != nullptr ? paint->GetKey() : 0);
     if (TheFEDatabase.IsFreeRoamMode() && TheShopSession.paintMode == 0)
         FEngShowByName(PackageName, "CASH");
     ShowPrice();

@@ -2,13 +2,20 @@
 // resources (a movie object pointing at a font would start no movie at all), the boot
 // screens' movies are files of the data set in each of the demo's languages, and every shop
 // screen that takes no input before its package is up hears from its package that it is.
+#include "feng/FEObject.h"
 #include "feng/FEPackage.h"
+#include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoBootData.h"
+#include "tools/DemoData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoMovie.h"
+#include "tools/DemoPerformanceShopData.h"
+#include "tools/DemoShopMenusData.h"
+#include "tools/DemoShopScreensData.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -80,4 +87,69 @@ TEST(DemoFrontEndPackages, EveryShopScreenWaitingForItsPackageHearsThatItIsUp)
         EXPECT_EQ(sent, 1);
     }
 }
+
+bool IsImage(uint32_t type)
+{
+    return type == FE_OBJECT_IMAGE || type == FE_OBJECT_CBV_IMAGE || type == FE_OBJECT_ANIM_IMAGE ||
+           type == FE_OBJECT_SIMPLE_IMAGE;
+}
+
+bool IsTextureName(std::string name)
+{
+    for (char &c : name) c = (char)std::toupper((unsigned char)c);
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".TGA") == 0;
+}
+
+// An image the front end draws without a texture comes out black on GL, whatever its colour: every
+// image of every demo package names a texture among its package's resources (a plain one the white
+// front-end texture, which it draws in its own colour).
+TEST(DemoFrontEndPackages, EveryImageNamesATexture)
+{
+    const std::vector<std::string> names = GetDemoFrontEndPackageNames(nullptr);
+    ASSERT_GT(names.size(), 100u);
+    int images = 0;
+    for (const std::string &name : names)
+    {
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(name.c_str());
+        for (const FEngObjectDesc &o : p.Objects)
+        {
+            // A library reference draws the library's object.
+            if (!IsImage(o.Type) || (o.Flags & FE_OBJ_LIBRARY_REF) != 0)
+                continue;
+            images++;
+            EXPECT_LT(o.ResourceIndex, p.Resources.size()) << name << " " << o.Name << " has no texture";
+            if (o.ResourceIndex >= p.Resources.size())
+                continue;
+            const FEngResourceDesc &resource = p.Resources[o.ResourceIndex];
+            EXPECT_TRUE(resource.Type != FE_RESOURCE_MOVIE && IsTextureName(resource.Name))
+                << name << " " << o.Name << " names " << resource.Name;
+        }
+    }
+    EXPECT_GT(images, 500);
+}
+
+// The shop screens stand over the showroom: the front end draws a plain image unblended, so a
+// tinted backdrop would hide the showroom and its car. Every shop package's backdrop is clear.
+TEST(DemoFrontEndPackages, EveryShopScreensBackdropLetsTheShowroomThrough)
+{
+    int shops = 0;
+    for (const std::string &name : GetDemoFrontEndPackageNames(nullptr))
+    {
+        const char *n = name.c_str();
+        if (!IsDemoShopMenuPackage(n) && !IsDemoShopScreenPackage(n) && !IsDemoAccessoryShopPackage(n) &&
+            !IsDemoPerformanceShopPackage(n))
+            continue;
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(n);
+        for (const FEngObjectDesc &o : p.Objects)
+            if (o.Name == "BACKGROUND")
+            {
+                shops++;
+                ASSERT_GE(o.Start.size(), 4u);
+                EXPECT_EQ(o.Start[3], 0u) << name << ": the backdrop's alpha (colour " << o.Start[2] << " " << o.Start[1]
+                                          << " " << o.Start[0] << ")";
+            }
+    }
+    EXPECT_GT(shops, 20);
+}
+
 } // namespace

@@ -65,6 +65,8 @@ inline const char *const kEveryShopPackage[] = {
     "UI_CustomNeonMain.fng",          "UI_NeonPartsOverlay.fng",    "UI_ICEMAIN.fng",
     "UI_IcePartsOverlay.fng",         "UI_CustomHUDOverlay.fng",    "UI_ChooseCustomHUD.fng",
     "UI_Menu_Asset_Reputation.fng",   "UI_PC_Help_Bar.fng",         "GarageMain.fng",
+    "UI_ChoosePerformanceCategory.fng", "UI_ChoosePerformancePackage.fng", "UI_BuyPerformanceParts.fng",
+    "UI_PerformanceBrandSelect.fng",
 };
 
 // Pops every shop and dialog package, twice over with a frame after each round (a screen leaving

@@ -2,16 +2,21 @@
 // ("DemoShop.inputscript"): the paint screen shows its swatch grid over the showroom car, the swatch
 // under the cursor in the paint the car is previewed in (the paint the shot's log gives the car),
 // and the car's body takes that paint; the performance package screen shows its three rating bars
-// filled as far as the car's ratings (the car select's line of the stock car) reach.
+// filled as far as the car's ratings (the car select's line of the stock car) reach; the car select
+// after the shop shows the tuned car's rating bars filled as far as its ratings reach. The paint,
+// package and car select shots equal their references (exactly on the software rasteriser; see
+// ReferenceImage.h for other drivers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/ShotLog.h"
 #include "shell/tests/e2e/ShotPaint.h"
@@ -21,7 +26,7 @@ namespace
 {
 
 const char *const kShots =
-    "VX_SCREENSHOT_AFTER=fe:UI_Paint.fng:100,fe:UI_Paint.fng:140,fe:UI_ChoosePerformancePackage.fng:50";
+    "VX_SCREENSHOT_AFTER=fe:UI_Paint.fng:100,fe:UI_Paint.fng:140,fe:UI_ChoosePerformancePackage.fng:50,carselect#2:90";
 const int kBoundMs = 600000;
 
 // The paint screen's swatch grid as its package lays it out on the 640 x 480 screen: twenty
@@ -31,6 +36,12 @@ const int kSwatchLeft = 40, kSwatchTop = 300, kSwatchPitch = 28, kSwatchSize = 2
 // pixels into the backing, lies 9 below its top and 12 high, and is 100 pixels long at a rating of 1.
 const int kBarLeft = 40, kBarTops[3] = {328, 362, 396}, kFillStart = 54, kFillTop = 9, kFillLength = 100;
 const uint8_t kFillColour[3] = {0x40, 0xA0, 0xFF};
+// The car select's rating bars: backings 240 x 10 from x 240, tops at y 355, 377 and 399; the
+// slider's fill starts 46 pixels into the backing and spans 148 pixels at a rating of 1, its handle
+// just past the fill's end. Fill and handle draw the shell's grey button texture (192 of 255) in
+// their colours, (0x30, 0xA0, 0xE0) and (0xF0, 0xF0, 0xF0).
+const int kSelectBarLeft = 240, kSelectBarTop = 355, kSelectBarPitch = 22, kSelectMargin = 46, kSelectTrack = 148;
+const uint8_t kSelectFillColour[3] = {36, 120, 169}, kSelectHandleColour[3] = {181, 181, 181};
 
 int SwatchCentreX(int place) { return kSwatchLeft + place * kSwatchPitch + kSwatchSize / 2; }
 int SwatchCentreY() { return kSwatchTop + kSwatchSize / 2; }
@@ -42,10 +53,24 @@ bool Near(const uint8_t *p, const int colour[3], int tolerance)
     return true;
 }
 
-bool IsFill(const uint8_t *p)
+bool IsColour(const uint8_t *p, const uint8_t colour[3])
 {
     for (int k = 0; k < 3; k++)
-        if (std::abs((int)p[k] - (int)kFillColour[k]) > 4) return false;
+        if (std::abs((int)p[k] - (int)colour[k]) > 4) return false;
+    return true;
+}
+
+bool IsFill(const uint8_t *p) { return IsColour(p, kFillColour); }
+
+// The acceleration, top speed and handling a car select line of the output gives, from `at` on.
+bool ReadRatings(const std::string &out, size_t at, std::vector<float> *ratings)
+{
+    const size_t ride = out.find("acceleration ", at);
+    float a = 0.0f, t = 0.0f, h = 0.0f;
+    if (ride == std::string::npos ||
+        std::sscanf(out.c_str() + ride, "acceleration %f top speed %f handling %f", &a, &t, &h) != 3)
+        return false;
+    *ratings = {a, t, h};
     return true;
 }
 
@@ -67,6 +92,11 @@ class ShopRenderRunTest : public ProgramRunTest
 
 TEST_F(ShopRenderRunTest, ThePaintScreenShowsItsSwatchesOverTheCarAndThePackageScreenItsRatingBars)
 {
+    // The render options pinned, not detected, for the reference images.
+    std::filesystem::create_directories(Runner.Base + "/config/vexorun");
+    std::filesystem::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
+                               Runner.Base + "/config/vexorun/settings.ini",
+                               std::filesystem::copy_options::overwrite_existing);
     int code = -1;
     const std::string out =
         Run({"VX_BOOT_TO_RACE=0", "VX_EXIT_AFTER_FRAMES=30000", "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=gl",
@@ -145,10 +175,7 @@ TEST_F(ShopRenderRunTest, ThePaintScreenShowsItsSwatchesOverTheCarAndThePackageS
         const std::string prefix = "CAR SELECT: car 0x";
         const size_t at = out.find(prefix);
         ASSERT_NE(at, std::string::npos) << out;
-        const size_t ride = out.find("acceleration ", at);
-        float a = 0.0f, t = 0.0f, h = 0.0f;
-        ASSERT_EQ(std::sscanf(out.c_str() + ride, "acceleration %f top speed %f handling %f", &a, &t, &h), 3);
-        ratings = {a, t, h};
+        ASSERT_TRUE(ReadRatings(out, at, &ratings)) << out;
     }
     const ImageData package = Shot(2);
     for (int bar = 0; bar < 3; bar++)
@@ -162,6 +189,47 @@ TEST_F(ShopRenderRunTest, ThePaintScreenShowsItsSwatchesOverTheCarAndThePackageS
                     ratings[(size_t)bar], last + 1, expected, filled);
         EXPECT_GT(filled, 0) << "bar " << bar << " is filled";
         EXPECT_NEAR(last + 1, expected, 2) << "bar " << bar;
+    }
+
+    // The car select after the shop: the tuned car (its line the last the car select printed) with
+    // each bar filled from the track's start to where its rating puts the end, the handle there.
+    std::vector<float> tuned;
+    {
+        const size_t at = out.rfind("CAR SELECT: car 0x");
+        ASSERT_NE(at, std::string::npos) << out;
+        ASSERT_TRUE(ReadRatings(out, at, &tuned)) << out;
+    }
+    const ImageData select = Shot(3);
+    for (int bar = 0; bar < 3; bar++)
+    {
+        const int y = kSelectBarTop + kSelectBarPitch * bar + 4;
+        const int start = kSelectBarLeft + kSelectMargin;
+        int last = -1, filled = 0, handle = -1;
+        for (int x = start - 8; x < start + kSelectTrack + 8; x++)
+        {
+            const uint8_t *p = ShotPixel(select, x, y);
+            if (IsColour(p, kSelectFillColour)) last = x, filled++;
+            if (handle < 0 && IsColour(p, kSelectHandleColour)) handle = x;
+        }
+        const int expected = start + (int)(tuned[(size_t)bar] * (float)kSelectTrack + 0.5f);
+        std::printf("car select: bar %d rating %.4f, fill to x %d (expected %d), %d pixels, handle from x %d\n", bar,
+                    tuned[(size_t)bar], last + 1, expected, filled, handle);
+        EXPECT_EQ(filled, last + 1 - start) << "bar " << bar << " is filled from the track's start";
+        EXPECT_NEAR(last + 1, expected, 2) << "bar " << bar;
+        EXPECT_NEAR(handle, last + 1, 1) << "bar " << bar << "'s handle stands at the fill's end";
+    }
+
+    // The paint screen on the second swatch, the package screen and the car select equal their
+    // references.
+    const struct
+    {
+        int Shot;
+        const char *Name;
+    } kReferences[3] = {{1, "shop-paint"}, {2, "shop-package"}, {3, "shop-car-select"}};
+    for (const auto &r : kReferences)
+    {
+        SCOPED_TRACE(r.Name);
+        ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, Shot(r.Shot), r.Name);
     }
 }
 
