@@ -8,6 +8,7 @@
 #include "input/InputDevices.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class ProfileBlobTest : public DemoGarageTest
@@ -301,6 +302,7 @@ TEST(ProfileCopiesTest, DatabaseBlockAndVersionedSettings)
     database->User.OptionB = 8;
     database->User.OptionC = 9;
     strcpy(database->User.Names[0], "FIRST");
+    strcpy(database->User.Names[1], "SECOND");
     strcpy(database->User.Names[2], "THIRD");
     uint8_t saved[USER_RECORD_SAVE_SIZE];
     EXPECT_EQ(WriteOnlineSettings(database->User, saved, saved + sizeof(saved)), saved + sizeof(saved));
@@ -309,16 +311,18 @@ TEST(ProfileCopiesTest, DatabaseBlockAndVersionedSettings)
         int Version;
         int OptionA;
         const char *Name1;
-        const char *Name3;
+        const char *Name2;
     };
-    const Case cases[] = {{0, 0, "", ""}, {1, 7, "", ""}, {2, 7, "FIRST", ""}, {3, 7, "FIRST", "THIRD"}};
+    // The password (name field 3) never comes back from a save.
+    const Case cases[] = {{0, 0, "", ""}, {1, 7, "", ""}, {2, 7, "FIRST", ""}, {3, 7, "FIRST", "SECOND"}};
     for (const Case &c : cases)
     {
         UserRecord u = {};
         CopySettingsByVersion(&u, c.Version, saved);
         EXPECT_EQ(u.OptionA, c.OptionA) << c.Version;
         EXPECT_STREQ(u.Names[0], c.Name1) << c.Version;
-        EXPECT_STREQ(u.Names[2], c.Name3) << c.Version;
+        EXPECT_STREQ(u.Names[1], c.Name2) << c.Version;
+        EXPECT_STREQ(u.Names[2], "") << c.Version;
     }
 }
 
@@ -329,7 +333,8 @@ TEST(OnlineSettingsTest, FieldsAreWrittenInOrderWhileEachFits)
     user.OptionB = 8;
     user.OptionC = 9;
     strcpy(user.Names[0], "FIRST");
-    strcpy(user.Names[2], "THIRD");
+    strcpy(user.Names[1], "SECOND");
+    strcpy(user.Names[2], "PASSWORD");
     struct Case
     {
         int Room;
@@ -353,5 +358,8 @@ TEST(OnlineSettingsTest, FieldsAreWrittenInOrderWhileEachFits)
     EXPECT_EQ(out[8], 7);
     EXPECT_EQ(out[10], 9);
     EXPECT_STREQ((const char *)out + 11, "FIRST");
-    EXPECT_STREQ((const char *)out + 31, "THIRD");
+    EXPECT_STREQ((const char *)out + 31, "SECOND");
+    // The password is nowhere in what is saved.
+    const std::string saved((const char *)out, sizeof(out));
+    EXPECT_EQ(saved.find("PASSWORD"), std::string::npos);
 }
