@@ -52,6 +52,7 @@
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
+#include "fe/online/OnlineScreens.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerGarageTables.h"
@@ -218,6 +219,7 @@ void InstallStartupRegistrations()
     RegisterInGameWorldMapScreen();
     RegisterInGameCareerScreens();
     RegisterWidgetScreens();
+    RegisterOnlineScreens();
     InstallGameFlowLinks();
     // The music plays the jukebox tracks as player 1's profile lists them.
     gJukeboxProfile = &TheFEDatabase.Profiles[0];
@@ -278,6 +280,7 @@ void InstallServiceLinks()
     InstallCarRenderShowcaseLinks();
     InstallAudioFrontEndLinks();
     InstallFrontEndScreenLinks();
+    InstallOnlineScreenLinks();
     InstallFEngRaceRuleLinks();
     InstallGarageLinks();
     // The main menu hands its car to the showroom behind it.
