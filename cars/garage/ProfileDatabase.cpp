@@ -224,9 +224,9 @@ bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size)
     User.OptionB = r.Byte();
     User.OptionC = r.Byte();
     r.Bytes(User.Names[0], USER_NAME_SIZE);
-    r.Bytes(User.Names[2], USER_NAME_SIZE);
+    r.Bytes(User.Names[1], USER_NAME_SIZE);
     User.Names[0][USER_NAME_SIZE - 1] = 0;
-    User.Names[2][USER_NAME_SIZE - 1] = 0;
+    User.Names[1][USER_NAME_SIZE - 1] = 0;
     LoadDeviceBindings(r.At, GetPlatformSaveDataSize());
     return true;
 }

@@ -36,9 +36,9 @@ class ProfileBlobTest : public DemoGarageTest
         p.ByteX = 0x58;
         p.Loaded = 1;
         Database->ResetUserRecord();
-        Database->SetNameA("ALPHA");
+        Database->SetAccountName("ALPHA");
         Database->SetPlayerName("PLAYER");
-        Database->SetNameC("CHARLIE");
+        Database->SetPassword("CHARLIE");
         TheCareerSaveData = CareerSaveData();
         TheCareerSaveData.Stages[0].RegularRaces[25] = 0x2C2C2C2Cu;
     }
@@ -96,14 +96,15 @@ TEST_F(ProfileBlobTest, SixteenPiecesFillAFullSizeBuffer)
     EXPECT_EQ(blob[50795], 0x58);                 // byte X, then the loaded flag
     EXPECT_EQ(blob[50796], 1);
     EXPECT_EQ(ReadSaveWord(&blob[50797]), 111u);
-    // The user record: two zero words, the option bytes, name fields 1 and 3.
+    // The user record: two zero words, the option bytes, the account and persona names.
     EXPECT_EQ(ReadSaveWord(&blob[53601]), 0u);
     EXPECT_EQ(ReadSaveWord(&blob[53605]), 0u);
     EXPECT_EQ(blob[53609], Database->User.OptionA);
     EXPECT_EQ(blob[53610], Database->User.OptionB);
     EXPECT_EQ(blob[53611], Database->User.OptionC);
     EXPECT_STREQ((const char *)&blob[53612], "ALPHA");
-    EXPECT_STREQ((const char *)&blob[53632], "CHARLIE");
+    EXPECT_STREQ((const char *)&blob[53632], "PLAYER");
+    EXPECT_EQ(std::string(blob.begin(), blob.end()).find("CHARLIE"), std::string::npos) << "no password";
     // The input bindings last.
     uint8_t bindings[INPUT_BINDINGS_BLOCK_SIZE];
     SaveDeviceBindings(bindings);
@@ -141,7 +142,7 @@ TEST_F(ProfileBlobTest, SnapshotComparesTheFreshBlob)
         EXPECT_FALSE(Database->IsChangedSinceSnapshot()) << "second call, blocks " << (int)blocks;
 
         Database->TakeSaveSnapshot(false);
-        Database->SetNameC(blocks ? "CHARLIE1" : "CHARLIE0"); // the last piece before the bindings
+        Database->SetPlayerName(blocks ? "PLAYER1" : "PLAYER0"); // the last piece before the bindings
         EXPECT_TRUE(Database->IsChangedSinceSnapshot());
         SnapshotCompareInBlocks = 0;
     }
@@ -180,11 +181,11 @@ TEST_F(ProfileBlobTest, NamesAreBoundedTerminatedAndTakenFromTheModesFields)
     Database->SetPlayerName(nullptr);
     EXPECT_STREQ(Database->GetPlayerName(), "ABCDEFGHIJKLMNOP");
     Database->GameMode = GAME_MODE_SECOND_NAMES;
-    Database->SetNameA("ONLINE");
+    Database->SetAccountName("ONLINE");
     EXPECT_STREQ(Database->User.Names[3], "ONLINE");
-    EXPECT_STREQ(Database->GetNameA(), "ONLINE");
+    EXPECT_STREQ(Database->GetAccountName(), "ONLINE");
     Database->GameMode = 0;
-    EXPECT_STREQ(Database->GetNameA(), "ALPHA");
+    EXPECT_STREQ(Database->GetAccountName(), "ALPHA");
 
     EXPECT_EQ(Database->SetMenuState(5), 0);
     Database->User.MenuFlag = 1;
@@ -225,7 +226,8 @@ TEST_F(ProfileBlobTest, ABlobReadsBackAndADamagedOneChangesNothing)
     EXPECT_EQ(TheCareerSaveData.Stages[0].RegularRaces[25], 0x2C2C2C2Cu);
     EXPECT_EQ(other.Profiles[0].Word11, 111);
     EXPECT_EQ(other.Profiles[0].Jukebox[0], 0xD4);
-    EXPECT_STREQ(other.User.Names[2], "CHARLIE");
+    EXPECT_STREQ(other.User.Names[1], "PLAYER");
+    EXPECT_STREQ(other.User.Names[2], "") << "the password is never read back";
     std::vector<uint8_t> again(size);
     other.User = Database->User; // the parts of the user record the blob does not carry
     other.WriteProfileBlob(again.data(), size);
