@@ -1,10 +1,12 @@
 #include "tools/DemoOnlineLoginPackages.h"
 
+#include "base/StringHash.h"
 #include "feng/input/FEPadMessages.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoPackageParts.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -13,20 +15,27 @@ using namespace DemoPackageParts;
 struct OnlinePage
 {
     const char *Name;
-    const char *Header;
+    const char *Header;  // English and German, shown through the page's header label
+    const char *GermanHeader;
     bool Done; // the page has a done button
 };
 const OnlinePage kPages[] = {
-    {"UI_OLISPConnect.fng", "CONNECT TO THE INTERNET", true},
-    {"UI_OLZJLogin.fng", "ONLINE LOGIN", false},
-    {"UI_OLUseExisting.fng", "EXISTING ACCOUNT", true},
-    {"UI_OLForgotAccountName.fng", "FORGOTTEN ACCOUNT NAME", true},
-    {"UI_OLSelectPersona.fng", "", false},
-    {"UI_OLPassword.fng", "", true},
-    {"UI_OLCreateUser.fng", "CREATE ACCOUNT", true},
-    {"UI_OLAgeVerif.fng", "AGE VERIFICATION", true},
-    {"UI_OLAgeTooYoung.fng", "", false},
+    {"UI_OLISPConnect.fng", "CONNECT TO THE INTERNET", "MIT DEM INTERNET VERBINDEN", true},
+    {"UI_OLZJLogin.fng", "ONLINE LOGIN", "ONLINE-ANMELDUNG", false},
+    {"UI_OLUseExisting.fng", "EXISTING ACCOUNT", "BESTEHENDES KONTO", true},
+    {"UI_OLForgotAccountName.fng", "FORGOTTEN ACCOUNT NAME", "KONTONAME VERGESSEN", true},
+    {"UI_OLSelectPersona.fng", "", "", false},
+    {"UI_OLPassword.fng", "", "", true},
+    {"UI_OLCreateUser.fng", "CREATE ACCOUNT", "KONTO ANLEGEN", true},
+    {"UI_OLAgeVerif.fng", "AGE VERIFICATION", "ALTERSPR\xdc" "FUNG", true},
+    {"UI_OLAgeTooYoung.fng", "", "", false},
 };
+
+// The label of a page's header.
+uint32_t HeaderLabel(const OnlinePage &page)
+{
+    return FEHashUpper((std::string("OL_HEADER_") + page.Name).c_str());
+}
 
 const OnlinePage *Find(const char *name)
 {
@@ -137,7 +146,8 @@ FEngPackageDesc Page(const OnlinePage &page)
 {
     FEngPackageDesc p = ShellBase(page.Name);
     AddDemoOptionPageObjects(p, page.Name);
-    p.Objects.push_back(Label(40, "OL_HEADER", 0, 0, -215, 0, page.Header, kTitleFont, kCentreAcross));
+    if (page.Header[0] != 0)
+        p.Objects.push_back(Label(40, "OL_HEADER", 0, 0, -215, HeaderLabel(page), "", kTitleFont, kCentreAcross));
     if (std::strcmp(page.Name, "UI_OLZJLogin.fng") == 0)
         p.Objects.push_back(Label(41, "OL_LOGIN_ESRB_NOTICE", 0, 0, 150, 0, "Online interactions not rated",
                                   kSmallFont, kCentreAcross));
@@ -175,4 +185,7 @@ void AddDemoOnlineLoginStrings(LanguageDesc &language, bool german)
 {
     for (const OnlineText &text : kTexts)
         language.Strings.push_back({text.Label, german ? text.German : text.English});
+    for (const OnlinePage &page : kPages)
+        if (page.Header[0] != 0)
+            language.Strings.push_back({HeaderLabel(page), german ? page.GermanHeader : page.Header});
 }
