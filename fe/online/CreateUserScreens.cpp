@@ -205,7 +205,7 @@ const char *OL_CU_EnterBirthday::GetText() const
 // ---------------------------------------------------------------------------------------------
 // The form page.
 
-UICreateUserPart1::UICreateUserPart1(const FEScreenCreateData *data) : UIWidgetMenu(data)
+UICreateUserPart1::UICreateUserPart1(const FEScreenCreateData *data) : OnlineFlowScreen(data)
 {
     if (!gCreateUserResubmit && !gCreateUserKeepForm)
         *Form() = AccountForm{};
@@ -226,7 +226,6 @@ UICreateUserPart1::~UICreateUserPart1()
 {
     if (WaitMessage != 0)
         DismissDialog(WaitMessage);
-    Status.Dismiss();
 }
 
 void UICreateUserPart1::BuildRows()
@@ -448,8 +447,7 @@ void UICreateUserPart1::NotificationMessage(uint32_t message, FEObject *object, 
         return;
     case FE_MESSAGE_PAD_UP:
     case FE_MESSAGE_PAD_DOWN:
-        FEngSetScriptByName(PackageName, "ScrollBar_Arrow_1", "Blink", true);
-        FEngSetScriptByName(PackageName, "ScrollBar_Arrow_2", "Blink", true);
+        BlinkArrows(message);
         break;
     case FE_MESSAGE_TICK:
         if (gCreateUserResubmit)
@@ -467,20 +465,7 @@ void UICreateUserPart1::NotificationMessage(uint32_t message, FEObject *object, 
     default:
         break;
     }
-    uint8_t answered = 0;
-    const int result = Status.HandleMessage(message, object, &answered, 0, OL_STATE_LOGGED_IN);
-    if (result == 0)
-        Reached = 0;
-    else if (result == 1)
-    {
-        if (!Reached && gOnlineLoginScreenManager != nullptr)
-        {
-            Reached = 1;
-            gOnlineLoginScreenManager->Next();
-        }
-    }
-    else if (result == -1)
-        Status.ShowConnectionQuestion();
+    FollowStatus(message, object, OL_STATE_LOGGED_IN);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,7 +31,7 @@ class OL_CU_EnterBirthday : public FEDateWidget
     int GetLatestYear() const override { return 2000; }
 };
 
-class UICreateUserPart1 : public UIWidgetMenu
+class UICreateUserPart1 : public OnlineFlowScreen
 {
   public:
     explicit UICreateUserPart1(const FEScreenCreateData *data);
@@ -48,8 +48,6 @@ class UICreateUserPart1 : public UIWidgetMenu
     uint8_t RequestPending = 0;
     FEDialogHandle WaitMessage = 0;
     uint8_t AgeVerificationNeeded = 0;
-    uint8_t Reached = 0;
-    OnlineStatusDialog Status;
     OnlineTextRow *NameRow = nullptr;
     OnlineTextRow *PasswordRow = nullptr;
     OnlineTextRow *ConfirmRow = nullptr;

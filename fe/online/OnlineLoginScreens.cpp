@@ -169,6 +169,25 @@ void OnlineFlowScreen::BlinkArrows(uint32_t message)
         BlinkScrollArrows(PackageName);
 }
 
+int OnlineFlowScreen::FollowStatus(uint32_t message, FEObject *object, int target)
+{
+    uint8_t answered = 0;
+    const int result = Status.HandleMessage(message, object, &answered, 0, target);
+    if (result == 0)
+        Reached = 0;
+    else if (result == 1)
+    {
+        if (!Reached && gOnlineLoginScreenManager != nullptr)
+        {
+            Reached = 1;
+            gOnlineLoginScreenManager->Next();
+        }
+    }
+    else if (result == -1)
+        NotStarted();
+    return result;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The login page.
 
@@ -264,21 +283,8 @@ void UIZJLogin::NotificationMessage(uint32_t message, FEObject *object, uint32_t
     default:
         break;
     }
-    uint8_t answered = 0;
-    const int result = Status.HandleMessage(message, object, &answered, 0, Target());
-    if (result == 0)
-        Reached = 0;
-    else if (result == 1)
-    {
-        if (!Reached && gOnlineLoginScreenManager != nullptr)
-        {
-            Reached = 1;
-            gOnlineLoginScreenManager->Next();
-        }
-    }
-    else if (result == -1)
-        Status.ShowConnectionQuestion();
-    else if (result == -2 && gOnlineLoginScreenManager != nullptr && gOnlineLoginScreenManager->TermsRequired)
+    const int result = FollowStatus(message, object, Target());
+    if (result == -2 && gOnlineLoginScreenManager != nullptr && gOnlineLoginScreenManager->TermsRequired)
     {
         gOnlineLoginScreenManager->CreateMode = 3;
         gOnlineLoginScreenManager->Next();
@@ -388,21 +394,8 @@ void UIUseExisting::NotificationMessage(uint32_t message, FEObject *object, uint
     default:
         break;
     }
-    uint8_t answered = 0;
-    const int result = Status.HandleMessage(message, object, &answered, 0, OL_STATE_LOGGED_IN);
-    if (result == 0)
-        Reached = 0;
-    else if (result == 1)
-    {
-        if (!Reached && gOnlineLoginScreenManager != nullptr)
-        {
-            Reached = 1;
-            gOnlineLoginScreenManager->Next();
-        }
-    }
-    else if (result == -1)
-        Status.ShowConnectionQuestion();
-    else if (result == -2 && gOnlineLoginScreenManager != nullptr && gOnlineLoginScreenManager->TermsRequired)
+    const int result = FollowStatus(message, object, OL_STATE_LOGGED_IN);
+    if (result == -2 && gOnlineLoginScreenManager != nullptr && gOnlineLoginScreenManager->TermsRequired)
     {
         gOnlineLoginScreenManager->CreateMode = 2;
         gOnlineLoginScreenManager->Next();
@@ -710,23 +703,13 @@ void UISelectPersona::NotificationMessage(uint32_t message, FEObject *object, ui
     default:
         break;
     }
-    uint8_t answered = 0;
-    const int result = Status.HandleMessage(message, object, &answered, 0, OL_STATE_USER_INFO);
-    if (result == 0)
-        Reached = 0;
-    else if (result == 1)
-    {
-        if (!Reached && gOnlineLoginScreenManager != nullptr)
-        {
-            Reached = 1;
-            gOnlineLoginScreenManager->Next();
-        }
-    }
-    else if (result == -1)
-    {
-        Status.Dismiss();
-        Status.Dialog = ShowDialogOneButtonNoBackLang(PackageName, "", FE_LABEL_OK, 0, kTextPersonaConnectFailed);
-    }
+    FollowStatus(message, object, OL_STATE_USER_INFO);
+}
+
+void UISelectPersona::NotStarted()
+{
+    Status.Dismiss();
+    Status.Dialog = ShowDialogOneButtonNoBackLang(PackageName, "", FE_LABEL_OK, 0, kTextPersonaConnectFailed);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,6 +52,11 @@ class OnlineFlowScreen : public UIWidgetMenu
     ~OnlineFlowScreen() override;
     // Blinks the scroll arrows on up and down.
     void BlinkArrows(uint32_t message);
+    // Hands the message to the status object towards the target: 1 moves the flow on once (0
+    // re-arms), -1 calls NotStarted. Returns the status object's result.
+    int FollowStatus(uint32_t message, FEObject *object, int target);
+    // The sequence did not start: the connection question by default.
+    virtual void NotStarted() { Status.ShowConnectionQuestion(); }
 
     OnlineStatusDialog Status;
     uint8_t Reached = 0;
@@ -105,6 +110,7 @@ class UISelectPersona : public OnlineFlowScreen
     void ShowWaitMessage(uint32_t text, const char *name);
     void DismissWaitMessage();
 
+    void NotStarted() override;
     static int OnCreatePersonaReply(const LobbyEvent *event, void *context);
     static int OnDeletePersonaReply(const LobbyEvent *event, void *context);
 

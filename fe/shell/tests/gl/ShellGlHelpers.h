@@ -75,6 +75,19 @@ inline uint32_t MeanIn(const ImageData &image, int x0, int y0, int x1, int y1)
     return (uint32_t)(r / n) << 16 | (uint32_t)(g / n) << 8 | (uint32_t)(b / n);
 }
 
+// Light pixels (text, a highlighted row's too) in a rectangle of the frame.
+inline int BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+        {
+            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
+            n += (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF) > 450 ? 1 : 0;
+        }
+    return n;
+}
+
 // The pixels of a colour (0xRRGGBB, each channel within 12) in a rectangle.
 inline int ColourIn(const ImageData &image, uint32_t colour, int x0, int y0, int x1, int y1)
 {
