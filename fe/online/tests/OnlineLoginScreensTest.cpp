@@ -239,3 +239,37 @@ TEST_F(OnlineLoginScreensTest, TheExistingAccountPageStoresWhatIsTypedAndGivesIt
 }
 
 } // namespace
+
+namespace
+{
+using namespace onlinetest;
+
+// A persona typed on the new-persona row is made on the server and listed; choosing it selects it
+// and the flow reaches the online main menu, which ends it.
+TEST_F(OnlineLoginScreensTest, ANewPersonaIsMadeListedAndChosenAndTheFlowReachesTheOnlineMainMenu)
+{
+    ASSERT_TRUE(ServerUp());
+    ASSERT_TRUE(LogInNewAccount(Open<UIOLAgeTooYoung>(OL_AGE_TOO_YOUNG_PACKAGE), "Chooser"));
+    FEngPopPackage(OL_AGE_TOO_YOUNG_PACKAGE);
+    OnlineLoginScreenManager *m = OnlineLoginScreenManager::Create(nullptr);
+    m->Choice = OL_CHOICE_STORED; // no profile save on entry
+    m->Current = m->Find(OL_SELECT_PERSONA_PACKAGE);
+    UISelectPersona *page = Open<UISelectPersona>(OL_SELECT_PERSONA_PACKAGE);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->RowCount(), 1);
+    Type(page, page->GetRow(1), "Nightowl");
+    EXPECT_EQ(DialogText(), LabelText(0x17828BEAu) + " Nightowl") << "the wait while it is made";
+    ASSERT_TRUE(FramesUntil([&] { return page->RowCount() == 2; })) << "the rows are rebuilt after the reply";
+    EXPECT_EQ(page->WaitMessage, 0);
+    FEWidget *persona = page->GetRow(1);
+    ASSERT_EQ(persona->AsTextEntry(), nullptr) << "the persona's own row first";
+    page->Current = persona;
+    page->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, FEngFindPackage(OL_SELECT_PERSONA_PACKAGE));
+    EXPECT_STREQ(TheFEDatabase.GetPlayerName(), "Nightowl");
+    ASSERT_TRUE(FramesUntil([] { return FEngIsPackageActive(OL_MAIN_PACKAGE); }));
+    EXPECT_GE(OnlineMenuState(), OL_STATE_USER_INFO);
+    EXPECT_EQ(gOnlineLoginScreenManager, nullptr);
+    EXPECT_FALSE(FEngIsPackageActive(OL_SELECT_PERSONA_PACKAGE));
+}
+
+} // namespace

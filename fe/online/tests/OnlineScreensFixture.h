@@ -70,6 +70,7 @@ inline LanguageDesc NumberedLanguage()
     language.Strings.push_back({0x3D0447AAu, LabelText(0x3D0447AAu) + " %s"});
     language.Strings.push_back({0x2756FB2Fu, LabelText(0x2756FB2Fu) + " %s"});
     language.Strings.push_back({0xB34AB032u, LabelText(0xB34AB032u) + " %s"});
+    language.Strings.push_back({0x17828BEAu, LabelText(0x17828BEAu) + " %s"});
     return language;
 }
 
