@@ -1,5 +1,6 @@
 #include "fe/online/OnlineScreens.h"
 
+#include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -41,11 +42,14 @@ void LeaveModesLink()
     OnlineLoginScreenManager::Destroy();
 }
 
-// The login flow starts on the internet-connection page; without that page online play is not
-// available, which a notice over the calling package says.
+// The login flow starts on the internet-connection page; without that page (its package or its
+// screen) online play is not available, which a notice over the calling package says: a page
+// without its screen could not be left.
 bool StartOnlineLoginLink(const char *package)
 {
-    if (FEPackageList::FindByName(OL_ISP_CONNECT_PACKAGE) == nullptr)
+    const FEScreenRecord *record = FEScreenFindRecord(FEHashUpper(OL_ISP_CONNECT_PACKAGE));
+    if (FEPackageList::FindByName(OL_ISP_CONNECT_PACKAGE) == nullptr || record == nullptr ||
+        record->Create == nullptr)
     {
         SysTracePrint(SYS_TRACE_FE, "ONLINE LOGIN: %s is not available\n", OL_ISP_CONNECT_PACKAGE);
         ShowDialogOKLang(package, "", FENotAvailableLabel());

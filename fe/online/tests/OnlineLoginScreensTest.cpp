@@ -273,3 +273,35 @@ TEST_F(OnlineLoginScreensTest, ANewPersonaIsMadeListedAndChosenAndTheFlowReaches
 }
 
 } // namespace
+
+namespace
+{
+using namespace onlinetest;
+
+// The main menu starts the flow through the link: on the internet-connection page when that page
+// has its screen, else a notice that online play is not available (and no flow).
+TEST_F(OnlineLoginScreensTest, TheMainMenuStartsTheFlowOnlyWhenTheConnectionPageHasItsScreen)
+{
+    ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 1, nullptr));
+    Frames(2);
+    EXPECT_FALSE(gFEScreenLinks.StartOnlineLogin("UI_Main.fng"));
+    EXPECT_EQ(gOnlineLoginScreenManager, nullptr);
+    EXPECT_TRUE(FEngIsPackageActive("UI_Main.fng"));
+    EXPECT_NE(gFECurrentDialog.Handle, 0) << "the notice";
+    FEResetDialogs();
+
+    FEScreenSetCreator(OL_ISP_CONNECT_PACKAGE, CreateUIOLAgeTooYoung); // any screen will do
+    EXPECT_TRUE(gFEScreenLinks.StartOnlineLogin("UI_Main.fng"));
+    ASSERT_NE(gOnlineLoginScreenManager, nullptr);
+    ASSERT_NE(gOnlineLoginScreenManager->Current, nullptr);
+    EXPECT_STREQ(gOnlineLoginScreenManager->Current->Package, OL_ISP_CONNECT_PACKAGE);
+    EXPECT_EQ(gOnlineLoginScreenManager->Choice, OL_CHOICE_EXISTING);
+    Frames(2);
+    EXPECT_TRUE(FEngIsPackageActive(OL_ISP_CONNECT_PACKAGE));
+    EXPECT_FALSE(FEngIsPackageActive("UI_Main.fng"));
+    // The main menu, when it comes again, ends a flow that is left.
+    gFEScreenLinks.EndOnlineLogin();
+    EXPECT_EQ(gOnlineLoginScreenManager, nullptr);
+}
+
+} // namespace
