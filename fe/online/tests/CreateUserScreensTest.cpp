@@ -4,7 +4,11 @@
 #include "fe/online/OnlineMessages.h"
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEObject.h"
+#include "feng/screens/ProfileSaveFile.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -191,9 +195,21 @@ TEST_F(CreateUserScreensTest, ANewAccountLogsInAndTheSavedProfileHoldsNoPassword
     EXPECT_STREQ(TheFEDatabase.GetAccountName(), "Newcomer");
     EXPECT_STREQ(TheFEDatabase.GetPassword(), "Fresh-Pass-1");
 
-    std::vector<uint8_t> blob((size_t)ProfileDatabase::GetProfileBlobSize());
-    TheFEDatabase.WriteProfileBlob(blob.data(), (int)blob.size());
-    const std::string saved(blob.begin(), blob.end());
+    // The profile saved as the game saves it, and the save file searched.
+    ScratchFolder data;
+    const char *before = std::getenv("XDG_DATA_HOME");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("XDG_DATA_HOME", data.Path.c_str(), 1);
+    char path[512];
+    ASSERT_TRUE(GetProfileSavePath(path, sizeof(path)));
+    EXPECT_EQ(SaveProfileTo(&TheFEDatabase), PROFILE_SAVE_OK);
+    if (before != nullptr)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::ifstream file(path, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ((int)saved.size(), GetProfileSaveFileSize());
     EXPECT_NE(saved.find("Newcomer"), std::string::npos);
     EXPECT_EQ(saved.find("Fresh-Pass-1"), std::string::npos);
 }
