@@ -49,13 +49,6 @@ class OnlinePagesGlTest : public shellgl::ShellGlFixture
         TheFEDatabase.GameMode = 0;
         ShellGlFixture::TearDown();
     }
-    void UseLanguage(const char *name, int id)
-    {
-        Language.reset();
-        Language.reset(new LanguageTableFixture(DemoLanguage(name)));
-        ASSERT_TRUE(Language->Loaded());
-        SetCurrentLanguage(id);
-    }
     // The rows that show a name (the name column, rows 24 pixels apart from 86).
     static int NamedRows(const ImageData &image)
     {
@@ -64,7 +57,6 @@ class OnlinePagesGlTest : public shellgl::ShellGlFixture
             rows += BrightIn(image, 20, 76 + 24 * n, 320, 96 + 24 * n) > 20 ? 1 : 0;
         return rows;
     }
-    std::unique_ptr<LanguageTableFixture> Language;
 };
 
 TEST_F(OnlinePagesGlTest, TheLoginPageNamesItsTwoChoices)

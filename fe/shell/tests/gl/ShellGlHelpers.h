@@ -11,12 +11,15 @@
 #include "tools/ChunkWriter.h"
 #include "tools/DemoFonts.h"
 #include "tools/ImageFile.h"
+#include "tools/LanguageWriter.h"
+#include "feng/text/LocalisedText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,15 @@ protected:
             AddFEngFontChunk(w, font.Font);
         }
     }
+    // The demo language of the name made the loaded one, and the front end's language the id.
+    void UseLanguage(const char *name, int id)
+    {
+        Language.reset();
+        Language.reset(new LanguageTableFixture(DemoLanguage(name)));
+        ASSERT_TRUE(Language->Loaded());
+        SetCurrentLanguage(id);
+    }
+    std::unique_ptr<LanguageTableFixture> Language;
 };
 
 inline void Frames(int n)
