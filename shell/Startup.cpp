@@ -52,6 +52,7 @@
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
+#include "fe/online/OnlineLoginScreens.h"
 #include "fe/online/OnlineScreens.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/career/CareerEncounters.h"
@@ -281,6 +282,7 @@ void InstallServiceLinks()
     InstallAudioFrontEndLinks();
     InstallFrontEndScreenLinks();
     InstallOnlineScreenLinks();
+    gOnlineOpenPatchWebSite = OpenPatchWebSite;
     InstallFEngRaceRuleLinks();
     InstallGarageLinks();
     // The main menu hands its car to the showroom behind it.

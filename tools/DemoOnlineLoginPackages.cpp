@@ -67,6 +67,8 @@ const OnlineText kTexts[] = {
     {0x6CACF1ECu, "This account is logged in already.", "Dieses Konto ist bereits angemeldet."},
     {0xC042C11Cu, "The password is wrong.", "Das Passwort ist falsch."},
     {0xBB298A80u, "REQUIRED", "ERFORDERLICH"},
+    {0x10073C4Fu, "A newer version of the game is available. Open the update page?",
+     "Eine neuere Version des Spiels ist verf\xfc" "gbar. Update-Seite \xf6" "ffnen?"},
     {0x144849C1u, "Logging in...", "Anmeldung..."},
     {0x3D0447AAu, "Log in as %s", "Anmelden als %s"},
     {0xED21B47Fu, "Create a new account", "Neues Konto anlegen"},

@@ -20,10 +20,12 @@
 #include "net/lobby/LobbyCore.h"
 #include "platform/Input.h"
 #include "race/online/OnlineRaceManager.h"
+#include "runstate/GameFlowLinks.h"
 
 #include <cstdio>
 #include <cstring>
 
+bool (*gOnlineOpenPatchWebSite)() = nullptr;
 char LobbyJoinPassword[13] = {};
 const char *gLobbyJoinPassword = nullptr;
 
@@ -67,6 +69,7 @@ enum : uint32_t
     kTextJoinPasswordItem = 0x332C0B6Fu,
     kTextPasswordLength = 0xD29A1A18u,
     kForgotNameButton = 0xB2980BABu,
+    kTextPatchQuestion = 0x10073C4Fu,
     kPersonaDeleteButtonBit = 0x2000u,
     kMemcardSaveFlags = 0x12141u,
 };
@@ -280,6 +283,15 @@ void UIZJLogin::NotificationMessage(uint32_t message, FEObject *object, uint32_t
     case OL_ABANDON:
         ReturnToMainMenu(PackageName);
         return;
+    case OL_PATCH_SITE:
+        // The update page opened: the game ends so that the update can be installed; else the
+        // question again.
+        if (gOnlineOpenPatchWebSite != nullptr && gOnlineOpenPatchWebSite())
+            gGameFlowLinks.RequestExit();
+        else
+            ShowDialogTwoButtonLang(PackageName, "", FE_LABEL_OK, FE_LABEL_CANCEL, OL_PATCH_SITE, OL_ABANDON,
+                                    OL_ABANDON, 1, kTextPatchQuestion);
+        break;
     default:
         break;
     }

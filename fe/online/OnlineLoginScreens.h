@@ -130,6 +130,10 @@ class UIOLLobbyJoinGamePassword : public UIWidgetMenu
     char Password[13] = {};
 };
 
+// Opens the update web page in the player's browser (the program installs it at start-up); false
+// when it could not be opened, as while it is null.
+extern bool (*gOnlineOpenPatchWebSite)();
+
 // The password the player typed for a protected game, and where the lobby reads it from (null
 // until one was typed).
 extern char LobbyJoinPassword[13];

@@ -4,6 +4,7 @@
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEObject.h"
 #include "feng/input/FEPadMessages.h"
+#include "runstate/GameFlowLinks.h"
 
 namespace
 {
@@ -302,6 +303,43 @@ TEST_F(OnlineLoginScreensTest, TheMainMenuStartsTheFlowOnlyWhenTheConnectionPage
     // The main menu, when it comes again, ends a flow that is left.
     gFEScreenLinks.EndOnlineLogin();
     EXPECT_EQ(gOnlineLoginScreenManager, nullptr);
+}
+
+} // namespace
+
+namespace
+{
+using namespace onlinetest;
+
+int sExitRequests;
+bool sPageOpens;
+
+// The newer-version message's OK: the update page opens and the game is asked to end; when the
+// page cannot be opened the question comes again (OK tries again, CANCEL leaves online play).
+TEST_F(OnlineLoginScreensTest, TheUpdatePageEndsTheGameOrTheQuestionComesAgain)
+{
+    sExitRequests = 0;
+    gGameFlowLinks.RequestExit = [] { sExitRequests++; };
+    gOnlineOpenPatchWebSite = [] { return sPageOpens; };
+    UIZJLogin *login = Open<UIZJLogin>(OL_LOGIN_PACKAGE);
+    ASSERT_NE(login, nullptr);
+    for (const bool opens : {false, true})
+    {
+        FEResetDialogs();
+        sPageOpens = opens;
+        login->NotificationMessage(OL_PATCH_SITE, nullptr, 1, FEngFindPackage(OL_LOGIN_PACKAGE));
+        EXPECT_EQ(sExitRequests, opens ? 1 : 0);
+        EXPECT_EQ(gFECurrentDialog.Handle != 0, !opens);
+        if (!opens)
+        {
+            EXPECT_TRUE(Showing(0x10073C4Fu)) << DialogText();
+            EXPECT_EQ(gFECurrentDialog.Message[0], OL_PATCH_SITE);
+            EXPECT_EQ(gFECurrentDialog.Message[1], OL_ABANDON);
+            EXPECT_EQ(gFECurrentDialog.BackMessage, OL_ABANDON);
+        }
+    }
+    gOnlineOpenPatchWebSite = nullptr;
+    ResetGameFlowLinks();
 }
 
 } // namespace
