@@ -54,6 +54,8 @@
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
+#include "fe/online/OnlineLoginScreens.h"
+#include "fe/online/OnlineScreens.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerGarageTables.h"
@@ -220,6 +222,7 @@ void InstallStartupRegistrations()
     RegisterInGameWorldMapScreen();
     RegisterInGameCareerScreens();
     RegisterWidgetScreens();
+    RegisterOnlineScreens();
     InstallGameFlowLinks();
     // The music plays the jukebox tracks as player 1's profile lists them.
     gJukeboxProfile = &TheFEDatabase.Profiles[0];
@@ -283,6 +286,8 @@ void InstallServiceLinks()
     InstallCarRenderShowcaseLinks();
     InstallAudioFrontEndLinks();
     InstallFrontEndScreenLinks();
+    InstallOnlineScreenLinks();
+    gOnlineOpenPatchWebSite = OpenPatchWebSite;
     InstallFEngRaceRuleLinks();
     InstallGarageLinks();
     // The main menu hands its car to the showroom behind it.

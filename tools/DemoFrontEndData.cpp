@@ -9,6 +9,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
@@ -1007,6 +1008,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoCareerEngagePackage(package)) return DemoCareerEngagePackage(package);
     if (IsDemoCareerCoverPackage(package)) return DemoCareerCoverPackage(package);
     if (IsDemoPerformanceShopPackage(package)) return TellingItIsUp(DemoPerformanceShopPackage(package));
+    if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
     return Package(package);
 }
 

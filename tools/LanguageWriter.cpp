@@ -9,6 +9,7 @@
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
+#include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoShellScreens.h"
 
 #include "base/StringHash.h"
@@ -331,6 +332,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoProfileStrings(l, german);
     AddDemoShellScreenStrings(l, german);
     AddDemoShellDialogStrings(l, german);
+    AddDemoOnlineLoginStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);

@@ -115,7 +115,7 @@ uint8_t *WriteOnlineSettings(const UserRecord &user, uint8_t *buffer, const uint
         int Size;
     } fields[] = {{zero, 4},          {zero, 4},          {&options[0], 1},
                   {&options[1], 1},   {&options[2], 1},   {user.Names[0], USER_NAME_SIZE},
-                  {user.Names[2], USER_NAME_SIZE}};
+                  {user.Names[1], USER_NAME_SIZE}};
     // The fields in order while each fits in full before the end.
     for (const auto &field : fields)
     {
@@ -224,9 +224,9 @@ bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size)
     User.OptionB = r.Byte();
     User.OptionC = r.Byte();
     r.Bytes(User.Names[0], USER_NAME_SIZE);
-    r.Bytes(User.Names[2], USER_NAME_SIZE);
+    r.Bytes(User.Names[1], USER_NAME_SIZE);
     User.Names[0][USER_NAME_SIZE - 1] = 0;
-    User.Names[2][USER_NAME_SIZE - 1] = 0;
+    User.Names[1][USER_NAME_SIZE - 1] = 0;
     LoadDeviceBindings(r.At, GetPlatformSaveDataSize());
     return true;
 }
@@ -356,7 +356,7 @@ void CopySettingsByVersion(UserRecord *user, int version, const uint8_t *source)
     }
     if (version >= 3)
     {
-        r.Bytes(user->Names[2], USER_NAME_SIZE);
-        user->Names[2][USER_NAME_SIZE - 1] = 0;
+        r.Bytes(user->Names[1], USER_NAME_SIZE);
+        user->Names[1][USER_NAME_SIZE - 1] = 0;
     }
 }

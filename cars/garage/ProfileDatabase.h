@@ -166,13 +166,15 @@ struct ProfileDatabase
     // previous state.
     int SetMenuState(int state);
 
-    const char *GetNameA() const { return User.Names[NameBase() + 0]; }
+    // The stored lobby credentials: account name, persona (player) name and password, from the
+    // LAN set (name fields 4..6) in game mode 512, else from the internet set (fields 1..3).
+    const char *GetAccountName() const { return User.Names[NameBase() + 0]; }
     const char *GetPlayerName() const { return User.Names[NameBase() + 1]; }
-    const char *GetNameC() const { return User.Names[NameBase() + 2]; }
+    const char *GetPassword() const { return User.Names[NameBase() + 2]; }
     // Copy at most 16 characters (the name is always terminated); a null text changes nothing.
-    void SetNameA(const char *text) { SetName(0, text); }
+    void SetAccountName(const char *text) { SetName(0, text); }
     void SetPlayerName(const char *text) { SetName(1, text); }
-    void SetNameC(const char *text) { SetName(2, text); }
+    void SetPassword(const char *text) { SetName(2, text); }
     // The user record's defaults.
     void ResetUserRecord();
 
@@ -182,8 +184,10 @@ struct ProfileDatabase
 };
 
 // The online settings of the user record as the blob keeps them (51 bytes): two zero words, option
-// bytes A, B and C, name fields 1 and 3. The fields are written in order while each fits in full
-// before `end` (the first that does not stops the writing); returns the end of what was written.
+// bytes A, B and C, the account name and the persona name (name fields 1 and 2). The password
+// (name field 3) is never written: a save file copied or shared must not carry it. The fields are
+// written in order while each fits in full before `end` (the first that does not stops the
+// writing); returns the end of what was written.
 uint8_t *WriteOnlineSettings(const UserRecord &user, uint8_t *buffer, const uint8_t *end);
 
 // Copies profile 1's garage into the caller's garage (relinked) and the word that follows the
@@ -191,6 +195,6 @@ uint8_t *WriteOnlineSettings(const UserRecord &user, uint8_t *buffer, const uint
 void CopyDatabaseBlock(const ProfileDatabase &database, PlayerGarage *garage, int32_t *word);
 
 // Takes settings saved in the user record's blob layout back into a user record: version 1 and
-// above the three option bytes, 2 and above name field 1 as well, 3 and above name field 3 too;
-// version 0 or below nothing.
+// above the three option bytes, 2 and above the account name as well, 3 and above the persona
+// name too; version 0 or below nothing.
 void CopySettingsByVersion(UserRecord *user, int version, const uint8_t *source);

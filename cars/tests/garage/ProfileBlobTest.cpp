@@ -8,6 +8,7 @@
 #include "input/InputDevices.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class ProfileBlobTest : public DemoGarageTest
@@ -35,9 +36,9 @@ class ProfileBlobTest : public DemoGarageTest
         p.ByteX = 0x58;
         p.Loaded = 1;
         Database->ResetUserRecord();
-        Database->SetNameA("ALPHA");
+        Database->SetAccountName("ALPHA");
         Database->SetPlayerName("PLAYER");
-        Database->SetNameC("CHARLIE");
+        Database->SetPassword("CHARLIE");
         TheCareerSaveData = CareerSaveData();
         TheCareerSaveData.Stages[0].RegularRaces[25] = 0x2C2C2C2Cu;
     }
@@ -95,14 +96,15 @@ TEST_F(ProfileBlobTest, SixteenPiecesFillAFullSizeBuffer)
     EXPECT_EQ(blob[50795], 0x58);                 // byte X, then the loaded flag
     EXPECT_EQ(blob[50796], 1);
     EXPECT_EQ(ReadSaveWord(&blob[50797]), 111u);
-    // The user record: two zero words, the option bytes, name fields 1 and 3.
+    // The user record: two zero words, the option bytes, the account and persona names.
     EXPECT_EQ(ReadSaveWord(&blob[53601]), 0u);
     EXPECT_EQ(ReadSaveWord(&blob[53605]), 0u);
     EXPECT_EQ(blob[53609], Database->User.OptionA);
     EXPECT_EQ(blob[53610], Database->User.OptionB);
     EXPECT_EQ(blob[53611], Database->User.OptionC);
     EXPECT_STREQ((const char *)&blob[53612], "ALPHA");
-    EXPECT_STREQ((const char *)&blob[53632], "CHARLIE");
+    EXPECT_STREQ((const char *)&blob[53632], "PLAYER");
+    EXPECT_EQ(std::string(blob.begin(), blob.end()).find("CHARLIE"), std::string::npos) << "no password";
     // The input bindings last.
     uint8_t bindings[INPUT_BINDINGS_BLOCK_SIZE];
     SaveDeviceBindings(bindings);
@@ -140,7 +142,7 @@ TEST_F(ProfileBlobTest, SnapshotComparesTheFreshBlob)
         EXPECT_FALSE(Database->IsChangedSinceSnapshot()) << "second call, blocks " << (int)blocks;
 
         Database->TakeSaveSnapshot(false);
-        Database->SetNameC(blocks ? "CHARLIE1" : "CHARLIE0"); // the last piece before the bindings
+        Database->SetPlayerName(blocks ? "PLAYER1" : "PLAYER0"); // the last piece before the bindings
         EXPECT_TRUE(Database->IsChangedSinceSnapshot());
         SnapshotCompareInBlocks = 0;
     }
@@ -179,11 +181,11 @@ TEST_F(ProfileBlobTest, NamesAreBoundedTerminatedAndTakenFromTheModesFields)
     Database->SetPlayerName(nullptr);
     EXPECT_STREQ(Database->GetPlayerName(), "ABCDEFGHIJKLMNOP");
     Database->GameMode = GAME_MODE_SECOND_NAMES;
-    Database->SetNameA("ONLINE");
+    Database->SetAccountName("ONLINE");
     EXPECT_STREQ(Database->User.Names[3], "ONLINE");
-    EXPECT_STREQ(Database->GetNameA(), "ONLINE");
+    EXPECT_STREQ(Database->GetAccountName(), "ONLINE");
     Database->GameMode = 0;
-    EXPECT_STREQ(Database->GetNameA(), "ALPHA");
+    EXPECT_STREQ(Database->GetAccountName(), "ALPHA");
 
     EXPECT_EQ(Database->SetMenuState(5), 0);
     Database->User.MenuFlag = 1;
@@ -224,7 +226,8 @@ TEST_F(ProfileBlobTest, ABlobReadsBackAndADamagedOneChangesNothing)
     EXPECT_EQ(TheCareerSaveData.Stages[0].RegularRaces[25], 0x2C2C2C2Cu);
     EXPECT_EQ(other.Profiles[0].Word11, 111);
     EXPECT_EQ(other.Profiles[0].Jukebox[0], 0xD4);
-    EXPECT_STREQ(other.User.Names[2], "CHARLIE");
+    EXPECT_STREQ(other.User.Names[1], "PLAYER");
+    EXPECT_STREQ(other.User.Names[2], "") << "the password is never read back";
     std::vector<uint8_t> again(size);
     other.User = Database->User; // the parts of the user record the blob does not carry
     other.WriteProfileBlob(again.data(), size);
@@ -301,6 +304,7 @@ TEST(ProfileCopiesTest, DatabaseBlockAndVersionedSettings)
     database->User.OptionB = 8;
     database->User.OptionC = 9;
     strcpy(database->User.Names[0], "FIRST");
+    strcpy(database->User.Names[1], "SECOND");
     strcpy(database->User.Names[2], "THIRD");
     uint8_t saved[USER_RECORD_SAVE_SIZE];
     EXPECT_EQ(WriteOnlineSettings(database->User, saved, saved + sizeof(saved)), saved + sizeof(saved));
@@ -309,16 +313,18 @@ TEST(ProfileCopiesTest, DatabaseBlockAndVersionedSettings)
         int Version;
         int OptionA;
         const char *Name1;
-        const char *Name3;
+        const char *Name2;
     };
-    const Case cases[] = {{0, 0, "", ""}, {1, 7, "", ""}, {2, 7, "FIRST", ""}, {3, 7, "FIRST", "THIRD"}};
+    // The password (name field 3) never comes back from a save.
+    const Case cases[] = {{0, 0, "", ""}, {1, 7, "", ""}, {2, 7, "FIRST", ""}, {3, 7, "FIRST", "SECOND"}};
     for (const Case &c : cases)
     {
         UserRecord u = {};
         CopySettingsByVersion(&u, c.Version, saved);
         EXPECT_EQ(u.OptionA, c.OptionA) << c.Version;
         EXPECT_STREQ(u.Names[0], c.Name1) << c.Version;
-        EXPECT_STREQ(u.Names[2], c.Name3) << c.Version;
+        EXPECT_STREQ(u.Names[1], c.Name2) << c.Version;
+        EXPECT_STREQ(u.Names[2], "") << c.Version;
     }
 }
 
@@ -329,7 +335,8 @@ TEST(OnlineSettingsTest, FieldsAreWrittenInOrderWhileEachFits)
     user.OptionB = 8;
     user.OptionC = 9;
     strcpy(user.Names[0], "FIRST");
-    strcpy(user.Names[2], "THIRD");
+    strcpy(user.Names[1], "SECOND");
+    strcpy(user.Names[2], "PASSWORD");
     struct Case
     {
         int Room;
@@ -353,5 +360,8 @@ TEST(OnlineSettingsTest, FieldsAreWrittenInOrderWhileEachFits)
     EXPECT_EQ(out[8], 7);
     EXPECT_EQ(out[10], 9);
     EXPECT_STREQ((const char *)out + 11, "FIRST");
-    EXPECT_STREQ((const char *)out + 31, "THIRD");
+    EXPECT_STREQ((const char *)out + 31, "SECOND");
+    // The password is nowhere in what is saved.
+    const std::string saved((const char *)out, sizeof(out));
+    EXPECT_EQ(saved.find("PASSWORD"), std::string::npos);
 }

@@ -27,19 +27,7 @@
 
 namespace
 {
-// Light pixels (text, the highlighted row's too) in a rectangle of the frame.
-int BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++)
-        {
-            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
-            n += (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF) > 450 ? 1 : 0;
-        }
-    return n;
-}
-
+using shellgl::BrightIn;
 using shellgl::ColourIn;
 } // namespace
 

@@ -11,12 +11,15 @@
 #include "tools/ChunkWriter.h"
 #include "tools/DemoFonts.h"
 #include "tools/ImageFile.h"
+#include "tools/LanguageWriter.h"
+#include "feng/text/LocalisedText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,15 @@ protected:
             AddFEngFontChunk(w, font.Font);
         }
     }
+    // The demo language of the name made the loaded one, and the front end's language the id.
+    void UseLanguage(const char *name, int id)
+    {
+        Language.reset();
+        Language.reset(new LanguageTableFixture(DemoLanguage(name)));
+        ASSERT_TRUE(Language->Loaded());
+        SetCurrentLanguage(id);
+    }
+    std::unique_ptr<LanguageTableFixture> Language;
 };
 
 inline void Frames(int n)
@@ -73,6 +85,19 @@ inline uint32_t MeanIn(const ImageData &image, int x0, int y0, int x1, int y1)
             r += p >> 16 & 0xFF, g += p >> 8 & 0xFF, b += p & 0xFF;
         }
     return (uint32_t)(r / n) << 16 | (uint32_t)(g / n) << 8 | (uint32_t)(b / n);
+}
+
+// Light pixels (text, a highlighted row's too) in a rectangle of the frame.
+inline int BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+        {
+            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
+            n += (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF) > 450 ? 1 : 0;
+        }
+    return n;
 }
 
 // The pixels of a colour (0xRRGGBB, each channel within 12) in a rectangle.

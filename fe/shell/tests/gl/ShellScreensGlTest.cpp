@@ -94,17 +94,9 @@ protected:
         Language.reset();
         ShellGlFixture::TearDown();
     }
-    void UseLanguage(const char *name, int id)
-    {
-        Language.reset();
-        Language.reset(new LanguageTableFixture(DemoLanguage(name)));
-        ASSERT_TRUE(Language->Loaded());
-        SetCurrentLanguage(id);
-    }
     static void Frames(int n) { shellgl::Frames(n); }
     static void Shot(const ImageData &image, const char *name) { shellgl::Shot(image, name); }
     TestDataFolder Folder;
-    std::unique_ptr<LanguageTableFixture> Language;
 };
 
 TEST_F(ShellScreensGlTest, TheCreditsRollUpTheMiddleUnderTheTitle)

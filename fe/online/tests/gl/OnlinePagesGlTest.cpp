@@ -1,0 +1,99 @@
+// The login page and the account form drawn on the software rasteriser with the demo's packages,
+// fonts and texts: the header, a name on every row and the values of the form (REQUIRED while
+// empty). Each frame is written as a PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
+#include "feng/tests/gl/FEngGlFixture.h"
+#include "fe/shell/tests/gl/ShellGlHelpers.h"
+
+#include "fe/online/CreateUserScreens.h"
+#include "fe/online/OnlineLoginScreenManager.h"
+#include "fe/online/OnlineLoginScreens.h"
+#include "fe/online/OnlineScreens.h"
+#include "feng/FEDatabase.h"
+#include "feng/screens/FEScreenLinks.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/text/LocalisedText.h"
+#include "tools/DemoFrontEndData.h"
+#include "tools/LanguageWriter.h"
+
+#include <cstring>
+#include <memory>
+
+using shellgl::BrightIn;
+
+class OnlinePagesGlTest : public shellgl::ShellGlFixture
+{
+  protected:
+    void SetUp() override
+    {
+        ShellGlFixture::SetUp();
+        ChunkWriter w;
+        AddButtonsAndFonts(w);
+        for (const char *package : {OL_LOGIN_PACKAGE, OL_CREATE_USER_PACKAGE})
+            AddDemoFrontEndPackage(w, package);
+        Files.Register(w);
+        FEScreenClearRegistrations();
+        RegisterOnlineScreens();
+        InstallOnlineScreenLinks();
+        TheFEDatabase.GameMode = GAME_MODE_ONLINE;
+        TheFEDatabase.User.MenuState = 0;
+        std::memset(TheFEDatabase.User.Names, 0, sizeof(TheFEDatabase.User.Names));
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        OnlineLoginScreenManager::Destroy();
+        FEScreenClearRegistrations();
+        ResetFEScreenLinks();
+        SetCurrentLanguage(-1);
+        Language.reset();
+        TheFEDatabase.GameMode = 0;
+        ShellGlFixture::TearDown();
+    }
+    // The rows that show a name (the name column, rows 24 pixels apart from 86).
+    static int NamedRows(const ImageData &image)
+    {
+        int rows = 0;
+        for (int n = 0; n < 9; n++)
+            rows += BrightIn(image, 20, 76 + 24 * n, 320, 96 + 24 * n) > 20 ? 1 : 0;
+        return rows;
+    }
+};
+
+TEST_F(OnlinePagesGlTest, TheLoginPageNamesItsTwoChoices)
+{
+    UseLanguage("ENGLISH", 0);
+    OnlineLoginScreenManager::Create(nullptr);
+    ASSERT_TRUE(FEngPushPackage(OL_LOGIN_PACKAGE, nullptr, 1, nullptr));
+    shellgl::Frames(30);
+    const ImageData image = Draw();
+    shellgl::Shot(image, "online-login-en");
+    EXPECT_EQ(NamedRows(image), 2);
+    EXPECT_GT(BrightIn(image, 200, 10, 440, 40), 20) << "the page's header";
+}
+
+TEST_F(OnlinePagesGlTest, TheAccountFormNamesItsRowsAndShowsWhatIsRequired)
+{
+    const struct
+    {
+        const char *Language;
+        int Id;
+        const char *Shot;
+    } cases[] = {{"ENGLISH", 0, "online-create-user-en"}, {"GERMAN", 2, "online-create-user-de"}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Shot);
+        UseLanguage(c.Language, c.Id);
+        OnlineLoginScreenManager::Create(nullptr);
+        ASSERT_TRUE(FEngPushPackage(OL_CREATE_USER_PACKAGE, nullptr, 1, nullptr));
+        shellgl::Frames(30);
+        const ImageData image = Draw();
+        shellgl::Shot(image, c.Shot);
+        // The window's named rows: name, two passwords, e-mail, birthday, gender (then spacers).
+        EXPECT_EQ(NamedRows(image), 6);
+        for (int n = 0; n < 5; n++)
+            EXPECT_GT(BrightIn(image, 400, 76 + 24 * n, 600, 96 + 24 * n), 20) << "an empty field shows REQUIRED";
+        FEngPopPackage(OL_CREATE_USER_PACKAGE);
+        shellgl::Frames(1);
+        OnlineLoginScreenManager::Destroy();
+    }
+}
