@@ -7,6 +7,7 @@
 // most eight players with terminated texts, the peer tables and the statistics report stay
 // within their entries, the host opens at most one slot per other player (five at most), and
 // the race results keep their names terminated.
+#include "fuzz/FuzzCommandList.h"
 #include "net/lib/LobbyClient.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetSortedList.h"
@@ -95,16 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LobbyGameRoom::OnGameReply(client, &reply, &room);
     static const uint32_t kTags[] = {LobbyTag("+ses"), LobbyTag("+mgm"), LobbyTag("$rup"), LobbyTag("$rfn"),
                                      LobbyTag("+gam"), LobbyTag("+who"), LobbyTag("gjoi")};
-    std::string body;
-    size_t at = 0;
-    while (at + 3 <= size)
-    {
-        const uint8_t choice = data[at];
-        const size_t length = (size_t(data[at + 1]) << 8) | data[at + 2];
-        at += 3;
-        const size_t take = length < size - at ? length : size - at;
-        body.assign((const char *)data + at, take);
-        at += take;
+    ForEachFuzzCommand(data, size, [&](uint8_t choice, const std::string &body) {
         sOpened = 0;
         const uint32_t tag = kTags[(choice & 7) % 7];
         if (tag == LobbyTag("gjoi"))
@@ -122,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (NetListGet(room.GameList(), i) == nullptr) std::abort();
         }
         CheckRoom();
-    }
+    });
     // Leave whatever game the input left the player in, and forget the peer slots.
     LobbyCore::Get().CancelAllCommands();
     const LobbyEvent gone = {0, LOBBY_EVENT_NOTICE, LobbyTag("game"), 0, "IDENT=7"};

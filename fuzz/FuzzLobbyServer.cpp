@@ -8,6 +8,7 @@
 // one reply at most for each command (the notices of the games to the
 // players aside), over a database in memory that starts with one account and
 // two personas; when both players' connections close no game is left.
+#include "fuzz/FuzzCommandList.h"
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "server/LobbyDatabase.h"
@@ -94,26 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Handle(settings, &sessions[3], LobbyTag("pers"), "PERS=Fuzzo\n", &out);
     if (sessions[3].Persona == 0) std::abort();
 
-    size_t at = 0;
-    std::string body;
-    while (at + 3 <= size)
-    {
-        const uint8_t choice = data[at];
-        const size_t length = (size_t(data[at + 1]) << 8) | data[at + 2];
-        at += 3;
-        const size_t take = length < size - at ? length : size - at;
-        body.assign((const char *)data + at, take);
-        at += take;
+    ForEachFuzzCommand(data, size, [&](uint8_t choice, const std::string &body) {
         LobbySession *session = &sessions[(choice >> 5) & 3];
         Handle(settings, session, kTags[(choice & 31) % kTagCount], body.c_str(), &out);
-    }
+    });
 
     // The same bytes as a framed stream from a fresh connection.
     static LobbyFrameReader reader;
     LobbyFrameReset(&reader);
     LobbySession stream;
     LobbySessionStart(&stream, LOBBY_ROLE_SERVER, 0x0A000004, 0x7F000001);
-    at = 0;
+    size_t at = 0;
     while (at < size)
     {
         LobbyFrameState state;
