@@ -61,9 +61,6 @@ static void Handle(const LobbyServerSettings &settings, LobbySession *session, u
     LobbyHandleMessage(settings, session, tag, 0, body, out);
     std::vector<uint8_t> added(out->begin() + (long)before, out->end());
     if (CountReplies(added, tag) > 1) std::abort();
-    // What the games sent other connections is whole messages too.
-    for (const LobbyDelivery &d : settings.Games->Outbox) CountReplies(d.Bytes, tag);
-    settings.Games->Outbox.clear();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -71,7 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 65536) return 0;
     LobbyDatabase *db = LobbyDatabaseOpen(":memory:");
     if (db == nullptr) return 0;
+    // What the games send other players must frame as whole messages too.
+    static const LobbyPostOffice kPost = {
+        [](void *, const char *persona, uint32_t tag, uint32_t code, const char *body) {
+            std::vector<uint8_t> bytes;
+            if (persona == nullptr || !LobbyFrameAppend(&bytes, tag, code, body)) std::abort();
+            CountReplies(bytes, 0);
+            return true;
+        },
+        [](void *, uint32_t, uint32_t, const char *) { return 0; }, nullptr};
     LobbyGames games;
+    games.Post = &kPost;
     LobbyServerSettings settings = {};
     settings.Database = db;
     settings.LobbyPort = 20992;
@@ -120,7 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every connection closes: the games end or lose their players, and none is left.
     for (const LobbySession &s : sessions) LobbyGamesDisconnect(&games, s);
     LobbyGamesDisconnect(&games, stream);
-    for (const LobbyDelivery &d : games.Outbox) CountReplies(d.Bytes, 0);
     if (!games.Games.empty()) std::abort();
     LobbyDatabaseClose(db);
     return 0;
