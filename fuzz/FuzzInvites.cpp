@@ -5,6 +5,7 @@
 // most its one player, and no invitation stands past its 120 s or admits a
 // player to a game none of its players invited them to.
 #include "FuzzLobbyReplies.h"
+#include "fuzz/FuzzCommandList.h"
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "server/LobbyChatRelay.h"
@@ -67,17 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Each command: one byte (bits 0-1 the sender, bits 2-7 seconds to wait
     // first), two bytes of big-endian length and the body.
-    size_t at = 0;
-    std::string body;
     std::vector<uint8_t> out;
-    while (at + 3 <= size)
-    {
-        const uint8_t choice = data[at];
-        const size_t length = (size_t(data[at + 1]) << 8) | data[at + 2];
-        at += 3;
-        const size_t take = length < size - at ? length : size - at;
-        body.assign((const char *)data + at, take);
-        at += take;
+    ForEachFuzzCommand(data, size, [&](uint8_t choice, const std::string &body) {
         sNow += (uint64_t)(choice >> 2) * 1000u;
         out.clear();
         sDelivered = 0;
@@ -86,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (replies < 1 || replies > 2 || sDelivered > 3) std::abort();
         for (const LobbyInvitation &i : invitations.Standing)
             if (i.ExpiresMs > sNow + kLobbyInvitationLifeMs || i.Inviter[sizeof(i.Inviter) - 1] != 0) std::abort();
-    }
+    });
     // Nobody invited by a player not in the game is admitted.
     const char *strangers[] = {"Zed"};
     for (const LobbyInvitation &i : invitations.Standing)

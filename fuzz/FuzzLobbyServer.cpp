@@ -8,6 +8,7 @@
 // one reply at most for each command (the notices of the games to the
 // players aside), over a database in memory that starts with one account and
 // two personas; when both players' connections close no game is left.
+#include "fuzz/FuzzCommandList.h"
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "server/LobbyDatabase.h"
@@ -60,9 +61,6 @@ static void Handle(const LobbyServerSettings &settings, LobbySession *session, u
     LobbyHandleMessage(settings, session, tag, 0, body, out);
     std::vector<uint8_t> added(out->begin() + (long)before, out->end());
     if (CountReplies(added, tag) > 1) std::abort();
-    // What the games sent other connections is whole messages too.
-    for (const LobbyDelivery &d : settings.Games->Outbox) CountReplies(d.Bytes, tag);
-    settings.Games->Outbox.clear();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -70,7 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 65536) return 0;
     LobbyDatabase *db = LobbyDatabaseOpen(":memory:");
     if (db == nullptr) return 0;
+    // What the games send other players must frame as whole messages too.
+    static const LobbyPostOffice kPost = {
+        [](void *, const char *persona, uint32_t tag, uint32_t code, const char *body) {
+            std::vector<uint8_t> bytes;
+            if (persona == nullptr || !LobbyFrameAppend(&bytes, tag, code, body)) std::abort();
+            CountReplies(bytes, 0);
+            return true;
+        },
+        [](void *, uint32_t, uint32_t, const char *) { return 0; }, nullptr};
     LobbyGames games;
+    games.Post = &kPost;
     LobbyServerSettings settings = {};
     settings.Database = db;
     settings.LobbyPort = 20992;
@@ -94,26 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Handle(settings, &sessions[3], LobbyTag("pers"), "PERS=Fuzzo\n", &out);
     if (sessions[3].Persona == 0) std::abort();
 
-    size_t at = 0;
-    std::string body;
-    while (at + 3 <= size)
-    {
-        const uint8_t choice = data[at];
-        const size_t length = (size_t(data[at + 1]) << 8) | data[at + 2];
-        at += 3;
-        const size_t take = length < size - at ? length : size - at;
-        body.assign((const char *)data + at, take);
-        at += take;
+    ForEachFuzzCommand(data, size, [&](uint8_t choice, const std::string &body) {
         LobbySession *session = &sessions[(choice >> 5) & 3];
         Handle(settings, session, kTags[(choice & 31) % kTagCount], body.c_str(), &out);
-    }
+    });
 
     // The same bytes as a framed stream from a fresh connection.
     static LobbyFrameReader reader;
     LobbyFrameReset(&reader);
     LobbySession stream;
     LobbySessionStart(&stream, LOBBY_ROLE_SERVER, 0x0A000004, 0x7F000001);
-    at = 0;
+    size_t at = 0;
     while (at < size)
     {
         LobbyFrameState state;
@@ -128,7 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every connection closes: the games end or lose their players, and none is left.
     for (const LobbySession &s : sessions) LobbyGamesDisconnect(&games, s);
     LobbyGamesDisconnect(&games, stream);
-    for (const LobbyDelivery &d : games.Outbox) CountReplies(d.Bytes, 0);
     if (!games.Games.empty()) std::abort();
     LobbyDatabaseClose(db);
     return 0;

@@ -1755,7 +1755,7 @@ static bool WriteNetSeeds(const std::string &dir)
         {32 + 9, "PERS=Fuzzy\n"},
         {64 + 0, "VERS=x\n"},
     };
-    auto writeCommands = [&](int index, const auto &list) {
+    auto writeCommands = [&](const char *target, int index, const auto &list) {
         ByteWriter w;
         for (const auto &c : list)
         {
@@ -1764,9 +1764,9 @@ static bool WriteNetSeeds(const std::string &dir)
             w.WriteBytes(head, 3);
             w.WriteBytes(c.Body, length);
         }
-        return WriteSeed(dir, "lobbyserver", index, w);
+        return WriteSeed(dir, target, index, w);
     };
-    ok &= writeCommands(0, commands);
+    ok &= writeCommands("lobbyserver", 0, commands);
     ByteWriter lobbyFrames;
     const uint8_t frame[] = {'n', 'e', 'w', 's', 0, 0, 0, 0, 0, 0, 0, 19, 'N', 'A', 'M', 'E', '=', '7', 0,
                              'a', 'u', 't', 'h', 0, 0, 0, 0, 0, 0, 0, 11};
@@ -1790,7 +1790,25 @@ static bool WriteNetSeeds(const std::string &dir)
         {96 + 19, "NAME=002.Again\n"},
         {20, "NAME=002.Again\n"},
     };
-    ok &= writeCommands(2, games);
+    ok &= writeCommands("lobbyserver", 2, games);
+    // The game room: a change of the own game, the start with its players, a search's game, the
+    // race results in both forms.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } room[] = {
+        {5, "N=Me\nA=81.2.3.4\nG=7\n"},
+        {1, "IDENT=7\nNAME=012.Race\nHOST=Me\nCOUNT=3\nOPPO0=Me\nOPPO1=Ann\nOPFLAG1=134217728\nOPPO2=Bob\n"},
+        {4 | 0x80, "IDENT=9\nNAME=013.Other\nCOUNT=1\nOPPO0=Cid\nADDR0=10.0.0.3\nPARAMS=\"TRACK=2 DIR=1 LAPS=3\"\n"},
+        {0, "IDENT=7\nNAME=012.Race\nHOST=Me\nCOUNT=3\nAUTH=0123456789abcdef0123456789abcdef\nSEED=5\n"
+            "OPPO0=Me\nADDR0=81.2.3.4\nLADDR0=192.168.1.2\nOPPO1=Ann\nADDR1=81.2.3.4\nLADDR1=192.168.1.3\n"
+            "OPPO2=Bob\nADDR2=90.1.1.1\nLADDR2=10.0.0.9\n"},
+        {2, "OPPO0=Me\nSTAT0=1\nOPPO1=Ann\nSTAT1=2\nTIME=4521\n"},
+        {3, "OPPO0=Me\nDATA0=\"a,14,1,5,1ff\"\nOPPO1=Ann\nDATA1=1,2,0,7,3\n"},
+        {6, "IDENT=8\nNAME=014.Joined\nHOST=Ann\nCUSTFLAGS=33554433\nSYSFLAGS=262144\nPARAMS=\"TRACK=5 ORP=2 ORT=3\"\n"},
+    };
+    ok &= writeCommands("lobbygame", 0, room);
     // Race reports: two players' agreeing results for the two-player game,
     // then a report cut short and one that is no base64.
     {

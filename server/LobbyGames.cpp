@@ -114,19 +114,12 @@ static std::string EndedText(int32_t id)
     return text;
 }
 
-// A message to a persona: the acting session's own stream, or the outbox.
-static void SendTo(LobbyGames *games, int64_t actor, std::vector<uint8_t> *out, int64_t persona, uint32_t tag,
-                   const std::string &text)
+// A message to a player: the acting session's own stream, or the post office.
+static void SendTo(LobbyGames *games, int64_t actor, std::vector<uint8_t> *out, int64_t persona, const char *name,
+                   uint32_t tag, const std::string &text)
 {
-    if (persona == actor)
-    {
-        LobbyFrameAppend(out, tag, 0, text.c_str());
-        return;
-    }
-    LobbyDelivery d;
-    d.Persona = persona;
-    LobbyFrameAppend(&d.Bytes, tag, 0, text.c_str());
-    games->Outbox.push_back(std::move(d));
+    if (persona == actor) LobbyFrameAppend(out, tag, 0, text.c_str());
+    else if (games->Post != nullptr) games->Post->ToPersona(games->Post->Context, name, tag, 0, text.c_str());
 }
 
 // "+who" with the player's name, addresses and game (0 for none).
@@ -137,14 +130,14 @@ static void SendWho(LobbyGames *games, int64_t actor, std::vector<uint8_t> *out,
     TagFieldSetAddress(text, sizeof(text), "A", p.Address);
     TagFieldSetAddress(text, sizeof(text), "LA", p.LocalAddress);
     TagFieldSetInt(text, sizeof(text), "G", game);
-    SendTo(games, actor, out, p.Persona, LobbyTag("+who"), text);
+    SendTo(games, actor, out, p.Persona, p.Name, LobbyTag("+who"), text);
 }
 
 // "+mgm" with the game to each of its players.
 static void TellPlayers(LobbyGames *games, int64_t actor, std::vector<uint8_t> *out, const LobbyOpenGame &game)
 {
     const std::string text = LobbyGameRecordText(game);
-    for (const LobbyGamePlayer &p : game.Players) SendTo(games, actor, out, p.Persona, LobbyTag("+mgm"), text);
+    for (const LobbyGamePlayer &p : game.Players) SendTo(games, actor, out, p.Persona, p.Name, LobbyTag("+mgm"), text);
 }
 
 // "+gam" to every searcher: the game when it matches the search, else its IDENT alone.
@@ -156,7 +149,7 @@ static void TellSearchers(LobbyGames *games, int64_t actor, std::vector<uint8_t>
     for (const auto &entry : games->Searches)
     {
         const bool listed = game != nullptr && LobbyGameMatches(*game, entry.second);
-        SendTo(games, actor, out, entry.first, LobbyTag("+gam"), listed ? full : ended);
+        SendTo(games, actor, out, entry.first, entry.second.Name, LobbyTag("+gam"), listed ? full : ended);
     }
 }
 
@@ -212,7 +205,7 @@ static void EndGame(LobbyGames *games, int64_t actor, std::vector<uint8_t> *out,
     {
         if (p.Persona == actor) continue;
         SendWho(games, actor, out, p, 0);
-        SendTo(games, actor, out, p.Persona, LobbyTag("+mgm"), EndedText(id));
+        SendTo(games, actor, out, p.Persona, p.Name, LobbyTag("+mgm"), EndedText(id));
     }
     TellSearchers(games, actor, out, nullptr, id);
 }
@@ -233,7 +226,7 @@ static void KickPlayers(LobbyGames *games, int64_t actor, std::vector<uint8_t> *
                 const LobbyGamePlayer gone = game->Players[i];
                 game->Players.erase(game->Players.begin() + (long)i);
                 SendWho(games, actor, out, gone, 0);
-                SendTo(games, actor, out, gone.Persona, LobbyTag("+mgm"), LobbyGameRecordText(*game));
+                SendTo(games, actor, out, gone.Persona, gone.Name, LobbyTag("+mgm"), LobbyGameRecordText(*game));
                 break;
             }
     }
@@ -304,7 +297,7 @@ static void Join(const LobbyServerSettings &settings, LobbySession *session, con
     SendWho(games, session->Persona, out, game->Players.back(), game->Id);
     const std::string text = LobbyGameRecordText(*game);
     for (const LobbyGamePlayer &p : game->Players)
-        if (p.Persona != session->Persona) SendTo(games, session->Persona, out, p.Persona, LobbyTag("+mgm"), text);
+        if (p.Persona != session->Persona) SendTo(games, session->Persona, out, p.Persona, p.Name, LobbyTag("+mgm"), text);
     TellSearchers(games, session->Persona, out, game, game->Id);
 }
 
@@ -433,7 +426,7 @@ static void Start(const LobbyServerSettings &settings, LobbySession *session, co
     const std::vector<LobbyGamePlayer> players = game->Players;
     Log(games, "%s started the game %s", session->PersonaName, game->Name);
     games->Games.erase(id);
-    for (const LobbyGamePlayer &p : players) SendTo(games, session->Persona, out, p.Persona, LobbyTag("+ses"), text);
+    for (const LobbyGamePlayer &p : players) SendTo(games, session->Persona, out, p.Persona, p.Name, LobbyTag("+ses"), text);
     TellSearchers(games, session->Persona, out, nullptr, id);
 }
 
@@ -446,7 +439,8 @@ static void Search(LobbyGames *games, LobbySession *session, const char *body, s
         LobbyFrameAppend(out, tag, 0, "COUNT=0");
         return;
     }
-    LobbyGameSearch search;
+    LobbyGameSearch search = {};
+    std::snprintf(search.Name, sizeof(search.Name), "%s", session->PersonaName);
     search.CustFlags = (uint32_t)TagFieldReadInt(body, "CUSTFLAGS", 0);
     search.CustMask = (uint32_t)TagFieldReadInt(body, "CUSTMASK", 0);
     search.SysFlags = (uint32_t)TagFieldReadInt(body, "SYSFLAGS", 0);

@@ -16,6 +16,7 @@
 // (the player's game, 0 for none) to a player who entered or left, and "+gam"
 // to those whose last search it matches (IDENT alone when it no longer does).
 #include "server/LobbyDatabase.h"
+#include "server/LobbyPostOffice.h"
 #include "server/LobbySession.h"
 
 #include <cstdint>
@@ -66,14 +67,8 @@ struct LobbyOpenGame
 // What a persona last searched for.
 struct LobbyGameSearch
 {
+    char Name[LOBBY_PERSONA_TEXT];
     uint32_t CustFlags, CustMask, SysFlags, SysMask;
-};
-
-// A message for every connection of another persona.
-struct LobbyDelivery
-{
-    int64_t Persona;
-    std::vector<uint8_t> Bytes;
 };
 
 struct LobbyGames
@@ -81,7 +76,8 @@ struct LobbyGames
     std::map<int32_t, LobbyOpenGame> Games;       // by id: searches list them in this order
     std::map<int64_t, LobbyGameSearch> Searches;  // by persona
     int32_t NextId = 1;                           // G 0 means no game
-    std::vector<LobbyDelivery> Outbox;            // taken by the server after each command
+    // How the messages for other players leave (the server's post office); null: they go nowhere.
+    const LobbyPostOffice *Post = nullptr;
     // The random bytes of AUTH and SEED; the system's random source by default.
     bool (*Random)(void *bytes, size_t count) = nullptr;
     void (*Log)(const char *line) = nullptr;

@@ -224,6 +224,7 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Settings.Log = options.Log;
     server->Post = LobbyPostOffice{PostToPersona, PostToEveryone, server};
     server->Settings.Post = &server->Post;
+    server->Games.Post = &server->Post;
     server->Settings.Invitations = &server->Invitations;
     server->Games.Log = options.Log;
     server->Settings.Games = &server->Games;
@@ -279,17 +280,6 @@ int LobbyServerHashWakeHandle(const LobbyServer *server)
 uint32_t LobbyServerListenAddress(const LobbyServer *server)
 {
     return server->ListenAddress;
-}
-
-// Hands the messages the last command made for other personas to every open
-// connection of theirs.
-static void DeliverGameMessages(LobbyServer *server)
-{
-    for (const LobbyDelivery &d : server->Games.Outbox)
-        for (LobbyConnection *c : server->Connections)
-            if (!c->Closed && c->Session.Role == LOBBY_ROLE_SERVER && c->Session.Persona == d.Persona)
-                c->Output.insert(c->Output.end(), d.Bytes.begin(), d.Bytes.end());
-    server->Games.Outbox.clear();
 }
 
 static void AcceptConnections(LobbyServer *server, int role)
@@ -398,7 +388,6 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
             const bool waits = LobbyHandleMessage(server->Settings, &c->Session, LobbyFrameTag(&c->Input),
                                                   LobbyFrameCode(&c->Input), LobbyFrameBody(&c->Input), &c->Output,
                                                   &c->Request);
-            DeliverGameMessages(server);
             // The body held the password in clear.
             OPENSSL_cleanse(c->Input.Data, c->Input.Used);
             LobbyFrameReset(&c->Input);
@@ -558,7 +547,6 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
             LobbyGamesDisconnect(&server->Games, c->Session);
             c->Session.Persona = 0;
         }
-    DeliverGameMessages(server);
     size_t kept = 0;
     for (LobbyConnection *c : server->Connections)
     {

@@ -1,6 +1,7 @@
 // The lobby server's games over its handlers, without sockets: each session
 // stands for one connection with its persona chosen; what a command sends to
 // others is read from the games' outbox.
+#include "net/lib/LobbyFrame.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,7 @@ struct LobbyGamesTest : ::testing::Test
         ASSERT_NE(Database, nullptr);
         Settings.Database = Database;
         Settings.Games = &Games;
+        Games.Post = &PostOffice;
         const char *names[4] = {"Ann", "Bob", "Cid", "Dee"};
         for (int i = 0; i < 4; ++i)
         {
@@ -68,22 +71,17 @@ struct LobbyGamesTest : ::testing::Test
         LobbyHandleMessage(Settings, &Sessions[who], TagOf(tag), 0, body.c_str(), &out);
         return SplitReplies(out);
     }
-    // What the others were sent since the last call, for the session's persona.
+    // What other players' commands sent the session's persona since the last call.
     std::vector<LobbyReply> Taken(int who)
     {
-        std::vector<LobbyReply> all;
-        std::vector<LobbyDelivery> rest;
-        for (LobbyDelivery &d : Games.Outbox)
-        {
-            if (d.Persona != Sessions[who].Persona)
-            {
-                rest.push_back(d);
-                continue;
-            }
-            for (const LobbyReply &r : SplitReplies(d.Bytes)) all.push_back(r);
-        }
-        Games.Outbox = rest;
+        std::vector<uint8_t> &bytes = Mail[Sessions[who].PersonaName];
+        const std::vector<LobbyReply> all = SplitReplies(bytes);
+        bytes.clear();
         return all;
+    }
+    static bool Post(void *context, const char *persona, uint32_t tag, uint32_t code, const char *body)
+    {
+        return LobbyFrameAppend(&((GamesMail *)context)->operator[](persona), tag, code, body);
     }
     static const LobbyReply *Find(const std::vector<LobbyReply> &replies, const char *tag)
     {
@@ -115,6 +113,9 @@ struct LobbyGamesTest : ::testing::Test
         ASSERT_EQ(r[0].Code, 0u) << name;
     }
 
+    typedef std::map<std::string, std::vector<uint8_t>> GamesMail;
+    GamesMail Mail;
+    LobbyPostOffice PostOffice{Post, nullptr, &Mail};
     LobbyDatabase *Database = nullptr;
     LobbyGames Games;
     LobbyServerSettings Settings{};

@@ -497,4 +497,69 @@ TEST_F(LobbyGameRoomTest, TheServersResultsReachTheResultsCallback)
     EXPECT_EQ(f.Data4[2], 3);
 }
 
+TEST_F(LobbyGameRoomTest, HostileStartsAndResultsStayWithinTheirTables)
+{
+    const std::string longName(40, 'N');
+    std::string manyPlayers = "IDENT=7\nNAME=012.Race\nHOST=Me\nCOUNT=99\nAUTH=" + std::string(100, 'a');
+    for (int i = 0; i < 12; i++)
+        manyPlayers += "\nOPPO" + std::to_string(i) + "=" + longName + "\nADDR" + std::to_string(i) + "=10.0.0." +
+                       std::to_string(i + 1);
+    struct Case
+    {
+        uint32_t Tag;
+        std::string Body;
+    };
+    const Case cases[] = {
+        {LobbyTag("+ses"), manyPlayers},
+        {LobbyTag("+ses"), "IDENT=7\nCOUNT=-5\nOPPO0=Me"},
+        {LobbyTag("+ses"), "IDENT=7\nNAME=012.Race\nCOUNT=2\nADDR0=999.1.2.3\nLADDR1=x"},
+        {LobbyTag("$rup"), "OPPO0=" + longName + "\nSTAT0=abc\nTIME=-1\nOPPO9=x\nSTAT9=5"},
+        {LobbyTag("$rfn"), "OPPO0=" + longName + "\nDATA0=" + std::string(600, '1') + "\nOPPO1=b\nDATA1=\"1,2\""},
+        {LobbyTag("$rfn"), "OPPO7=z\nDATA7=\"-1,7fff,1,ff,100\""},
+        {LobbyTag("+mgm"), "IDENT=7\nNAME=" + longName + "\nCOUNT=100"},
+    };
+    LobbyGameRoom &room = LobbyGameRoom::Get();
+    std::vector<LobbyRaceResults> seen;
+    room.SetResultCallback([](const LobbyRaceResults *r, void *v) { ((std::vector<LobbyRaceResults> *)v)->push_back(*r); },
+                           &seen);
+    for (const Case &c : cases)
+    {
+        Enter("IDENT=7\nNAME=012.Race\nHOST=Me\nCOUNT=2\nOPPO0=Me\nOPPO1=Ann");
+        sOpened.clear();
+        Deliver("+who", "N=Me\nG=7");
+        LobbyClientHandleMessage(LobbyCore::Get().Client(), c.Tag, 0, c.Body.c_str(), (int)c.Body.size());
+        const LobbyGameRecord *g = room.GetCurrentGame();
+        if (g != nullptr)
+        {
+            EXPECT_LE(g->Count, kLobbyGamePlayers) << c.Body;
+            EXPECT_GE(g->Count, 0) << c.Body;
+            EXPECT_LT(std::strlen(g->Name), sizeof(g->Name));
+        }
+        EXPECT_LE(sOpened.size(), (size_t)PEER_HOST_CLIENTS) << "slots beyond the five";
+        for (int i = 0; i < kLobbyGamePlayers; i++)
+        {
+            EXPECT_LT(std::strlen(gPeerNameTable[i]), sizeof(gPeerNameTable[i]));
+            EXPECT_LT(std::strlen(gPeerAddressTable[i]), sizeof(gPeerAddressTable[i]));
+        }
+        EXPECT_LT(std::strlen(gLobbyStatReport.Auth), sizeof(gLobbyStatReport.Auth));
+        if (room.GetCurrentGame() != nullptr)
+        {
+            ASSERT_GT(room.LeaveGame(nullptr, nullptr), 0);
+            const bool host = QueuedCode() == LobbyTag("gdel");
+            LobbyCore::Get().Update();
+            if (host) ReplyToOldest("gdel", 0, "");
+            else ReplyToOldest("glea", 0, "");
+        }
+        LobbyCore::Get().CancelAllCommands();
+        ASSERT_EQ(room.GetCurrentGame(), nullptr) << c.Body;
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_STREQ(seen[0].Names[0], std::string(19, 'N').c_str()) << "at most 19 characters";
+    EXPECT_EQ(seen[0].Stat[0], 0);
+    EXPECT_EQ(seen[2].Data0[7], -1);
+    EXPECT_EQ(seen[2].Data1[7], 0x7FFF);
+    EXPECT_EQ(seen[2].Flag[7], 1);
+    EXPECT_EQ(seen[2].Data4[7], 0) << "the fifth value's low byte";
+}
+
 } // namespace

@@ -6,6 +6,10 @@
 #include "net/lobby/LobbyChat.h"
 #include "net/lobby/LobbyCore.h"
 #include "net/lobby/LobbyRankings.h"
+#include "net/lobby/LobbyGameRoom.h"
+#include "race/online/OnlineNetLinks.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,30 @@ TEST(LobbyShutdownTest, LeavingOnlinePlayDropsTheInvitationsTheChatsCallbacksAnd
     LobbyClientHandleMessage(core.Client(), LobbyTag("+msg"), 0, line, (int)sizeof(line) - 1);
     EXPECT_EQ(lines, 0);
     chat.Shutdown();
+    EndTestSession();
+}
+
+// The room leaves the lobby before the race, and the race reads the server's settings after.
+TEST(LobbyShutdownTest, TheLastConfigurationRecordStaysReadableAfterLeaving)
+{
+    ASSERT_TRUE(StartTestSession());
+    LobbyCore &core = LobbyCore::Get();
+    LobbyClient *client = core.Client();
+    std::snprintf(client->Config, sizeof(client->Config), "BRKTIME=45\nRESPONSE_GRAPH=\"1,2,3\"\n");
+    EXPECT_STREQ(LobbyConfigSetting("BRKTIME", "0"), "45");
+    ASSERT_EQ(LobbyGameRoom::Get().Start(), 0);
+    LobbyShutdown(true);
+    EXPECT_EQ(core.Client(), nullptr);
+    EXPECT_EQ(LobbyGameRoom::Get().GameList(), nullptr) << "the game room was reset";
+    EXPECT_STREQ(LobbyConfigSetting("BRKTIME", "0"), "45");
+    EXPECT_STREQ(LobbyConfigSetting("RESPONSE_GRAPH", nullptr), "1,2,3");
+    EXPECT_STREQ(LobbyConfigSetting("MISSING", "fallback"), "fallback");
+    // Starting the lobby hands the race this reader.
+    gOnlineNetLinks.GetLobbySetting = nullptr;
+    ASSERT_EQ(LobbyStart(), 0);
+    EXPECT_EQ(gOnlineNetLinks.GetLobbySetting, &LobbyConfigSetting);
+    EXPECT_NE(LobbyGameRoom::Get().GameList(), nullptr) << "and opens the game list";
+    LobbyShutdown(true);
     EndTestSession();
 }
 
