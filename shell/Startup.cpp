@@ -81,7 +81,7 @@
 #include "platform/Input.h"
 #include "platform/Process.h"
 #include "platform/WindowInput.h"
-#include "net/LoopbackTransport.h"
+#include "net/OnlinePeerLinks.h"
 #include "race/world/DamageCell.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/RaceReplayLinks.h"
@@ -267,7 +267,7 @@ void InstallServiceLinks()
     InstallRaceReplayLinks();
     InstallNetJoylogLinks();
     InstallRaceScreenLinks();
-    InstallLoopbackTransport();
+    InstallOnlinePeerLinks();
     InstallRenderGameLinks();
     InstallCarRenderPassLinks();
     InstallCarRenderRaceLinks();
