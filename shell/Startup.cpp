@@ -82,6 +82,7 @@
 #include "platform/Process.h"
 #include "platform/WindowInput.h"
 #include "net/OnlinePeerLinks.h"
+#include "shell/BootOnline.h"
 #include "race/world/DamageCell.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/RaceReplayLinks.h"
@@ -396,7 +397,11 @@ void ChooseFirstGameFlowStep()
     if (LoadJoylogRaceSnapshot())
         StartRaceFromReplaySnapshot();
     else if (TheJoylogConfig.BootToRace != 0)
-        SkipFE();
+    {
+        SkipFESettings settings = ReadSkipFESettings(TheJoylogConfig);
+        if (ApplyBootOnline()) settings.Online = 1;
+        SkipFE(settings);
+    }
     else
         TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
 }
