@@ -3,6 +3,7 @@
 #include "base/Base64.h"
 #include "base/BitReader.h"
 #include "base/BitWriter.h"
+#include "base/core/SysTrace.h"
 #include "net/lib/NetLibrary.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
@@ -61,6 +62,7 @@ static bool SendLobbyResults(const uint8_t *data, int bytes)
     char text[LOBBY_RACE_RESULT_TEXT];
     if (data == nullptr || bytes <= 0 || (bytes + 2) / 3 * 4 >= (int)sizeof(text)) return false;
     bBase64Encode(data, bytes, text, sizeof(text), 1);
+    SysTracePrint(SYS_TRACE_NET, "NET: race result %s\n", text);
     LobbyCore::Get().SetRaceResult(text);
     return true;
 }
@@ -92,6 +94,29 @@ static const char *GetLobbySetting(const char *field, const char *fallback)
     return value;
 }
 
+// The session's passes; a change of its host or client state is traced.
+static void TraceStates()
+{
+    static int host = 0, client = 0;
+    if (ThePeerHost.State != host) SysTracePrint(SYS_TRACE_NET, "NET: peer host state %d\n", (int)ThePeerHost.State);
+    if (ThePeerClient.State != client)
+        SysTracePrint(SYS_TRACE_NET, "NET: peer client state %d\n", (int)ThePeerClient.State);
+    host = ThePeerHost.State;
+    client = ThePeerClient.State;
+}
+
+static void ReceivePass()
+{
+    PeerUpdate();
+    TraceStates();
+}
+
+static void SendPass()
+{
+    PeerSendTick();
+    TraceStates();
+}
+
 bool OnlinePeerOpen()
 {
     const OnlinePeerSetup &s = TheOnlinePeerSetup;
@@ -102,7 +127,10 @@ bool OnlinePeerOpen()
     PeerInstallGameConnections(name);
     PeerInstallRaceCalls();
     PeerSetGamePort(s.GamePort);
+    SysTracePrint(SYS_TRACE_NET, "NET: peer session opens as %s on port %u\n", s.Host ? "host" : "client",
+                  s.GamePort != 0 ? s.GamePort : (unsigned)PEER_GAME_PORT);
     PeerStart(s.Host, s.Host ? nullptr : s.HostAddress);
+    TraceStates();
     if (!s.Host) return ThePeerClient.Connection != nullptr;
     PeerSetExpectedClients(s.ExpectedClients);
     int opened = 0;
@@ -122,8 +150,8 @@ void InstallOnlinePeerLinks()
     l.ClientConnectionCount = ClientConnectionCount;
     l.IsHost = []() { return ThePeerHost.State > 0; };
     l.IsLobbyRace = []() { return TheOnlinePeerSetup.LobbyRace; };
-    l.ReceivePass = PeerUpdate;
-    l.SendPass = PeerSendTick;
+    l.ReceivePass = ReceivePass;
+    l.SendPass = SendPass;
     l.DisconnectAll = PeerShutdown;
     l.DropUnreadyPeers = PeerDropUnready;
     l.LeaveMatch = LeaveMatch;

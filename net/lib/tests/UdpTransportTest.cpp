@@ -358,6 +358,21 @@ TEST(UdpTransport, AListenerTakesOnlyTheListedHostAndAnnouncementsOnlyFromTheHos
     EXPECT_EQ(listener->Ops.Status(listener), COMM_STATUS_ONLINE);
     listener->Ops.Destroy(listener);
 
+    // Listening on the any-address (the host's slot for any player) takes a request from any host.
+    for (uint32_t from : {0x7F000002u, 0x7F000001u})
+    {
+        CommTransport *any = UdpTransportCreate(100, 8, 8);
+        ASSERT_EQ(any->Ops.Listen(any, ("0.0.0.0:" + std::to_string(port) + ":" + std::to_string(port) + kNameA).c_str()), 0);
+        DatagramPeer caller;
+        ASSERT_TRUE(DatagramPeerOpen(&caller, from, 0));
+        DatagramPeerSend(&caller, port, Record(UDP_CONNECT, id));
+        ASSERT_TRUE(DatagramPeerReceive(&caller, &d, 1000, {any})) << std::hex << from;
+        EXPECT_EQ(d, Record(UDP_ACCEPT, id));
+        EXPECT_EQ(any->Ops.Status(any), COMM_STATUS_ONLINE);
+        any->Ops.Destroy(any);
+        DatagramPeerClose(&caller);
+    }
+
     // A caller follows the announcement of the host it calls, not another's.
     CommTransport *caller = UdpTransportCreate(100, 8, 8);
     ASSERT_EQ(caller->Ops.Connect(caller, ("127.0.0.1:" + std::to_string(port) + ":" + std::to_string(port + 1) + kNameA).c_str()), 0);
