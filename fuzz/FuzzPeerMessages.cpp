@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         World world;
         PopulateFuzzWorld(&world, &drivers);
         Car *remote = world.FindCar(2);
-        if (remote != nullptr) remote->OnlineState = new OnlineCarState(remote);
+        if (remote != nullptr && remote->OnlineState == nullptr) remote->OnlineState = new OnlineCarState(remote);
 
         // The message ends exactly where the input does.
         uint8_t *payload = (uint8_t *)malloc(size);

@@ -1,7 +1,7 @@
 // A host and a client process run an online race over the game's own links
 // on 127.0.0.1: the session's welcome and descriptions bring each machine the
 // other's racer, loading and readiness lead to one start time, the race's
-// records cross (a tuning digest, the finishes), both machines see the same
+// records cross (car states, a tuning digest, the finishes), both machines see the same
 // finish order, the results reach the lobby's statistics report as base64,
 // and the host's quit takes its racer out on the client. Bounded at 30 s.
 #include "base/Base64.h"
@@ -54,6 +54,7 @@ struct MachineView
     int ResultBytes;
     uint8_t ResultHead[2];
     int HostRacerStateAfterQuit;
+    float OtherCarStateStamp;   // the newest car state of the other machine's racer taken here
     char Failure[160];
 };
 
@@ -189,6 +190,8 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
                 const RacingCar *hostCar = RacingOf(v.HostRacer), *clientCar = RacingOf(v.ClientRacer);
                 v.HostPlace = hostCar != nullptr ? hostCar->Place : -1;
                 v.ClientPlace = clientCar != nullptr ? clientCar->Place : -1;
+                const OnlineRacer *otherRacer = m.GetRacer(host ? v.ClientRacer : v.HostRacer);
+                v.OtherCarStateStamp = otherRacer != nullptr ? otherRacer->LastStamp : -1.0f;
                 const OnlineRacer *clientRacer = m.GetRacer(v.ClientRacer);
                 // The client's racer was charged for its digest on the host.
                 if (host && (clientRacer == nullptr || clientRacer->Problems[ONLINE_PROBLEM_DIGEST] == 0))
@@ -261,6 +264,9 @@ TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessRaceToOneFinishOrderAndRep
     EXPECT_EQ(host.HostPlace, 2);
     EXPECT_EQ(client.ClientPlace, host.ClientPlace);
     EXPECT_EQ(client.HostPlace, host.HostPlace);
+    // The cars' states crossed both ways (each car made in the online race carries its online state).
+    EXPECT_GT(host.OtherCarStateStamp, 0.0f);
+    EXPECT_GT(client.OtherCarStateStamp, 0.0f);
     // The results as the lobby's report holds them: kind 3, two racers.
     for (const MachineView *v : std::initializer_list<const MachineView *>{&host, &client})
     {

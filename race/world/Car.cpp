@@ -1,5 +1,8 @@
 #include "race/world/Car.h"
 
+#include "race/online/OnlineCarState.h"
+#include "race/online/OnlineRaceManager.h"
+
 #include "control/CarController.h"
 #include "control/CarDriver.h"
 #include "control/CarMover.h"
@@ -214,6 +217,8 @@ Car::Car(DriverInfo *driverInfo, const bVector3 *position, int heading, float ro
     EventHandler::Register(CarEventHandler, 0x10000);
     SelectBarriers();
     SetupFromRideInfo(driverInfo->GetRide());
+    // An online race's car carries its online state (the car-state messages' samples and checks).
+    if (TheOnlineRaceManager.IsOnline()) OnlineState = new OnlineCarState(this);
     SoundObject = gRaceAudioLinks.CreateCarSound(this);
     UpdateBodyOffset();
 }
@@ -229,6 +234,8 @@ Car::~Car()
     delete CarBody;
     delete AvoidableRecord;
     delete Damage;
+    delete OnlineState;
+    OnlineState = nullptr;
     if (RenderData != nullptr)
         gRaceCarRenderLinks.ReleaseCarRender(this, RenderData);
     if (SoundObject != nullptr) gRaceAudioLinks.RemoveCarSound(SoundObject);

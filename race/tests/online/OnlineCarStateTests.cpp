@@ -54,6 +54,23 @@ class OnlineCarStateTest : public RaceTest
 
 const int kAllGroups = ONLINE_GROUP_POSE | ONLINE_GROUP_MOTION | ONLINE_GROUP_HYDRAULICS | ONLINE_GROUP_DRIVER;
 
+// A car made while an online race runs carries its online state, bound to
+// it, from its construction; a car made offline carries none.
+TEST_F(OnlineCarStateTest, ACarOfAnOnlineRaceIsMadeWithItsOnlineState)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    for (const bool online : {false, true})
+    {
+        SCOPED_TRACE(online ? "online" : "offline");
+        m.Online = online;
+        Car *car = AddCar(online ? 4 : 3, DRIVER_KIND_HUMAN, 10.0f, 20.0f, CONTROLLER_KIND_NULL);
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->OnlineState != nullptr, online);
+        if (car->OnlineState != nullptr) EXPECT_EQ(car->OnlineState->OwnerCar, car);
+    }
+    m.Online = false;
+}
+
 TEST_F(OnlineCarStateTest, AStateWrittenAndReadBackMakesTheRemoteCarFollow)
 {
     Car *local = AddCar(1, DRIVER_KIND_HUMAN, 10.0f, 20.0f, CONTROLLER_KIND_NULL);
