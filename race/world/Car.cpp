@@ -2,6 +2,7 @@
 
 #include "race/online/OnlineCarState.h"
 #include "race/online/OnlineRaceManager.h"
+#include "race/rules/RaceSession.h"
 
 #include "control/CarController.h"
 #include "control/CarDriver.h"
@@ -507,6 +508,8 @@ void Car::PrePhysics(float dt)
         LastGroundedXY[0] = Body.position.x;
         LastGroundedXY[1] = Body.position.y;
     }
+    // A remote online car is pulled towards its samples, unless the race is over.
+    if (OnlineState != nullptr && IsRemote() && !RaceOnlineAllRacersDone()) OnlineState->Extrapolate(dt);
     // The body's preparation for the frame's physics.
     for (int i = 0; i < CAR_WHEELS; i++)
         Body.bumpStopImpulse[i] = 0.0f;
