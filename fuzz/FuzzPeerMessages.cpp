@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         World world;
         PopulateFuzzWorld(&world, &drivers);
         Car *remote = world.FindCar(2);
-        if (remote != nullptr) remote->OnlineState = new OnlineCarState(remote);
+        if (remote != nullptr && remote->OnlineState == nullptr) remote->OnlineState = new OnlineCarState(remote);
 
         // The message ends exactly where the input does.
         uint8_t *payload = (uint8_t *)malloc(size);
@@ -112,27 +112,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         BitReader reader(payload, (int)size - 1);
         const int kind = data[0] & 0x40 ? -1 : data[0] & 0x0F;
         // An id no message has, then every message the race reads.
-        static const int kIds[14] = {0,
-                                     ONLINE_MSG_DRIVER_DESCRIPTION,
-                                     ONLINE_MSG_CAR_STATE,
-                                     ONLINE_MSG_STYLE_REPORT,
-                                     R_BI_DRIVERFINISH,
-                                     ONLINE_MSG_TUNING_DIGEST,
-                                     R_SC_GETAWAYLEADER,
-                                     R_SC_GETAWAYLOST,
-                                     ONLINE_MSG_CLOCK,
-                                     ONLINE_MSG_RACE_START,
-                                     ONLINE_MSG_PRE_RACE,
-                                     ONLINE_MSG_REMATCH,
-                                     ONLINE_MSG_LEAVE,
-                                     ONLINE_MSG_RACE_SETTINGS};
+        static const int kIds[8] = {0,
+                                    ONLINE_MSG_DRIVER_DESCRIPTION,
+                                    ONLINE_MSG_CAR_STATE,
+                                    ONLINE_MSG_STYLE_REPORT,
+                                    R_BI_DRIVERFINISH,
+                                    ONLINE_MSG_TUNING_DIGEST,
+                                    R_SC_GETAWAYLEADER,
+                                    R_SC_GETAWAYLOST};
         if (kind < 0)
         {
             PeerMessageRun(data + 1, size - 1);
         }
-        else if (kind <= 13)
+        else if (kind <= 7)
         {
             m.OnPeerMessage(kIds[kind], 1, reader, gWorldTime.Seconds);
+        }
+        else if (kind <= 13)
+        {
+            // The records the peer session hands the race, as sent by racer 1.
+            switch (kind)
+            {
+            case 8: m.ReadCarDescription(1, reader); break;
+            case 9: m.ReadRaceSetup(1, 0, reader); break;
+            case 10: m.ReadScore(reader, 1); break;
+            case 11: m.ReadDataCrc(reader, 1); break;
+            case 12: m.ReadDriverFinish(reader, 1); break;
+            default: m.ApplyCarState(2, reader, gWorldTime.Seconds, data[0] >> 4 & 3); break;
+            }
         }
         else if (kind == 14)
         {

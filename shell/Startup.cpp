@@ -85,7 +85,8 @@
 #include "platform/Input.h"
 #include "platform/Process.h"
 #include "platform/WindowInput.h"
-#include "net/LoopbackTransport.h"
+#include "net/OnlinePeerLinks.h"
+#include "shell/BootOnline.h"
 #include "race/world/DamageCell.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/RaceReplayLinks.h"
@@ -275,7 +276,7 @@ void InstallServiceLinks()
     gPeerConnectionLinks.PumpWindow = PumpMessagesOnce;
     PeerInstallAudioLinks();
     InstallRaceScreenLinks();
-    InstallLoopbackTransport();
+    InstallOnlinePeerLinks();
     InstallRenderGameLinks();
     InstallCarRenderPassLinks();
     InstallCarRenderRaceLinks();
@@ -406,7 +407,11 @@ void ChooseFirstGameFlowStep()
     if (LoadJoylogRaceSnapshot())
         StartRaceFromReplaySnapshot();
     else if (TheJoylogConfig.BootToRace != 0)
-        SkipFE();
+    {
+        SkipFESettings settings = ReadSkipFESettings(TheJoylogConfig);
+        if (ApplyBootOnline()) settings.Online = 1;
+        SkipFE(settings);
+    }
     else
         TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
 }

@@ -338,6 +338,11 @@ static void Control(UdpTransport *t, const uint8_t *record, uint32_t now)
         if (word0 == UDP_CONNECT) t->State = UDP_STATE_CLOSED;
         return;
     }
+    // Only the called side answers a connect request. A calling transport
+    // that hears one with its own id hears itself: it called its own port
+    // (host and client on one machine, the client first on the game port),
+    // and answering would bring the link up with no host behind it.
+    if (word0 == UDP_CONNECT && t->State == UDP_STATE_CONNECTING) return;
     t->LastReceiveTime = now - 1000;
     if (word0 == UDP_CONNECT)
     {

@@ -39,6 +39,7 @@ LobbyCore::LobbyCore()
     OwnAddress = 0;
     GroupFlag = 0;
     ReportAccepted = 0;
+    ResetStatisticsReport();
     std::memset(Subscribers, 0, sizeof(Subscribers));
     std::memset(IdleEntries, 0, sizeof(IdleEntries));
     Head = Tail = nullptr;
@@ -297,6 +298,19 @@ void LobbyCore::SetLostHandler(LobbyEventCallback handler, void *context)
 {
     LostHandler = handler;
     LostContext = context;
+}
+
+void LobbyCore::SetRaceResult(const char *text)
+{
+    if (text == nullptr || Report.Auth[0] == 0) return;
+    const size_t length = strnlen(text, sizeof(Report.Result) - 1);
+    std::memcpy(Report.Result, text, length);
+    Report.Result[length] = 0;
+}
+
+void LobbyCore::ResetStatisticsReport()
+{
+    std::memset(&Report, 0, sizeof(Report));
 }
 
 const char *LobbyCore::GetConfigRecord() const

@@ -5,6 +5,7 @@
 #include "base/BitWriter.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/world/World.h"
+#include "runstate/FrameClock.h"
 
 static PeerRaceCalls RaceManagerCalls();
 
@@ -56,16 +57,15 @@ static PeerRaceCalls RaceManagerCalls()
         const OnlineRacer *r = M().GetRacer(racer);
         return r != nullptr && r->GetCar() != nullptr;
     };
-    c.IsRaceRunning = []() { return TheWorld != nullptr; };
-    c.SetStartTime = [](float seconds) { M().StartTime = seconds; };
+    c.IsRaceRunning = []() { return M().IsRaceRunning(); };
+    c.SetStartTime = [](float seconds) { M().SetStartTime(seconds); };
     c.RequestWorldClock = [](int32_t ticks) {
         M().NetworkClock = ticks;
+        M().LastRealTime = TheFrameClock.RealTime4000;
         M().ResyncRequest = 1;
     };
     c.IsGetawayRace = []() { return M().IsGetAwayMatch(); };
-    // Loading and the local racer's reload belong to the race's own flow of
-    // an online match, which still runs over its own messages: not joined yet.
-    c.StartLoading = nullptr;
-    c.ResetLocalRacer = nullptr;
+    c.StartLoading = []() { M().StartLoading(); };
+    c.ResetLocalRacer = []() { M().ResetLocalRacer(); };
     return c;
 }

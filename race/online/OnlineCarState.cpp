@@ -650,7 +650,8 @@ bool ReadCarDescription(DriverInfo *driver, BitReader &r, int skin, uint32_t *di
 
 void WriteDriverDescription(int driverIndex, BitWriter &w)
 {
-    DriverInfo *driver = TheRaceParameters.GetDriverInfo(driverIndex);
+    // Racer numbers are the drivers' ids (SetLocalSlot, ReadCarDescription), not their places in the list.
+    DriverInfo *driver = TheRaceParameters.FindDriver(driverIndex);
     const OnlineRacer *racer = TheOnlineRaceManager.GetRacer(driverIndex);
     w.WriteBits((uint32_t)driverIndex & 0xFF, 8);
     w.WriteBits(racer != nullptr ? racer->Skin : 255, 8);

@@ -6,13 +6,11 @@
 #include <cstdint>
 
 // The peer messages of the race. The network layer frames and delivers them
-// by these ids to OnlineRaceManager::OnPeerMessage. The ids of the messages of
-// the network's in-race catalogue are the catalogue's own; the clock and the
-// match steps (settings, start, pre-race, rematch, leave) are not catalogue
-// messages: the network's peer session carries them (its welcome record, its
+// by these ids, the ids of the network's in-race catalogue. The clock and the
+// match steps (settings, start, pre-race, rematch, leave) are no messages of
+// the race: the network's peer session carries them (its welcome record, its
 // host and client state changes with the start time, its restart and quit
-// messages), and until it does the loopback transport carries them under ids
-// past the catalogue's.
+// messages, the clock in the host's car states) and calls the race back.
 enum OnlinePeerMessage
 {
     ONLINE_MSG_DRIVER_DESCRIPTION = 1,  // R_BI_CARDESCRIPTION
@@ -22,12 +20,6 @@ enum OnlinePeerMessage
     ONLINE_MSG_TUNING_DIGEST = 14,      // R_BI_DATACRC
     R_SC_GETAWAYLEADER = 15,
     R_SC_GETAWAYLOST = 16,
-    ONLINE_MSG_CLOCK = 18,
-    ONLINE_MSG_RACE_START = 19,
-    ONLINE_MSG_PRE_RACE = 20,
-    ONLINE_MSG_REMATCH = 21,
-    ONLINE_MSG_LEAVE = 22,
-    ONLINE_MSG_RACE_SETTINGS = 23,
 };
 
 struct OnlineNetLinks
@@ -47,6 +39,11 @@ struct OnlineNetLinks
     void (*DropUnreadyPeers)();
     void (*LeaveMatch)();
     void (*OpenNetwork)();
+    // The race's phases the session passes on: loaded, ready for the start,
+    // restarting for a rematch.
+    void (*NotifyLoaded)();
+    void (*NotifyReady)();
+    void (*NotifyRestart)();
     // A field of the lobby server's configuration record, or the fallback.
     const char *(*GetLobbySetting)(const char *field, const char *fallback);
 };

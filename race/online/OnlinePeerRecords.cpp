@@ -8,6 +8,7 @@
 
 #include "base/BitReader.h"
 #include "base/BitWriter.h"
+#include "cars/ride/DriverInfo.h"
 #include "race/online/OnlineCarState.h"
 #include "race/rules/RaceParameters.h"
 
@@ -20,9 +21,13 @@ static bool NamesRacer(const BitReader &reader, int fromRacer)
     return fromRacer < 0 || (int)racer == fromRacer;
 }
 
+// The welcome's set-up: the race settings and the rematch seed every machine deals the grid from.
 void OnlineRaceManager::WriteRaceSetup(int hostRacer, BitWriter &writer)
 {
+    // The host's racer takes the number the session gave it.
+    if (LocalRacer == nullptr || LocalRacer->DriverIndex != hostRacer) SetLocalSlot(hostRacer);
     WriteRaceSettings(hostRacer, writer);
+    writer.WriteBits((uint32_t)RematchSeed, 32);
 }
 
 bool OnlineRaceManager::ReadRaceSetup(int ownRacer, int hostRacer, BitReader &reader)
@@ -31,8 +36,10 @@ bool OnlineRaceManager::ReadRaceSetup(int ownRacer, int hostRacer, BitReader &re
         hostRacer == ownRacer)
         return false;
     OnlineRaceOptions settings = RaceOptions;
-    if (!ReadRaceSettings(reader, ownRacer, &settings)) return false;
+    uint32_t seed;
+    if (!ReadRaceSettings(reader, ownRacer, &settings) || !reader.ReadBits(&seed, 32)) return false;
     RaceOptions = settings;
+    RematchSeed = (int32_t)seed;
     return true;
 }
 
@@ -43,13 +50,24 @@ bool OnlineRaceManager::WriteCarDescription(int racer, BitWriter &writer)
     return !writer.Overflow;
 }
 
+// A peer's driver and car: a racer number met for the first time brings a
+// remote driver into the race parameters (under the racer number as its id)
+// and a racer with the name that follows; a known one is described again.
 bool OnlineRaceManager::ReadCarDescription(int racer, BitReader &reader)
 {
-    OnlineRacer *r = GetRacer(racer);
-    DriverInfo *driver = r != nullptr ? TheRaceParameters.GetDriverInfo(racer) : nullptr;
-    if (driver == nullptr || r->IsLocal || !NamesRacer(reader, racer)) return false;
-    char name[ONLINE_RACER_NAME];
-    return ReadDriverDescription(driver, reader, name);
+    if (racer < 0 || racer >= ONLINE_MAX_RACERS || !NamesRacer(reader, racer)) return false;
+    const OnlineRacer *r = GetRacer(racer);
+    if (r != nullptr && r->IsLocal) return false;
+    RaceParameters &p = TheRaceParameters;
+    DriverInfo *known = p.FindDriver(racer);
+    if (known != nullptr && known->GetKind() == RACE_DRIVER_HUMAN && !known->IsRemote()) return false;
+    DriverInfo added(racer, RACE_DRIVER_HUMAN, nullptr, "", 0, 0);
+    added.SetRemote(true);
+    DriverInfo *driver = known != nullptr ? known : &added;
+    char name[ONLINE_RACER_NAME + 1] = {};
+    if (!ReadDriverDescription(driver, reader, name)) return false;
+    if (known == nullptr && !p.AddDriver(added)) return false;
+    return AddOrUpdateRacer(racer, false, name) != nullptr;
 }
 
 bool OnlineRaceManager::ApplyCarState(int racer, BitReader &reader, float worldTime, int mask)

@@ -239,11 +239,8 @@ void OnlineRaceManager::EndRace(bool finished)
         RematchSeed = (int32_t)bRandomSeeded(0x7FFFFFFFu, &seed);
         PrepareRematch();
         State = ONLINE_STATE_SETUP;
-        uint8_t buffer[8];
-        BitWriter w(buffer, sizeof(buffer));
-        w.WriteBits(LocalRacer != nullptr ? LocalRacer->DriverIndex : 0, 8);
-        w.WriteBits((uint32_t)RematchSeed, 32);
-        OnlineSendMessage(ONLINE_MSG_REMATCH, w, true);
+        // The session's restart: the clients reload (ResetLocalRacer draws the same new seed there).
+        if (gOnlineNetLinks.NotifyRestart != nullptr) gOnlineNetLinks.NotifyRestart();
     }
     else
     {
@@ -286,10 +283,8 @@ void OnlineRaceManager::Leave()
     if (IsHost())
     {
         RematchFlag = 0;
-        uint8_t buffer[4];
-        BitWriter w(buffer, sizeof(buffer));
-        w.WriteBits(LocalRacer != nullptr ? LocalRacer->DriverIndex : 0, 8);
-        OnlineSendMessage(ONLINE_MSG_LEAVE, w, true);
+        // The host's quit reaches every client, which takes its racer out as closed.
+        if (gOnlineNetLinks.LeaveMatch != nullptr) gOnlineNetLinks.LeaveMatch();
         for (OnlineRacer *r : Racers)
             if (r != nullptr) r->Retire(0, RACING_CAR_ONLINE_DISCONNECT);
     }

@@ -368,7 +368,6 @@ void OnlineRaceManager::Update(bool noWorldStep)
         }
         break;
     case ONLINE_STATE_WAITING:
-        ScheduleStart();
         if (IsStampSet(WaitStamp) && StartTime <= 0.0f && CountActiveRemote() > 0)
         {
             const float waited = (float)(RealNow() - WaitStamp) * 0.00025f;
@@ -419,6 +418,12 @@ void OnlineRaceManager::RunPeriodicTasks()
     if (IsHost() && TheRaceParameters.GameMode == 7) UpdateGetAway();
 }
 
+// The clock reaches the clients in the host's car states (the peer
+// session's clock sync), so ClockSenderId stays 0 and this sends nothing. The
+// network's catalogue has no clock message: with a sender id set, the links
+// refuse the message under this id, past the catalogue's.
+static const int kClockMessage = 18;
+
 void OnlineRaceManager::SendClock()
 {
     if (ClockSenderId == 0) return;
@@ -426,18 +431,7 @@ void OnlineRaceManager::SendClock()
     BitWriter w(buffer, sizeof(buffer));
     w.WriteBits((uint32_t)ClockSenderId & 0xFF, 8);
     w.WriteQuantizedFloat(gWorldTime.Seconds, Quantizers.FloatTime);
-    OnlineSendMessage(ONLINE_MSG_CLOCK, w, false);
-}
-
-void OnlineRaceManager::OnClock(BitReader &reader)
-{
-    uint32_t sender;
-    float seconds;
-    if (!reader.ReadBits(&sender, 8) || !reader.ReadQuantizedFloat(&seconds, Quantizers.FloatTime)) return;
-    if (IsHost()) return;
-    NetworkClock = (int32_t)std::lround(seconds * 4000.0f);
-    LastRealTime = RealNow();
-    ResyncRequest = 1;
+    OnlineSendMessage(kClockMessage, w, false);
 }
 
 // The tuning digest of a racer's car, 0 while it has none.

@@ -241,7 +241,6 @@ struct OnlineRaceManager
     // The network layer's delivery of one peer message from a sender slot.
     void OnPeerMessage(int messageId, int sender, BitReader &reader, float stampSeconds);
     void OnDigest(BitReader &reader);
-    void OnClock(BitReader &reader);
     void OnStyleReport(BitReader &reader);
     void OnDriverFinish(BitReader &reader);
     void OnGetAwayLeader(BitReader &reader);
@@ -270,13 +269,16 @@ struct OnlineRaceManager
     // The race settings the host deals to a slot, and their reading on the other side.
     void WriteRaceSettings(int slot, BitWriter &writer);
     bool ReadRaceSettings(BitReader &reader, int slot, OnlineRaceOptions *settings);
-    void SendRaceSettings(int slot);
     void PrepareRematch();
     void Leave();
-    void OnRaceStart(BitReader &reader);
-    void OnPreRace(BitReader &reader);
-    void OnRematch(BitReader &reader);
-    void OnLeave(BitReader &reader);
+
+    // What the peer session asks of the race: loading the race it set up,
+    // whether a race runs, a reload of the local racer for the rematch, and
+    // the start time the host fixed.
+    void StartLoading();
+    bool IsRaceRunning() const;
+    void ResetLocalRacer();
+    void SetStartTime(float seconds);
 
     // The records the in-race peer messages carry, over the calls above.
     // The readers given a sender's racer number (0 or more) take a record only
@@ -313,8 +315,6 @@ struct OnlineRaceManager
     void RunPeriodicTasks();
     bool IsRaceSeenOver() const;
     void ClearRaceFields();
-    void SendPreRace();
-    void ScheduleStart();
     OnlineRacer *NewRacer(int slot);
     void FreeRacer(int slot);
 };

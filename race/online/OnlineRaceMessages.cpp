@@ -49,9 +49,6 @@ void OnlineRaceManager::OnPeerMessage(int messageId, int sender, BitReader &read
     case ONLINE_MSG_TUNING_DIGEST:
         OnDigest(reader);
         break;
-    case ONLINE_MSG_CLOCK:
-        OnClock(reader);
-        break;
     case ONLINE_MSG_STYLE_REPORT:
         OnStyleReport(reader);
         break;
@@ -64,26 +61,6 @@ void OnlineRaceManager::OnPeerMessage(int messageId, int sender, BitReader &read
     case R_SC_GETAWAYLOST:
         OnGetAwayLost(reader);
         break;
-    case ONLINE_MSG_RACE_START:
-        OnRaceStart(reader);
-        break;
-    case ONLINE_MSG_PRE_RACE:
-        OnPreRace(reader);
-        break;
-    case ONLINE_MSG_REMATCH:
-        OnRematch(reader);
-        break;
-    case ONLINE_MSG_LEAVE:
-        OnLeave(reader);
-        break;
-    case ONLINE_MSG_RACE_SETTINGS:
-    {
-        uint32_t slot;
-        OnlineRaceOptions settings = RaceOptions;
-        if (!reader.ReadBits(&slot, 8) || slot >= ONLINE_MAX_RACERS) return;
-        if (ReadRaceSettings(reader, (int)slot, &settings)) RaceOptions = settings;
-        break;
-    }
     default:
         (void)sender;
         break;

@@ -23,9 +23,6 @@
 #include <cmath>
 #include <cstring>
 
-// Seconds between the host fixing the start and the start itself, so that
-// the start time reaches every client before it passes.
-static const float kStartLead = 2.0f;
 static const char kPreRacePackage[] = "UI_OLPreRaceStart.fng";
 
 bool OnlineRaceManager::IsGetAwayMatchFlow() const
@@ -147,45 +144,22 @@ void OnlineRaceManager::ClearRaceFields()
     std::memset(&GetAway, 0, sizeof(GetAway));
 }
 
+// Both sides deal the same grid from the rematch seed the host's welcome
+// carried; the race has loaded, which the session passes on.
 void OnlineRaceManager::BeginRace()
 {
     if (State != ONLINE_STATE_SETUP) return;
     ClearRaceFields();
     WaitStamp = TheFrameClock.RealTime4000;
-    if (IsHost())
-    {
-        uint8_t buffer[8];
-        BitWriter w(buffer, sizeof(buffer));
-        w.WriteBits(LocalRacer != nullptr ? LocalRacer->DriverIndex : 0, 8);
-        w.WriteBits((uint32_t)RematchSeed, 32);
-        OnlineSendMessage(ONLINE_MSG_RACE_START, w, true);
-        AssignGrid();
-    }
+    AssignGrid();
     if (TheRaceParameters.IsDriftRace()) StylePoints::BuildRanking();
-}
-
-// The pre-race message: a client says it has reached the pre-race; the host
-// adds the start time once it has fixed it.
-void OnlineRaceManager::SendPreRace()
-{
-    uint8_t buffer[8];
-    BitWriter w(buffer, sizeof(buffer));
-    w.WriteBits(LocalRacer != nullptr ? LocalRacer->DriverIndex : 0, 8);
-    const bool timed = IsHost() && StartTime > 0.0f;
-    w.WriteBits(timed ? 1 : 0, 1);
-    if (timed)
-    {
-        // The start time travels as the bit pattern of its float, as the host's start state carries it.
-        uint32_t bits;
-        std::memcpy(&bits, &StartTime, 4);
-        w.WriteBits(bits, 32);
-    }
-    OnlineSendMessage(ONLINE_MSG_PRE_RACE, w, true);
+    if (gOnlineNetLinks.NotifyLoaded != nullptr) gOnlineNetLinks.NotifyLoaded();
 }
 
 void OnlineRaceManager::StartPreRace()
 {
     if (State != ONLINE_STATE_SETUP) return;
+    BeginRace();
     State = ONLINE_STATE_WAITING;
     gRaceFrontEndLinks.PushPackage(kPreRacePackage);
     gRaceSceneLinks.OnlinePreRace();
@@ -201,23 +175,9 @@ void OnlineRaceManager::StartPreRace()
         Car *car = r->GetCar();
         if (car != nullptr && !car->IsSpawnFadeRunning()) car->StartSpawnFade(CAR_SPAWN_FADE_SECONDS);
     }
-    if (IsHost())
-        ScheduleStart();
-    else
-        SendPreRace();
-}
-
-// The host fixes the start once every remote racer taking part has reached its pre-race.
-void OnlineRaceManager::ScheduleStart()
-{
-    if (!IsHost() || State != ONLINE_STATE_WAITING || StartTime > 0.0f) return;
-    for (int slot = 0; slot < ONLINE_MAX_RACERS; slot++)
-    {
-        const OnlineRacer *r = Racers[slot];
-        if (r != nullptr && r != LocalRacer && r->IsTakingPart() && (ReadyMask & (1u << slot)) == 0) return;
-    }
-    StartTime = gWorldTime.Seconds + kStartLead;
-    SendPreRace();
+    // Ready: the host fixes the start once every client is ready too, and the
+    // session hands it to every machine (SetStartTime).
+    if (gOnlineNetLinks.NotifyReady != nullptr) gOnlineNetLinks.NotifyReady();
 }
 
 void OnlineRaceManager::StartRace()
@@ -315,62 +275,36 @@ bool OnlineRaceManager::ReadRaceSettings(BitReader &reader, int slot, OnlineRace
     return reader.ReadBits(&last, 8);
 }
 
-void OnlineRaceManager::SendRaceSettings(int slot)
-{
-    uint8_t buffer[32];
-    BitWriter w(buffer, sizeof(buffer));
-    w.WriteBits((uint32_t)slot & 0xFF, 8);
-    WriteRaceSettings(slot, w);
-    OnlineSendMessage(ONLINE_MSG_RACE_SETTINGS, w, true);
-}
+// ---------------------------------------------------------------- the peer session's calls
 
-// ---------------------------------------------------------------- the start messages
-
-void OnlineRaceManager::OnRaceStart(BitReader &reader)
+void OnlineRaceManager::StartLoading()
 {
-    uint32_t sender, seed;
-    if (!reader.ReadBits(&sender, 8) || !reader.ReadBits(&seed, 32) || IsHost()) return;
-    RematchSeed = (int32_t)seed;
-    if (State != ONLINE_STATE_SETUP) return;
-    BeginRace();
+    if (State != ONLINE_STATE_MATCH && State != ONLINE_STATE_SETUP) return;
+    FinishSetup();
     AssignGrid();
 }
 
-void OnlineRaceManager::OnPreRace(BitReader &reader)
+bool OnlineRaceManager::IsRaceRunning() const
 {
-    uint32_t slot, timed;
-    if (!reader.ReadBits(&slot, 8) || !reader.ReadBits(&timed, 1)) return;
-    if (GetRacer((int)slot) == nullptr) return;  // a slot of 6 or more drops the message
-    float start = 0.0f;
-    if (timed != 0)
-    {
-        uint32_t bits;
-        if (!reader.ReadBits(&bits, 32)) return;
-        std::memcpy(&start, &bits, 4);
-        if (!std::isfinite(start)) return;  // no start at an unreachable time
-    }
-    MarkPresent((int)slot);
-    if (IsHost())
-        ScheduleStart();
-    else if (timed != 0 && start > 0.0f)
-        StartTime = start;
+    return TheWorld != nullptr && (State == ONLINE_STATE_WAITING || State == ONLINE_STATE_RACING || State == ONLINE_STATE_OVER);
 }
 
-void OnlineRaceManager::OnRematch(BitReader &reader)
+// The host restarted for a rematch: the same new seed on every machine (each
+// draws it from the seed they share), the rematch's racers, and the set-up again.
+void OnlineRaceManager::ResetLocalRacer()
 {
-    uint32_t slot, seed;
-    if (!reader.ReadBits(&slot, 8) || !reader.ReadBits(&seed, 32) || IsHost()) return;
-    if (GetRacer((int)slot) == nullptr) return;
-    RematchSeed = (int32_t)seed;
+    unsigned int seed = (unsigned int)RematchSeed;
+    RematchSeed = (int32_t)bRandomSeeded(0x7FFFFFFFu, &seed);
     PrepareRematch();
-    State = ONLINE_STATE_SETUP;
+    if (LocalRacer != nullptr) LocalRacer->SetState(1);
+    State = ONLINE_STATE_MATCH;
+    StartLoading();
 }
 
-void OnlineRaceManager::OnLeave(BitReader &reader)
+void OnlineRaceManager::SetStartTime(float seconds)
 {
-    uint32_t slot;
-    if (!reader.ReadBits(&slot, 8)) return;
-    OnlineRacer *r = GetRacer((int)slot);
-    if (r == nullptr || r == LocalRacer) return;
-    OnRacerLeft((int)slot, true);
+    if (!std::isfinite(seconds) || seconds <= 0.0f) return;  // no start at an unreachable time
+    StartTime = seconds;
+    HoldFlagA = 0;
+    HoldFlagB = 0;
 }

@@ -1,5 +1,9 @@
 #include "race/world/Car.h"
 
+#include "race/online/OnlineCarState.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/rules/RaceSession.h"
+
 #include "control/CarController.h"
 #include "control/CarDriver.h"
 #include "control/CarMover.h"
@@ -214,6 +218,8 @@ Car::Car(DriverInfo *driverInfo, const bVector3 *position, int heading, float ro
     EventHandler::Register(CarEventHandler, 0x10000);
     SelectBarriers();
     SetupFromRideInfo(driverInfo->GetRide());
+    // An online race's car carries its online state (the car-state messages' samples and checks).
+    if (TheOnlineRaceManager.IsOnline()) OnlineState = new OnlineCarState(this);
     SoundObject = gRaceAudioLinks.CreateCarSound(this);
     UpdateBodyOffset();
 }
@@ -229,6 +235,8 @@ Car::~Car()
     delete CarBody;
     delete AvoidableRecord;
     delete Damage;
+    delete OnlineState;
+    OnlineState = nullptr;
     if (RenderData != nullptr)
         gRaceCarRenderLinks.ReleaseCarRender(this, RenderData);
     if (SoundObject != nullptr) gRaceAudioLinks.RemoveCarSound(SoundObject);
@@ -500,6 +508,8 @@ void Car::PrePhysics(float dt)
         LastGroundedXY[0] = Body.position.x;
         LastGroundedXY[1] = Body.position.y;
     }
+    // A remote online car is pulled towards its samples, unless the race is over.
+    if (OnlineState != nullptr && IsRemote() && !RaceOnlineAllRacersDone()) OnlineState->Extrapolate(dt);
     // The body's preparation for the frame's physics.
     for (int i = 0; i < CAR_WHEELS; i++)
         Body.bumpStopImpulse[i] = 0.0f;

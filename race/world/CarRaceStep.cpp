@@ -8,6 +8,7 @@
 #include "base/WorldTime.h"
 #include "race/world/Car.h"
 #include "race/coordinator/Player.h"
+#include "race/online/OnlineCarState.h"
 #include "race/rules/RaceSession.h"
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
@@ -212,6 +213,13 @@ void Car::RaceStep(float dt)
     OnGearValue(b.gear);
     if (PlayerOwner != nullptr) PlayerCarTriggers(this, PlayerOwner);
     UpdateAirStamp(this);
+    // The online state while racing and not every player has finished: a
+    // remote car advances its samples; every car's state is checked.
+    if (OnlineState != nullptr && RaceGetStage() == RACE_STAGE_RACING && !RaceOnlineAllRacersDone())
+    {
+        if (IsRemote()) OnlineState->StepRemote(dt);
+        OnlineState->CheckPlausibility(dt);
+    }
 }
 
 // A car far from its resolved path point is lost: beyond 5000 it is reset,

@@ -645,7 +645,11 @@ void SkipFE(const SkipFESettings &settings)
     }
     SetHandicapScales();
     if (race.Online != 0)
+    {
+        // The front-end-skipping test mode: the manager opens the network and enters the match itself.
+        TheOnlineRaceManager.SkipFrontEnd = 1;
         TheOnlineRaceManager.Activate();
+    }
     else
     {
         if (race.GameMode != RACE_MODE_FREE_ROAM)

@@ -358,6 +358,21 @@ TEST(UdpTransport, AListenerTakesOnlyTheListedHostAndAnnouncementsOnlyFromTheHos
     EXPECT_EQ(listener->Ops.Status(listener), COMM_STATUS_ONLINE);
     listener->Ops.Destroy(listener);
 
+    // Listening on the any-address (the host's slot for any player) takes a request from any host.
+    for (uint32_t from : {0x7F000002u, 0x7F000001u})
+    {
+        CommTransport *any = UdpTransportCreate(100, 8, 8);
+        ASSERT_EQ(any->Ops.Listen(any, ("0.0.0.0:" + std::to_string(port) + ":" + std::to_string(port) + kNameA).c_str()), 0);
+        DatagramPeer caller;
+        ASSERT_TRUE(DatagramPeerOpen(&caller, from, 0));
+        DatagramPeerSend(&caller, port, Record(UDP_CONNECT, id));
+        ASSERT_TRUE(DatagramPeerReceive(&caller, &d, 1000, {any})) << std::hex << from;
+        EXPECT_EQ(d, Record(UDP_ACCEPT, id));
+        EXPECT_EQ(any->Ops.Status(any), COMM_STATUS_ONLINE);
+        any->Ops.Destroy(any);
+        DatagramPeerClose(&caller);
+    }
+
     // A caller follows the announcement of the host it calls, not another's.
     CommTransport *caller = UdpTransportCreate(100, 8, 8);
     ASSERT_EQ(caller->Ops.Connect(caller, ("127.0.0.1:" + std::to_string(port) + ":" + std::to_string(port + 1) + kNameA).c_str()), 0);
@@ -371,6 +386,36 @@ TEST(UdpTransport, AListenerTakesOnlyTheListedHostAndAnnouncementsOnlyFromTheHos
     caller->Ops.Destroy(caller);
     DatagramPeerClose(&stranger);
     DatagramPeerClose(&listed);
+}
+
+// Host and client on one machine, the client first on the game port: its
+// connect requests come back to it from the address it calls. It must not
+// accept them itself, and it still reaches a host that answers.
+TEST(UdpTransport, ACallerOnItsOwnPortIgnoresItsOwnConnectRequests)
+{
+    const uint16_t port = FreeLoopbackPort(PLATFORM_SOCKET_DATAGRAM, 1);
+    ASSERT_NE(port, 0);
+    const uint32_t id = UdpConnectionId(kNameA, 0);
+    CommTransport *caller = UdpTransportCreate(100, 8, 8);
+    const std::string self = "127.0.0.1:" + std::to_string(port) + ":" + std::to_string(port) + kNameA;
+    ASSERT_EQ(caller->Ops.Connect(caller, self.c_str()), 0);
+    // Requests leave every second: two and more of its own come back meanwhile.
+    EXPECT_FALSE(WaitForStatus({caller}, COMM_STATUS_ONLINE, 2500));
+    EXPECT_GE(Udp(caller)->PacketsReceived, 2u) << "the caller heard its own requests";
+    EXPECT_EQ(Udp(caller)->State, UDP_STATE_CONNECTING);
+    EXPECT_EQ(caller->Ops.Status(caller), COMM_STATUS_PENDING);
+
+    // A host on this machine announces itself from its port: the caller calls it and is accepted.
+    DatagramPeer host;
+    ASSERT_TRUE(DatagramPeerOpen(&host, 0x7F000001u, 0));
+    DatagramPeerSend(&host, port, Record(UDP_ANNOUNCE, id));
+    std::vector<uint8_t> d;
+    ASSERT_TRUE(DatagramPeerReceive(&host, &d, 2000, {caller}));
+    EXPECT_EQ(d, Record(UDP_CONNECT, id));
+    DatagramPeerSend(&host, port, Record(UDP_ACCEPT, id));
+    EXPECT_TRUE(WaitForStatus({caller}, COMM_STATUS_ONLINE, 1000));
+    caller->Ops.Destroy(caller);
+    DatagramPeerClose(&host);
 }
 
 TEST(UdpTransport, TwoListenersShareTheirPortAndAreToldApartById)

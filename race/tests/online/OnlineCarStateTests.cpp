@@ -54,6 +54,59 @@ class OnlineCarStateTest : public RaceTest
 
 const int kAllGroups = ONLINE_GROUP_POSE | ONLINE_GROUP_MOTION | ONLINE_GROUP_HYDRAULICS | ONLINE_GROUP_DRIVER;
 
+// A car made while an online race runs carries its online state, bound to
+// it, from its construction; a car made offline carries none.
+TEST_F(OnlineCarStateTest, ACarOfAnOnlineRaceIsMadeWithItsOnlineState)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    for (const bool online : {false, true})
+    {
+        SCOPED_TRACE(online ? "online" : "offline");
+        m.Online = online;
+        Car *car = AddCar(online ? 4 : 3, DRIVER_KIND_HUMAN, 10.0f, 20.0f, CONTROLLER_KIND_NULL);
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->OnlineState != nullptr, online);
+        if (car->OnlineState != nullptr) EXPECT_EQ(car->OnlineState->OwnerCar, car);
+    }
+    m.Online = false;
+}
+
+// The car's own steps run its online state: before physics a remote car is
+// set to its fresh sample, a local car (its own machine's) is not; once the
+// race is over a remote car is left alone.
+TEST_F(OnlineCarStateTest, ARemoteCarsStepBeforePhysicsTakesItsSamples)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.Online = true;
+    Car *sender = AddCar(1, DRIVER_KIND_HUMAN, 10.0f, 20.0f, CONTROLLER_KIND_NULL);
+    ASSERT_NE(sender, nullptr);
+    sender->Place(bVector3(123.45f, -67.5f, 1.25f), 12.0f, 0x2000);
+    uint8_t buffer[128];
+    BitWriter w(buffer, sizeof(buffer));
+    ASSERT_NE(sender->OnlineState, nullptr);
+    sender->OnlineState->Write(w, kAllGroups);
+    const struct
+    {
+        bool Remote;
+        int State;  // of the online race
+        bool Follows;
+    } cases[] = {{true, ONLINE_STATE_RACING, true}, {false, ONLINE_STATE_RACING, false}, {true, ONLINE_STATE_OFF, false}};
+    int id = 2;
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.Remote) + " " + std::to_string(c.State));
+        m.State = c.State;
+        Car *car = AddCar(id++, DRIVER_KIND_HUMAN, -50.0f, 5.0f, CONTROLLER_KIND_NULL);
+        ASSERT_NE(car->OnlineState, nullptr);
+        car->Info->SetRemote(c.Remote);
+        BitReader r(buffer, w.GetByteCount());
+        ASSERT_TRUE(car->OnlineState->Read(r, gWorldTime.Seconds, kAllGroups));
+        car->PrePhysics(1.0f / 60.0f);
+        EXPECT_EQ(std::fabs(car->Body.position.x - 123.45f) < 0.02f, c.Follows) << car->Body.position.x;
+    }
+    m.Online = false;
+}
+
 TEST_F(OnlineCarStateTest, AStateWrittenAndReadBackMakesTheRemoteCarFollow)
 {
     Car *local = AddCar(1, DRIVER_KIND_HUMAN, 10.0f, 20.0f, CONTROLLER_KIND_NULL);

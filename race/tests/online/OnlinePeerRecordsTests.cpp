@@ -4,9 +4,15 @@
 #include "base/BitReader.h"
 #include "base/BitWriter.h"
 #include "base/WorldTime.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "cars/ride/DriverInfo.h"
+#include "race/online/OnlineCarState.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
+#include "race/rules/RaceParameters.h"
 #include "race/rules/RacerInfo.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/LoadedDemoCars.h"
 #include "runstate/FrameClock.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +137,80 @@ TEST_F(OnlinePeerRecordsTest, RacersStartWithoutAStampAndARestartForgetsIt)
     uint8_t byte = 0;
     BitReader empty(&byte, 1);
     EXPECT_FALSE(m.ApplyCarState(4, empty, 1.0f, 1));
+}
+
+// A car description finds its driver by the racer number (the driver's id),
+// not by the driver's place in the list; a number met for the first time
+// brings in a remote driver and a racer with the sent name; the local
+// racer's number and numbers past the six are refused.
+TEST_F(OnlinePeerRecordsTest, ADescriptionFindsItsDriverByRacerNumberAndBringsInANewRacer)
+{
+    InstallChunkLoaderTable();
+    LoadedDemoCars demo;
+    ASSERT_TRUE(demo.Load());
+    RaceParameters &p = TheRaceParameters;
+    p.SetDefaults();
+    p.ClearDrivers();
+    // The list: the local driver 0, then the drivers of racers 4 and 1, each of its own car type.
+    const struct
+    {
+        int Id;
+        int CarType;
+        bool Remote;
+    } listed[] = {{0, 1, false}, {4, 2, true}, {1, 2, true}};
+    for (const auto &d : listed)
+    {
+        RideInfo ride;
+        ride.Init(d.CarType, 0, 0, 0);
+        DriverInfo driver(d.Id, RACE_DRIVER_HUMAN, &ride, "LISTED", 0, 0);
+        driver.SetRemote(d.Remote);
+        ASSERT_TRUE(p.AddDriver(driver));
+    }
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.AddOrUpdateRacer(4, false, "FOUR");
+
+    const struct
+    {
+        int Racer;
+        bool Taken;
+        const char *Name;  // a racer already in the race keeps its name
+    } cases[] = {{1, true, "ONE"}, {3, true, "NEWNAME"}, {0, false, ""}, {6, false, ""}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Racer);
+        DriverInfo sender(c.Racer, RACE_DRIVER_HUMAN, nullptr, "SENDER", 0, 0);
+        sender.GetRide().Init(3, 0, 0, 0);
+        sender.GetRide().SetStockPartsDefault();
+        static uint8_t message[512];
+        BitWriter w(message, sizeof(message));
+        w.WriteBits((uint32_t)c.Racer, 8);
+        w.WriteBits(255, 8);  // no skin
+        WriteCarDescription(&sender, w, true);
+        w.WriteString("NEWNAME");
+        ASSERT_FALSE(w.Overflow);
+        const int before = p.NumDrivers;
+        BitReader r(message, w.GetByteCount());
+        EXPECT_EQ(m.ReadCarDescription(c.Racer, r), c.Taken);
+        const DriverInfo *driver = p.FindDriver(c.Racer);
+        if (!c.Taken)
+        {
+            EXPECT_EQ(p.NumDrivers, before);
+            if (driver != nullptr) EXPECT_NE(driver->GetRide().GetCarType(), 3) << "the refused car is not applied";
+            continue;
+        }
+        ASSERT_NE(driver, nullptr);
+        EXPECT_EQ(driver->GetRide().GetCarType(), 3);
+        EXPECT_TRUE(driver->IsRemote());
+        ASSERT_NE(m.GetRacer(c.Racer), nullptr);
+        EXPECT_EQ(std::strncmp(m.GetRacer(c.Racer)->Name, c.Name, ONLINE_RACER_NAME), 0);
+        EXPECT_EQ(p.NumDrivers, before + (c.Racer == 3 ? 1 : 0)) << "only an unknown number adds a driver";
+    }
+    // The driver at list place 1 (racer 4's) kept its car.
+    EXPECT_EQ(p.FindDriver(4)->GetRide().GetCarType(), 2);
+    p.SetDefaults();
+    p.ClearDrivers();
+    EXPECT_TRUE(demo.Unload());
+    ResetCarPartDatabase();
 }
 
 } // namespace

@@ -174,7 +174,7 @@ TEST_F(OnlineRaceManagerTest, AMessageNamingASlotOfSixOrMoreIsDropped)
     m.State = ONLINE_STATE_RACING;
     m.StartTime = 0.0f;  // a car state now is early: problem 0
     const int ids[] = {ONLINE_MSG_CAR_STATE, ONLINE_MSG_TUNING_DIGEST, ONLINE_MSG_STYLE_REPORT, R_BI_DRIVERFINISH,
-                       R_SC_GETAWAYLOST, ONLINE_MSG_LEAVE};
+                       R_SC_GETAWAYLOST};
     for (int id : ids)
         for (int slot : {6, 7, 255, 5})
         {
@@ -205,6 +205,13 @@ TEST_F(OnlineRaceManagerTest, AMessageNamingASlotOfSixOrMoreIsDropped)
             m.OnPeerMessage(id, 1, r, gWorldTime.Seconds);
             EXPECT_EQ(RacerBytes() != before, slot == 5) << "message " << id << ", slot " << slot;
         }
+    // The peer session's departure of a racer, by the racer number it names.
+    for (int slot : {6, 7, 255, 5})
+    {
+        const std::vector<uint8_t> before = RacerBytes();
+        m.RacerLeft(slot, true);
+        EXPECT_EQ(RacerBytes() != before, slot == 5) << "racer left, slot " << slot;
+    }
 }
 
 // A racer's name fills its 16-byte field: a name of 16 characters keeps all 16 (no terminator),

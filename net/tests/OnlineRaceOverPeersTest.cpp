@@ -1,0 +1,311 @@
+// A host and a client process run an online race over the game's own links
+// on 127.0.0.1: the session's welcome and descriptions bring each machine the
+// other's racer, loading and readiness lead to one start time, the race's
+// records cross (car states, a tuning digest, the finishes), both machines see the same
+// finish order, the results reach the lobby's statistics report as base64,
+// and the host's quit takes its racer out on the client. Bounded at 30 s.
+#include "base/Base64.h"
+#include "base/WorldTime.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "cars/ride/DriverInfo.h"
+#include "net/OnlinePeerLinks.h"
+#include "net/lib/NetLibrary.h"
+#include "net/lobby/LobbyCore.h"
+#include "net/peer/PeerMessages.h"
+#include "net/peer/PeerSession.h"
+#include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/rules/RacerInfo.h"
+#include "race/tests/RaceRulesTestSupport.h"
+#include "runstate/FrameClock.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/LoadedDemoCars.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using racetest::AdvanceWorldClock;
+using racetest::RaceRulesTest;
+
+namespace
+{
+
+const char kAuth[] = "AUTH online race over peers";
+
+int32_t SteadyTicks()
+{
+    using namespace std::chrono;
+    return (int32_t)(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() / 250);
+}
+
+// What one machine saw, sent from the client process to the host's for comparison.
+struct MachineView
+{
+    float StartTime;
+    int HostRacer;
+    int ClientRacer;
+    int HostPlace;
+    int ClientPlace;
+    int ResultBytes;
+    uint8_t ResultHead[2];
+    int HostRacerStateAfterQuit;
+    float OtherCarStateStamp;   // the newest car state of the other machine's racer taken here
+    char Failure[160];
+};
+
+class OnlineRaceOverPeersTest : public RaceRulesTest
+{
+  protected:
+    void SetUp() override
+    {
+        RaceRulesTest::SetUp();
+        InstallOnlinePeerLinks();
+        TheOnlineRaceManager.Init(0, nullptr);
+        std::memset(&TheOnlineRaceManager.GetAway, 0, sizeof(TheOnlineRaceManager.GetAway));
+    }
+    void TearDown() override
+    {
+        PeerShutdown();
+        TheOnlineRaceManager.Stop(false);
+        TheOnlineRaceManager.State = ONLINE_STATE_OFF;
+        std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+        LobbyCore::Get().ResetStatisticsReport();
+        NetClose();
+        RaceRulesTest::TearDown();
+    }
+
+    // The loaded race: a car per racer under its racer number, the local one
+    // driven here, the other by its messages; then the countdown's call. The
+    // client's car runs ahead (it is the one to cross the line first).
+    void LoadRace(int clientRacer)
+    {
+        const OnlineRaceManager &m = TheOnlineRaceManager;
+        for (int slot = 0; slot < ONLINE_MAX_RACERS; slot++)
+        {
+            const OnlineRacer *r = m.GetRacer(slot);
+            if (r == nullptr) continue;
+            Car *car = AddCar(slot, DRIVER_KIND_HUMAN, 20.0f * (float)slot, 0.0f,
+                              r->IsLocal ? CONTROLLER_KIND_REAL : CONTROLLER_KIND_ONLINE);
+            car->Info->SetRemote(r->IsLocal == 0);
+            Move(car, slot == clientRacer ? 12.0f : 10.0f);
+        }
+        GetWorld()->RebuildCarArray();
+        MakeRace()->SetState(RACE_STAGE_COUNTDOWN);
+    }
+
+    static RacingCar *RacingOf(int racer)
+    {
+        const OnlineRacer *r = TheOnlineRaceManager.GetRacer(racer);
+        Car *car = r != nullptr ? r->GetCar() : nullptr;
+        return car != nullptr ? car->Racing : nullptr;
+    }
+
+    static void Finish(int racer)
+    {
+        RacingCar *rc = RacingOf(racer);
+        if (rc == nullptr || rc->Status != RACING_CAR_NOT_FINISHED) return;
+        rc->LapsCompleted = (int8_t)TheRace->LapCount;
+        TheRace->FinishRacer(TheRace->FindOrderIndex(rc), 0, false, RACING_CAR_NORMAL_COMPLETION);
+    }
+
+    // One machine's race; the view it saw, Failure empty when every step came.
+    MachineView Run(bool host, unsigned port, int listening, int32_t base)
+    {
+        MachineView v = {};
+        auto fail = [&v](const char *what) {
+            if (v.Failure[0] == 0) std::snprintf(v.Failure, sizeof(v.Failure), "%s", what);
+        };
+        OnlineRaceManager &m = TheOnlineRaceManager;
+        OnlinePeerSetup &s = TheOnlinePeerSetup;
+        s = OnlinePeerSetup{};
+        s.Host = host;
+        std::snprintf(s.HostAddress, sizeof(s.HostAddress), "%s", "$7F000001");
+        s.ExpectedClients = host ? 1 : 0;
+        s.GamePort = port;
+        std::snprintf(s.Auth, sizeof(s.Auth), "%s", kAuth);
+        s.LobbyRace = true;
+        std::snprintf(LobbyCore::Get().Report.Auth, sizeof(LobbyCore::Get().Report.Auth), "%s", kAuth);
+
+        RideInfo ride;
+        ride.Init(1, 0, 0, 0);
+        ride.SetStockPartsDefault();
+        TheRaceParameters.AddDriver(DriverInfo(0, RACE_DRIVER_HUMAN, &ride, host ? "HOST" : "CLIENT", 0, 0));
+        gWorldTime.Reset();
+        TheFrameClock.RealTime4000 = SteadyTicks() - base;
+        char byte = 1;
+        if (!host && read(listening, &byte, 1) != 1) fail("no word that the host listens");
+        m.EnterMatch();
+        if (host)
+        {
+            m.PumpReceive();  // slot 0 listens
+            if (ThePeerHost.Slots[0].State != 2) fail("the host's slot 0 does not listen");
+            if (write(listening, &byte, 1) != 1) fail("could not tell the client");
+        }
+
+        const int32_t end = SteadyTicks() + 30 * 4000;
+        int32_t last = TheFrameClock.RealTime4000;
+        bool loaded = false;
+        float racingSince = -1.0f;
+        while (SteadyTicks() - end < 0 && v.Failure[0] == 0)
+        {
+            TheFrameClock.RealTime4000 = SteadyTicks() - base;
+            const float dt = (float)(TheFrameClock.RealTime4000 - last) * 0.00025f;
+            last = TheFrameClock.RealTime4000;
+            // The local car keeps moving: a lobby race takes a car that stands still out as stuck.
+            const OnlineRacer *local = m.LocalRacer;
+            Car *localCar = local != nullptr ? local->GetCar() : nullptr;
+            if (localCar != nullptr) localCar->Body.velocity = bVector3(20.0f, 0.0f, 0.0f);
+            m.PumpReceive();
+            AdvanceWorldClock(m.AdjustTimeStep(dt));
+            if (TheRace != nullptr) TheRace->Update();
+            m.Update(false);
+            m.PumpSend();
+            if (!loaded && m.State == ONLINE_STATE_SETUP)
+            {
+                LoadRace(host ? ThePeerHost.Clients[0].RacerNumber : ThePeerClient.RacerNumber);
+                loaded = true;
+            }
+            const int own = m.LocalRacer != nullptr ? m.LocalRacer->DriverIndex : -1;
+            const int other = host ? ThePeerHost.Clients[0].RacerNumber : ThePeerClient.HostRacerNumber;
+            if (m.State == ONLINE_STATE_RACING && racingSince < 0.0f)
+            {
+                racingSince = gWorldTime.Seconds;
+                v.HostRacer = host ? own : other;
+                v.ClientRacer = host ? other : own;
+                v.StartTime = m.StartTime;
+                // The client's digest differs from its car's: the host counts it.
+                if (!host) m.LocalRacer->Digest = 0xBAD;
+                m.SendTuningDigest();
+            }
+            // The client finishes a second into the race. The host's racer,
+            // alone then, leaves the race as disconnected: second.
+            if (!host && racingSince >= 0.0f && gWorldTime.Seconds > racingSince + 1.0f) Finish(own);
+            if (m.State == ONLINE_STATE_OVER && v.HostPlace == 0)
+            {
+                const RacingCar *hostCar = RacingOf(v.HostRacer), *clientCar = RacingOf(v.ClientRacer);
+                v.HostPlace = hostCar != nullptr ? hostCar->Place : -1;
+                v.ClientPlace = clientCar != nullptr ? clientCar->Place : -1;
+                const OnlineRacer *otherRacer = m.GetRacer(host ? v.ClientRacer : v.HostRacer);
+                v.OtherCarStateStamp = otherRacer != nullptr ? otherRacer->LastStamp : -1.0f;
+                const OnlineRacer *clientRacer = m.GetRacer(v.ClientRacer);
+                // The client's racer was charged for its digest on the host.
+                if (host && (clientRacer == nullptr || clientRacer->Problems[ONLINE_PROBLEM_DIGEST] == 0))
+                    fail("the host did not count the client's digest");
+                if (host) break;
+            }
+            // The client runs on until the host's quit reaches it.
+            if (!host && v.HostPlace != 0 && !PeerIsActive()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (v.HostPlace == 0) fail("the race did not end");
+        uint8_t result[1024];
+        const char *text = LobbyCore::Get().Report.Result;
+        v.ResultBytes = bBase64Decode(text, (int)std::strlen(text), result, sizeof(result));
+        if (v.ResultBytes >= 2) std::memcpy(v.ResultHead, result, 2);
+        if (host)
+        {
+            m.Leave();  // the host's quit, its links lingering a second
+        }
+        else
+        {
+            if (PeerIsActive()) fail("the client's session outlived the host's quit");
+            const OnlineRacer *hostRacer = m.GetRacer(v.HostRacer);
+            v.HostRacerStateAfterQuit = hostRacer != nullptr ? hostRacer->State : -1;
+        }
+        return v;
+    }
+};
+
+TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessRaceToOneFinishOrderAndReportIt)
+{
+    const unsigned port = 20000 + (unsigned)((getpid() * 7) % 20000);
+    int listening[2], report[2];
+    ASSERT_EQ(pipe(listening), 0);
+    ASSERT_EQ(pipe(report), 0);
+    // The racers' cars are the demo's: a description names a car type the receiver holds.
+    InstallChunkLoaderTable();
+    LoadedDemoCars demo;
+    ASSERT_TRUE(demo.Load());
+    const int32_t base = SteadyTicks();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const MachineView v = Run(false, port, listening[0], base);
+        const bool sent = write(report[1], &v, sizeof(v)) == (ssize_t)sizeof(v);
+        _exit(sent ? 0 : 1);
+    }
+    const MachineView host = Run(true, port, listening[1], base);
+    MachineView client = {};
+    const bool got = read(report[0], &client, sizeof(client)) == (ssize_t)sizeof(client);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int fd : {listening[0], listening[1], report[0], report[1]}) close(fd);
+    EXPECT_TRUE(demo.Unload());
+    ResetCarPartDatabase();
+    ASSERT_TRUE(got);
+    EXPECT_STREQ(host.Failure, "");
+    EXPECT_STREQ(client.Failure, "");
+
+    // The racer numbers the session dealt, the same on both machines.
+    EXPECT_EQ(host.HostRacer, client.HostRacer);
+    EXPECT_EQ(host.ClientRacer, client.ClientRacer);
+    EXPECT_NE(host.HostRacer, host.ClientRacer);
+    // One start time, fixed by the host and carried by its start state.
+    EXPECT_GT(host.StartTime, 0.0f);
+    EXPECT_EQ(host.StartTime, client.StartTime);
+    // The same finish order: the client first, the host second.
+    EXPECT_EQ(host.ClientPlace, 1);
+    EXPECT_EQ(host.HostPlace, 2);
+    EXPECT_EQ(client.ClientPlace, host.ClientPlace);
+    EXPECT_EQ(client.HostPlace, host.HostPlace);
+    // The cars' states crossed both ways (each car made in the online race carries its online state).
+    EXPECT_GT(host.OtherCarStateStamp, 0.0f);
+    EXPECT_GT(client.OtherCarStateStamp, 0.0f);
+    // The results as the lobby's report holds them: kind 3, two racers.
+    for (const MachineView *v : std::initializer_list<const MachineView *>{&host, &client})
+    {
+        EXPECT_GT(v->ResultBytes, 8);
+        EXPECT_EQ(v->ResultHead[0], 3);
+        EXPECT_EQ(v->ResultHead[1], 2) << "two racers";
+    }
+    // The host's quit reached the client: its racer there is out.
+    EXPECT_TRUE(client.HostRacerStateAfterQuit == 0 || client.HostRacerStateAfterQuit >= 3)
+        << client.HostRacerStateAfterQuit;
+}
+
+// Without a report open (no AUTH) the results leave no result text.
+TEST(OnlineResultsReport, TheResultReachesTheReportOnlyWhileItHoldsAnAuth)
+{
+    InstallOnlinePeerLinks();
+    LobbyCore &lobby = LobbyCore::Get();
+    const uint8_t results[] = {3, 2, 0xFF, 0x10, 0x20};
+    struct Case
+    {
+        const char *Auth;
+        const char *Expected;
+    };
+    const Case cases[] = {{"", ""}, {"AUTH open", "AwL/ECA="}};
+    for (const Case &c : cases)
+    {
+        lobby.ResetStatisticsReport();
+        std::snprintf(lobby.Report.Auth, sizeof(lobby.Report.Auth), "%s", c.Auth);
+        EXPECT_TRUE(gOnlineNetLinks.SendLobbyResults(results, sizeof(results)));
+        EXPECT_STREQ(lobby.Report.Result, c.Expected) << "AUTH '" << c.Auth << "'";
+    }
+    // A text past 1023 characters keeps its first 1023.
+    const std::string longText(1500, 'A');
+    lobby.SetRaceResult(longText.c_str());
+    EXPECT_EQ(std::strlen(lobby.Report.Result), 1023u);
+    lobby.SetRaceResult(nullptr);
+    EXPECT_EQ(std::strlen(lobby.Report.Result), 1023u);
+    lobby.ResetStatisticsReport();
+    std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+}
+
+} // namespace
