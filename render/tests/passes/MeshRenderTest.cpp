@@ -720,7 +720,8 @@ TEST_F(MeshRenderTest, TheScreenQuadBatchWaitsOnlyUntilAnythingElse)
     {
         std::function<void()> Draw;
         const char *What;
-        const char *Draws; // its own draw, after the waiting quads (null: none)
+        const char *Draws;         // its own draw, after the waiting quads (null: none)
+        const char *After = nullptr; // a line of the log that comes after the waiting quads' draw
     } others[] = {
         {[&] { eDrawPoly(poly, font, 'a'); }, "a projected polygon of the same texture", "TRIANGLEFAN count 2"},
         {[&] { eDrawPoly(deep, font, 'x'); }, "a polygon with depth of the same texture", "TRIANGLEFAN count 2"},
@@ -730,6 +731,11 @@ TEST_F(MeshRenderTest, TheScreenQuadBatchWaitsOnlyUntilAnythingElse)
         {[&] { eSetTexture(box); }, "another texture's states", nullptr},
         {[&] { eSetWorldMatrix(&moved, 0); }, "another matrix", nullptr},
         {[&] { eResetDrawCaches(); }, "the caches forgotten", nullptr},
+        {[&] {
+             effect->EndEffect();
+             effect->Begin();
+         },
+         "the effect ended", nullptr, "\nEnd "},
         {[&] {
              int32_t pitch = 0;
              if (eLockTexture((ePlatformTexture *)font->PlatformRecord.Get(), &pitch) != nullptr)
@@ -759,6 +765,11 @@ TEST_F(MeshRenderTest, TheScreenQuadBatchWaitsOnlyUntilAnythingElse)
         }
         else
             EXPECT_EQ(draws.size(), 1u) << Log();
+        if (other.After != nullptr)
+        {
+            const std::string log = Log();
+            EXPECT_LT(log.find("DrawPrimitiveUP"), log.find(other.After)) << log;
+        }
         eEndScreenQuadBatch();
     }
     // Outside the batch, and within it under the adapter quirk, each quad is drawn at once.
