@@ -953,8 +953,11 @@ void FEngRenderPackages(FEngine *engine)
         *at = p;
     }
     engine->FirstActive = sorted;
+    // Quads of one texture that come one after another go to the device as one draw.
+    eBeginScreenQuadBatch();
     for (FEPackage *p = engine->FirstActive; p != nullptr; p = p->Next)
         RenderPackage(engine, p, true);
+    eEndScreenQuadBatch();
     DrawQueuedLines();
     engine->RenderDone = engine->Running;
 }
@@ -968,7 +971,9 @@ void FEngRenderMagazineBack(FEngine *engine)
         return;
     sRenderer->Background = true;
     sRenderer->NodeLimit = FE_BUCKET_NODES_BACKGROUND;
+    eBeginScreenQuadBatch();
     RenderPackage(engine, back, false);
+    eEndScreenQuadBatch();
     sRenderer->Background = false;
     sRenderer->NodeLimit = FE_BUCKET_NODES;
 }

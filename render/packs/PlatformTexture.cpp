@@ -11,6 +11,7 @@
 #include "render/packs/PackReports.h"
 #include "render/packs/TextureInfo.h"
 #include "render/packs/eRefList.h"
+#include "render/passes/MeshRender.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -307,6 +308,8 @@ void eReleaseAllPlatformTextures()
 
 void *eLockTexture(ePlatformTexture *record, int32_t *pitch, uint32_t flags)
 {
+    // Screen quads waiting to be drawn show the texels as they are now.
+    eFlushScreenQuadBatch();
     RenderTexture *t = eGetDeviceTexture(record);
     RenderLockedRect locked;
     if (t == nullptr || t->LockRect(0, &locked, nullptr, flags) != RENDER_OK)

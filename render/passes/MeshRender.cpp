@@ -70,6 +70,17 @@ static int sStripPositions, sStripColours, sStripCoords;
 static bMatrix4 sIdentity;
 
 static void FlushLightPolyBatch();
+static void FlushScreenQuadBatch();
+static bool ScreenBatchTakes(const ePoly &poly, char kind);
+static void BatchScreenQuad(const eStripVertex *corners, TextureInfo *texture);
+
+// Draws whatever waits in the light polygon batch and the screen quad batch: called before any
+// other draw or state change of the queue.
+static void FlushWaitingPolys()
+{
+    FlushScreenQuadBatch();
+    FlushLightPolyBatch();
+}
 
 void eClearRenderStats() { gRenderStats = eRenderStats{}; }
 
@@ -318,6 +329,7 @@ void eRenderSolid(eView *view, const eModelDraw &draw, const bMatrix4 *matrix, e
 
 void eResetDrawCaches()
 {
+    FlushScreenQuadBatch();
     sLastTexture = nullptr;
     sLastTextureEffect = nullptr;
     sLastMatrix = nullptr;
@@ -335,6 +347,7 @@ void eSetTexture(TextureInfo *texture)
 {
     eEffect *effect = eGetCurrentEffect();
     if (texture == sLastTexture && effect == sLastTextureEffect) return;
+    FlushScreenQuadBatch();
     sLastTexture = texture;
     sLastTextureEffect = effect;
     gRenderStats.TextureChanges++;
@@ -404,6 +417,7 @@ void eSetWorldMatrix(const bMatrix4 *matrix, int view)
     if (matrix == sLastMatrix && effect == sLastMatrixEffect && view == sLastMatrixView &&
         std::memcmp(matrix, &sLastMatrixValue, sizeof(bMatrix4)) == 0)
         return;
+    FlushScreenQuadBatch();
     sLastMatrix = matrix;
     sLastMatrixValue = *matrix;
     sLastMatrixEffect = effect;
@@ -447,6 +461,7 @@ static uint32_t ColourToArgb(const bVector3 &c, float alpha)
 
 void eSetLightContext(const eLightContext *context)
 {
+    FlushScreenQuadBatch();
     eEffect *effect = eGetCurrentEffect();
     if (effect == nullptr || context == nullptr) return;
     if (effect->Slot == EFFECT_CAR && !effect->IsShader())
@@ -478,6 +493,7 @@ void eSetLightContext(const eLightContext *context)
 
 void eSetLightMaterial(const eLightMaterial *m, uint32_t flags)
 {
+    FlushScreenQuadBatch();
     eEffect *effect = eGetCurrentEffect();
     if (effect == nullptr || m == nullptr) return;
     const bVector3 dc(m->DiffuseColour[0], m->DiffuseColour[1], m->DiffuseColour[2]);
@@ -535,6 +551,7 @@ void eSetLightMaterial(const eLightMaterial *m, uint32_t flags)
 
 void eSetHeadlightProjection(const bMatrix4 *matrix, int view)
 {
+    FlushScreenQuadBatch();
     eEffect *effect = eGetCurrentEffect();
     if (effect == nullptr) return;
     if (matrix == nullptr) matrix = &sIdentity;
@@ -572,6 +589,7 @@ void eSetHeadlightProjection(const bMatrix4 *matrix, int view)
 
 void eSetBoneMatrices(const eSolidMeshRecord *mesh, const bMatrix4 *palette)
 {
+    FlushScreenQuadBatch();
     eEffect *effect = eGetCurrentEffect();
     if (effect == nullptr || mesh == nullptr || palette == nullptr) return;
     bMatrix4 matrices[SOLID_MESH_BONES];
@@ -695,7 +713,7 @@ static bool IsOpaqueBucket(const TextureBucket *bucket)
 // only the opaque ones (the others stay queued in their order).
 static void FlushQueued(bool opaqueOnly)
 {
-    FlushLightPolyBatch();
+    FlushWaitingPolys();
     if (sQueuedBuckets == 0) return;
     RenderDevice *device = eGetRenderDevice();
     sLastMatrix = nullptr;
@@ -917,6 +935,12 @@ void eDrawPoly(const ePoly &poly, TextureInfo *texture, char kind)
     FlushLightPolyBatch();
     eStripVertex v[4];
     eBuildPolyVertices(poly, texture, kind, true, v);
+    if (ScreenBatchTakes(poly, kind))
+    {
+        BatchScreenQuad(v, texture);
+        return;
+    }
+    FlushScreenQuadBatch();
     eSetTexture(texture);
     if (kind == 'a')
     {
@@ -979,7 +1003,7 @@ void eDrawClipLine(float x0, float y0, float x1, float y1, uint32_t colour, Text
 {
     RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
-    FlushLightPolyBatch();
+    FlushWaitingPolys();
     eSetTexture(texture);
     PolyVertex line[2] = {};
     const float xs[2] = {x0, x1}, ys[2] = {y0, y1};
@@ -1003,7 +1027,7 @@ void eDrawPolyWithTexture(const ePoly &poly, RenderBaseTexture *texture, int wid
 {
     RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
-    FlushLightPolyBatch();
+    FlushWaitingPolys();
     eStripVertex v[4];
     BuildPolyVertices(poly, width, height, 'm', true, v);
     eEffect *effect = eGetCurrentEffect();
@@ -1014,6 +1038,88 @@ void eDrawPolyWithTexture(const ePoly &poly, RenderBaseTexture *texture, int wid
     sLastTexture = nullptr;
     DrawFan(v);
 }
+
+// A quad's two triangles as a list, in the order a fan of its corners gives them (0 1 2, 0 2 3),
+// so that a list of quads draws the pixels their fans would.
+static void WriteFanTriangles(const eStripVertex *corners, PolyVertex *out)
+{
+    static const int kFanCorners[6] = {0, 1, 2, 0, 2, 3};
+    for (int c : kFanCorners)
+    {
+        out->V = corners[c];
+        out->One[0] = out->One[1] = 1.0f;
+        out++;
+    }
+}
+
+// The screen quad batch: the waiting quads of one texture under one effect, already as triangles.
+static bool sScreenBatchOpen;
+static int sScreenBatchCount;
+static TextureInfo *sScreenBatchTexture;
+static const eEffect *sScreenBatchEffect;
+static PolyVertex sScreenBatchVertices[SCREEN_QUAD_BATCH_QUADS * 6];
+
+// Draws the waiting quads as one triangle list in one pass of the current effect (the states their
+// texture set when the first of them came are still set) and empties the batch.
+static void FlushScreenQuadBatch()
+{
+    const int count = sScreenBatchCount;
+    if (count == 0) return;
+    sScreenBatchCount = 0;
+    RenderDevice *device = eGetRenderDevice();
+    if (device == nullptr) return;
+    eEffect *effect = eGetCurrentEffect();
+    if (effect != nullptr)
+    {
+        effect->CommitChanges();
+        effect->BeginPass(0);
+    }
+    device->DrawPrimitiveUP(RENDER_PT_TRIANGLELIST, (uint32_t)(count * 2), sScreenBatchVertices, sizeof(PolyVertex));
+    if (effect != nullptr) effect->EndPass();
+    gRenderStats.DrawCalls++;
+    gRenderStats.Triangles += count * 2;
+}
+
+// Whether a screen polygon may wait in the open batch: one that needs no state of its own (no
+// projected coordinates, no depth, not the adapter quirk's masked drawing).
+static bool ScreenBatchTakes(const ePoly &poly, char kind)
+{
+    return sScreenBatchOpen && kind != 'a' && (poly.Flags & EPOLY_FLAG_DEPTH) == 0 && gAdapterQuirk == 0;
+}
+
+// Puts a screen polygon's corners into the batch: the waiting quads go first when its texture or the
+// effect differs from theirs or the batch is full; the first quad of a run sets its texture's states.
+static void BatchScreenQuad(const eStripVertex *corners, TextureInfo *texture)
+{
+    eEffect *effect = eGetCurrentEffect();
+    if (sScreenBatchCount != 0 &&
+        (texture != sScreenBatchTexture || effect != sScreenBatchEffect || sScreenBatchCount == SCREEN_QUAD_BATCH_QUADS))
+        FlushScreenQuadBatch();
+    if (sScreenBatchCount == 0)
+    {
+        eSetTexture(texture);
+        sScreenBatchTexture = texture;
+        sScreenBatchEffect = effect;
+    }
+    WriteFanTriangles(corners, &sScreenBatchVertices[sScreenBatchCount * 6]);
+    sScreenBatchCount++;
+}
+
+void eBeginScreenQuadBatch()
+{
+    FlushWaitingPolys();
+    sScreenBatchOpen = true;
+}
+
+void eEndScreenQuadBatch()
+{
+    FlushWaitingPolys();
+    sScreenBatchOpen = false;
+}
+
+void eFlushScreenQuadBatch() { FlushScreenQuadBatch(); }
+
+int eCountBatchedScreenQuads() { return sScreenBatchCount; }
 
 // The light polygon batch: the waiting quads, each with the index of its texture among the
 // textures in the order they first came, and the view and effect they are drawn in.
@@ -1047,19 +1153,14 @@ static void FlushLightPolyBatch()
     RenderDevice *device = eGetRenderDevice();
     if (count == 0 || device == nullptr) return;
     eEffect *effect = eGetCurrentEffect();
-    static const int kFanCorners[6] = {0, 1, 2, 0, 2, 3};
     for (int t = 0; t < textures; t++)
     {
         int n = 0;
         for (int q = 0; q < count; q++)
         {
             if (sLightBatchQuads[q].Texture != t) continue;
-            for (int c : kFanCorners)
-            {
-                PolyVertex &v = sLightBatchVertices[n++];
-                v.V = sLightBatchQuads[q].Corners[c];
-                v.One[0] = v.One[1] = 1.0f;
-            }
+            WriteFanTriangles(sLightBatchQuads[q].Corners, &sLightBatchVertices[n]);
+            n += 6;
         }
         if (n == 0) continue;
         eSetTexture(sLightBatchTextures[t]);
@@ -1105,14 +1206,14 @@ static bool BatchLightPoly(const eStripVertex *corners, TextureInfo *texture, co
 
 void eBeginLightPolyBatch()
 {
-    FlushLightPolyBatch();
+    FlushWaitingPolys();
     sLightBatchOpen = true;
     sLightBatchEffect = eGetCurrentEffect();
 }
 
 void eEndLightPolyBatch()
 {
-    FlushLightPolyBatch();
+    FlushWaitingPolys();
     sLightBatchOpen = false;
     sLightBatchEffect = nullptr;
 }
@@ -1121,6 +1222,7 @@ int eCountBatchedLightPolys() { return sLightBatchCount; }
 
 void eRenderPoly(eView *view, const ePoly &poly, TextureInfo *texture, const bMatrix4 *matrix)
 {
+    FlushScreenQuadBatch();
     eStripVertex v[4];
     eBuildPolyVertices(poly, texture, 'w', false, v);
     const int viewIndex = view != nullptr ? (int)view->ViewIndex : 1;

@@ -31,6 +31,8 @@ enum
     // shadows: a racer's projected shadow and ground grid are about two dozen strips, a traffic
     // car's grid three, so six racers and the traffic round them need far more than 32.
     STRIP_SLOTS = 256,
+    // Screen quads that wait to go as one draw (a full batch is drawn before the next quad waits).
+    SCREEN_QUAD_BATCH_QUADS = 256,
     ANIM_TEXTURE_SLOTS = 256,
     // Draw flags of a model.
     DRAW_FLAG_KEEP_SURFACE = 0x80,   // with the environment: keep the diffuse and specular terms
@@ -209,5 +211,16 @@ void eBeginLightPolyBatch();
 void eEndLightPolyBatch();
 // The polygons waiting in the batch (for tests).
 int eCountBatchedLightPolys();
+// The front end's screen polygons: between these two, screen polygons that need no state of their
+// own (not projected, no depth, not masked) wait while they come one after another with one
+// texture under one effect, and go as one draw (a triangle list of their fans' triangles, in the
+// order they came) before a polygon of another texture or any other draw or state change of the
+// queue, or at the end. Nothing is reordered: the frame is the one drawing each as it came gives.
+void eBeginScreenQuadBatch();
+void eEndScreenQuadBatch();
+// Draws the waiting quads now (before a texture they may show is written).
+void eFlushScreenQuadBatch();
+// The quads waiting in the batch (for tests).
+int eCountBatchedScreenQuads();
 // Builds the screen vertices of a polygon (for tests and the overlays).
 void eBuildPolyVertices(const ePoly &poly, const TextureInfo *texture, char kind, bool screen, eStripVertex *out);

@@ -7,6 +7,7 @@
 #include "render/engine/eDisplay.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
+#include "render/passes/MeshRender.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/ePlatformView.h"
 #include "render/views/eRenderTarget.h"
@@ -369,6 +370,8 @@ void eEffect::End() {}
 
 void eEffect::Begin()
 {
+    // Screen quads waiting for the draw of the effect that is current go before another begins.
+    eFlushScreenQuadBatch();
     sCurrent = this;
     Start();
     RenderDevice *device = eGetRenderDevice();
@@ -394,6 +397,7 @@ void eEffect::EndPass()
 
 void eEffect::EndEffect()
 {
+    eFlushScreenQuadBatch();
     End();
     if (Effect != nullptr) Effect->End();
     if (sCurrent == this) sCurrent = nullptr;

@@ -2,7 +2,8 @@
 // worked out by hand: the pixels a screen polygon covers and the texels it
 // shows, the fog of the player view at a known distance and along a strip of
 // changing distance, the mirror image's
-// place and orientation, and a tint of 128 that leaves the image as it was.
+// place and orientation, a tint of 128 that leaves the image as it was, and screen quads drawn as
+// one batch that give the pixels of each drawn alone.
 #include "render/tests/MeshFixture.h"
 
 #include "render/engine/eMatrices.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -359,4 +361,75 @@ TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
     // 0.1 + (1.1 - 0.1) x 0.5 = 0.6 of 255.
     EXPECT_NEAR((int)Channel(centre, 16), 153, 1) << std::hex << centre;
     EXPECT_NEAR((int)Channel(centre, 8), 153, 1);
+}
+
+// The device drawing each draw as it comes (no joining of its own), so that quads drawn one by one
+// are fans on the rasteriser.
+class PlainDrawsGlTest : public RenderChecksGlTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv("VX_GL_DRAWS", "plain", 1);
+        RenderChecksGlTest::SetUp();
+        unsetenv("VX_GL_DRAWS");
+    }
+};
+
+// Overlapping blended quads of two textures, each with four corner colours that no plane holds and
+// tilted corners, come to the same pixels drawn one by one as fans and drawn from the screen quad
+// batch as one triangle list a run of one texture.
+TEST_F(PlainDrawsGlTest, BatchedScreenQuadsGiveThePixelsOfEachDrawnAlone)
+{
+    uint32_t texels[2][16];
+    for (int i = 0; i < 16; i++)
+    {
+        texels[0][i] = (uint32_t)(0x60 + i * 9) << 24 | (uint32_t)(i * 16) << 16 | 0x80 << 8 | (uint32_t)(255 - i * 12);
+        texels[1][i] = (uint32_t)(0xF0 - i * 7) << 24 | 0x30 << 16 | (uint32_t)(i * 15) << 8 | 0x90;
+    }
+    TextureInfo *a = MakePatternTexture("BATCH_A", 4, 4, texels[0], 0, 0, 1);
+    TextureInfo *b = MakePatternTexture("BATCH_B", 4, 4, texels[1], 0, 0, 1);
+    TextureInfo *order[] = {a, a, a, b, b, a, a};
+    auto frame = [&](bool batched, int *draws) {
+        Begin2D(0xFF203040u);
+        eClearRenderStats();
+        if (batched) eBeginScreenQuadBatch();
+        for (int q = 0; q < 7; q++)
+        {
+            ePoly poly;
+            poly.Init();
+            const float x = 60.0f + 70.0f * q, y = 80.0f + 25.0f * q;
+            const float corners[4][2] = {{x, y}, {x + 190.0f, y + 30.0f}, {x + 150.0f, y + 230.0f}, {x - 20.0f, y + 170.0f}};
+            for (int i = 0; i < 4; i++)
+            {
+                poly.Corners[i][0] = corners[i][0];
+                poly.Corners[i][1] = corners[i][1];
+                const uint8_t c[4] = {(uint8_t)(i == 0 ? 0xFF : 0x20 + 40 * q), (uint8_t)(i == 2 ? 0xFF : 0x10),
+                                      (uint8_t)(i == 1 ? 0xF0 : 0x40), (uint8_t)(0x90 + 0x18 * i)};
+                std::memcpy(poly.Colours[i], c, 4);
+            }
+            eDrawPoly(poly, order[q], 'x');
+        }
+        if (batched) eEndScreenQuadBatch();
+        *draws = gRenderStats.DrawCalls;
+        End2D();
+        return ReadBack();
+    };
+    int alone = 0, batched = 0;
+    const ImageData one = frame(false, &alone);
+    const ImageData together = frame(true, &batched);
+    EXPECT_EQ(alone, 7);
+    EXPECT_EQ(batched, 3);
+    ASSERT_EQ(one.Width, together.Width);
+    ASSERT_EQ(one.Height, together.Height);
+    int covered = 0, differing = 0;
+    for (uint32_t y = 0; y < 480; y++)
+        for (uint32_t x = 0; x < 640; x++)
+        {
+            const uint32_t p = RenderTestPixel(one, x, y);
+            covered += (p & 0xFFFFFF) != 0x203040u;
+            differing += p != RenderTestPixel(together, x, y);
+        }
+    EXPECT_GT(covered, 60000) << "the quads cover much of the screen";
+    EXPECT_EQ(differing, 0);
 }

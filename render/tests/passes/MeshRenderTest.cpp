@@ -1,10 +1,11 @@
 // The mesh queue on the recording device: buckets by texture and effect, the
 // flush order by group, layer and effect, the effect rules of a model's draw
 // (headlights, depth of field, additive textures, other targets), the default
-// texture that is never drawn, strips and their pool, and screen polygons.
+// texture that is never drawn, strips and their pool, screen polygons and their batch.
 #include "render/tests/MeshFixture.h"
 
 #include "base/FrameMalloc.h"
+#include "render/engine/RenderOptions.h"
 #include "render/engine/ePoly.h"
 #include "render/packs/ModelPool.h"
 #include "render/RenderWorldLinks.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 class MeshRenderTest : public MeshFixture
 {
@@ -620,4 +622,169 @@ TEST_F(MeshRenderTest, StripsInARowTurnDepthWritesBackOnOnceAfterTheLast)
     const size_t on = log.find("SetRenderState ZWRITEENABLE 1", draws[2]);
     EXPECT_NE(on, std::string::npos) << log;
     EXPECT_LT(on, log.find("SetRenderState ALPHATESTENABLE", draws[2])) << log;
+}
+
+namespace
+{
+// The draws of a log in order: each "DrawPrimitive..." line's primitive type and count.
+std::vector<std::string> DrawLines(const std::string &log)
+{
+    std::vector<std::string> draws;
+    for (size_t at = log.find("DrawPrimitive"); at != std::string::npos; at = log.find("DrawPrimitive", at + 1))
+    {
+        const size_t end = log.find(" stride", at);
+        draws.push_back(log.substr(at, end - at));
+    }
+    return draws;
+}
+
+size_t CountOf(const std::string &text, const char *what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+} // namespace
+
+// Within the batch, screen quads of one texture that come one after another are one draw of their
+// fans' triangles, in one pass of the effect; a quad of another texture sends the waiting ones
+// first, so every quad is drawn after the ones that came before it, and a full batch goes before
+// the next quad waits.
+TEST_F(MeshRenderTest, ScreenQuadsOfOneTextureInARowAreOneDraw)
+{
+    eEffect *effect = eGetEffect(EFFECT_FE);
+    ASSERT_NE(effect, nullptr);
+    effect->Begin();
+    TextureInfo *font = MakeTexture("FONT", 0, 0, 1), *box = MakeTexture("BOX", 0, 0, 1);
+    auto bound = [this](TextureInfo *t, size_t from) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "#%u", eGetDeviceTexture(t)->Serial);
+        return Log().find(name, from);
+    };
+    ePoly poly;
+    poly.Init();
+    eResetDrawCaches();
+    eBeginScreenQuadBatch();
+    ClearLog();
+    const int drawCalls = gRenderStats.DrawCalls;
+    for (TextureInfo *t : {font, font, font, box, box, font}) eDrawPoly(poly, t, 'x');
+    EXPECT_EQ(eCountBatchedScreenQuads(), 1) << "the last quad waits for what comes next";
+    eEndScreenQuadBatch();
+    EXPECT_EQ(eCountBatchedScreenQuads(), 0);
+    const std::string log = Log();
+    const std::vector<std::string> expected = {"DrawPrimitiveUP TRIANGLELIST count 6",
+                                               "DrawPrimitiveUP TRIANGLELIST count 4",
+                                               "DrawPrimitiveUP TRIANGLELIST count 2"};
+    EXPECT_EQ(DrawLines(log), expected) << log;
+    EXPECT_EQ(gRenderStats.DrawCalls - drawCalls, 3);
+    EXPECT_EQ(CountOf(log, "BeginPass"), 3u) << log;
+    const size_t first = log.find("DrawPrimitiveUP"), second = log.find("DrawPrimitiveUP", first + 1),
+                 third = log.find("DrawPrimitiveUP", second + 1);
+    EXPECT_LT(bound(font, 0), first);
+    const size_t boxBound = bound(box, first);
+    EXPECT_GT(boxBound, first);
+    EXPECT_LT(boxBound, second);
+    const size_t fontAgain = bound(font, second);
+    EXPECT_GT(fontAgain, second);
+    EXPECT_LT(fontAgain, third);
+
+    // More quads than the batch holds: a full batch goes, the rest wait.
+    eBeginScreenQuadBatch();
+    ClearLog();
+    for (int i = 0; i < SCREEN_QUAD_BATCH_QUADS + 44; i++) eDrawPoly(poly, box, 'x');
+    EXPECT_EQ(eCountBatchedScreenQuads(), 44);
+    eEndScreenQuadBatch();
+    const std::vector<std::string> split = {
+        "DrawPrimitiveUP TRIANGLELIST count " + std::to_string(2 * SCREEN_QUAD_BATCH_QUADS),
+        "DrawPrimitiveUP TRIANGLELIST count 88"};
+    EXPECT_EQ(DrawLines(Log()), split);
+    effect->EndEffect();
+}
+
+// Anything else the queue draws or sets sends the waiting quads first; screen polygons that need
+// states of their own (projected coordinates, depth, the adapter quirk's masks) are drawn as they
+// come, after them; outside the batch nothing waits.
+TEST_F(MeshRenderTest, TheScreenQuadBatchWaitsOnlyUntilAnythingElse)
+{
+    eEffect *effect = eGetEffect(EFFECT_FE);
+    ASSERT_NE(effect, nullptr);
+    effect->Begin();
+    TextureInfo *font = MakeTexture("FONT", 0, 0, 1), *box = MakeTexture("BOX", 0, 0, 1);
+    ePoly poly;
+    poly.Init();
+    ePoly deep = poly;
+    deep.Flags |= EPOLY_FLAG_DEPTH;
+    bMatrix4 moved = Matrix;
+    moved.v3 = bVector4(1, 2, 3, 1);
+    const struct
+    {
+        std::function<void()> Draw;
+        const char *What;
+        const char *Draws;         // its own draw, after the waiting quads (null: none)
+        const char *After = nullptr; // a line of the log that comes after the waiting quads' draw
+    } others[] = {
+        {[&] { eDrawPoly(poly, font, 'a'); }, "a projected polygon of the same texture", "TRIANGLEFAN count 2"},
+        {[&] { eDrawPoly(deep, font, 'x'); }, "a polygon with depth of the same texture", "TRIANGLEFAN count 2"},
+        {[&] { eDrawClipLine(-1, -1, 1, 1, 0xFFFFFFFFu, box); }, "a line", "LINELIST count 1"},
+        {[&] { eRenderPoly(View, poly, box, nullptr); }, "a world polygon", "TRIANGLEFAN count 2"},
+        {[&] { eFlushBuckets(); }, "the queue's flush", nullptr},
+        {[&] { eSetTexture(box); }, "another texture's states", nullptr},
+        {[&] { eSetWorldMatrix(&moved, 0); }, "another matrix", nullptr},
+        {[&] { eResetDrawCaches(); }, "the caches forgotten", nullptr},
+        {[&] {
+             effect->EndEffect();
+             effect->Begin();
+         },
+         "the effect ended", nullptr, "\nEnd "},
+        {[&] {
+             int32_t pitch = 0;
+             if (eLockTexture((ePlatformTexture *)font->PlatformRecord.Get(), &pitch) != nullptr)
+                 eUnlockTexture((ePlatformTexture *)font->PlatformRecord.Get());
+         },
+         "the waiting quads' texture written", nullptr},
+    };
+    for (const auto &other : others)
+    {
+        SCOPED_TRACE(other.What);
+        eResetDrawCaches();
+        eSetWorldMatrix(nullptr, 0);
+        eBeginScreenQuadBatch();
+        eDrawPoly(poly, font, 'x');
+        eDrawPoly(poly, font, 'x');
+        EXPECT_EQ(eCountBatchedScreenQuads(), 2);
+        ClearLog();
+        other.Draw();
+        EXPECT_EQ(eCountBatchedScreenQuads(), 0);
+        const std::vector<std::string> draws = DrawLines(Log());
+        ASSERT_FALSE(draws.empty()) << Log();
+        EXPECT_EQ(draws[0], "DrawPrimitiveUP TRIANGLELIST count 4");
+        if (other.Draws != nullptr)
+        {
+            ASSERT_EQ(draws.size(), 2u) << Log();
+            EXPECT_NE(draws[1].find(other.Draws), std::string::npos) << draws[1];
+        }
+        else
+            EXPECT_EQ(draws.size(), 1u) << Log();
+        if (other.After != nullptr)
+        {
+            const std::string log = Log();
+            EXPECT_LT(log.find("DrawPrimitiveUP"), log.find(other.After)) << log;
+        }
+        eEndScreenQuadBatch();
+    }
+    // Outside the batch, and within it under the adapter quirk, each quad is drawn at once.
+    eResetDrawCaches();
+    ClearLog();
+    eDrawPoly(poly, font, 'x');
+    EXPECT_EQ(eCountBatchedScreenQuads(), 0) << "no batch open";
+    const int32_t quirk = gAdapterQuirk;
+    gAdapterQuirk = 1;
+    eBeginScreenQuadBatch();
+    eDrawPoly(poly, font, 'x');
+    EXPECT_EQ(eCountBatchedScreenQuads(), 0) << "the adapter quirk";
+    eEndScreenQuadBatch();
+    gAdapterQuirk = quirk;
+    const std::vector<std::string> fans = {"DrawPrimitiveUP TRIANGLEFAN count 2", "DrawPrimitiveUP TRIANGLEFAN count 2"};
+    EXPECT_EQ(DrawLines(Log()), fans);
+    effect->EndEffect();
 }
