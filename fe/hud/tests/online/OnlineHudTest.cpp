@@ -1,4 +1,4 @@
-// The online HUD on the loopback transport: name tags only over remote racers' cars in front of
+// The online HUD with the race linked to one other machine: name tags only over remote racers' cars in front of
 // the camera and nearer than 100 m, full size within 25 m and never below half; the ticker
 // showing a message 1.5 s with 4 waiting; a racer dropping out during the results going to the
 // results' list.
@@ -6,7 +6,6 @@
 #include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/owner/HudServices.h"
 #include "fe/hud/tests/HudTestRace.h"
-#include "net/LoopbackTransport.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
 #include "feng/screens/FEngFunctions.h"
@@ -23,6 +22,9 @@
 namespace
 {
 
+// The connections the race sees: one other machine unless a test takes it away.
+int sHostConnections = 0;
+
 class OnlineHud : public HudRaceTest
 {
   protected:
@@ -34,9 +36,9 @@ class OnlineHud : public HudRaceTest
     {
         HudRaceTest::SetUp();
         Language = new LanguageTableFixture(DemoLanguage("ENGLISH"));
-        InstallLoopbackTransport();
-        TheLoopbackTransport.Reset();
-        TheLoopbackTransport.HostConnections = 1;
+        std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+        sHostConnections = 1;
+        gOnlineNetLinks.HostConnectionCount = [] { return sHostConnections; };
         TheOnlineRaceManager.Init(0, nullptr);
         TheOnlineRaceManager.State = ONLINE_STATE_RACING;
         sResults.clear();
@@ -61,7 +63,7 @@ class OnlineHud : public HudRaceTest
         TheOnlineRaceManager.RemoveOutRacers();
         TheOnlineRaceManager.LocalRacer = nullptr;
         TheOnlineRaceManager.State = ONLINE_STATE_OFF;
-        TheLoopbackTransport.Reset();
+        sHostConnections = 0;
         std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
         delete Language;
         HudRaceTest::TearDown();
@@ -204,7 +206,7 @@ TEST_F(OnlineHud, ARacerDroppingOutDuringTheResultsGoesToTheResultsList)
 
 TEST_F(OnlineHud, AnOfflineRaceHasNoOnlineElement)
 {
-    TheLoopbackTransport.HostConnections = 0;
+    sHostConnections = 0;
     Hud = new FEngHUD(HudTestPackage::kName, 0);
     EXPECT_EQ(Hud->Online, nullptr);
     EXPECT_FALSE(FEngIsObjectVisible(Object("Online_DATA_01")));
