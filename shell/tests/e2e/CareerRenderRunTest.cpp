@@ -42,15 +42,10 @@ namespace
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=60000";
 const int kBoundMs = 900000;
 
-struct Shot
-{
-    const char *After; // the signal and the rendered frames after it
-    const char *Name;  // the reference
-};
 // The world map when it has come in (back closes it 200 frames after its signal), the statistics
 // page scrolled to the circuit wins (scrolled 100 and 160 frames after the status's signal, closed
 // at 400) and the crib (Q asks to quit 200 frames after its signal).
-const Shot kShots[] = {
+const ReferenceShot kShots[] = {
     {"fe:UI_InGame_WorldMap.fng:150", "career-worldmap"},
     {"fe:UI_Status_Master.fng:300", "career-status"},
     {"fe:UI_CareerCrib.fng:150", "career-crib"},
@@ -173,15 +168,6 @@ class CareerRenderRunTest : public ProgramRunTest
 
     std::string SavePath() const { return Runner.Base + "/home/vexorun/QRV Halvenmoor 2 Demo/DemoSave"; }
 
-    ImageData ReadShot(int i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof(name), "qrvh%d.tga", 2000 + i);
-        ImageData image;
-        std::string error;
-        EXPECT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << error;
-        return image;
-    }
 };
 
 TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSaveHolds)
@@ -206,7 +192,7 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
     fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
                   Runner.Base + "/config/vexorun/settings.ini", fs::copy_options::overwrite_existing);
     std::string shots = "VX_SCREENSHOT_AFTER=";
-    for (const Shot &s : kShots) shots += std::string(s.After) + ",";
+    for (const ReferenceShot &s : kShots) shots += std::string(s.After) + ",";
     const std::string out =
         Run({"VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
              "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen", shots, "VX_INPUT_SCRIPT=DemoCareerCheck.inputscript"},
