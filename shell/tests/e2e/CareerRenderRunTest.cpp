@@ -109,7 +109,7 @@ int PixelsOfColour(const ImageData &image, float x, float y, int r, const int co
     return n;
 }
 
-// Text pixels in a box: well lighter than the rows' dark backing (the page's text is light grey).
+// Light pixels (the page's white text) in a box.
 int LightPixelsIn(const ImageData &image, int x0, int y0, int x1, int y1)
 {
     int n = 0;
@@ -117,7 +117,7 @@ int LightPixelsIn(const ImageData &image, int x0, int y0, int x1, int y1)
         for (int x = std::max(0, x0); x <= std::min((int)image.Width - 1, x1); x++)
         {
             const uint8_t *p = ShotPixel(image, x, y);
-            n += p[0] + p[1] + p[2] > 240 ? 1 : 0;
+            n += p[0] + p[1] + p[2] > 450 ? 1 : 0;
         }
     return n;
 }
