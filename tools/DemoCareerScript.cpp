@@ -108,7 +108,9 @@ std::vector<DemoPadChange> DemoCareerRoamDrive()
 // screen then offers resume, new and load, and resume goes to free roam where the career left the
 // player. No career car has been chosen yet, so the intro runs again and its phone opens on the
 // mailbox: its first message is read, which closes the phone, and the intro puts the markers up.
-// The pause menu's quit then goes back to the crib, and Q and yes end the run.
+// The keyboard's M then opens the world map and back closes it; T opens the career status, whose
+// statistics page scrolls down twice to show the cash and the circuit wins together, and back
+// closes it. The pause menu's quit then goes back to the crib, and Q and yes end the run.
 static const DemoScriptScreen kCheck[] = {
     {"splash", {{100, kDemoPressAccept, "past the splash: the save is loaded"}}},
     {"menu",
@@ -118,7 +120,15 @@ static const DemoScriptScreen kCheck[] = {
     {"fe:UI_SMS_Mailbox.fng", {{150, kDemoPressAccept, "the first message"}}},
     {"fe:UI_EngageMessageDialog.fng",
      {{150, kDemoPressAccept, "read: the phone closes"},
-      {1200, kDemoPressButton + 9, "start pauses free roam, the intro done and its markers up"}}},
+      {1200, kDemoPressKey + kDemoCareerWorldMapKey, "M opens the world map, the intro done and its markers up"}}},
+    {"fe:UI_InGame_WorldMap.fng",
+     {{200, kDemoPressButton + kDemoCareerBackButton, "back to free roam"},
+      {500, kDemoPressKey + kDemoCareerStatusKey, "T opens the career status"}}},
+    {"fe:UI_Status_Master.fng",
+     {{100, DEMO_HAT_DOWN, "the statistics scroll"},
+      {160, DEMO_HAT_DOWN, "to the circuit wins, the cash the top row"},
+      {400, kDemoPressButton + kDemoCareerBackButton, "back to free roam"},
+      {700, kDemoPressButton + 9, "start pauses free roam"}}},
     {"fe:UI_Pause.fng",
      {{60, DEMO_HAT_RIGHT, "the options"}, {120, DEMO_HAT_RIGHT, "quit"}, {180, kDemoPressAccept, "quit"}}},
     {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, to the crib"}}},

@@ -18,6 +18,11 @@ constexpr DemoDrivePace kDemoCareerRacePace = {34.0f, 22.0f};
 // The circuit event's start zone, and the keyboard's engage key (Enter) pressed in it.
 extern const char *const kDemoCareerEventZone;
 constexpr int kDemoCareerEngageKey = 0x1C;
+// The keyboard's world-map key (M) and career-status key (T) in free roam, and the pad's back
+// button.
+constexpr int kDemoCareerWorldMapKey = 0x32;
+constexpr int kDemoCareerStatusKey = 0x14;
+constexpr int kDemoCareerBackButton = 3;
 
 // The whole career script: the boot screens pass, the splash is pressed, the menu's strip steps to
 // the career, the start screen's new career, the prologue's movie skipped; in free roam the phone

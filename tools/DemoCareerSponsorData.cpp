@@ -58,6 +58,14 @@ void Label(FEngPackageDesc &p, const char *name, uint32_t hash, float x, float y
     p.Objects.back().Extra.U32(0x6A53, 0).Wide(0x7453, text);
 }
 
+// The last object added drawn behind the others (further back than their depth 8): a backing the
+// texts over it must not be covered by.
+void Behind(FEngPackageDesc &p)
+{
+    const float depth = 9.0f;
+    std::memcpy(&p.Objects.back().Start[9], &depth, sizeof(depth));
+}
+
 void PassPad(FEngPackageDesc &p, std::initializer_list<uint32_t> messages)
 {
     for (uint32_t m : messages)
@@ -164,8 +172,10 @@ FEngPackageDesc StatusFrame()
 {
     FEngPackageDesc p = DemoPackageParts::ShellBase("UI_Status_Master.fng");
     Add(p, 1, "FRAME", 0, -300, -220, 600, 420, 0xD0101820);
+    Behind(p);
     Label(p, "FRAME_TITLE", 0, -280, -212, "CAREER STATUS", kTitleFont);
     Add(p, 1, "Scroll_Area", 0, -150, -180, 300, 28, 0x60304060);
+    Behind(p);
     Label(p, "TAB_TEXT", 0x3223A234u, -40, -176, "", kTitleFont);
     ScrollBar(p, "ScrollBar", -150, -150, 300, false);
     Add(p, 1, "ScrollBar_Arrow_1", 0x444969FDu, -190, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
@@ -185,10 +195,12 @@ FEngPackageDesc StatisticsPage()
 {
     FEngPackageDesc p = StatusPage("UI_Status_Career.fng");
     Add(p, 1, "H2_Menu_Box", 0, -270, -130, 540, 7 * 34, 0x30203040);
+    Behind(p);
     for (uint32_t k = 0; k < 7; k++)
     {
         const float y = -128.0f + 34.0f * (float)k;
         Add(p, 1, "ROW_HIGHLIGHT", 0x28887216u + k, -270, y, 540, 30, 0x7D304870);
+        Behind(p);
         Label(p, "ROW_LABEL", 0x566BF789u + k, -260, y + 6, "");
         Label(p, "ROW_VALUE", 0xA148528Au + k, 150, y + 6, "");
         const char *const parts[5] = {"Slider_base_%d", "Slider_beg_%d", "Slider_end_%d", "Slider_handle_%d",

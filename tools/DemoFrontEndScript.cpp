@@ -72,7 +72,10 @@ static const DemoScriptScreen kAfterTheRace[] = {
 void AppendDemoScriptPress(std::string &text, const DemoScriptPress &p)
 {
     char line[160];
-    if (p.Hat >= kDemoPressButton)
+    if (p.Hat >= kDemoPressKey)
+        std::snprintf(line, sizeof(line), "# %s\n%d 1 key 0x%02X 1\n%d 1 key 0x%02X 0\n", p.What, p.Frame,
+                      p.Hat - kDemoPressKey, p.Frame + 2, p.Hat - kDemoPressKey);
+    else if (p.Hat >= kDemoPressButton)
         std::snprintf(line, sizeof(line), "# %s\n%d 0 button %d 1\n%d 0 button %d 0\n", p.What, p.Frame,
                       p.Hat - kDemoPressButton, p.Frame + 2, p.Hat - kDemoPressButton);
     else if (p.Hat == kTypedQ)

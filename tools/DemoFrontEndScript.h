@@ -24,17 +24,19 @@ enum
     DEMO_HAT_DOWN = 18000,
     DEMO_HAT_LEFT = 27000,
 };
-// A press of the accept button rather than the hat, Q typed on the keyboard, and a press of the
-// pad's button n as kDemoPressButton + n.
+// A press of the accept button rather than the hat, Q typed on the keyboard, a press of the
+// pad's button n as kDemoPressButton + n and of the keyboard's key k (its key code) as
+// kDemoPressKey + k.
 constexpr int kDemoPressAccept = -1;
 constexpr int kDemoPressTypedQ = -2;
 constexpr int kDemoPressButton = 100000;
+constexpr int kDemoPressKey = 200000;
 
 // One press of a menu script, down for two frames: its frame counted from its screen's wait.
 struct DemoScriptPress
 {
     int Frame;
-    int Hat; // a hat position, kDemoPressAccept, kDemoPressTypedQ or kDemoPressButton + n
+    int Hat; // a hat position, kDemoPressAccept, kDemoPressTypedQ, kDemoPressButton + n or kDemoPressKey + k
     const char *What;
 };
 

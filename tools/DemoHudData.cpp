@@ -1,5 +1,6 @@
 #include "tools/DemoHudData.h"
 
+#include "feng/input/FEPadMessages.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoFonts.h"
 
@@ -502,6 +503,12 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
     add(hashed(Image(0, "PlayerIndicator", 600, 0, 11, 11, 0xFF40FF40), 0xDD9EF5FFu));
     add(hashed(Image(0, "UntickedColour", 600, 0, 1, 1, 0xFF808080), 0xC11804C2u));
     add(hashed(Image(0, "SelectionPulse", 600, 0, 22, 22, 0x80FFFFFF, {"Pulse"}), 0xE2848973u));
+    // The pad's messages pass from the package to the screen: the legend's rows, the markers, the
+    // toggle, the destination key, the zoom and leaving.
+    for (uint32_t m : std::initializer_list<uint32_t>{FE_PAD_LEFT, FE_PAD_RIGHT, FE_PAD_UP, FE_PAD_DOWN, FE_PAD_ACCEPT,
+                                                    FE_PAD_BACK, FE_PAD_BUTTON0 + 1,
+                       FE_PAD_LTRIGGER, FE_PAD_RTRIGGER})
+        p.PackageResponses.push_back({m, {{2, m}}});
     return p;
 }
 

@@ -973,13 +973,13 @@ static std::vector<TrackMarkerDesc> BuildFreeRoamMarkers()
     return markers;
 }
 
-// Free roam's paths: the circuit's, with the career's zones in a row around the loop, each a
-// square over the road a driver enters on the way round (the shops, race starts, items and
-// cash pickups the career places its markers and pickups at); a zone placed after the row sits
-// halfway between the row's last zone and the loop's start.
-static TrackPathDesc BuildFreeRoamPathDesc()
+// The career's zones in a row around the loop, each a square over the road a driver enters on the
+// way round (the shops, race starts, items and cash pickups the career places its markers and
+// pickups at); a zone placed after the row sits halfway between the row's last zone and the
+// loop's start.
+std::vector<PathZoneDesc> GetDemoFreeRoamZones()
 {
-    TrackPathDesc d = BuildPathDesc(DEMO_TRACK_NUMBER);
+    std::vector<PathZoneDesc> out;
     const std::vector<DemoCareerZone> zones = GetDemoCareerZones();
     size_t row = 0;
     for (const DemoCareerZone &zone : zones)
@@ -994,8 +994,16 @@ static TrackPathDesc BuildFreeRoamPathDesc()
         zone.Key = bStringHash(zones[i].Name.c_str());
         zone.Polygon = {GetDemoTrackPoint(s - 6.0f, -10.0f), GetDemoTrackPoint(s + 6.0f, -10.0f),
                         GetDemoTrackPoint(s + 6.0f, 10.0f), GetDemoTrackPoint(s - 6.0f, 10.0f)};
-        d.Zones.push_back(zone);
+        out.push_back(zone);
     }
+    return out;
+}
+
+// Free roam's paths: the circuit's, with the career's zones.
+static TrackPathDesc BuildFreeRoamPathDesc()
+{
+    TrackPathDesc d = BuildPathDesc(DEMO_TRACK_NUMBER);
+    for (const PathZoneDesc &zone : GetDemoFreeRoamZones()) d.Zones.push_back(zone);
     return d;
 }
 

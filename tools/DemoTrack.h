@@ -70,6 +70,10 @@ struct DemoTrigger
 
 std::vector<DemoTrigger> GetDemoTriggers();
 
+// The career's zones of free roam's paths (their kinds, keys and corners), in the paths' order.
+struct PathZoneDesc;
+std::vector<PathZoneDesc> GetDemoFreeRoamZones();
+
 // The section trees of the stream file, by section number.
 std::vector<std::pair<int, std::vector<uint8_t>>> BuildDemoSectionTrees();
 

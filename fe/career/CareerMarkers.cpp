@@ -335,7 +335,10 @@ void CareerSaveData::RebuildMarkerList()
 
 const WorldMapMarker *CareerSaveData::NextActiveMarker(const WorldMapMarker *after) const
 {
-    if (TheFEDatabase.GetRaceType() != FE_SUB_STATE_CAREER_RACE)
+    // Career mode: the career's race kind, or the career's game mode (1) whatever race kind the
+    // options were left with: a resumed career's free roam keeps the loaded one, and the in-game
+    // world map would show no marker.
+    if (TheFEDatabase.GetRaceType() != FE_SUB_STATE_CAREER_RACE && TheFEDatabase.GameMode != GAME_MODE_CAREER)
         return nullptr;
     int i = 0;
     if (after != nullptr)

@@ -22,7 +22,7 @@ static const uint8_t kEndsOnNewEvent[CAMERA_EVENT_COUNT] = {0, 1, 1, 0, 0, 0, 0,
 static const uint8_t kBlocksNewEvent[CAMERA_EVENT_COUNT] = {0, 0, 0, 1, 1, 1, 1, 1};
 
 static const int kRaceEvents[] = {162, 161, 163, 164, 127, 128, 129, 130};
-static const int kRaceOptionalEvents[] = {189, 125, 188, 126, 181, 178, 179, 180, 194, 191, 192};
+static const int kRaceOptionalEvents[] = {189, 125, 188, 126, 181, 178, 179, 180, 194, 191, 192, 193};
 
 static int CoordinatorState() { return TheRaceCoordinator != nullptr ? TheRaceCoordinator->State : RCSTATE_NONE; }
 
@@ -96,7 +96,13 @@ void Player::SetMode(int newMode)
         if (CoordinatorState() == RCSTATE_RACE_IN_PROGRESS)
         {
             for (int e : {189, 125, 188, 194, 191}) AddHandler(this, e);
-            if (gRaceFrontEndLinks.GetMenuDepth() < 2) AddHandler(this, JOY_EVENT_REQUEST_WORLD_MAP);
+            // The career status's request comes with the world map's: the request is handled (in
+            // free roam) but would otherwise never be registered, so the status could not open.
+            if (gRaceFrontEndLinks.GetMenuDepth() < 2)
+            {
+                AddHandler(this, JOY_EVENT_REQUEST_WORLD_MAP);
+                AddHandler(this, JOY_EVENT_REQUEST_LEGEND);
+            }
         }
         AddHandler(this, JOY_EVENT_AUTO_PILOT);
         AddHandler(this, JOY_EVENT_CAMERA_LOOKBACK);

@@ -1,6 +1,7 @@
 #include "fe/career/screens/CareerStatusScreens.h"
 
 #include "base/MemoryPool.h"
+#include "base/core/SysTrace.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/screens/CareerShowroom.h"
 #include "feng/FEMessages.h"
@@ -282,6 +283,15 @@ CareerStatisticScreen::~CareerStatisticScreen()
         slider = FESlider();
 }
 
+// What a shown row reads (its label and the value object's text), for runs checked from outside.
+static void TraceRow(int index, const CareerStatisticRow &row, const FEObject *value)
+{
+    char text[CAREER_STATISTIC_TEXT] = "";
+    for (int i = 0; value != nullptr && value->WideText != nullptr && value->WideText[i] != 0 && i + 1 < (int)sizeof(text); i++)
+        text[i] = value->WideText[i] < 0x80 ? (char)value->WideText[i] : '?', text[i + 1] = 0;
+    SysTracePrint(SYS_TRACE_CAREER, "CAREER: status row %d \"%s\" \"%s\"\n", index, row.Label, text);
+}
+
 void CareerStatisticScreen::RefreshRows()
 {
     int slider = 0;
@@ -309,6 +319,7 @@ void CareerStatisticScreen::RefreshRows()
         }
         else
             FEngPrintfObject(value, "%s", row.Value);
+        TraceRow(index, row, value);
         const bool header = (row.Flags & CAREER_STATISTIC_ROW_HEADER) != 0;
         SetColour(label, header ? HEADER_COLOUR : 0xFFFFFFFFu);
         SetAlpha(highlight, header ? 0xDC : 0x7D);

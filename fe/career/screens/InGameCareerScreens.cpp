@@ -1,6 +1,7 @@
 #include "fe/career/screens/InGameCareerScreens.h"
 
 #include "anim/NISDirector.h"
+#include "fe/career/CareerSaveData.h"
 #include "fe/career/screens/EngageDialogs.h"
 #include "fe/career/screens/SMSPhone.h"
 #include "fe/career/screens/ShowcasePhotoDialog.h"
@@ -23,6 +24,8 @@ void InstallInGameCareerLinks()
     gRaceFrontEndLinks.IsShowcaseMode = ShowcaseDialogIsActive;
     // While the parts mode holds the car still, the player's pause and menus wait.
     gRaceFrontEndLinks.RefusesPlayerMenus = ShowcaseDialogPhotoModeIsOn;
-    // The end of a shop's scene leaves the shop's engage.
+    // The end of a shop's scene leaves the shop's engage; the end of the day event's start-line
+    // scene sends the player on to its second step's shop.
     gNISDirectorLinks.FinishShopEngageScene = ExitEngagedShop;
+    gNISDirectorLinks.CompleteDayEventStep = [] { TheCareerSaveData.TargetDDayEventB(); };
 }

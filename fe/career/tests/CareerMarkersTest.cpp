@@ -173,12 +173,26 @@ TEST_F(CareerMarkersTest, AnEngagedTaskShowsExactlyOneMarkerAndNextActiveMarkerN
     EXPECT_FLOAT_EQ(TheCareerSaveData.Engage.TimeLeft, 30.0f);
     EXPECT_EQ(TheCareerSaveData.FindEventEntry(bStringHash("TASK_A"))->ProgressState, CAREER_PROGRESS_ENGAGED);
 
-    TheFEDatabase.GetRaceOptions().SetRaceType(0);
-    EXPECT_EQ(TheCareerSaveData.NextActiveMarker(nullptr), nullptr) << "outside career mode";
-    TheFEDatabase.GetRaceOptions().SetRaceType(FE_SUB_STATE_CAREER_RACE);
-    const WorldMapMarker *first = TheCareerSaveData.NextActiveMarker(nullptr);
-    EXPECT_EQ(first, &TheCareerSaveData.Markers[0]);
-    EXPECT_EQ(TheCareerSaveData.NextActiveMarker(first), nullptr);
+    // Career mode: the career's race kind in any game mode, or the career's game mode whatever
+    // race kind the last race left (a resumed career's free roam keeps the one it was loaded with).
+    const struct
+    {
+        int GameMode, RaceType;
+        bool Career;
+    } kModes[] = {{GAME_MODE_QUICK_RACE, 0, false},
+                  {GAME_MODE_QUICK_RACE, FE_SUB_STATE_CAREER_RACE, true},
+                  {GAME_MODE_CAREER, 0, true}};
+    const int savedMode = TheFEDatabase.GameMode;
+    for (const auto &m : kModes)
+    {
+        TheFEDatabase.GameMode = m.GameMode;
+        TheFEDatabase.GetRaceOptions().SetRaceType(m.RaceType);
+        const WorldMapMarker *first = TheCareerSaveData.NextActiveMarker(nullptr);
+        EXPECT_EQ(first, m.Career ? &TheCareerSaveData.Markers[0] : nullptr)
+            << "game mode " << m.GameMode << " race kind " << m.RaceType;
+        if (first != nullptr) EXPECT_EQ(TheCareerSaveData.NextActiveMarker(first), nullptr);
+    }
+    TheFEDatabase.GameMode = savedMode;
 }
 
 TEST_F(CareerMarkersTest, ATakenPickupNeverReturnsBeforeReset)

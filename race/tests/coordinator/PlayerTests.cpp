@@ -16,6 +16,7 @@
 #include "base/SnapshotStream.h"
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/owner/FEngHUD.h"
+#include "input/JoystickPort.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
 #include "race/online/OnlineRaceManager.h"
@@ -267,6 +268,34 @@ TEST_F(PlayerTest, ThePauseAndMenuRequestsWaitWhileTheFrontEndHoldsTheCar)
                 queued += m->Kind == r[1] ? 1 : 0;
             EXPECT_EQ(queued, held ? 0 : 1) << r[0] << (held ? " refused while the car is held" : " taken");
         }
+}
+
+TEST_F(PlayerTest, TheWorldMapAndStatusRequestsAreTakenWhileRacingUnderAShallowMenu)
+{
+    // Entering a racing mode in a race in progress takes the world map's and the career status's
+    // requests while the front end's menus are less than two deep; leaving the mode drops them.
+    InitJoysticks();
+    static int depth = 0;
+    gRaceFrontEndLinks.GetMenuDepth = [] { return depth; };
+    const struct
+    {
+        int Depth;
+        bool Taken;
+    } cases[] = {{0, true}, {1, true}, {2, false}};
+    for (const auto &c : cases)
+    {
+        depth = c.Depth;
+        Racing();
+        P1->SetMode(PLAYER_MODE_NONE);
+        P1->SetMode(PLAYER_MODE_CAR_RACING);
+        for (int e : {JOY_EVENT_REQUEST_WORLD_MAP, JOY_EVENT_REQUEST_LEGEND})
+            EXPECT_EQ(HasJoystickEventHandler(P1->port, e), c.Taken) << "event " << e << ", menu depth " << c.Depth;
+        P1->SetMode(PLAYER_MODE_NONE);
+        for (int e : {JOY_EVENT_REQUEST_WORLD_MAP, JOY_EVENT_REQUEST_LEGEND})
+            EXPECT_FALSE(HasJoystickEventHandler(P1->port, e)) << "event " << e << " after the racing mode";
+    }
+    ResetRaceLinks();
+    ShutdownJoysticks();
 }
 
 TEST_F(PlayerTest, TheHudCyclesByThePlayerCount)

@@ -6,9 +6,11 @@
 // yes: the run ends by itself. The save it leaves is read here by its layout (a 4-byte header, the
 // profile's garage, then the career block), not by the game's loader. The second run plays
 // "DemoCareerCheck.inputscript": the splash loads that save, the career resumes in free roam, no
-// prologue, at the place the save keeps, and the won event's marker is no longer up. Both runs are recorded (VX_JOYLOG=1) and each recording
-// plays back in step from the save folder as its run began; the first's playback writes the same
-// profile into the save.
+// prologue, at the place the save keeps, and the won event's marker is no longer up; the world map
+// opens and closes, and the career status's statistics page shows the saved cash and the circuit
+// races the save holds as won. Both runs are recorded (VX_JOYLOG=1) and each recording plays back
+// in step from the save folder as its run began; the first's playback writes the same profile into
+// the save.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,27 +25,12 @@
 #include <vector>
 
 #include "base/StringHash.h"
-#include "fe/career/CareerDatabase.h"
-#include "fe/career/CareerDatabaseRecords.h"
+#include "shell/tests/e2e/CareerSaveReader.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
-#include "tools/ChunkWriter.h"
-#include "tools/DemoCareerData.h"
 #include "tools/DemoCareerScript.h"
 
 namespace
 {
-
-// The save file's layout: the header word, then the profile; the profile begins with the garage in
-// its save layout, and the career block follows it.
-const size_t kSaveSize = 54742;
-const uint32_t kSaveHeader = 0x00010001u;
-const size_t kCareerBlock = 4 + 39230;
-// Offsets in the career block: cash, current stage, event entry count, the entries (8 bytes:
-// key, offer state, flags, progress state, spare), the first flag of the career's four (the
-// prologue seen), the position-valid flag and the position.
-const size_t kCash = 2056, kEntryCount = 2071, kEntries = 2075, kFirstFlag = 5147, kPositionValid = 5153,
-             kPosition = 5154;
-const uint8_t kProgressCompleted = 1;
 
 std::vector<std::string> Lines(const std::string &output)
 {
@@ -75,36 +62,6 @@ int ExpectInOrder(const std::vector<std::string> &lines, const std::vector<std::
     return at - 1;
 }
 
-template <typename T> T Read(const std::vector<uint8_t> &bytes, size_t at)
-{
-    T value;
-    std::memcpy(&value, bytes.data() + at, sizeof(T));
-    return value;
-}
-
-// What the demo career pays for the first circuit event and its first sponsor's signing.
-struct DemoCareerPay
-{
-    int Reward = 0, SigningBonus = 0;
-};
-
-DemoCareerPay ReadDemoCareerPay()
-{
-    ChunkWriter w;
-    WriteDemoCareerDatabase(w);
-    std::vector<uint8_t> bytes = w.Bytes().Bytes();
-    DemoCareerPay pay;
-    if (!CareerDatabase::Load((bChunk *)bytes.data())) return pay;
-    if (FindCareerRecord(bStringHash(kDemoCircuitEvent)) == nullptr) // the first database goes unread
-        CareerDatabase::Load((bChunk *)bytes.data());
-    if (const CareerEventRecord *event = FindCareerRecord(bStringHash(kDemoCircuitEvent)))
-        pay.Reward = event->CashReward;
-    if (const CareerStageRecord *stage = FindStageRecord(0))
-        if (const SponsorRecord *sponsor = stage->GetSponsor(0)) pay.SigningBonus = sponsor->SigningBonus;
-    CareerDatabase::Unload((bChunk *)bytes.data());
-    return pay;
-}
-
 class CareerRunTest : public ProgramRunTest
 {
   protected:
@@ -112,11 +69,7 @@ class CareerRunTest : public ProgramRunTest
 
     std::string SavePath() const { return Runner.Base + "/home/vexorun/QRV Halvenmoor 2 Demo/DemoSave"; }
 
-    std::vector<uint8_t> ReadSave() const
-    {
-        std::ifstream in(SavePath(), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::vector<uint8_t> ReadSave() const { return ReadFileBytes(SavePath()); }
 
     void WriteSave(const std::vector<uint8_t> &bytes) const
     {
@@ -141,7 +94,7 @@ class CareerRunTest : public ProgramRunTest
 TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWasLeft)
 {
     if (HasFatalFailure()) return;
-    const DemoCareerPay pay = ReadDemoCareerPay();
+    const DemoCareerFacts pay = ReadDemoCareerFacts();
     ASSERT_GT(pay.Reward, 0);
     ASSERT_GT(pay.SigningBonus, 0);
 
@@ -170,23 +123,22 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
 
     // The save, read by its layout.
     const std::vector<uint8_t> save = ReadSave();
-    ASSERT_EQ(save.size(), kSaveSize) << SavePath();
-    EXPECT_EQ(Read<uint32_t>(save, 0), kSaveHeader);
+    ASSERT_EQ(save.size(), kCareerSaveSize) << SavePath();
+    EXPECT_EQ(ReadSaved<uint32_t>(save, 0), kCareerSaveHeader);
     const size_t c = kCareerBlock;
-    EXPECT_EQ(Read<int32_t>(save, c + kCash), pay.Reward + pay.SigningBonus) << "the reward and the signing";
-    const int entries = Read<int32_t>(save, c + kEntryCount);
+    const int cash = ReadSaved<int32_t>(save, c + kCareerCash);
+    EXPECT_EQ(cash, pay.Reward + pay.SigningBonus) << "the reward and the signing";
+    const int entries = ReadSaved<int32_t>(save, c + kCareerEntryCount);
     ASSERT_GT(entries, 0);
-    ASSERT_LE(entries, 384);
-    int won = 0;
-    for (int i = 0; i < entries; i++)
-    {
-        const size_t at = c + kEntries + 8 * (size_t)i;
-        if (Read<uint32_t>(save, at) == bStringHash(kDemoCircuitEvent)) won += save[at + 6] == kProgressCompleted;
-    }
-    EXPECT_EQ(won, 1) << "the event's entry is done";
-    EXPECT_EQ(save[c + kFirstFlag], 1) << "the prologue was seen";
-    ASSERT_EQ(save[c + kPositionValid], 1);
-    const float x = Read<float>(save, c + kPosition), y = Read<float>(save, c + kPosition + 4);
+    ASSERT_LE(entries, kCareerMaxEntries);
+    const std::vector<uint32_t> completed = SavedCompletedEvents(save);
+    EXPECT_EQ(std::count(completed.begin(), completed.end(), bStringHash(kDemoCircuitEvent)), 1)
+        << "the event's entry is done";
+    const int circuitWins = SavedCircuitWins(save, pay);
+    EXPECT_EQ(circuitWins, 1);
+    EXPECT_EQ(save[c + kCareerFirstFlag], 1) << "the prologue was seen";
+    ASSERT_EQ(save[c + kCareerPositionValid], 1);
+    const float x = ReadSaved<float>(save, c + kCareerPosition), y = ReadSaved<float>(save, c + kCareerPosition + 4);
 
     // The second run: the save loaded, the career resumed in free roam at the saved place.
     const std::string check = RunScript("DemoCareerCheck.inputscript", "check", &code, "CareerCheckJoylog.jlg");
@@ -197,7 +149,9 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
     EXPECT_GE(ExpectInOrder(checkLines,
                             {"SIGNAL fe:UI_StartCareer.fng", "CAREER: D-day event 0xDD60E402 current",
                              "Loading: TRACKS\\TRACKMAP4000.bin", place, "GameFlow: state GAMEFLOW_STATE_RACING",
-                             "SIGNAL fe:UI_CareerCrib.fng", "SIGNAL fe:LS_Demo_Marketing.fng"},
+                             "SIGNAL fe:UI_InGame_WorldMap.fng", "SIGNAL fe:UI_Status_Master.fng",
+                             "SIGNAL fe:UI_Pause.fng", "SIGNAL fe:UI_CareerCrib.fng",
+                             "SIGNAL fe:LS_Demo_Marketing.fng"},
                             check),
               0);
     EXPECT_EQ(check.find("SIGNAL fe:IG_PlayMovie.fng"), std::string::npos) << "no prologue again\n" << check;
@@ -209,6 +163,13 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
     EXPECT_GE(FindFrom(checkLines, 0, "CAREER: markers "), 0) << check;
     EXPECT_GE(FindFrom(checkLines, 0, "CAREER: marker zone"), 0) << check;
     EXPECT_EQ(FindFrom(checkLines, 0, marker), -1) << check;
+    // The career status's statistics page, scrolled to the circuit wins: its cash read-out shows the
+    // saved cash and its circuit wins the circuit races the save holds as won.
+    std::string shown;
+    ASSERT_TRUE(LastStatusRowValue(check, "CASH", &shown)) << check;
+    EXPECT_EQ(StatusFigure(shown), cash) << shown;
+    ASSERT_TRUE(LastStatusRowValue(check, "CIRCUIT", &shown)) << check;
+    EXPECT_EQ(StatusFigure(shown), circuitWins) << shown;
 
     // The recordings play back in step, each from the save folder as its run began. The first's
     // playback saves the same profile; the input-device block after it names the devices a run
@@ -219,7 +180,7 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
     ExpectPlaybackInStep("CareerJoylog.jlg", kExitFrames, 240000);
     std::filesystem::remove(Data("ReplayJoylog.jlg"));
     const std::vector<uint8_t> replayed = ReadSave();
-    ASSERT_EQ(replayed.size(), kSaveSize);
+    ASSERT_EQ(replayed.size(), kCareerSaveSize);
     const size_t profileEnd = 4 + 53652;
     EXPECT_TRUE(std::equal(save.begin(), save.begin() + (long)profileEnd, replayed.begin()))
         << "the playback's save holds the same profile";

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
+#include "tools/ImageFile.h"
 
 class ProgramRunTest : public ::testing::Test
 {
@@ -34,6 +36,17 @@ class ProgramRunTest : public ::testing::Test
     }
 
     std::string Data(const char *name) const { return Runner.Data + "/" + name; }
+
+    // A run's shot by its place among the run's shots (0 for the first, "qrvh2000.tga").
+    ImageData ReadShot(int i) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "qrvh%d.tga", 2000 + i);
+        ImageData image;
+        std::string error;
+        EXPECT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << error;
+        return image;
+    }
 
     // Plays the recording named log (in the data folder) back on the recording device, which draws
     // nothing, to exitFrames ("VX_EXIT_AFTER_FRAMES=N"), and expects it to stay in step, every world

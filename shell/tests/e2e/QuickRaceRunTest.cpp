@@ -46,16 +46,11 @@ const char *const kDrawnFrames = "VX_EXIT_AFTER_FRAMES=4050";
 // minutes.
 const int kBoundMs = 900000;
 
-struct Shot
-{
-    const char *After; // the signal and the rendered frames after it
-    const char *Name;  // the reference
-};
 // The main menu with the quick race focused (the strip steps right 60 frames after the menu's
 // signal and has eased to its place 50 frames later), the track select and the car select when
 // they have come in, and the race's loading screen with its tip (the tips' second show: the first
 // is the front end's load at the start).
-const Shot kShots[] = {
+const ReferenceShot kShots[] = {
     {"menu:110", "quickrace-menu"},
     {"fe:UI_QRTrackSelect.fng:100", "quickrace-track-select"},
     {"carselect:80", "quickrace-car-select"},
@@ -191,7 +186,7 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
     const std::string home = "XDG_DATA_HOME=" + Runner.Base + "/emptyhome";
     const std::string script = "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript");
     std::string shots = "VX_SCREENSHOT_AFTER=";
-    for (const Shot &s : kShots) shots += std::string(s.After) + ",";
+    for (const ReferenceShot &s : kShots) shots += std::string(s.After) + ",";
 
     // The whole run on the recording device, recorded, with the shots.
     int code = -1;

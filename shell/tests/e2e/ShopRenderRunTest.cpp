@@ -78,16 +78,6 @@ class ShopRenderRunTest : public ProgramRunTest
 {
   protected:
     void SetUp() override { PrepareRun("shop-render"); }
-
-    ImageData Shot(int i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof(name), "qrvh%d.tga", 2000 + i);
-        ImageData image;
-        std::string error;
-        EXPECT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << error;
-        return image;
-    }
 };
 
 TEST_F(ShopRenderRunTest, ThePaintScreenShowsItsSwatchesOverTheCarAndThePackageScreenItsRatingBars)
@@ -123,7 +113,7 @@ TEST_F(ShopRenderRunTest, ThePaintScreenShowsItsSwatchesOverTheCarAndThePackageS
         const ShotCar *car = NearestShowroomCar(logs.at(frame));
         ASSERT_NE(car, nullptr) << "the showroom car is drawn";
         for (int k = 0; k < 3; k++) paints[i][k] = car->Paint[k];
-        const ImageData image = Shot(i);
+        const ImageData image = ReadShot(i);
         ASSERT_EQ(image.Width, 640u);
         ASSERT_EQ(image.Height, 480u);
         const uint8_t *swatch = ShotPixel(image, SwatchCentreX(kPaintShots[i].Place), SwatchCentreY());
@@ -177,7 +167,7 @@ TEST_F(ShopRenderRunTest, ThePaintScreenShowsItsSwatchesOverTheCarAndThePackageS
         ASSERT_NE(at, std::string::npos) << out;
         ASSERT_TRUE(ReadRatings(out, at, &ratings)) << out;
     }
-    const ImageData package = Shot(2);
+    const ImageData package = ReadShot(2);
     for (int bar = 0; bar < 3; bar++)
     {
         const int y = kBarTops[bar] + kFillTop + 6;

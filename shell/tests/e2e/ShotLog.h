@@ -13,6 +13,14 @@
 
 #include "shell/tests/e2e/ShotCamera.h"
 
+// A shot a run takes and the reference it is compared with: the signal and the rendered frames
+// after it ("fe:UI_Main.fng:60", as VX_SCREENSHOT_AFTER takes them) and the reference's name.
+struct ReferenceShot
+{
+    const char *After;
+    const char *Name;
+};
+
 // A light that glows ("glow car N brake B intensity I at x y z"), at its place in the world.
 struct ShotGlow
 {

@@ -4,6 +4,11 @@
 // message that only its third button accepts, the engage scene's follow-up movie and the race kind
 // labels.
 #include "fe/career/CareerDatabaseRecords.h"
+#include "fe/career/CareerDatabase.h"
+#include "tools/TrackDataWriter.h"
+#include "tools/ZoneTrackRun.h"
+#include "tools/CareerProgressData.h"
+#include "fe/career/NavigationTarget.h"
 #include "fe/career/screens/EngageDialogs.h"
 #include "fe/career/screens/InGameCareerScreens.h"
 #include "fe/career/screens/SMSPhone.h"
@@ -428,6 +433,49 @@ TEST_F(EngageDialogsTest, TheEndOfAShopsSceneTellsTheRaceThePlayersCarByItsRecor
     player.car = nullptr;
     gPlayers[0] = nullptr;
     gPlayerCount = 0;
+}
+
+TEST_F(EngageDialogsTest, TheEndOfTheDayEventsSceneTargetsTheShopOfItsSecondStep)
+{
+    CareerProgressData data;
+    CareerShopRecord &shop = data.AddShop("STORY_SHOP", 0);
+    shop.Kind = CAREER_SHOP_PERFORMANCE;
+    shop.ZoneKey = bStringHash("STORY_ZONE");
+    CareerEventRecord &b = data.AddEvent("DDAY_EVENT_B", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    b.ObjectiveKind = 4;
+    b.ObjectiveKey = bStringHash("STORY_SHOP");
+    data.AddEvent("OTHER_STORY", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT).ObjectiveKey = bStringHash("STORY_SHOP");
+    LoadCareer(data.Write());
+    PathZoneDesc zone;
+    zone.Type = ZONE_SHOP_TRIGGER;
+    zone.Key = bStringHash("STORY_ZONE");
+    zone.Polygon = {bVector2(40, 0), bVector2(50, 0), bVector2(50, 10), bVector2(40, 10)};
+    zone.Placement[0] = 45.0f;
+    zone.Placement[1] = 5.0f;
+    uint8_t *track = LoadZoneTrack({zone});
+    ASSERT_NE(track, nullptr);
+    const NISDirectorLinks saved = gNISDirectorLinks;
+    InstallInGameCareerLinks();
+    // Without the day event's second step as the story event nothing is targeted; with it, its
+    // objective shop's zone is.
+    const struct
+    {
+        const char *Story;
+        bool Targeted;
+    } cases[] = {{nullptr, false}, {"OTHER_STORY", false}, {"DDAY_EVENT_B", true}};
+    for (const auto &c : cases)
+    {
+        TheNavigationTarget = NavigationTarget{};
+        TheCareerSaveData.StoryEvent = c.Story != nullptr ? FindCareerRecord(bStringHash(c.Story)) : nullptr;
+        gNISDirectorLinks.CompleteDayEventStep();
+        EXPECT_EQ(TheNavigationTarget.Active, c.Targeted ? 1 : 0) << (c.Story != nullptr ? c.Story : "none");
+        if (c.Targeted) EXPECT_FLOAT_EQ(TheNavigationTarget.Position[0], 45.0f) << "the shop's marker zone";
+    }
+    TheNavigationTarget = NavigationTarget{};
+    TheCareerSaveData.StoryEvent = nullptr;
+    gNISDirectorLinks = saved;
+    ResetRaceLinks();
+    UnloadZoneTrack(track);
 }
 
 TEST_F(EngageDialogsTest, TheRaceLengthIsInKilometresWhenMetricElseMiles)
