@@ -189,7 +189,7 @@ TEST_F(ShopRenderRunTest, ThePaintScreenShowsItsSwatchesOverTheCarAndThePackageS
         ASSERT_NE(at, std::string::npos) << out;
         ASSERT_TRUE(ReadRatings(out, at, &tuned)) << out;
     }
-    const ImageData select = Shot(3);
+    const ImageData select = ReadShot(3);
     for (int bar = 0; bar < 3; bar++)
     {
         const int y = kSelectBarTop + kSelectBarPitch * bar + 4;
@@ -219,7 +219,7 @@ TEST_F(ShopRenderRunTest, ThePaintScreenShowsItsSwatchesOverTheCarAndThePackageS
     for (const auto &r : kReferences)
     {
         SCOPED_TRACE(r.Name);
-        ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, Shot(r.Shot), r.Name);
+        ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, ReadShot(r.Shot), r.Name);
     }
 }
 
