@@ -20,7 +20,7 @@ struct OnlinePage
     bool Done; // the page has a done button
 };
 const OnlinePage kPages[] = {
-    {"UI_OLISPConnect.fng", "CONNECT TO THE INTERNET", "MIT DEM INTERNET VERBINDEN", true},
+    {"UI_OLISPConnect.fng", "", "", true},
     {"UI_OLZJLogin.fng", "ONLINE LOGIN", "ONLINE-ANMELDUNG", false},
     {"UI_OLUseExisting.fng", "EXISTING ACCOUNT", "BESTEHENDES KONTO", true},
     {"UI_OLForgotAccountName.fng", "FORGOTTEN ACCOUNT NAME", "KONTONAME VERGESSEN", true},
@@ -54,6 +54,9 @@ struct OnlineText
 // Every text the login pages and their dialogs show.
 const OnlineText kTexts[] = {
     {0x0023E142u, "Please wait...", "Bitte warten..."},
+    {0xD5344356u, "CONNECTING TO THE INTERNET", "VERBINDUNG MIT DEM INTERNET"},
+    {0x69A8BC54u, "BROADBAND CONNECTION", "BREITBANDVERBINDUNG"},
+    {0x1DB81DB6u, "INTERNET CONNECTION", "INTERNETVERBINDUNG"},
     {0xD857CE14u, "Stop going online?", "Online-Verbindung abbrechen?"},
     {0x5A6F817Fu, "Could not connect to the online service.", "Keine Verbindung zum Online-Dienst."},
     {0x82159A60u, "Your car could not be sent to the online service.", "Dein Wagen konnte nicht gesendet werden."},
@@ -150,6 +153,8 @@ FEngPackageDesc Page(const OnlinePage &page)
     AddDemoOptionPageObjects(p, page.Name);
     if (page.Header[0] != 0)
         p.Objects.push_back(Label(40, "OL_HEADER", 0, 0, -215, HeaderLabel(page), "", kTitleFont, kCentreAcross));
+    if (std::strcmp(page.Name, "UI_OLISPConnect.fng") == 0)
+        p.Objects.push_back(Label(44, "Header_text", 0, 0, -215, 0xD5344356u, "", kTitleFont, kCentreAcross));
     if (std::strcmp(page.Name, "UI_OLZJLogin.fng") == 0)
         p.Objects.push_back(Label(41, "OL_LOGIN_ESRB_NOTICE", 0, 0, 150, 0, "Online interactions not rated",
                                   kSmallFont, kCentreAcross));

@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
+#include "fe/online/ISPConnectScreen.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
@@ -66,6 +67,7 @@ void EndOnlineLoginLink()
 
 // The navigation bar masks of the online pages.
 const FEScreenRow kOnlineScreens[] = {
+    {OL_ISP_CONNECT_PACKAGE, CreateUIISPConnect, 0x405},
     {OL_LOGIN_PACKAGE, CreateUIZJLogin, 0x405},
     {OL_USE_EXISTING_PACKAGE, CreateUIUseExisting, 0x405},
     {OL_FORGOT_NAME_PACKAGE, CreateUIGetUserEmailAddress, 0x405},
