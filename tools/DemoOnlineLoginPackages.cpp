@@ -29,6 +29,9 @@ const OnlinePage kPages[] = {
     {"UI_OLCreateUser.fng", "CREATE ACCOUNT", "KONTO ANLEGEN", true},
     {"UI_OLAgeVerif.fng", "AGE VERIFICATION", "ALTERSPR\xdc" "FUNG", true},
     {"UI_OLAgeTooYoung.fng", "", "", false},
+    {"UI_OL_WebOffer.fng", "ONLINE", "ONLINE", false},
+    {"UI_OL_WebOffer2.fng", "TERMS OF SERVICE", "NUTZUNGSBEDINGUNGEN", false},
+    {"UI_OL_News.fng", "", "", false},
 };
 
 // The label of a page's header.
@@ -54,6 +57,8 @@ struct OnlineText
 // Every text the login pages and their dialogs show.
 const OnlineText kTexts[] = {
     {0x0023E142u, "Please wait...", "Bitte warten..."},
+    {0x780207CAu, "Reading the terms of service...", "Die Nutzungsbedingungen werden gelesen..."},
+    {0x9016A670u, "The terms of service could not be read.", "Die Nutzungsbedingungen konnten nicht gelesen werden."},
     {0xD5344356u, "CONNECTING TO THE INTERNET", "VERBINDUNG MIT DEM INTERNET"},
     {0x69A8BC54u, "BROADBAND CONNECTION", "BREITBANDVERBINDUNG"},
     {0x1DB81DB6u, "INTERNET CONNECTION", "INTERNETVERBINDUNG"},
@@ -145,6 +150,37 @@ const OnlineText kTexts[] = {
      "Spieler unter 13 brauchen die E-Mail-Adresse eines Elternteils."},
 };
 
+// The news page: the title, thirteen lines of scrolling text with their scroll bar, the help
+// object and three buttons with their highlights.
+void AddNewsObjects(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Label(60, "Header_text", 0, 0, -215, 0, "", kTitleFont, kCentreAcross));
+    p.Objects.push_back(Placed(1, 61, "NEWS_BACKING", 0, 0, -20, 520, 300, 0xE0101830, 0));
+    for (int i = 1; i <= 13; i++)
+        p.Objects.push_back(Label(61 + (uint32_t)i, ("Scroll_Text_" + std::to_string(i)).c_str(), 0, -240,
+                                  -160 + 20.0f * (float)i, 0, "", kSmallFont, kLeftCentredDown));
+    ScrollBar(p, 80, "Scrollbar", 250, -160, 280);
+    FEngObjectDesc help = Label(90, "HELP", 0, 0, 200, 0, "", kSmallFont, kCentreAcross);
+    help.Scripts.push_back(Script("Hide", 0));
+    p.Objects.push_back(help);
+    for (int i = 1; i <= 3; i++)
+    {
+        const float x = -130.0f + 130.0f * (float)(i - 1);
+        FEngObjectDesc highlight =
+            Placed(1, 90 + (uint32_t)i, ("dialog_highlight_0" + std::to_string(i)).c_str(), 0, x, 160, 120, 26,
+                   0xFF304868, 0);
+        highlight.Scripts.push_back(Script("Highlight", 0));
+        highlight.Scripts.push_back(Script("UnHighlight", 0));
+        p.Objects.push_back(highlight);
+        FEngObjectDesc button =
+            Label(94 + (uint32_t)i, ("Button" + std::to_string(i)).c_str(), 0, x, 160, 0, "", kBodyFont, kCentred);
+        button.Flags |= 0x10000000;
+        RowLooks(button, 0xFFFFFFFF);
+        button.Responses = {{FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED}}}};
+        p.Objects.push_back(button);
+    }
+}
+
 // The page: an option page with its header, a done button that tells the screen it was pressed,
 // and the objects its screen looks for.
 FEngPackageDesc Page(const OnlinePage &page)
@@ -162,6 +198,8 @@ FEngPackageDesc Page(const OnlinePage &page)
         p.Objects.push_back(Label(42, "PERSONA_TITLE", 0x03C458C1u, 0, -215, 0, "", kTitleFont, kCentreAcross));
     if (std::strcmp(page.Name, "UI_OLAgeVerif.fng") == 0)
         p.Objects.push_back(Label(43, "info_text", 0, 0, 60, 0, "", kSmallFont, kCentreAcross));
+    if (std::strcmp(page.Name, "UI_OL_News.fng") == 0)
+        AddNewsObjects(p);
     if (page.Done)
     {
         FEngObjectDesc backing = Placed(1, 50, "DONE_BACKING", 0, 0, 170, 120, 26, 0xFF304868, 0);

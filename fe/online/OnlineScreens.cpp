@@ -4,6 +4,7 @@
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/ISPConnectScreen.h"
+#include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
@@ -76,6 +77,9 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_CREATE_USER_PACKAGE, CreateUICreateUserPart1, 0x401},
     {OL_AGE_VERIFY_PACKAGE, CreateUIOLAgeVerf, 0x405},
     {OL_AGE_TOO_YOUNG_PACKAGE, CreateUIOLAgeTooYoung, 0x405},
+    {OL_WEB_OFFER_PACKAGE, CreateUIOnlineWebOffer, 0},
+    {OL_TERMS_PACKAGE, CreateUIZJTerms, 0},
+    {OL_NEWS_PACKAGE, CreateUIOnlineNews, 0},
 };
 
 } // namespace
@@ -88,6 +92,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.LeaveModes = LeaveModesLink;
     gFEScreenLinks.StartOnlineLogin = StartOnlineLoginLink;
     gFEScreenLinks.EndOnlineLogin = EndOnlineLoginLink;
+    gOnlinePrepareTerms = ShowTermsOfService;
 }
 
 void RegisterOnlineScreens()
