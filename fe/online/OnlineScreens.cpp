@@ -4,6 +4,7 @@
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/ISPConnectScreen.h"
+#include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
@@ -80,6 +81,8 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_WEB_OFFER_PACKAGE, CreateUIOnlineWebOffer, 0},
     {OL_TERMS_PACKAGE, CreateUIZJTerms, 0},
     {OL_NEWS_PACKAGE, CreateUIOnlineNews, 0},
+    {OL_DISCONNECT_BG_PACKAGE, CreateUIOnlineDisconnectBG, 0},
+    {OL_DISCONNECT_PACKAGE, CreateUIOnlineDisconnect, 0},
 };
 
 } // namespace
@@ -92,6 +95,8 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.LeaveModes = LeaveModesLink;
     gFEScreenLinks.StartOnlineLogin = StartOnlineLoginLink;
     gFEScreenLinks.EndOnlineLogin = EndOnlineLoginLink;
+    gFEScreenLinks.ShowOnlineDisconnectScreen = ShowOnlineDisconnect;
+    gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
 }
 

@@ -140,7 +140,7 @@ class OnlineScreens : public ::testing::Test
                                  "UI_OLForgotAccountName.fng", "UI_OLSelectPersona.fng", "UI_OLPassword.fng",
                                  "UI_OLCreateUser.fng", "UI_OLAgeVerif.fng", "UI_OLAgeTooYoung.fng", "UI_Main.fng",
                                  "UI_OL_WebOffer2.fng", "UI_OLMAIN.fng", "PC_OL_Lobby.fng", "UI_OL_WebOffer.fng",
-                                 "UI_OL_News.fng"})
+                                 "UI_OL_News.fng", "UI_OL_Disconnect_BG.fng", "UI_OL_Disconnect.fng"})
             AddDemoFrontEndPackage(w, name);
         for (const char *dialog : kDemoDialogPackages)
             AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
