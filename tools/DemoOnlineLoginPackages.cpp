@@ -185,11 +185,10 @@ void AddDisconnectObjects(FEngPackageDesc &p)
     AddDialogButtons(p, 70);
 }
 
-// The news page: the title, thirteen lines of scrolling text with their scroll bar, the help
+// The news page (its title shows in the option page's header): thirteen lines of scrolling text with their scroll bar, the help
 // object and three buttons with their highlights.
 void AddNewsObjects(FEngPackageDesc &p)
 {
-    p.Objects.push_back(Label(60, "Header_text", 0, 0, -215, 0, "", kTitleFont, kCentreAcross));
     p.Objects.push_back(Placed(1, 61, "NEWS_BACKING", 0, 0, -20, 520, 300, 0xE0101830, 0));
     for (int i = 1; i <= 13; i++)
         p.Objects.push_back(Label(61 + (uint32_t)i, ("Scroll_Text_" + std::to_string(i)).c_str(), 0, -240,
@@ -209,8 +208,6 @@ FEngPackageDesc Page(const OnlinePage &page)
     AddDemoOptionPageObjects(p, page.Name);
     if (page.Header[0] != 0)
         p.Objects.push_back(Label(40, "OL_HEADER", 0, 0, -215, HeaderLabel(page), "", kTitleFont, kCentreAcross));
-    if (std::strcmp(page.Name, "UI_OLISPConnect.fng") == 0)
-        p.Objects.push_back(Label(44, "Header_text", 0, 0, -215, 0xD5344356u, "", kTitleFont, kCentreAcross));
     if (std::strcmp(page.Name, "UI_OLZJLogin.fng") == 0)
         p.Objects.push_back(Label(41, "OL_LOGIN_ESRB_NOTICE", 0, 0, 150, 0, "Online interactions not rated",
                                   kSmallFont, kCentreAcross));
