@@ -233,6 +233,9 @@ UIOnlineWebOffer::UIOnlineWebOffer(const FEScreenCreateData *data) : MenuScreen(
 
 UIOnlineWebOffer::~UIOnlineWebOffer()
 {
+    // A news page still up no longer answers to this screen.
+    if (News != nullptr)
+        News->Owner = nullptr;
     Session.DismissShown();
     Session.Screen = nullptr;
 }
