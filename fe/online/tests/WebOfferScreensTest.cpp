@@ -295,3 +295,27 @@ TEST_F(WebOfferScreensTest, TheNewsPageAnswersTheStepAndClosesAtItsEnd)
 }
 
 } // namespace
+
+namespace
+{
+using namespace onlinetest;
+
+// When the connection-lost message is about to show, the web-offer page drops its dialog and
+// ends its script: later ticks show nothing.
+TEST_F(WebOfferScreensTest, AComingDisconnectMessageEndsTheScript)
+{
+    std::snprintf(gWebOfferScriptText, sizeof(gWebOfferScriptText), "%s",
+                  "%{ CMD=alrt\nMESG=one\nBTN1=A\nBTN1-GOTO=$next\n%}\n%{ CMD=alrt\nMESG=two\n%}");
+    UIOnlineWebOffer *page = Open<UIOnlineWebOffer>(OL_WEB_OFFER_PACKAGE);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(gFECurrentDialog.Handle, 0);
+    Send(page, FEMSG_DISCONNECT_ABOUT_TO_DISPLAY_DIALOG);
+    EXPECT_EQ(gFECurrentDialog.Handle, 0);
+    EXPECT_EQ(page->Session.Engine, nullptr);
+    Send(page, OL_WEB_OFFER_BUTTON + 1);
+    Frames(5);
+    EXPECT_EQ(gFECurrentDialog.Handle, 0) << "no later step shows";
+    EXPECT_TRUE(FEngIsPackageActive(OL_WEB_OFFER_PACKAGE));
+}
+
+} // namespace
