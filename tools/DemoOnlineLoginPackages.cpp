@@ -20,7 +20,7 @@ struct OnlinePage
     bool Done; // the page has a done button
 };
 const OnlinePage kPages[] = {
-    {"UI_OLISPConnect.fng", "CONNECT TO THE INTERNET", "MIT DEM INTERNET VERBINDEN", true},
+    {"UI_OLISPConnect.fng", "", "", true},
     {"UI_OLZJLogin.fng", "ONLINE LOGIN", "ONLINE-ANMELDUNG", false},
     {"UI_OLUseExisting.fng", "EXISTING ACCOUNT", "BESTEHENDES KONTO", true},
     {"UI_OLForgotAccountName.fng", "FORGOTTEN ACCOUNT NAME", "KONTONAME VERGESSEN", true},
@@ -29,6 +29,11 @@ const OnlinePage kPages[] = {
     {"UI_OLCreateUser.fng", "CREATE ACCOUNT", "KONTO ANLEGEN", true},
     {"UI_OLAgeVerif.fng", "AGE VERIFICATION", "ALTERSPR\xdc" "FUNG", true},
     {"UI_OLAgeTooYoung.fng", "", "", false},
+    {"UI_OL_WebOffer.fng", "ONLINE", "ONLINE", false},
+    {"UI_OL_WebOffer2.fng", "TERMS OF SERVICE", "NUTZUNGSBEDINGUNGEN", false},
+    {"UI_OL_News.fng", "", "", false},
+    {"UI_OL_Disconnect_BG.fng", "", "", false},
+    {"UI_OL_Disconnect.fng", "", "", false},
 };
 
 // The label of a page's header.
@@ -54,6 +59,14 @@ struct OnlineText
 // Every text the login pages and their dialogs show.
 const OnlineText kTexts[] = {
     {0x0023E142u, "Please wait...", "Bitte warten..."},
+    {0x780207CAu, "Reading the terms of service...", "Die Nutzungsbedingungen werden gelesen..."},
+    {0x9016A670u, "The terms of service could not be read.", "Die Nutzungsbedingungen konnten nicht gelesen werden."},
+    {0xEF6E7CDBu, "The connection to the online service was lost.", "Die Verbindung zum Online-Dienst ist abgebrochen."},
+    {0x3F920248u, "You are no longer connected to the internet.", "Du bist nicht mehr mit dem Internet verbunden."},
+    {0xC91A3FDEu, "The connection to the LAN game was lost.", "Die Verbindung zum LAN-Spiel ist abgebrochen."},
+    {0xD5344356u, "CONNECTING TO THE INTERNET", "VERBINDUNG MIT DEM INTERNET"},
+    {0x69A8BC54u, "BROADBAND CONNECTION", "BREITBANDVERBINDUNG"},
+    {0x1DB81DB6u, "INTERNET CONNECTION", "INTERNETVERBINDUNG"},
     {0xD857CE14u, "Stop going online?", "Online-Verbindung abbrechen?"},
     {0x5A6F817Fu, "Could not connect to the online service.", "Keine Verbindung zum Online-Dienst."},
     {0x82159A60u, "Your car could not be sent to the online service.", "Dein Wagen konnte nicht gesendet werden."},
@@ -142,6 +155,51 @@ const OnlineText kTexts[] = {
      "Spieler unter 13 brauchen die E-Mail-Adresse eines Elternteils."},
 };
 
+// Three buttons ("Button1" to "Button3", texts the screen fills) and their highlights
+// ("dialog_highlight_01" to "_03") in a row at the height.
+void AddDialogButtons(FEngPackageDesc &p, float y)
+{
+    for (int i = 1; i <= 3; i++)
+    {
+        const float x = -130.0f + 130.0f * (float)(i - 1);
+        FEngObjectDesc highlight =
+            Placed(1, 90 + (uint32_t)i, ("dialog_highlight_0" + std::to_string(i)).c_str(), 0, x, y, 120, 26,
+                   0xFF304868, 0);
+        highlight.Scripts.push_back(Script("Highlight", 0));
+        highlight.Scripts.push_back(Script("UnHighlight", 0));
+        p.Objects.push_back(highlight);
+        FEngObjectDesc button =
+            Label(94 + (uint32_t)i, ("Button" + std::to_string(i)).c_str(), 0, x, y, 0, "", kBodyFont, kCentred);
+        button.Flags |= 0x10000000;
+        RowLooks(button, 0xFFFFFFFF);
+        button.Responses = {{FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED}}}};
+        p.Objects.push_back(button);
+    }
+}
+
+// The connection-lost dialog: its box, the message and the three buttons.
+void AddDisconnectObjects(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Placed(1, 70, "DISCONNECT_BOX", 0, 0, 0, 460, 220, 0xE0101830, 0));
+    p.Objects.push_back(Label(71, "message_blurb", 0, 0, -50, 0, "", kBodyFont, kCentreAcross));
+    AddDialogButtons(p, 70);
+}
+
+// The news page (its title shows in the option page's header): thirteen lines of scrolling text with their scroll bar, the help
+// object and three buttons with their highlights.
+void AddNewsObjects(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Placed(1, 61, "NEWS_BACKING", 0, 0, -20, 520, 300, 0xE0101830, 0));
+    for (int i = 1; i <= 13; i++)
+        p.Objects.push_back(Label(61 + (uint32_t)i, ("Scroll_Text_" + std::to_string(i)).c_str(), 0, -240,
+                                  -160 + 20.0f * (float)i, 0, "", kSmallFont, kLeftCentredDown));
+    ScrollBar(p, 80, "Scrollbar", 250, -160, 280);
+    FEngObjectDesc help = Label(90, "HELP", 0, 0, 200, 0, "", kSmallFont, kCentreAcross);
+    help.Scripts.push_back(Script("Hide", 0));
+    p.Objects.push_back(help);
+    AddDialogButtons(p, 160);
+}
+
 // The page: an option page with its header, a done button that tells the screen it was pressed,
 // and the objects its screen looks for.
 FEngPackageDesc Page(const OnlinePage &page)
@@ -157,6 +215,12 @@ FEngPackageDesc Page(const OnlinePage &page)
         p.Objects.push_back(Label(42, "PERSONA_TITLE", 0x03C458C1u, 0, -215, 0, "", kTitleFont, kCentreAcross));
     if (std::strcmp(page.Name, "UI_OLAgeVerif.fng") == 0)
         p.Objects.push_back(Label(43, "info_text", 0, 0, 60, 0, "", kSmallFont, kCentreAcross));
+    if (std::strcmp(page.Name, "UI_OL_News.fng") == 0)
+        AddNewsObjects(p);
+    if (std::strcmp(page.Name, "UI_OL_Disconnect.fng") == 0)
+        AddDisconnectObjects(p);
+    if (std::strcmp(page.Name, "UI_OL_Disconnect_BG.fng") == 0)
+        p.Objects.push_back(Placed(1, 72, "DISCONNECT_DIM", 0, 0, 0, 640, 480, 0x80000000, 0));
     if (page.Done)
     {
         FEngObjectDesc backing = Placed(1, 50, "DONE_BACKING", 0, 0, 170, 120, 26, 0xFF304868, 0);

@@ -3,6 +3,9 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
+#include "fe/online/ISPConnectScreen.h"
+#include "fe/online/OnlineDisconnectScreens.h"
+#include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
@@ -66,6 +69,7 @@ void EndOnlineLoginLink()
 
 // The navigation bar masks of the online pages.
 const FEScreenRow kOnlineScreens[] = {
+    {OL_ISP_CONNECT_PACKAGE, CreateUIISPConnect, 0x405},
     {OL_LOGIN_PACKAGE, CreateUIZJLogin, 0x405},
     {OL_USE_EXISTING_PACKAGE, CreateUIUseExisting, 0x405},
     {OL_FORGOT_NAME_PACKAGE, CreateUIGetUserEmailAddress, 0x405},
@@ -74,6 +78,11 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_CREATE_USER_PACKAGE, CreateUICreateUserPart1, 0x401},
     {OL_AGE_VERIFY_PACKAGE, CreateUIOLAgeVerf, 0x405},
     {OL_AGE_TOO_YOUNG_PACKAGE, CreateUIOLAgeTooYoung, 0x405},
+    {OL_WEB_OFFER_PACKAGE, CreateUIOnlineWebOffer, 0},
+    {OL_TERMS_PACKAGE, CreateUIZJTerms, 0},
+    {OL_NEWS_PACKAGE, CreateUIOnlineNews, 0},
+    {OL_DISCONNECT_BG_PACKAGE, CreateUIOnlineDisconnectBG, 0},
+    {OL_DISCONNECT_PACKAGE, CreateUIOnlineDisconnect, 0},
 };
 
 } // namespace
@@ -86,6 +95,9 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.LeaveModes = LeaveModesLink;
     gFEScreenLinks.StartOnlineLogin = StartOnlineLoginLink;
     gFEScreenLinks.EndOnlineLogin = EndOnlineLoginLink;
+    gFEScreenLinks.ShowOnlineDisconnectScreen = ShowOnlineDisconnect;
+    gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
+    gOnlinePrepareTerms = ShowTermsOfService;
 }
 
 void RegisterOnlineScreens()

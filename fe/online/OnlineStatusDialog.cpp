@@ -240,12 +240,16 @@ int OnlineStatusDialog::Step(int target)
         return 0;
     case OL_STATE_USER_INFO:
     {
-        // The own statistics are asked for without a handler. No race statistics report is
-        // kept between sessions here, so there is never one to send: the uploads come next.
+        // The own statistics are asked for without a handler; then the statistics report of the
+        // last online race goes out when one is kept (its reply moves on), else the uploads come
+        // next.
         LobbyUserInfo *info = new ("LobbyUserInfo") LobbyUserInfo();
         LobbyPersona::Get().FetchUserInfo(info, nullptr, nullptr);
+        const int sent = core.SendPendingRankReport(OnRankReportReply, this);
         delete info;
-        SetOnlineMenuState(OL_STATE_AUX_INFO);
+        if (sent < 0)
+            return sent;
+        SetOnlineMenuState(sent == 0 ? OL_STATE_AUX_INFO : OL_STATE_RANK_REPORT);
         return 0;
     }
     default:

@@ -285,6 +285,7 @@ TEST_F(OnlineLoginScreensTest, TheMainMenuStartsTheFlowOnlyWhenTheConnectionPage
 {
     ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 1, nullptr));
     Frames(2);
+    FEScreenSetCreator(OL_ISP_CONNECT_PACKAGE, nullptr);
     EXPECT_FALSE(gFEScreenLinks.StartOnlineLogin("UI_Main.fng"));
     EXPECT_EQ(gOnlineLoginScreenManager, nullptr);
     EXPECT_TRUE(FEngIsPackageActive("UI_Main.fng"));

@@ -139,7 +139,8 @@ class OnlineScreens : public ::testing::Test
         for (const char *name : {"UI_OLISPConnect.fng", "UI_OLZJLogin.fng", "UI_OLUseExisting.fng",
                                  "UI_OLForgotAccountName.fng", "UI_OLSelectPersona.fng", "UI_OLPassword.fng",
                                  "UI_OLCreateUser.fng", "UI_OLAgeVerif.fng", "UI_OLAgeTooYoung.fng", "UI_Main.fng",
-                                 "UI_OL_WebOffer2.fng", "UI_OLMAIN.fng", "PC_OL_Lobby.fng"})
+                                 "UI_OL_WebOffer2.fng", "UI_OLMAIN.fng", "PC_OL_Lobby.fng", "UI_OL_WebOffer.fng",
+                                 "UI_OL_News.fng", "UI_OL_Disconnect_BG.fng", "UI_OL_Disconnect.fng"})
             AddDemoFrontEndPackage(w, name);
         for (const char *dialog : kDemoDialogPackages)
             AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);

@@ -5,6 +5,7 @@
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lobby/LobbyAccount.h"
+#include "net/lobby/LobbyGameRoom.h"
 
 namespace
 {
@@ -78,6 +79,54 @@ TEST_F(OnlineStatusDialogTest, TheUploadStateWaitsForItsRequestAndTheDoneStateGo
     EXPECT_EQ(status.Poll(OL_STATE_ONLINE), 0);
     EXPECT_EQ(OnlineMenuState(), OL_STATE_ONLINE);
     EXPECT_EQ(status.Poll(OL_STATE_ONLINE), 1);
+}
+
+// After the persona the statistics report of the last online race goes out when one is kept:
+// the sequence waits for its reply and then goes on to the uploads; with nothing kept it goes on
+// at once; the report is emptied by the reply.
+TEST_F(OnlineStatusDialogTest, AKeptRaceReportIsSentAndItsReplyLeadsToTheUploads)
+{
+    ASSERT_TRUE(ServerUp());
+    MenuScreen *host = Host();
+    ASSERT_TRUE(LogInNewAccount(host, "Ranker"));
+    for (const bool kept : {false, true})
+    {
+        SCOPED_TRACE(kept);
+        LobbyStatReportReset();
+        if (kept)
+        {
+            std::snprintf(gLobbyStatReport.Auth, sizeof(gLobbyStatReport.Auth), "auth-1");
+            std::snprintf(gLobbyStatReport.Result, sizeof(gLobbyStatReport.Result), "result-text");
+        }
+        SetOnlineMenuState(OL_STATE_USER_INFO);
+        OnlineStatusDialog status;
+        status.Begin(host, 0);
+        EXPECT_EQ(status.Poll(OL_STATE_UPLOADS_DONE), 0);
+        EXPECT_EQ(OnlineMenuState(), kept ? OL_STATE_RANK_REPORT : OL_STATE_AUX_INFO);
+        if (kept)
+        {
+            EXPECT_TRUE(LobbyCore::Get().IsPending(0x72616E6Bu)) << "rank";
+            ASSERT_TRUE(FramesUntil([] { return OnlineMenuState() != OL_STATE_RANK_REPORT; }));
+            EXPECT_EQ(OnlineMenuState(), OL_STATE_AUX_INFO);
+            EXPECT_EQ(gLobbyStatReport.Result[0], 0) << "the reply empties the report";
+        }
+        status.Dismiss();
+    }
+}
+
+// Without a connection a kept report cannot go out: the step fails.
+TEST_F(OnlineStatusDialogTest, AKeptRaceReportWithoutAConnectionFailsTheStep)
+{
+    MenuScreen *host = Host();
+    LobbyStatReportReset();
+    std::snprintf(gLobbyStatReport.Auth, sizeof(gLobbyStatReport.Auth), "auth-1");
+    std::snprintf(gLobbyStatReport.Result, sizeof(gLobbyStatReport.Result), "result-text");
+    SetOnlineMenuState(OL_STATE_USER_INFO);
+    OnlineStatusDialog status;
+    status.Begin(host, 0);
+    EXPECT_LT(status.Step(OL_STATE_UPLOADS_DONE), 0);
+    EXPECT_EQ(OnlineMenuState(), OL_STATE_USER_INFO);
+    LobbyStatReportReset();
 }
 
 TEST_F(OnlineStatusDialogTest, AFailedLoginRevertsOnTheNextTickAndRetrySendsItAgain)

@@ -5,6 +5,8 @@
 #include "fe/shell/tests/gl/ShellGlHelpers.h"
 
 #include "fe/online/CreateUserScreens.h"
+#include "fe/online/ISPConnectScreen.h"
+#include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
 #include "fe/online/OnlineScreens.h"
@@ -15,6 +17,7 @@
 #include "tools/DemoFrontEndData.h"
 #include "tools/LanguageWriter.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -28,8 +31,11 @@ class OnlinePagesGlTest : public shellgl::ShellGlFixture
         ShellGlFixture::SetUp();
         ChunkWriter w;
         AddButtonsAndFonts(w);
-        for (const char *package : {OL_LOGIN_PACKAGE, OL_CREATE_USER_PACKAGE})
+        for (const char *package : {OL_LOGIN_PACKAGE, OL_CREATE_USER_PACKAGE, OL_ISP_CONNECT_PACKAGE, OL_TERMS_PACKAGE,
+                                    OL_WEB_OFFER_PACKAGE})
             AddDemoFrontEndPackage(w, package);
+        for (const char *dialog : kDemoDialogPackages)
+            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
         Files.Register(w);
         FEScreenClearRegistrations();
         RegisterOnlineScreens();
@@ -96,4 +102,52 @@ TEST_F(OnlinePagesGlTest, TheAccountFormNamesItsRowsAndShowsWhatIsRequired)
         shellgl::Frames(1);
         OnlineLoginScreenManager::Destroy();
     }
+}
+
+// The internet-connection page waiting at the later first step: its header names the kind of
+// connection, in each language.
+TEST_F(OnlinePagesGlTest, TheConnectionPageShowsItsHeader)
+{
+    const struct
+    {
+        const char *Language;
+        int Id;
+        const char *Shot;
+    } cases[] = {{"ENGLISH", 0, "online-isp-connect-en"}, {"GERMAN", 2, "online-isp-connect-de"}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Shot);
+        UseLanguage(c.Language, c.Id);
+        TheFEDatabase.User.MenuState = 1;
+        OnlineLoginScreenManager::Create(nullptr);
+        ASSERT_TRUE(FEngPushPackage(OL_ISP_CONNECT_PACKAGE, nullptr, 1, nullptr));
+        shellgl::Frames(30);
+        const ImageData image = Draw();
+        shellgl::Shot(image, c.Shot);
+        EXPECT_GT(BrightIn(image, 200, 10, 440, 40), 20) << "the page's header";
+        EXPECT_TRUE(FEngIsPackageActive(OL_ISP_CONNECT_PACKAGE)) << "it waits";
+        FEngPopPackage(OL_ISP_CONNECT_PACKAGE);
+        shellgl::Frames(1);
+        OnlineLoginScreenManager::Destroy();
+    }
+}
+
+// The terms page with an alert step of the script: the page's header and the step's dialog with
+// its text and the script's button labels.
+TEST_F(OnlinePagesGlTest, TheTermsPageShowsTheScriptsDialog)
+{
+    UseLanguage("ENGLISH", 0);
+    std::snprintf(gWebOfferScriptText, sizeof(gWebOfferScriptText), "%s",
+                  "%{ CMD=alrt\nMESG=Do you accept the terms of service?\nBTN1=ACCEPT\nBTN1-GOTO=$exit=0\n"
+                  "BTN2=0x541389E5\nBTN2-GOTO=$exit=1\n%}");
+    OnlineLoginScreenManager::Create(nullptr);
+    ASSERT_TRUE(FEngPushPackage(OL_TERMS_PACKAGE, nullptr, 1, nullptr));
+    shellgl::Frames(40);
+    ASSERT_NE(gFECurrentDialog.Handle, 0);
+    EXPECT_EQ(gFECurrentDialog.ButtonCount, 2);
+    const ImageData image = Draw();
+    shellgl::Shot(image, "online-terms-en");
+    EXPECT_GT(BrightIn(image, 200, 10, 440, 40), 20) << "the page's header";
+    EXPECT_GT(BrightIn(image, 120, 180, 520, 300), 20) << "the dialog";
+    gWebOfferScriptText[0] = 0;
 }
