@@ -1,5 +1,6 @@
 #include "tools/DemoHudData.h"
 
+#include "base/StringHash.h"
 #include "feng/input/FEPadMessages.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoFonts.h"
@@ -461,7 +462,8 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
     };
     // The city map (known by hash), the view's name under it and the two zoom buttons.
     add(AtDepth(hashed(Image(0, "Track2000_map", 60, 0, 400, 400, 0xFF303840), 0x90FE80F3u), 7.0f));
-    add(hashed(String(0, "ViewLabel", 60, 215, ""), 0x42FAAD5Au));
+    // The view's name along the map's foot, inside it and clear of the help bar.
+    add(hashed(String(0, "ViewLabel", 60, 180, ""), 0x42FAAD5Au));
     add(hashed(Image(0, "ZoomOut", 0, -210, 100, 20, 0xC0000000), 0xCF6F0439u));
     add(hashed(Image(0, "ZoomIn", 120, -210, 100, 20, 0xC0000000), 0xABA93D3Fu));
     // The legend: rows 1 to 14 of a check, an icon, a name and a sponsor mark each, over a
@@ -475,7 +477,22 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
         add(AtDepth(Image(0, rows[r][4], -240, y, 150, 24, 0xA0000000), 6.0f));
         add(Image(0, rows[r][0], -300, y, 12, 12, 0xFFFFFFFF));
         add(Image(0, rows[r][1], -282, y, 12, 12, 0xFFFFFFFF));
-        add(String(0, rows[r][2], -220, y, "", {"Button_Highlight", "Button_UnHighlight", "Button_Disable"}));
+        // The row's name answers the screen's messages: the current row's turns yellow, a hidden
+        // category's goes grey.
+        FEngObjectDesc text = String(0, rows[r][2], -220, y, "");
+        const struct
+        {
+            const char *Name;
+            std::initializer_list<uint32_t> Colour; // {blue, green, red, alpha}
+        } looks[3] = {{"Button_Highlight", {0x30, 0xD8, 0xFF, 255}},
+                      {"Button_UnHighlight", {0xFF, 0xFF, 0xFF, 255}},
+                      {"Button_Disable", {0x90, 0x90, 0x90, 255}}};
+        for (const auto &look : looks)
+        {
+            text.Scripts.push_back(Fade(look.Name, look.Colour, look.Colour));
+            text.Responses.push_back({FEHashUpper(look.Name), {{0, FEHashUpper(look.Name)}}});
+        }
+        add(text);
         add(Image(0, rows[r][3], -180, y, 12, 12, 0xFFFFFFFF));
     }
     // The indicators: eight of each marker category (coloured by category) and of the opponents,

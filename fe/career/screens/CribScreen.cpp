@@ -137,6 +137,10 @@ uiCareerCrib::uiCareerCrib(const FEScreenCreateData *data) : IconScrollerMenu(da
 {
     Setup();
     ShowCareerCarInShowroom();
+    // Coming back from the city the showroom is pushed only now, after the items were set up, and
+    // the front end loaded the main menu's platform: the crib's platform (whose light the car is
+    // lit by) is loaded here, or the car would stand unlit on the wrong platform.
+    SwitchToCribPlatform();
     PushHelpBar();
     gFEScreenLinks.SetNavigationBarShowing(true);
     gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
@@ -159,6 +163,11 @@ void uiCareerCrib::Setup()
         Scroller.SetCurrent(remembered);
     Scroller.Moved = 1;
     UpdateHeaderTexts();
+    SwitchToCribPlatform();
+}
+
+void SwitchToCribPlatform()
+{
     if (FEngIsPackageActive(GARAGE_PACKAGE) && FindResourceFile(CRIB_PLATFORM_FILE) == nullptr)
         LoadGaragePlatform("SHOWROOM", "CRIB01");
 }

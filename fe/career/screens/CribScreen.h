@@ -93,6 +93,10 @@ class uiCareerCrib : public IconScrollerMenu
 
 MenuScreen *CreateCareerCrib(const FEScreenCreateData *data);
 
+// While the showroom is up without the crib's platform loaded, the showroom changes its platform
+// scene from the main menu's to the crib's.
+void SwitchToCribPlatform();
+
 // The notice of a failed save: its label, and the messages its button sends (the crib goes on,
 // to the city when the save was the one on the way there).
 uint32_t CribSaveFailedLabel();

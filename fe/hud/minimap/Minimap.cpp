@@ -452,10 +452,17 @@ MinimapWrapper::~MinimapWrapper()
 void MinimapWrapper::Update(Player *player)
 {
     if (gMinimap != nullptr) gMinimap->Draw();
-    if (!IsOn()) return;
     FEngHideObject(MarkerAhead);
     FEngHideObject(GpsGroup);
     FEngHideObject(GpsArrow);
+    // The GPS objects are not listed with the map (they show by the GPS state, not by the
+    // element's), so an element switched off (a screen over the race, the pause menu) hides them
+    // here, or they would stay over that screen as last shown.
+    if (!IsOn())
+    {
+        FEngHideObject(GpsError);
+        return;
+    }
     const int gps = HudGpsAvailability();
     if (FreeRoam() && gps >= 0)
     {

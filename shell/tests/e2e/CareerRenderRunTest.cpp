@@ -7,7 +7,7 @@
 // up shows its category's indicator where its zone projects onto the map, the won event's zone has
 // no indicator and the player's arrow is where the car is; the status page's cash and circuit wins
 // rows read what the save holds, each figure drawn in its value box; the crib's car stands over
-// the disc.
+// the disc and its body shows its paint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -315,6 +315,9 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
         const float share = ShotPaintShare(images[2], box, shown.Paint);
         std::printf("crib: %.1f%% of the car's box (%d %d %d %d) takes its paint (%d %d %d)\n", share * 100.0f, box.X0,
                     box.Y0, box.X1, box.Y1, shown.Paint[0], shown.Paint[1], shown.Paint[2]);
+        // The car is lit by the crib's light, the body below the menu's panel showing its paint (a
+        // car drawn black shows none of it).
+        EXPECT_GE(share, 0.03f) << "the crib's car shows its paint";
     }
 }
 

@@ -13,6 +13,7 @@
 #include "feng/input/FEPadMap.h"
 #include "feng/widgets/IconOption.h"
 #include "race/rules/RaceParameters.h"
+#include "feng/FEDatabase.h"
 #include "tools/DemoPlatformScenes.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,8 @@ class CribScreenTest : public CareerScreensTest
         crib->HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, FEngPortToMask(1), FEngFindPackage(CRIB_PACKAGE));
         gFEngine->DispatchMessages();
     }
+
+    void PrepareShowroom();
 
     static int Launches() { return launchtest::gUnloads + launchtest::gRegionLoads; }
     static bool InFreeRoam()
@@ -226,7 +229,9 @@ TEST_F(CribScreenTest, LeavingForTheMainMenuOrTheTestDriveResetsTheRememberedIte
 // The garage up over the showroom's platform: the crib loads its own platform in the showroom's
 // place (the models bound again but the lock), and leaving for the main menu gives
 // the showroom back and releases the particles of the crib's platform.
-TEST_F(CribScreenTest, TheCribStandsTheGarageOnItsOwnPlatformAndTheMainMenuGetsTheShowroomBack)
+// The two platforms' files, the garage's package and screens, and the showroom's platform loaded
+// (as the front end loads it on its way from a race).
+void CribScreenTest::PrepareShowroom()
 {
     for (const char *scene : {"SHOWROOM", "CRIB01"})
     {
@@ -244,6 +249,12 @@ TEST_F(CribScreenTest, TheCribStandsTheGarageOnItsOwnPlatformAndTheMainMenuGetsT
     RegisterGarageScreens();
     ASSERT_NE(LoadResourceFile(CRIB_SHOWROOM_FILE, RESOURCE_CATEGORY_FRONTEND, 0, nullptr, nullptr), nullptr);
     ASSERT_TRUE(bWaitForReads([](void *) { return IsResourceLoadingIdle(); }, nullptr, READ_WAIT_BUNDLES, "test"));
+}
+
+TEST_F(CribScreenTest, TheCribStandsTheGarageOnItsOwnPlatformAndTheMainMenuGetsTheShowroomBack)
+{
+    PrepareShowroom();
+    if (HasFatalFailure()) return;
     EnsureGarageLoaded();
     ASSERT_NE(FindGarageScreen(0), nullptr);
 
@@ -269,6 +280,28 @@ TEST_F(CribScreenTest, TheCribStandsTheGarageOnItsOwnPlatformAndTheMainMenuGetsT
     EXPECT_EQ(FindResourceFile(CRIB_PLATFORM_FILE), nullptr);
     EXPECT_NE(FindResourceFile(CRIB_SHOWROOM_FILE), nullptr) << "the main menu stands on the showroom again";
 
+    PopGarage();
+    UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_FRONTEND);
+    ResetGarageCarLoaderOps();
+}
+
+// Back from the city the crib comes up before the garage (which it pushes itself) over the
+// showroom's platform: the crib's platform is loaded in its place all the same, so that the
+// garage finds the crib's scene light (without it the car is lit by the zero default: black).
+TEST_F(CribScreenTest, BackFromTheCityTheCribPushesTheGarageOntoItsOwnPlatform)
+{
+    PrepareShowroom();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(FindGarageScreen(0), nullptr);
+    const auto mode = TheFEDatabase.GameMode;
+    TheFEDatabase.GameMode = GAME_MODE_CAREER; // the career's free roam: the garage takes the crib's scene
+    const bool opened = OpenCrib() != nullptr;
+    TheFEDatabase.GameMode = mode;
+
+    ASSERT_TRUE(opened);
+    EXPECT_NE(FindGarageScreen(0), nullptr) << "the crib pushes the garage";
+    EXPECT_NE(FindResourceFile(CRIB_PLATFORM_FILE), nullptr) << "the crib's platform";
+    EXPECT_EQ(FindResourceFile(CRIB_SHOWROOM_FILE), nullptr) << "in the showroom's place";
     PopGarage();
     UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_FRONTEND);
     ResetGarageCarLoaderOps();

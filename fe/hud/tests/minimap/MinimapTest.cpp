@@ -247,6 +247,29 @@ TEST_F(MinimapTest, FoundPlaysTheFoundSoundOnce)
     TheAudioManager = nullptr;
 }
 
+// In free roam while the GPS searches and a marker is pending, the arrow, the search group and its
+// message and the marker-ahead mark show while the map is on; switched off (a screen over the
+// race) they all go with the map instead of staying over that screen.
+TEST_F(MinimapTest, TheGpsObjectsGoWhenTheMapIsSwitchedOff)
+{
+    static int gps = 1;
+    gHudServiceLinks.GpsAvailability = [] { return gps; };
+    gHudServiceLinks.MarkerPending = [] { return true; };
+    TheRaceParameters.GameMode = 0;
+    FEngHUD hud(HudTestPackage::kName, 0);
+    const char *package = HudTestPackage::kName;
+    const FEObject *const gpsObjects[4] = {FEngFindObject(package, 0x697D2BCAu), FEngFindObject(package, 0xD80C97E1u),
+                                           FEngFindObject(package, FEHashUpper("GPS_Search_Group")),
+                                           FEngFindObject(package, FEHashUpper("GPS_SEARCH_ERROR"))};
+    for (const FEObject *o : gpsObjects) ASSERT_NE(o, nullptr);
+    hud.SetFeatures(P1, 1u, 0);
+    hud.Update(P1, Car1);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(FEngIsObjectVisible(gpsObjects[i])) << "object " << i << " while on";
+    hud.SetFeatures(P1, 0, 0);
+    hud.Update(P1, Car1);
+    for (int i = 0; i < 4; i++) EXPECT_FALSE(FEngIsObjectVisible(gpsObjects[i])) << "object " << i << " while off";
+}
+
 // Without a career's answer the map turns with the car as player 1's profile asks: the racing
 // option in races, the exploring option in free roam, 2 turning the map, 1 keeping north up.
 TEST_F(MinimapTest, TheMapTurnsWithTheCarAsTheProfilesOptionForTheRaceOrFreeRoamAsks)
