@@ -8,7 +8,12 @@
 // its way, queuing each change for the frame a script line of it would reach the
 // pad, until the car has run its two laps. It writes those changes as an input
 // script; played back in the same race it drives the same way to the
-// hundredth. Usage: vexorun-demodrive <output script>.
+// hundredth. Usage: vexorun-demodrive <output script>. With --online (and the
+// environment of an online boot race, VX_BOOT_ONLINE and the real clock) it
+// drives the two-car online grid's race at a racing pace, keeping clear of the
+// other racer's car as of traffic, and ends the run a few seconds after its laps:
+// a closed-loop drive, since a race on the real clock does not replay a script
+// to the frame.
 #include "platform/Input.h"
 #include "base/StringHash.h"
 #include "race/coordinator/Player.h"
@@ -150,10 +155,11 @@ int main(int argc, char **argv)
 {
     const bool frontEnd = argc == 3 && std::strcmp(argv[2], "--front-end") == 0;
     const bool career = argc == 3 && std::strcmp(argv[2], "--career") == 0;
+    const bool online = argc == 3 && std::strcmp(argv[2], "--online") == 0;
     if (career) return DriveCareer(argc, argv);
-    if (argc != 2 && !frontEnd)
+    if (argc != 2 && !frontEnd && !online)
     {
-        std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end]\n");
+        std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end | --career | --online]\n");
         return 2;
     }
     const char *const waitScript = "DemoDrive.inputscript";
@@ -165,6 +171,11 @@ int main(int argc, char **argv)
     setenv("VX_INPUT_SCRIPT", waitScript, 1);
     if (frontEnd)
         setenv("VX_BOOT_TO_RACE", "0", 1);
+    else if (online)
+    {
+        setenv("VX_BOOT_TO_RACE", "1", 0);
+        setenv("VX_BOOT_OPPONENTS", "0", 0);
+    }
     else
     {
         setenv("VX_BOOT_TO_RACE", "1", 0);
@@ -177,7 +188,7 @@ int main(int argc, char **argv)
     InitGame(argc, argv);
     ChooseFirstGameFlowStep();
 
-    DemoRaceDriver driver;
+    DemoRaceDriver driver(online ? kDemoCareerRacePace : DemoDrivePace());
     // The script frame at the end of the frame the race went racing on: the
     // start signal came before that frame's input scan moved the frame on.
     long goEnd = -1;
@@ -188,7 +199,9 @@ int main(int argc, char **argv)
     {
         RunMainLoopFrame();
         // The front end's race has nothing after its laps to record: the run ends soon after.
-        if (done && frontEnd && ++framesAfter == 200 && ExitState == EXIT_STATE_RUNNING) ExitState = EXIT_STATE_REQUESTED;
+        // An online race's results cross between the machines after the laps: its run ends a few seconds on.
+        if (done && (frontEnd || online) && ++framesAfter == (online ? 500 : 200) && ExitState == EXIT_STATE_RUNNING)
+            ExitState = EXIT_STATE_REQUESTED;
         if (done || !RaceSessionExists()) continue;
         if (goEnd < 0)
         {
@@ -204,7 +217,8 @@ int main(int argc, char **argv)
         if (car == nullptr) continue;
         std::vector<bVector2> others;
         for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
-            if (TheWorld->Cars[i] != nullptr && TheWorld->Cars[i]->GetDriverKind() == DRIVER_KIND_TRAFFIC)
+            if (TheWorld->Cars[i] != nullptr && TheWorld->Cars[i] != car &&
+                (online || TheWorld->Cars[i]->GetDriverKind() == DRIVER_KIND_TRAFFIC))
                 others.push_back(bVector2(TheWorld->Cars[i]->GetPosition()->x, TheWorld->Cars[i]->GetPosition()->y));
         std::vector<DemoPadChange> changes = driver.Step(frame, *car->GetPosition(), car->GetForwardVector(),
                                                          *car->GetVelocity(), others);
