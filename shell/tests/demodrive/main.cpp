@@ -11,12 +11,16 @@
 // hundredth. Usage: vexorun-demodrive <output script>. With --online (and the
 // environment of an online boot race, VX_BOOT_ONLINE and the real clock) it
 // drives the two-car online grid's race at a racing pace, keeping clear of the
-// other racer's car as of traffic, and ends the run a few seconds after its laps:
-// a closed-loop drive, since a race on the real clock does not replay a script
-// to the frame.
+// other racer's car as of traffic, the client a little slower than the host (so
+// the two finishes lie seconds apart, more than a message's way: each machine
+// places a finish when it learns of it), and ends the run a few seconds after
+// its laps once the online race is over (which ends the drive of a car still on
+// its laps too): a closed-loop drive, since a race on
+// the real clock does not replay a script to the frame.
 #include "platform/Input.h"
 #include "base/StringHash.h"
 #include "race/coordinator/Player.h"
+#include "race/online/OnlineRaceManager.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceSession.h"
@@ -40,6 +44,8 @@
 // The driver looks at the car every this many frames.
 static const int kDriveEvery = 5;
 static const int kLaps = 2;
+// The online client's pace: a little below the host's racing pace.
+static const DemoDrivePace kOnlineClientPace = {31.0f, 21.0f};
 
 static bool WriteText(const char *path, const std::string &text)
 {
@@ -188,20 +194,25 @@ int main(int argc, char **argv)
     InitGame(argc, argv);
     ChooseFirstGameFlowStep();
 
-    DemoRaceDriver driver(online ? kDemoCareerRacePace : DemoDrivePace());
+    const char *role = std::getenv("VX_BOOT_ONLINE");
+    const bool onlineClient = online && role != nullptr && std::strcmp(role, "client") == 0;
+    DemoRaceDriver driver(!online ? DemoDrivePace() : onlineClient ? kOnlineClientPace : kDemoCareerRacePace);
     // The script frame at the end of the frame the race went racing on: the
     // start signal came before that frame's input scan moved the frame on.
     long goEnd = -1;
     float finishDistance = -1.0f;
     bool done = false;
-    int framesAfter = 0;
+    int framesAfter = 0, overFrames = 0;
     do
     {
         RunMainLoopFrame();
         // The front end's race has nothing after its laps to record: the run ends soon after.
-        // An online race's results cross between the machines after the laps: its run ends a few seconds on.
-        if (done && (frontEnd || online) && ++framesAfter == (online ? 500 : 200) && ExitState == EXIT_STATE_RUNNING)
+        // An online race's results cross between the machines after the laps: its run ends a few
+        // seconds after the race is over there (or, at the latest, half a minute after the laps).
+        if (done && online && ExitState == EXIT_STATE_RUNNING &&
+            (TheOnlineRaceManager.State != ONLINE_STATE_OVER ? ++framesAfter == 3000 : ++overFrames == 300))
             ExitState = EXIT_STATE_REQUESTED;
+        if (done && frontEnd && ++framesAfter == 200 && ExitState == EXIT_STATE_RUNNING) ExitState = EXIT_STATE_REQUESTED;
         if (done || !RaceSessionExists()) continue;
         if (goEnd < 0)
         {
@@ -222,6 +233,15 @@ int main(int argc, char **argv)
                 others.push_back(bVector2(TheWorld->Cars[i]->GetPosition()->x, TheWorld->Cars[i]->GetPosition()->y));
         std::vector<DemoPadChange> changes = driver.Step(frame, *car->GetPosition(), car->GetForwardVector(),
                                                          *car->GetVelocity(), others);
+        // The online race is over on every machine once its first car finishes: the others stop driving there.
+        if (online && TheOnlineRaceManager.State == ONLINE_STATE_OVER)
+        {
+            for (const DemoPadChange &c : driver.Release(frame))
+                InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+            done = true;
+            std::printf("vexorun-demodrive: the online race was over by frame %d after the start\n", frame);
+            continue;
+        }
         // The course distance runs on past a lap; from the grid behind the line the two laps end
         // at the second start line after the first.
         if (finishDistance < 0.0f)

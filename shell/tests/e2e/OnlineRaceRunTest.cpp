@@ -1,9 +1,10 @@
 // The online race end to end between two copies of the game on this machine
 // (127.0.0.1): a host and a client boot into the demo circuit's online race,
-// each driven round its two laps by the closed-loop driver of the demo drive
-// tool (a race on the real clock does not replay an input script to the
-// frame), both finish, both rank the two cars in the same order, and the
-// client's results of the race reach the lobby's statistics report.
+// each driven by the closed-loop driver of the demo drive tool (a race on the
+// real clock does not replay an input script to the frame), the host a little
+// faster; the host finishes its two laps, which ends the race on both
+// machines, both rank the two cars in the same order, and the client's results
+// of the race reach the lobby object.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -84,8 +85,9 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     EXPECT_EQ(hostCode, 0) << hostText;
     EXPECT_EQ(clientCode, 0) << clientText;
 
-    for (const std::string *out : {&hostText, &clientText})
-        EXPECT_NE(out->find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << *out;
+    // The host, the faster driver, drives its laps; the race is over on both machines then.
+    EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;
+    EXPECT_NE(clientText.find("vexorun-demodrive: the online race was over by frame"), std::string::npos) << clientText;
     EXPECT_NE(hostText.find("NET: peer host state 6"), std::string::npos) << hostText;
     EXPECT_NE(clientText.find("NET: peer client state 7"), std::string::npos) << clientText;
 
