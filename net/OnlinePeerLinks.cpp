@@ -10,11 +10,14 @@
 #include "net/lib/UdpConnectionName.h"
 #include "net/lib/UdpTransport.h"
 #include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyRankings.h"
+#include "net/peer/PeerLobbyTables.h"
 #include "net/peer/PeerMessages.h"
 #include "net/peer/PeerRaceCalls.h"
 #include "net/peer/PeerSession.h"
 #include "race/online/OnlineNetLinks.h"
 
+#include <cstdio>
 #include <cstring>
 
 OnlinePeerSetup TheOnlinePeerSetup;
@@ -59,7 +62,7 @@ static bool SendMessage(int messageId, const uint8_t *data, int bits, bool)
 // The results message, as base64 text, for the lobby's statistics report.
 static bool SendLobbyResults(const uint8_t *data, int bytes)
 {
-    char text[LOBBY_RACE_RESULT_TEXT];
+    char text[kStatReportResult];
     if (data == nullptr || bytes <= 0 || (bytes + 2) / 3 * 4 >= (int)sizeof(text)) return false;
     bBase64Encode(data, bytes, text, sizeof(text), 1);
     SysTracePrint(SYS_TRACE_NET, "NET: race result %s\n", text);
@@ -129,9 +132,26 @@ bool OnlinePeerOpen()
     PeerSetGamePort(s.GamePort);
     SysTracePrint(SYS_TRACE_NET, "NET: peer session opens as %s on port %u\n", s.Host ? "host" : "client",
                   s.GamePort != 0 ? s.GamePort : (unsigned)PEER_GAME_PORT);
-    PeerStart(s.Host, s.Host ? nullptr : s.HostAddress);
+    if (!s.LobbyRace)
+    {
+        // The boot-to-race match has no "play": its set-up fills the lobby's tables.
+        gLobbyGameHost = s.Host ? 1 : 0;
+        std::memset(gPeerAddressTable, 0, sizeof(gPeerAddressTable));
+        std::snprintf(gPeerAddressTable[0], sizeof(gPeerAddressTable[0]), "%.15s", s.HostAddress);
+    }
+    PeerStart();
     TraceStates();
-    if (!s.Host) return ThePeerClient.Connection != nullptr;
+    if (gLobbyGameHost == 0) return ThePeerClient.Connection != nullptr;
+    if (s.LobbyRace)
+    {
+        // "play" set the players expected; it opened their slots when the
+        // connections were in place, else they open here from its table.
+        for (const HostSlot &slot : ThePeerHost.Slots)
+            if (slot.State != 0) return true;
+        for (int i = 1; i < PEER_PLAYER_TABLE; i++)
+            if (gPeerAddressTable[i][0] != 0) PeerOpenHostSlot(gPeerAddressTable[i]);
+        return true;
+    }
     PeerSetExpectedClients(s.ExpectedClients);
     int opened = 0;
     for (const char *address : s.PlayerAddresses)

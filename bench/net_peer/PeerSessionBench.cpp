@@ -7,6 +7,7 @@
 #include "base/BitWriter.h"
 #include "net/peer/PeerMessages.h"
 #include "net/peer/PeerRaceCalls.h"
+#include "net/peer/PeerLobbyTables.h"
 #include "net/peer/PeerSession.h"
 #include "runstate/FrameClock.h"
 
@@ -68,7 +69,8 @@ void BM_HostFrameWithFiveClients(benchmark::State &state)
 {
     InstallMemoryLinks();
     TheFrameClock.RealTime4000 = 4000;
-    PeerStart(true, nullptr);
+    gLobbyGameHost = 1;
+    PeerStart();
     PeerHost &h = ThePeerHost;
     h.RacerNumber = 0;
     h.State = 6;

@@ -16,6 +16,7 @@
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyPersona.h"
 #include "net/lobby/LobbyProduct.h"
+#include "net/lobby/LobbyRankings.h"
 #include "platform/Files.h"
 #include "race/online/OnlineNetLinks.h"
 
@@ -39,7 +40,6 @@ LobbyCore::LobbyCore()
     OwnAddress = 0;
     GroupFlag = 0;
     ReportAccepted = 0;
-    ResetStatisticsReport();
     std::memset(Subscribers, 0, sizeof(Subscribers));
     std::memset(IdleEntries, 0, sizeof(IdleEntries));
     Head = Tail = nullptr;
@@ -302,15 +302,11 @@ void LobbyCore::SetLostHandler(LobbyEventCallback handler, void *context)
 
 void LobbyCore::SetRaceResult(const char *text)
 {
-    if (text == nullptr || Report.Auth[0] == 0) return;
-    const size_t length = strnlen(text, sizeof(Report.Result) - 1);
-    std::memcpy(Report.Result, text, length);
-    Report.Result[length] = 0;
-}
-
-void LobbyCore::ResetStatisticsReport()
-{
-    std::memset(&Report, 0, sizeof(Report));
+    LobbyStatReport &r = gLobbyStatReport;
+    if (text == nullptr || r.Auth[0] == 0) return;
+    const size_t length = strnlen(text, sizeof(r.Result) - 1);
+    std::memcpy(r.Result, text, length);
+    r.Result[length] = 0;
 }
 
 const char *LobbyCore::GetConfigRecord() const

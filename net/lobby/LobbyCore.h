@@ -48,22 +48,6 @@ enum
     kLobbyPersonaSlots = 4,
 };
 
-// The pending statistics report (one per process): opened when a game
-// starts, its result text written by the race's result step while AUTH is set.
-enum
-{
-    LOBBY_RACE_RESULT_TEXT = 1024,
-};
-
-struct LobbyStatisticsReport
-{
-    char Auth[64];
-    uint32_t When;                  // seconds
-    char Reporter[16];              // REPT: the own persona name
-    char Names[6][16];
-    char Result[LOBBY_RACE_RESULT_TEXT];  // RESU
-};
-
 // The lobby's connection settings: the settings store's "LobbyHost",
 // "LobbyPort" and "LobbyCA" when present, else these.
 constexpr const char *kLobbyDefaultHost = "*localhost";
@@ -104,11 +88,9 @@ public:
     int SelectPersona(const char *name, LobbyUserCallback callback, void *userValue);
 
     // The race's encoded result of a finished online race: up to 1023
-    // characters into the report's RESU while the report holds an AUTH value.
+    // characters into the pending statistics report's RESU (gLobbyStatReport)
+    // while the report holds an AUTH value.
     void SetRaceResult(const char *text);
-    // Empties the statistics report (AUTH, WHEN, REPT, names, RESU).
-    void ResetStatisticsReport();
-    LobbyStatisticsReport Report;
 
     bool IsConnected() const { return Connected != 0; }
     LobbyClient *Client() const { return ClientHandle; }

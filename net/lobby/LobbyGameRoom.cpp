@@ -21,29 +21,9 @@
 #include <strings.h>
 
 LobbyRaceResults gLobbyRaceResults;
-LobbyStatReport gLobbyStatReport;
-char gPeerAddressTable[kLobbyGamePlayers][20];
-char gPeerNameTable[kLobbyGamePlayers][20];
-uint8_t gLobbyGameHost;
 
 // Creations so far in this process: the first game's NAME starts with "0".
 static int sCreationCounter;
-
-void LobbyStatReportReset()
-{
-    std::memset(&gLobbyStatReport, 0, sizeof(gLobbyStatReport));
-}
-
-void LobbyStatReportOpen(const LobbyGameRecord &game, const char *ownName)
-{
-    LobbyStatReportReset();
-    LobbyStatReport &r = gLobbyStatReport;
-    std::snprintf(r.Auth, sizeof(r.Auth), "%s", game.Auth);
-    r.When = game.When;
-    std::snprintf(r.Reporter, sizeof(r.Reporter), "%s", ownName != nullptr ? ownName : "");
-    for (int i = 0; i < game.Count && i < kStatReportNames; i++)
-        std::snprintf(r.Names[i], sizeof(r.Names[i]), "%s", game.Opponents[i].Name);
-}
 
 int RaceTypeFromIndex(int index)
 {

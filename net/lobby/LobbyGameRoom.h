@@ -8,6 +8,8 @@
 #include "net/lib/LobbyRecords.h"
 #include "net/lib/PingTable.h"
 #include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyRankings.h"
+#include "net/peer/PeerLobbyTables.h"
 
 #include <cstdint>
 
@@ -110,34 +112,9 @@ struct LobbyRaceResults
 };
 extern LobbyRaceResults gLobbyRaceResults;
 
-// The statistics report of the last started game, opened by "play": the
-// game's AUTH and start time, the own persona name, the players in game order
-// and the encoded race result (RESU, stored by the race's result step while
-// AUTH is set). The "rank" command sends it; its reply resets it.
-enum
-{
-    kStatReportNames = 6,
-    kStatReportResult = 1024,
-};
-struct LobbyStatReport
-{
-    char Auth[64];
-    uint32_t When;
-    char Reporter[16];
-    char Names[kStatReportNames][16];
-    char Result[kStatReportResult];
-};
-extern LobbyStatReport gLobbyStatReport;
-void LobbyStatReportReset();
-void LobbyStatReportOpen(const LobbyGameRecord &game, const char *ownName);
-
-// The peer session's tables that "play" writes, one entry per player in game
-// order: the address text the race reaches the player at and the name.
-extern char gPeerAddressTable[kLobbyGamePlayers][20];
-extern char gPeerNameTable[kLobbyGamePlayers][20];
-
-// 1 when the player created the current game, 0 when it joined one.
-extern uint8_t gLobbyGameHost;
+// The peer session's tables that "play" writes (gPeerAddressTable,
+// gPeerNameTable) and the host flag gLobbyGameHost live with the session.
+static_assert((int)kLobbyGamePlayers == (int)PEER_PLAYER_TABLE, "one table entry per game player");
 
 typedef void (*LobbyGameNotify)(int code, const LobbyGameRecord *game, void *context);
 typedef void (*LobbyResultsCallback)(const LobbyRaceResults *results, void *context);

@@ -16,6 +16,23 @@
 #include <cstring>
 
 uint32_t gRankTierPoints[RANK_RACE_TYPES][RANK_TIERS];
+LobbyStatReport gLobbyStatReport;
+
+void LobbyStatReportReset()
+{
+    std::memset(&gLobbyStatReport, 0, sizeof(gLobbyStatReport));
+}
+
+void LobbyStatReportOpen(const LobbyGameRecord &game, const char *ownName)
+{
+    LobbyStatReportReset();
+    LobbyStatReport &r = gLobbyStatReport;
+    std::snprintf(r.Auth, sizeof(r.Auth), "%s", game.Auth);
+    r.When = game.When;
+    std::snprintf(r.Reporter, sizeof(r.Reporter), "%s", ownName != nullptr ? ownName : "");
+    for (int i = 0; i < game.Count && i < kStatReportNames; i++)
+        std::snprintf(r.Names[i], sizeof(r.Names[i]), "%s", game.Opponents[i].Name);
+}
 
 LobbyRankings &LobbyRankings::Get()
 {

@@ -26,6 +26,27 @@ constexpr uint32_t kRankTierNameFirst = 0x2DC3A547;
 // The venue and team of the statistics report.
 constexpr const char *kRankVenue = "QRVHV2";
 
+// The statistics report of the last started game, opened by "play": the
+// game's AUTH and start time, the own persona name, the players in game order
+// and the encoded race result (RESU, stored by the race's result step while
+// AUTH is set). The "rank" command sends it; its reply resets it.
+enum
+{
+    kStatReportNames = 6,
+    kStatReportResult = 1024,
+};
+struct LobbyStatReport
+{
+    char Auth[64];
+    uint32_t When;
+    char Reporter[16];
+    char Names[kStatReportNames][16];
+    char Result[kStatReportResult];
+};
+extern LobbyStatReport gLobbyStatReport;
+void LobbyStatReportReset();
+void LobbyStatReportOpen(const LobbyGameRecord &game, const char *ownName);
+
 class LobbyRankings
 {
 public:

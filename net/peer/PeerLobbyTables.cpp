@@ -2,6 +2,10 @@
 
 #include "runstate/FrameClock.h"
 
+char gPeerAddressTable[PEER_PLAYER_TABLE][PEER_ADDRESS_TEXT];
+char gPeerNameTable[PEER_PLAYER_TABLE][PEER_ADDRESS_TEXT];
+uint8_t gLobbyGameHost;
+
 void PeerResetHostSlots()
 {
     for (HostSlot &slot : ThePeerHost.Slots)

@@ -5,6 +5,22 @@
 #include "net/peer/PeerMessages.h"
 #include "net/peer/PeerSession.h"
 
+#include <cstdint>
+
+enum
+{
+    PEER_PLAYER_TABLE = 8,
+    PEER_ADDRESS_TEXT = 20,
+};
+
+// What "play" writes for the race, one entry per player in game order: the
+// address text the race reaches the player at ("$" and eight hex digits) and
+// the name. `PeerStart` connects a client to the first address.
+extern char gPeerAddressTable[PEER_PLAYER_TABLE][PEER_ADDRESS_TEXT];
+extern char gPeerNameTable[PEER_PLAYER_TABLE][PEER_ADDRESS_TEXT];
+// 1 when this machine hosts the game (the player created it), 0 when it joined one.
+extern uint8_t gLobbyGameHost;
+
 // Every connection slot free again (state 0, key -1, no connection or link,
 // no deadline); a connection a slot still held is destroyed.
 void PeerResetHostSlots();

@@ -492,8 +492,9 @@ static void HostKeepAliveStep()
 
 // ---------------------------------------------------------------- entry points
 
-void PeerStart(bool host, const char *hostAddress)
+void PeerStart()
 {
+    const bool host = gLobbyGameHost != 0;
     if (!host) NetPeerMessagesInit(Now());
     gPeerSendLinks.ToHost = SendToHost;
     gPeerSendLinks.ToKey = SendToKey;
@@ -504,7 +505,7 @@ void PeerStart(bool host, const char *hostAddress)
     if (host)
         HostStart();
     else
-        ClientStart(hostAddress);
+        ClientStart(gPeerAddressTable[0][0] != 0 ? gPeerAddressTable[0] : nullptr);
 }
 
 void PeerUpdate()

@@ -55,8 +55,10 @@ void PeerInstallGameConnections(const char *connectionName);
 
 // The game port of the race (3658 unless set): the host listens on it, a client connects to it.
 void PeerSetGamePort(unsigned port);
-// Starts the host role, or the client role connecting to the host's address text.
-void PeerStart(bool host, const char *hostAddress);
+// Starts the host role when the lobby's host flag (gLobbyGameHost) is set,
+// otherwise the client role connecting to the first address of the lobby's
+// player address list (gPeerAddressTable).
+void PeerStart();
 void PeerUpdate();
 void PeerSendTick();
 bool PeerIsActive();

@@ -11,6 +11,8 @@
 #include "net/OnlinePeerLinks.h"
 #include "net/lib/NetLibrary.h"
 #include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyRankings.h"
+#include "net/peer/PeerLobbyTables.h"
 #include "net/peer/PeerMessages.h"
 #include "net/peer/PeerSession.h"
 #include "race/online/OnlineNetLinks.h"
@@ -74,7 +76,9 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
         TheOnlineRaceManager.Stop(false);
         TheOnlineRaceManager.State = ONLINE_STATE_OFF;
         std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
-        LobbyCore::Get().ResetStatisticsReport();
+        LobbyStatReportReset();
+        gLobbyGameHost = 0;
+        std::memset(gPeerAddressTable, 0, sizeof(gPeerAddressTable));
         NetClose();
         RaceRulesTest::TearDown();
     }
@@ -129,7 +133,12 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
         s.GamePort = port;
         std::snprintf(s.Auth, sizeof(s.Auth), "%s", kAuth);
         s.LobbyRace = true;
-        std::snprintf(LobbyCore::Get().Report.Auth, sizeof(LobbyCore::Get().Report.Auth), "%s", kAuth);
+        std::snprintf(gLobbyStatReport.Auth, sizeof(gLobbyStatReport.Auth), "%s", kAuth);
+        // What "play" writes: the host first in the address list, the host flag, the players expected.
+        gLobbyGameHost = host ? 1 : 0;
+        std::snprintf(gPeerAddressTable[0], sizeof(gPeerAddressTable[0]), "%s", "$7F000001");
+        std::snprintf(gPeerAddressTable[1], sizeof(gPeerAddressTable[1]), "%s", "$7F000001");
+        PeerSetExpectedClients(host ? 1 : 0);
 
         RideInfo ride;
         ride.Init(1, 0, 0, 0);
@@ -204,7 +213,7 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
         }
         if (v.HostPlace == 0) fail("the race did not end");
         uint8_t result[1024];
-        const char *text = LobbyCore::Get().Report.Result;
+        const char *text = gLobbyStatReport.Result;
         v.ResultBytes = bBase64Decode(text, (int)std::strlen(text), result, sizeof(result));
         if (v.ResultBytes >= 2) std::memcpy(v.ResultHead, result, 2);
         if (host)
@@ -293,18 +302,18 @@ TEST(OnlineResultsReport, TheResultReachesTheReportOnlyWhileItHoldsAnAuth)
     const Case cases[] = {{"", ""}, {"AUTH open", "AwL/ECA="}};
     for (const Case &c : cases)
     {
-        lobby.ResetStatisticsReport();
-        std::snprintf(lobby.Report.Auth, sizeof(lobby.Report.Auth), "%s", c.Auth);
+        LobbyStatReportReset();
+        std::snprintf(gLobbyStatReport.Auth, sizeof(gLobbyStatReport.Auth), "%s", c.Auth);
         EXPECT_TRUE(gOnlineNetLinks.SendLobbyResults(results, sizeof(results)));
-        EXPECT_STREQ(lobby.Report.Result, c.Expected) << "AUTH '" << c.Auth << "'";
+        EXPECT_STREQ(gLobbyStatReport.Result, c.Expected) << "AUTH '" << c.Auth << "'";
     }
     // A text past 1023 characters keeps its first 1023.
     const std::string longText(1500, 'A');
     lobby.SetRaceResult(longText.c_str());
-    EXPECT_EQ(std::strlen(lobby.Report.Result), 1023u);
+    EXPECT_EQ(std::strlen(gLobbyStatReport.Result), 1023u);
     lobby.SetRaceResult(nullptr);
-    EXPECT_EQ(std::strlen(lobby.Report.Result), 1023u);
-    lobby.ResetStatisticsReport();
+    EXPECT_EQ(std::strlen(gLobbyStatReport.Result), 1023u);
+    LobbyStatReportReset();
     std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
 }
 

@@ -80,10 +80,11 @@ struct ProgramRunner
     // The same for a program at another path (a copy of the program): its
     // settings and saves under base, data as its working directory. With a
     // launcher (a program and its words, such as "setpriv" and its options) the
-    // launcher starts the program.
+    // launcher starts the program. The arguments follow the program's name.
     static PlatformProcessId StartProgram(const std::string &path, const std::string &base, const std::string &data,
                                           const std::vector<std::string> &extraEnv, const std::string &outputPath,
-                                          const std::vector<std::string> &launcher = {})
+                                          const std::vector<std::string> &launcher = {},
+                                          const std::vector<std::string> &arguments = {})
     {
         std::vector<std::string> env;
         for (char *const *e = PlatformProcessEnvironment(); *e != nullptr; e++)
@@ -107,6 +108,7 @@ struct ProgramRunner
 
         std::vector<std::string> words = launcher;
         words.push_back(launcher.empty() ? path.substr(path.rfind('/') + 1) : path);
+        words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char *> argv;
         for (std::string &w : words) argv.push_back(w.data());
         argv.push_back(nullptr);

@@ -48,7 +48,7 @@ bool RunPeer(bool host, unsigned port, int listening)
     PeerSetGamePort(port);
     char byte = 1;
     if (!host && read(listening, &byte, 1) != 1) return false;
-    PeerStart(host, kLoopback);
+    StartAs(host, kLoopback);
     if (host)
     {
         PeerSetExpectedClients(1);

@@ -120,7 +120,7 @@ class PeerSessionTest : public ::testing::Test
     // A host expecting `clients` with a pending slot per player (and `extra` more).
     void StartHost(int clients, int extra = 0)
     {
-        PeerStart(true, nullptr);
+        StartAs(true, nullptr);
         PeerSetExpectedClients(clients);
         for (int i = 0; i < clients + extra; i++)
             ASSERT_TRUE(PeerOpenHostSlot(("$0A00000" + std::to_string(i + 1)).c_str()));
@@ -164,7 +164,7 @@ TEST_F(PeerSessionTest, TheSlotsAndPlayersTheLobbySetUpSurviveTheHostsStart)
     PeerResetHostSlots();
     PeerSetExpectedClients(1);
     ASSERT_TRUE(PeerOpenHostSlot("$0A000001"));
-    PeerStart(true, nullptr);
+    StartAs(true, nullptr);
     EXPECT_EQ(ThePeerHost.State, 1);
     EXPECT_EQ(ThePeerHost.ExpectedClients, 1);
     ASSERT_EQ(ThePeerHost.Slots[0].State, 2);
@@ -294,7 +294,7 @@ TEST_F(PeerSessionTest, SmallDriftsAreCorrectedOnlyAfterARunAndLargeOnesAtOnce)
 
 TEST_F(PeerSessionTest, AClientConnectsIsWelcomedFollowsTheHostAndLeavesOnItsQuit)
 {
-    PeerStart(false, "$0A000009");
+    StartAs(false, "$0A000009");
     ASSERT_EQ(gConnections.size(), 1u);
     FakeConnection *host = gConnections[0];
     EXPECT_EQ(host->Text, "$0A000009:3658");
@@ -323,7 +323,7 @@ TEST_F(PeerSessionTest, AClientConnectsIsWelcomedFollowsTheHostAndLeavesOnItsQui
 
 TEST_F(PeerSessionTest, AClientWhoseConnectionNeverComesUpGivesUpAfter10Seconds)
 {
-    PeerStart(false, "$0A000009");
+    StartAs(false, "$0A000009");
     Frame();
     EXPECT_EQ(ThePeerClient.State, 1);
     Frame(PEER_CONNECT_TICKS);
@@ -356,7 +356,7 @@ TEST_F(PeerSessionTest, TheMasterVolumeHearsTheSessionsStatusWords)
     PeerShutdown();
     EXPECT_TRUE(IsNetworkQuiet()) << "host gone";
 
-    PeerStart(false, "$0A000001");
+    StartAs(false, "$0A000001");
     EXPECT_FALSE(IsNetworkQuiet()) << "client connecting";
     PeerNetworkStatus(words);
     EXPECT_EQ(words[0], ThePeerClient.State);

@@ -1,8 +1,11 @@
 #include "PeerTestSupport.h"
 
 #include "net/peer/NetStats.h"
+#include "net/peer/PeerLobbyTables.h"
+#include "net/peer/PeerSession.h"
 #include "runstate/FrameClock.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace peertest
@@ -151,6 +154,14 @@ void AddClient(int key, int racer, int clientState)
 std::vector<uint8_t> Bytes(const BitWriter &w)
 {
     return std::vector<uint8_t>(w.Buffer, w.Buffer + w.GetByteCount());
+}
+
+void StartAs(bool host, const char *hostAddress)
+{
+    gLobbyGameHost = host ? 1 : 0;
+    std::memset(gPeerAddressTable, 0, sizeof(gPeerAddressTable));
+    if (hostAddress != nullptr) std::snprintf(gPeerAddressTable[0], sizeof(gPeerAddressTable[0]), "%s", hostAddress);
+    PeerStart();
 }
 
 } // namespace peertest

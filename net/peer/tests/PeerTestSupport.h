@@ -68,4 +68,8 @@ void AddClient(int key, int racer, int clientState);
 // A finished message from bits written by a function.
 std::vector<uint8_t> Bytes(const BitWriter &w);
 
+// What "play" would write for this machine, then `PeerStart`: the host flag,
+// and the host's address first in the player address list (none: empty).
+void StartAs(bool host, const char *hostAddress);
+
 } // namespace peertest

@@ -1,6 +1,8 @@
 #include "LobbyTestSession.h"
 
+#include "base/Base64.h"
 #include "feng/FEDatabase.h"
+#include "net/OnlinePeerLinks.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetSortedList.h"
 #include "net/lib/TagFieldRecord.h"
@@ -8,6 +10,7 @@
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyGameRoom.h"
 #include "net/peer/PeerLobbyTables.h"
+#include "race/online/OnlineNetLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +470,36 @@ TEST_F(LobbyGameRoomTest, PlayOpensNoSlotsForAPlayerWhoIsNotTheHost)
     EXPECT_TRUE(sOpened.empty());
     EXPECT_EQ(ThePeerHost.ExpectedClients, 1);
     EXPECT_STREQ(gPeerAddressTable[0], "$5a010101");
+}
+
+// The one statistics report from start to end: "play" opens it, the race's
+// result step stores its results there and the rank report sends them.
+TEST_F(LobbyGameRoomTest, TheReportPlayOpensCarriesTheRaceResultIntoTheRankReport)
+{
+    InstallOnlinePeerLinks();
+    Enter("IDENT=7\nNAME=012.Race\nHOST=Ann\nCOUNT=2\nOPPO0=Ann\nOPPO1=Me");
+    char when[64] = "";
+    TagFieldSetDate(when, sizeof(when), "WHEN", 1800000000u);
+    const std::string play = std::string("IDENT=7\nNAME=012.Race\nHOST=Ann\nCOUNT=2\nAUTH=feed42\n") + when +
+                             "\nOPPO0=Ann\nADDR0=90.1.1.1\nOPPO1=Me\nADDR1=81.2.3.4";
+    Deliver("+ses", play.c_str());
+    const uint8_t results[] = {2, 1, 0x7F, 0x00, 0xC3, 0x11};
+    char expected[16] = "";
+    bBase64Encode(results, sizeof(results), expected, sizeof(expected), 1);
+    ASSERT_TRUE(gOnlineNetLinks.SendLobbyResults(results, sizeof(results)));
+    ASSERT_GT(LobbyCore::Get().SendPendingRankReport(nullptr, nullptr), 0);
+    EXPECT_EQ(QueuedCode(), LobbyTag("rank"));
+    const std::string body = Queued();
+    EXPECT_EQ(Text(body, "AUTH"), "feed42");
+    EXPECT_EQ(Text(body, "RESU"), expected);
+    EXPECT_EQ(Text(body, "REPT"), "Me");
+    EXPECT_EQ(Text(body, "NAME0"), "Ann");
+    EXPECT_EQ(Text(body, "NAME1"), "Me");
+    EXPECT_EQ(TagFieldGetDate(TagFieldFind(body.c_str(), "WHEN"), 1), 1800000000u);
+    // A second game's "play" opens a fresh report: the old result does not go with it.
+    Deliver("+ses", play.c_str());
+    EXPECT_STREQ(gLobbyStatReport.Result, "");
+    std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
 }
 
 TEST_F(LobbyGameRoomTest, TheServersResultsReachTheResultsCallback)

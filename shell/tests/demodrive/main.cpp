@@ -8,10 +8,19 @@
 // its way, queuing each change for the frame a script line of it would reach the
 // pad, until the car has run its two laps. It writes those changes as an input
 // script; played back in the same race it drives the same way to the
-// hundredth. Usage: vexorun-demodrive <output script>.
+// hundredth. Usage: vexorun-demodrive <output script>. With --online (and the
+// environment of an online boot race, VX_BOOT_ONLINE and the real clock) it
+// drives the two-car online grid's race at a racing pace, keeping clear of the
+// other racer's car as of traffic, the client a little slower than the host (so
+// the two finishes lie seconds apart, more than a message's way: each machine
+// places a finish when it learns of it), and ends the run a few seconds after
+// its laps once the online race is over (which ends the drive of a car still on
+// its laps too): a closed-loop drive, since a race on
+// the real clock does not replay a script to the frame.
 #include "platform/Input.h"
 #include "base/StringHash.h"
 #include "race/coordinator/Player.h"
+#include "race/online/OnlineRaceManager.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceSession.h"
@@ -35,6 +44,8 @@
 // The driver looks at the car every this many frames.
 static const int kDriveEvery = 5;
 static const int kLaps = 2;
+// The online client's pace: a little below the host's racing pace.
+static const DemoDrivePace kOnlineClientPace = {31.0f, 21.0f};
 
 static bool WriteText(const char *path, const std::string &text)
 {
@@ -150,10 +161,11 @@ int main(int argc, char **argv)
 {
     const bool frontEnd = argc == 3 && std::strcmp(argv[2], "--front-end") == 0;
     const bool career = argc == 3 && std::strcmp(argv[2], "--career") == 0;
+    const bool online = argc == 3 && std::strcmp(argv[2], "--online") == 0;
     if (career) return DriveCareer(argc, argv);
-    if (argc != 2 && !frontEnd)
+    if (argc != 2 && !frontEnd && !online)
     {
-        std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end]\n");
+        std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end | --career | --online]\n");
         return 2;
     }
     const char *const waitScript = "DemoDrive.inputscript";
@@ -165,6 +177,11 @@ int main(int argc, char **argv)
     setenv("VX_INPUT_SCRIPT", waitScript, 1);
     if (frontEnd)
         setenv("VX_BOOT_TO_RACE", "0", 1);
+    else if (online)
+    {
+        setenv("VX_BOOT_TO_RACE", "1", 0);
+        setenv("VX_BOOT_OPPONENTS", "0", 0);
+    }
     else
     {
         setenv("VX_BOOT_TO_RACE", "1", 0);
@@ -177,17 +194,24 @@ int main(int argc, char **argv)
     InitGame(argc, argv);
     ChooseFirstGameFlowStep();
 
-    DemoRaceDriver driver;
+    const char *role = std::getenv("VX_BOOT_ONLINE");
+    const bool onlineClient = online && role != nullptr && std::strcmp(role, "client") == 0;
+    DemoRaceDriver driver(!online ? DemoDrivePace() : onlineClient ? kOnlineClientPace : kDemoCareerRacePace);
     // The script frame at the end of the frame the race went racing on: the
     // start signal came before that frame's input scan moved the frame on.
     long goEnd = -1;
     float finishDistance = -1.0f;
     bool done = false;
-    int framesAfter = 0;
+    int framesAfter = 0, overFrames = 0;
     do
     {
         RunMainLoopFrame();
         // The front end's race has nothing after its laps to record: the run ends soon after.
+        // An online race's results cross between the machines after the laps: its run ends a few
+        // seconds after the race is over there (or, at the latest, half a minute after the laps).
+        if (done && online && ExitState == EXIT_STATE_RUNNING &&
+            (TheOnlineRaceManager.State != ONLINE_STATE_OVER ? ++framesAfter == 3000 : ++overFrames == 300))
+            ExitState = EXIT_STATE_REQUESTED;
         if (done && frontEnd && ++framesAfter == 200 && ExitState == EXIT_STATE_RUNNING) ExitState = EXIT_STATE_REQUESTED;
         if (done || !RaceSessionExists()) continue;
         if (goEnd < 0)
@@ -204,10 +228,20 @@ int main(int argc, char **argv)
         if (car == nullptr) continue;
         std::vector<bVector2> others;
         for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
-            if (TheWorld->Cars[i] != nullptr && TheWorld->Cars[i]->GetDriverKind() == DRIVER_KIND_TRAFFIC)
+            if (TheWorld->Cars[i] != nullptr && TheWorld->Cars[i] != car &&
+                (online || TheWorld->Cars[i]->GetDriverKind() == DRIVER_KIND_TRAFFIC))
                 others.push_back(bVector2(TheWorld->Cars[i]->GetPosition()->x, TheWorld->Cars[i]->GetPosition()->y));
         std::vector<DemoPadChange> changes = driver.Step(frame, *car->GetPosition(), car->GetForwardVector(),
                                                          *car->GetVelocity(), others);
+        // The online race is over on every machine once its first car finishes: the others stop driving there.
+        if (online && TheOnlineRaceManager.State == ONLINE_STATE_OVER)
+        {
+            for (const DemoPadChange &c : driver.Release(frame))
+                InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+            done = true;
+            std::printf("vexorun-demodrive: the online race was over by frame %d after the start\n", frame);
+            continue;
+        }
         // The course distance runs on past a lap; from the grid behind the line the two laps end
         // at the second start line after the first.
         if (finishDistance < 0.0f)

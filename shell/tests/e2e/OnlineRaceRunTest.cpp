@@ -1,0 +1,110 @@
+// The online race end to end between two copies of the game on this machine
+// (127.0.0.1): a host and a client boot into the demo circuit's online race,
+// each driven by the closed-loop driver of the demo drive tool (a race on the
+// real clock does not replay an input script to the frame), the host a little
+// faster; the host finishes its two laps, which ends the race on both
+// machines, both rank the two cars in the same order, and the client's results
+// of the race reach the lobby object.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "shell/tests/ProgramRunner.h"
+
+#include <unistd.h>
+
+namespace
+{
+
+// Each run ends a few seconds after its laps; the bound only stops a run that never ends.
+const int kBoundMs = 120000;
+
+struct Place
+{
+    int Number;
+    std::string Name;
+};
+
+// The race report's places in the order printed: place and the name up to " time ".
+std::vector<Place> ReportPlaces(const std::string &out)
+{
+    std::vector<Place> places;
+    std::istringstream in(out);
+    std::string line;
+    const std::string head = "RACE REPORT: place ";
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, head.size(), head) != 0) continue;
+        const size_t time = line.find(" time ");
+        if (time == std::string::npos) continue;
+        Place p;
+        size_t used = 0;
+        p.Number = std::stoi(line.substr(head.size()), &used);
+        const size_t name = head.size() + used + 1;
+        p.Name = time > name ? line.substr(name, time - name) : "";
+        places.push_back(p);
+    }
+    return places;
+}
+
+// The place of the car a machine drives (the one named) and of the other machine's car (no name here).
+void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote)
+{
+    *local = *remote = -1;
+    for (const Place &p : places) (p.Name.empty() ? *remote : *local) = p.Number;
+}
+
+TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheClientsResultReachesTheLobby)
+{
+    ProgramRunner host, client;
+    ASSERT_TRUE(host.Prepare("online-host"));
+    ASSERT_TRUE(client.Prepare("online-client"));
+    const std::string port = "VX_BOOT_ONLINE_PORT=" + std::to_string(30000 + (int)(getpid() % 20000));
+    const std::vector<std::string> common = {"VX_TRACE=net", "VX_RACE_REPORT=1", "VX_VIRTUAL_CLOCK=0",
+                                             "VX_EXIT_AFTER_FRAMES=12000", port};
+    std::vector<std::string> hostEnv = common, clientEnv = common;
+    hostEnv.push_back("VX_BOOT_ONLINE=host");
+    clientEnv.push_back("VX_BOOT_ONLINE=client");
+    clientEnv.push_back("VX_BOOT_ONLINE_HOST=127.0.0.1");
+    const std::string hostOut = host.Base + "/host.txt", clientOut = client.Base + "/client.txt";
+    const PlatformProcessId h = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, host.Base, host.Data, hostEnv, hostOut,
+                                                            {}, {host.Base + "/drive.inputscript", "--online"});
+    ASSERT_GT(h, 0);
+    const PlatformProcessId c = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, client.Base, client.Data, clientEnv,
+                                                            clientOut, {}, {client.Base + "/drive.inputscript", "--online"});
+    int hostCode = -1, clientCode = -1;
+    const bool hostEnded = PlatformWaitProcess(h, kBoundMs, &hostCode);
+    if (!hostEnded) PlatformSignalProcess(h, true);
+    const bool clientEnded = c > 0 && PlatformWaitProcess(c, hostEnded ? 20000 : 1000, &clientCode);
+    if (c > 0 && !clientEnded) PlatformSignalProcess(c, true);
+    const std::string hostText = ReadProgramOutput(hostOut), clientText = ReadProgramOutput(clientOut);
+    ASSERT_TRUE(hostEnded && clientEnded) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+    EXPECT_EQ(hostCode, 0) << hostText;
+    EXPECT_EQ(clientCode, 0) << clientText;
+
+    // The host, the faster driver, drives its laps; the race is over on both machines then.
+    EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;
+    EXPECT_NE(clientText.find("vexorun-demodrive: the online race was over by frame"), std::string::npos) << clientText;
+    EXPECT_NE(hostText.find("NET: peer host state 6"), std::string::npos) << hostText;
+    EXPECT_NE(clientText.find("NET: peer client state 7"), std::string::npos) << clientText;
+
+    // One order on both machines: each machine's own car has the place the other gives it.
+    int hostLocal, hostRemote, clientLocal, clientRemote;
+    LocalAndRemote(ReportPlaces(hostText), &hostLocal, &hostRemote);
+    LocalAndRemote(ReportPlaces(clientText), &clientLocal, &clientRemote);
+    ASSERT_TRUE(hostLocal > 0 && hostRemote > 0) << hostText;
+    ASSERT_TRUE(clientLocal > 0 && clientRemote > 0) << clientText;
+    EXPECT_NE(hostLocal, hostRemote) << hostText;
+    EXPECT_EQ(hostLocal, clientRemote) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+    EXPECT_EQ(clientLocal, hostRemote) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+
+    // The client's encoded results were handed to the lobby object.
+    const size_t result = clientText.find("NET: race result ");
+    ASSERT_NE(result, std::string::npos) << clientText;
+    EXPECT_GT(clientText.find('\n', result) - result, std::string("NET: race result ").size() + 8) << clientText;
+}
+
+} // namespace
