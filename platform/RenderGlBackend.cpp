@@ -1703,7 +1703,7 @@ int GlBackend::FindUniform(RenderProgram *program, const char *name)
 
 void GlBackend::SetUniform(RenderProgram *program, int slot, const char *name, const RenderUniformValue &v)
 {
-    // A value sent again as it was changes nothing (effects send every value at each pass).
+    // A value set again as it was changes nothing (a value set anew on an effect is sent at its next pass).
     const size_t bytes = (size_t)v.Elements * (v.Type == RENDER_UNIFORM_MATRIX ? 64u : 4u * v.Columns);
     if (UseRings && slot >= 0 && slot < 4096)
     {
