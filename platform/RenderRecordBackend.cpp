@@ -711,14 +711,9 @@ void RecordBackend::ClearMasked(uint32_t writeMask, uint32_t color)
     const uint32_t keep = ~ChannelBits(writeMask), put = color & ChannelBits(writeMask);
     for (int32_t y = area.top; y < area.bottom; y++)
     {
-        uint8_t *row = pixels + (size_t)y * target->Pitch + (size_t)area.left * 4;
-        for (int32_t x = area.left; x < area.right; x++, row += 4)
-        {
-            uint32_t pixel;
-            std::memcpy(&pixel, row, 4);
-            pixel = (pixel & keep) | put;
-            std::memcpy(row, &pixel, 4);
-        }
+        // Rows start on whole pixels of a block from malloc: read as 32-bit words.
+        uint32_t *row = (uint32_t *)(pixels + (size_t)y * target->Pitch) + area.left;
+        for (int32_t x = 0; x < area.right - area.left; x++) row[x] = (row[x] & keep) | put;
     }
 }
 
