@@ -149,6 +149,9 @@ public:
 
     virtual void Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                        uint32_t stencil) = 0;
+    // Clears the current viewport of the target in the channels of a
+    // RENDER_COLORWRITEENABLE_* mask (not 0) only.
+    virtual void ClearMasked(uint32_t writeMask, uint32_t color) = 0;
     virtual void Draw(const RenderDrawCall &call) = 0;
     virtual void StretchRect(RenderSurface *source, const RenderRect &sourceRect, RenderSurface *dest,
                              const RenderRect &destRect, uint32_t filter) = 0;

@@ -716,6 +716,13 @@ RenderResult RenderDevice::Clear(uint32_t count, const RenderRect *rects, uint32
     return RENDER_OK;
 }
 
+RenderResult RenderDevice::ClearMasked(uint32_t writeMask, uint32_t color)
+{
+    if (writeMask & ~15u) return RENDER_ERR_INVALIDCALL;
+    if (writeMask != 0) Backend->ClearMasked(writeMask, color);
+    return RENDER_OK;
+}
+
 // ---------------------------------------------------------------------------
 // Targets
 

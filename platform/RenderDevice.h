@@ -201,6 +201,11 @@ public:
     // current target and depth-stencil surface.
     RenderResult Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                        uint32_t stencil);
+    // Clears the current viewport of the current target in the colour
+    // channels of a RENDER_COLORWRITEENABLE_* mask only, the others kept: what
+    // a quad over the viewport in that colour, drawn with that write mask and
+    // without blending, leaves, without shading each pixel.
+    RenderResult ClearMasked(uint32_t writeMask, uint32_t color);
 
     RenderResult GetBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type, RenderSurface **out);
     RenderResult GetDepthStencilSurface(RenderSurface **out);

@@ -35,7 +35,7 @@ struct ValueStore
     uint16_t Elements;
     std::vector<uint32_t> Values;
     RenderBaseTexture *Texture = nullptr;
-    uint32_t Version = 1;
+    uint64_t Version = 1; // counts every setting: never wraps, so a program's last one is never mistaken
     uint32_t Users = 0;
 };
 
@@ -49,7 +49,7 @@ struct ProgramBinding
 {
     uint32_t Parameter;
     int Slot;
-    uint32_t Version;
+    uint64_t Version; // of the value the program was last given (0: none yet)
 };
 
 struct EffectProgram
@@ -88,7 +88,7 @@ struct RenderEffectData
     std::vector<SavedState> Saved;
     bool SavedProgramValid = false;
     RenderProgram *SavedProgram = nullptr;
-    std::vector<uint32_t> AppliedVersions; // per assignment of the running pass
+    std::vector<uint64_t> AppliedVersions; // per assignment of the running pass
     bool Lost = false;
 };
 
@@ -635,12 +635,15 @@ static void ApplyAssignment(RenderEffectData *d, uint32_t index)
     }
 }
 
-static void UploadValues(RenderEffectData *d, EffectProgram &program, bool all)
+// Sends a program the values that changed since it was last given them. A
+// program keeps its values between passes (the effect's programs are its own),
+// so a pass that begins sends only what was set since the program last ran.
+static void UploadValues(RenderEffectData *d, EffectProgram &program)
 {
     for (ProgramBinding &b : program.Bindings)
     {
         const ValueStore *store = d->Stores[b.Parameter];
-        if (!all && store->Version == b.Version) continue;
+        if (store->Version == b.Version) continue;
         b.Version = store->Version;
         RenderUniformValue value;
         value.Type = store->Rows == 4                      ? RENDER_UNIFORM_MATRIX
@@ -749,7 +752,7 @@ RenderResult ID3DXEffect::BeginPass(uint32_t pass)
     }
     int program = d->PassPrograms[d->CurrentPass];
     d->Device->SetProgram(program >= 0 ? d->Programs[program].Program : nullptr);
-    if (program >= 0) UploadValues(d, d->Programs[program], true);
+    if (program >= 0) UploadValues(d, d->Programs[program]);
     return RENDER_OK;
 }
 
@@ -764,13 +767,13 @@ RenderResult ID3DXEffect::CommitChanges()
     {
         const EffectAssignment &a = d->File.Assignments[p.FirstAssignment + i];
         if (!a.FromParameter) continue;
-        uint32_t version = d->Stores[a.Parameter]->Version;
+        uint64_t version = d->Stores[a.Parameter]->Version;
         if (version == d->AppliedVersions[i]) continue;
         d->AppliedVersions[i] = version;
         ApplyAssignment(d, p.FirstAssignment + i);
     }
     int program = d->PassPrograms[d->CurrentPass];
-    if (program >= 0) UploadValues(d, d->Programs[program], false);
+    if (program >= 0) UploadValues(d, d->Programs[program]);
     return RENDER_OK;
 }
 

@@ -9,7 +9,8 @@
 // The protocol is D3DX's: SetTechnique, Begin (which remembers the states the
 // technique's passes set, unless RENDER_FX_DONOTSAVESTATE, and restores them at
 // End), then per pass BeginPass, draws, EndPass. Parameter values reach the
-// device only when a pass begins and at CommitChanges. A null handle (a
+// device only when a pass begins and at CommitChanges, and then only those set
+// since the pass's program was last given its values. A null handle (a
 // parameter or technique the effect lacks) is refused with
 // RENDER_ERR_INVALIDCALL and changes nothing. Textures set on an effect stay
 // alive while it holds them but do not stop a device reset. An effect holds

@@ -263,6 +263,7 @@ public:
 
     void Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                uint32_t stencil) override;
+    void ClearMasked(uint32_t writeMask, uint32_t color) override;
     void Draw(const RenderDrawCall &call) override;
     void StretchRect(RenderSurface *source, const RenderRect &sourceRect, RenderSurface *dest,
                      const RenderRect &destRect, uint32_t filter) override;
@@ -278,6 +279,8 @@ public:
 
 private:
     bool MakeCurrent();
+    void ClearChannels(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t writeMask, uint32_t color,
+                       float z, uint32_t stencil);
     void MakeImplicitSurfaces();
     void FreeImplicitSurfaces();
     bool MakeSurfaceStorage(GlSurface *s, uint32_t format, uint32_t width, uint32_t height, GLsizei samples,
@@ -1393,6 +1396,19 @@ void GlBackend::SetupVertices(const RenderDrawCall &call)
 void GlBackend::Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                       uint32_t stencil)
 {
+    ClearChannels(count, rects, flags, 15, color, z, stencil);
+}
+
+void GlBackend::ClearMasked(uint32_t writeMask, uint32_t color)
+{
+    ClearChannels(0, nullptr, RENDER_CLEAR_TARGET, writeMask, color, 1.0f, 0);
+}
+
+// Clears the viewport (or rectangles inside it) writing the colour channels of
+// the mask; the next draw sends its own states again.
+void GlBackend::ClearChannels(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t writeMask,
+                              uint32_t color, float z, uint32_t stencil)
+{
     FlushBatch();
     if (!MakeCurrent() || !ApplyTargets()) return;
     const RenderViewport &v = State->Viewport;
@@ -1402,7 +1418,7 @@ void GlBackend::Clear(uint32_t count, const RenderRect *rects, uint32_t flags, u
     glClearColor(c[0], c[1], c[2], c[3]);
     glClearDepth(z);
     glClearStencil((GLint)(stencil & 0xFF));
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColorMask((writeMask & 1) != 0, (writeMask & 2) != 0, (writeMask & 4) != 0, (writeMask & 8) != 0);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glEnable(GL_SCISSOR_TEST);
@@ -1703,7 +1719,7 @@ int GlBackend::FindUniform(RenderProgram *program, const char *name)
 
 void GlBackend::SetUniform(RenderProgram *program, int slot, const char *name, const RenderUniformValue &v)
 {
-    // A value sent again as it was changes nothing (effects send every value at each pass).
+    // A value set again as it was changes nothing (a value set anew on an effect is sent at its next pass).
     const size_t bytes = (size_t)v.Elements * (v.Type == RENDER_UNIFORM_MATRIX ? 64u : 4u * v.Columns);
     if (UseRings && slot >= 0 && slot < 4096)
     {

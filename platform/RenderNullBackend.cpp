@@ -81,6 +81,7 @@ public:
     void OnShaderConstants(bool, uint32_t, uint32_t) override {}
 
     void Clear(uint32_t, const RenderRect *, uint32_t, uint32_t, float, uint32_t) override {}
+    void ClearMasked(uint32_t, uint32_t) override {}
     void Draw(const RenderDrawCall &) override {}
     void StretchRect(RenderSurface *, const RenderRect &, RenderSurface *, const RenderRect &, uint32_t) override {}
 

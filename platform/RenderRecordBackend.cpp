@@ -81,6 +81,7 @@ public:
 
     void Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                uint32_t stencil) override;
+    void ClearMasked(uint32_t writeMask, uint32_t color) override;
     void Draw(const RenderDrawCall &call) override;
     void StretchRect(RenderSurface *source, const RenderRect &sourceRect, RenderSurface *dest,
                      const RenderRect &destRect, uint32_t filter) override;
@@ -678,6 +679,41 @@ void RecordBackend::Clear(uint32_t count, const RenderRect *rects, uint32_t flag
         if (flags & RENDER_CLEAR_TARGET) FillRect(State->RenderTarget, area, color);
         if ((flags & (RENDER_CLEAR_ZBUFFER | RENDER_CLEAR_STENCIL)) && State->DepthStencil)
             FillRect(State->DepthStencil, area, depthValue);
+    }
+}
+
+// The bits of a pixel of 8-bit A, R, G and B channels a colour write mask lets through.
+static uint32_t ChannelBits(uint32_t writeMask)
+{
+    return (writeMask & RENDER_COLORWRITEENABLE_RED ? 0x00FF0000u : 0u) |
+           (writeMask & RENDER_COLORWRITEENABLE_GREEN ? 0x0000FF00u : 0u) |
+           (writeMask & RENDER_COLORWRITEENABLE_BLUE ? 0x000000FFu : 0u) |
+           (writeMask & RENDER_COLORWRITEENABLE_ALPHA ? 0xFF000000u : 0u);
+}
+
+// The target's pixels of 8-bit channels take the colour in the mask's channels; a
+// target of another format is filled only when the mask has every channel.
+void RecordBackend::ClearMasked(uint32_t writeMask, uint32_t color)
+{
+    Log("ClearMasked channels 0x%x color 0x%08x", writeMask, color);
+    RenderSurface *target = State->RenderTarget;
+    const RenderViewport &v = State->Viewport;
+    const RenderRect area = {(int32_t)v.X, (int32_t)v.Y, (int32_t)(v.X + v.Width), (int32_t)(v.Y + v.Height)};
+    if (!target) return;
+    const bool channels8 = target->Format == RENDER_FMT_A8R8G8B8 || target->Format == RENDER_FMT_X8R8G8B8;
+    if (!channels8 || writeMask == 15)
+    {
+        if (writeMask == 15) FillRect(target, area, color);
+        return;
+    }
+    uint8_t *pixels = (uint8_t *)target->Backend;
+    if (!pixels) return;
+    const uint32_t keep = ~ChannelBits(writeMask), put = color & ChannelBits(writeMask);
+    for (int32_t y = area.top; y < area.bottom; y++)
+    {
+        // Rows start on whole pixels of a block from malloc: read as 32-bit words.
+        uint32_t *row = (uint32_t *)(pixels + (size_t)y * target->Pitch) + area.left;
+        for (int32_t x = 0; x < area.right - area.left; x++) row[x] = (row[x] & keep) | put;
     }
 }
 

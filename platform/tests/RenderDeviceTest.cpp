@@ -204,6 +204,23 @@ TEST_F(RenderDevice_, ClearsCopiesAndLocksWorkOnMemorySurfaces)
     EXPECT_EQ(RenderTestPixel(image, 63, 63), 0xFF336699u);
 }
 
+// The recording device keeps the masked clear's pixels as the GL device draws them.
+TEST_F(RenderDevice_, AMaskedClearWritesOnlyItsChannelsAndOnlyInsideTheViewport)
+{
+    Open();
+    for (const MaskedClearCase &c : kMaskedClearCases)
+    {
+        ASSERT_TRUE(RenderTestMaskedClear(Device, c.Mask));
+        ImageData image;
+        ASSERT_TRUE(RenderTestReadBack(Device, nullptr, &image));
+        for (const RenderTestSpot &p : kMaskedClearSpots)
+            EXPECT_EQ(RenderTestPixel(image, p.X, p.Y), p.Inside ? c.Inside : kMaskedClearBase)
+                << "mask " << c.Mask << " at " << p.X << ", " << p.Y;
+    }
+    EXPECT_NE(Log().find("ClearMasked channels 0x8 color 0x11223344"), std::string::npos);
+    EXPECT_EQ(Device->ClearMasked(16, kMaskedClearColour), RENDER_ERR_INVALIDCALL) << "no such channel";
+}
+
 TEST_F(RenderDevice_, DiscardLocksHandOutAFreshRangeAndTheLogNamesIt)
 {
     Open();

@@ -34,6 +34,16 @@ protected:
         return effect;
     }
 
+    // Two effects of the pool and one outside it.
+    bool LoadPooledPairAndOneAlone(ID3DXEffect **first, ID3DXEffect **second, ID3DXEffect **alone)
+    {
+        Open();
+        *first = Load(Pool);
+        *second = Load(Pool);
+        *alone = Load(nullptr);
+        return *first && *second && *alone;
+    }
+
     void TearDown() override
     {
         if (Pool) Pool->Release();
@@ -95,11 +105,8 @@ TEST_F(RenderEffect_, ParametersAreFoundBySemanticAndAMissingOneHasNoHandleThatS
 
 TEST_F(RenderEffect_, ASharedParameterSetThroughOneEffectReachesAnother)
 {
-    Open();
-    ID3DXEffect *first = Load(Pool);
-    ID3DXEffect *second = Load(Pool);
-    ID3DXEffect *alone = Load(nullptr);
-    ASSERT_TRUE(first && second && alone);
+    ID3DXEffect *first = nullptr, *second = nullptr, *alone = nullptr;
+    ASSERT_TRUE(LoadPooledPairAndOneAlone(&first, &second, &alone));
     RenderMatrix half = Scale(0.5f);
     ASSERT_EQ(first->SetMatrix(first->GetParameterBySemantic(0, "WORLDVIEWPROJECTION"), &half), RENDER_OK);
     RenderMatrix seen;
@@ -165,6 +172,87 @@ TEST_F(RenderEffect_, ValuesReachAPassOnlyAtCommitChangesOrBeginPass)
     EXPECT_EQ(LogSince(mark).find("uniform"), std::string::npos);
     effect->EndPass();
     effect->End();
+    effect->Release();
+}
+
+// The names of the values sent to programs in a stretch of the log, in order.
+std::string SentValues(const std::string &log)
+{
+    std::string names;
+    for (size_t at = log.find("uniform "); at != std::string::npos; at = log.find("uniform ", at + 1))
+    {
+        const size_t name = log.find(' ', log.find(' ', at) + 1) + 1;
+        names += (names.empty() ? "" : " ") + log.substr(name, log.find(' ', name) - name);
+    }
+    return names;
+}
+
+// A program keeps its values from one pass to the next: a pass that begins sends
+// only what was set since the program last ran, through this effect or another
+// of its pool, and a pass of another effect does not count as this one's.
+TEST_F(RenderEffect_, APassSendsOnlyTheValuesSetSinceItsProgramLastRan)
+{
+    ID3DXEffect *effect = nullptr, *pooled = nullptr, *alone = nullptr;
+    ASSERT_TRUE(LoadPooledPairAndOneAlone(&effect, &pooled, &alone));
+    const RenderMatrix half = Scale(0.5f), third = Scale(1.0f / 3.0f);
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    RenderTexture *texture = nullptr;
+    ASSERT_EQ(Device->CreateTexture(4, 4, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &texture), RENDER_OK);
+    const struct
+    {
+        const char *What;
+        void (*Set)(ID3DXEffect *effect, ID3DXEffect *pooled, ID3DXEffect *alone, const void *value);
+        const void *Value;
+        const char *Sent;
+    } kSteps[] = {
+        {"the first pass", nullptr, nullptr, "WorldViewProj Tint"},
+        {"nothing set", nullptr, nullptr, ""},
+        {"the tint set",
+         [](ID3DXEffect *e, ID3DXEffect *, ID3DXEffect *, const void *v)
+         { e->SetVector(e->GetParameterBySemantic(0, "TINTCOLOR"), (const float *)v); },
+         blue, "Tint"},
+        {"the shared matrix set through another effect of the pool",
+         [](ID3DXEffect *, ID3DXEffect *p, ID3DXEffect *, const void *v)
+         { p->SetMatrix(p->GetParameterBySemantic(0, "WORLDVIEWPROJECTION"), (const RenderMatrix *)v); },
+         &half, "WorldViewProj"},
+        {"the matrix set and drawn with by an effect outside the pool",
+         [](ID3DXEffect *, ID3DXEffect *, ID3DXEffect *a, const void *v)
+         {
+             a->SetMatrix(a->GetParameterBySemantic(0, "WORLDVIEWPROJECTION"), (const RenderMatrix *)v);
+             uint32_t passes = 0;
+             a->Begin(&passes, 0);
+             a->BeginPass(0);
+             a->EndPass();
+             a->End();
+         },
+         &third, ""},
+        {"states and a texture set, no program value",
+         [](ID3DXEffect *e, ID3DXEffect *, ID3DXEffect *, const void *v)
+         {
+             static const int32_t blend[5] = {1, 10, 0, 5, 6};
+             e->SetIntArray(e->GetParameterBySemantic(0, "BLENDSTATE"), blend, 5);
+             e->SetTexture(e->GetParameterBySemantic(0, "DiffuseMap"), (RenderBaseTexture *)v);
+         },
+         texture, ""},
+    };
+    for (const auto &step : kSteps)
+    {
+        if (step.Set) step.Set(effect, pooled, alone, step.Value);
+        const size_t mark = Log().size();
+        uint32_t passes = 0;
+        ASSERT_EQ(effect->Begin(&passes, 0), RENDER_OK);
+        ASSERT_EQ(effect->BeginPass(0), RENDER_OK);
+        const std::string log = LogSince(mark);
+        effect->EndPass();
+        effect->End();
+        EXPECT_EQ(SentValues(log), step.Sent) << step.What << "\n" << log;
+    }
+    RenderMatrix seen;
+    ASSERT_EQ(effect->GetMatrix(effect->GetParameterBySemantic(0, "WORLDVIEWPROJECTION"), &seen), RENDER_OK);
+    EXPECT_EQ(std::memcmp(&seen, &half, sizeof(half)), 0) << "the pool's value, not the lone effect's";
+    texture->Release();
+    alone->Release();
+    pooled->Release();
     effect->Release();
 }
 

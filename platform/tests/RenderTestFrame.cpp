@@ -205,3 +205,16 @@ bool RenderTestDrawFrame(RenderTestContext *c)
     pool->Release();
     return ok;
 }
+
+bool RenderTestMaskedClear(RenderDevice *device, uint32_t mask)
+{
+    RenderViewport whole;
+    bool ok = RENDER_SUCCEEDED(device->GetViewport(&whole));
+    ok = ok && RENDER_SUCCEEDED(device->BeginScene());
+    ok = ok && RENDER_SUCCEEDED(device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kMaskedClearBase, 1.0f, 0));
+    ok = ok && RENDER_SUCCEEDED(device->SetViewport(&kMaskedClearViewport));
+    ok = ok && RENDER_SUCCEEDED(device->ClearMasked(mask, kMaskedClearColour));
+    ok = ok && RENDER_SUCCEEDED(device->SetViewport(&whole));
+    ok = ok && RENDER_SUCCEEDED(device->EndScene());
+    return ok;
+}

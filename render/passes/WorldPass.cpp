@@ -46,6 +46,16 @@ static void SetDepth(bool test, bool write)
 
 static void SetDepthWrite(bool write) { eGetRenderDevice()->SetRenderState(RENDER_RS_ZWRITEENABLE, write ? 1 : 0); }
 
+// Texture addressing (RENDER_TADDRESS_*) in stages 0 to 3.
+static void SetStageAddressing(RenderDevice *device, uint32_t mode)
+{
+    for (uint32_t s = 0; s < 4; s++)
+    {
+        device->SetSamplerState(s, RENDER_SAMP_ADDRESSU, mode);
+        device->SetSamplerState(s, RENDER_SAMP_ADDRESSV, mode);
+    }
+}
+
 void eRenderViewSections(eView *view)
 {
     const PrecullState precull = {0, eGetRenderedFrameCount(), 0.0f, 0};
@@ -283,11 +293,11 @@ void eRenderWorld()
     }
     eFlushBuckets();
     eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
-    device->SetRenderState(RENDER_RS_COLORWRITEENABLE, RENDER_COLORWRITEENABLE_ALPHA);
-    BeginEffect(EFFECT_WORLD_MIN);
-    eDrawOverlayQuad(nullptr, 0x00000000u, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
-    EndEffect(EFFECT_WORLD_MIN);
-    device->SetRenderState(RENDER_RS_COLORWRITEENABLE, 15);
+    // The whole back buffer's alpha to 0: its alpha channel cleared, which leaves what a
+    // full-screen quad of colour 0 drawn alpha-only would, without shading every pixel. The
+    // draws after it keep the texture addressing such a quad leaves.
+    device->ClearMasked(RENDER_COLORWRITEENABLE_ALPHA, 0x00000000u);
+    SetStageAddressing(device, RENDER_TADDRESS_CLAMP);
     FinishWorldPass();
 }
 
@@ -320,11 +330,7 @@ void eDrawOverlayQuad(RenderBaseTexture *texture, uint32_t colour, int sourceBle
     eSetAlphaTest(0, 0);
     eCommitBlendState();
     SetDepth(false, false);
-    for (uint32_t s = 0; s < 4; s++)
-    {
-        device->SetSamplerState(s, RENDER_SAMP_ADDRESSU, RENDER_TADDRESS_CLAMP);
-        device->SetSamplerState(s, RENDER_SAMP_ADDRESSV, RENDER_TADDRESS_CLAMP);
-    }
+    SetStageAddressing(device, RENDER_TADDRESS_CLAMP);
     const eRenderTarget *target = eGetCurrentRenderTarget();
     const float hx = target != nullptr && target->Width > 0 ? 1.0f / target->Width : 0.0f;
     const float hy = target != nullptr && target->Height > 0 ? 1.0f / target->Height : 0.0f;
@@ -396,20 +402,12 @@ static void DrawMirrorImage()
         poly.Corners[i][1] = corners[i][1];
         for (int c = 0; c < 4; c++) poly.Colours[i][c] = 0xFF;
     }
-    for (uint32_t s = 0; s < 4; s++)
-    {
-        device->SetSamplerState(s, RENDER_SAMP_ADDRESSU, RENDER_TADDRESS_CLAMP);
-        device->SetSamplerState(s, RENDER_SAMP_ADDRESSV, RENDER_TADDRESS_CLAMP);
-    }
+    SetStageAddressing(device, RENDER_TADDRESS_CLAMP);
     eSetAlphaTest(0, 0);
     eSetBlend(1, RENDER_BLEND_SRCALPHA, RENDER_BLEND_INVSRCALPHA);
     eCommitBlendState();
     eDrawPolyWithTexture(poly, mirror, MIRROR_SIZE, MIRROR_SIZE);
-    for (uint32_t s = 0; s < 4; s++)
-    {
-        device->SetSamplerState(s, RENDER_SAMP_ADDRESSU, RENDER_TADDRESS_WRAP);
-        device->SetSamplerState(s, RENDER_SAMP_ADDRESSV, RENDER_TADDRESS_WRAP);
-    }
+    SetStageAddressing(device, RENDER_TADDRESS_WRAP);
 }
 
 uint8_t RenderOverlaysEnabled = 1;

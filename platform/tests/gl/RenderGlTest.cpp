@@ -125,6 +125,66 @@ TEST_F(RenderGl, TopLeftTriangleReadsBackTopLeftOnTheBackBufferAndATextureTarget
     texture->Release();
 }
 
+// A masked clear of the viewport leaves what a quad over the viewport in the clear's colour,
+// drawn with that colour write mask and no blending, leaves; the draws after it write the
+// channels of the device's own write mask again.
+TEST_F(RenderGl, AMaskedClearLeavesWhatAViewportQuadDrawnWithThatWriteMaskLeaves)
+{
+    Open(64, 64);
+    RenderTexture *texture = nullptr;
+    RenderSurface *level = nullptr;
+    ASSERT_EQ(Device->CreateTexture(64, 64, 1, RENDER_USAGE_RENDERTARGET, RENDER_FMT_A8R8G8B8, RENDER_POOL_DEFAULT,
+                                    &texture),
+              RENDER_OK);
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), RENDER_OK);
+    Device->SetRenderTarget(0, level);
+    Device->SetDepthStencilSurface(nullptr);
+    const uint32_t colour = kMaskedClearColour;
+    const TestVertex whole[4] = {{-1, 1, 0.5f, colour, 0, 0},
+                                 {1, 1, 0.5f, colour, 1, 0},
+                                 {-1, -1, 0.5f, colour, 0, 1},
+                                 {1, -1, 0.5f, colour, 1, 1}};
+    RenderViewport all;
+    ASSERT_EQ(Device->GetViewport(&all), RENDER_OK);
+    // The quad's colour and alpha are its vertices' (no texture in either).
+    Device->SetTextureStageState(0, RENDER_TSS_COLOROP, RENDER_TOP_SELECTARG1);
+    Device->SetTextureStageState(0, RENDER_TSS_COLORARG1, RENDER_TA_DIFFUSE);
+    Device->SetTextureStageState(0, RENDER_TSS_ALPHAOP, RENDER_TOP_SELECTARG1);
+    Device->SetTextureStageState(0, RENDER_TSS_ALPHAARG1, RENDER_TA_DIFFUSE);
+    for (const MaskedClearCase &c : kMaskedClearCases)
+    {
+        ASSERT_TRUE(RenderTestMaskedClear(Device, c.Mask));
+        const ImageData cleared = ReadBack(level);
+        for (const RenderTestSpot &p : kMaskedClearSpots)
+            EXPECT_EQ(RenderTestPixel(cleared, p.X, p.Y), p.Inside ? c.Inside : kMaskedClearBase)
+                << "mask " << c.Mask << " at " << p.X << ", " << p.Y;
+
+        ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+        Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kMaskedClearBase, 1.0f, 0);
+        Device->SetViewport(&kMaskedClearViewport);
+        Device->SetRenderState(RENDER_RS_COLORWRITEENABLE, c.Mask);
+        Draw(RENDER_PT_TRIANGLESTRIP, 2, whole);
+        Device->SetRenderState(RENDER_RS_COLORWRITEENABLE, 15);
+        Device->SetViewport(&all);
+        Device->EndScene();
+        const ImageData drawn = ReadBack(level);
+        EXPECT_TRUE(cleared.Rgba == drawn.Rgba) << "mask " << c.Mask;
+    }
+
+    ASSERT_TRUE(RenderTestMaskedClear(Device, RENDER_COLORWRITEENABLE_ALPHA));
+    const TestVertex corner[3] = {{-1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                                  {0, 1, 0.5f, 0xFF00FF00, 0, 0},
+                                  {-1, 0, 0.5f, 0xFF00FF00, 0, 0}};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Draw(RENDER_PT_TRIANGLELIST, 1, corner);
+    Device->EndScene();
+    const ImageData after = ReadBack(level);
+    EXPECT_EQ(RenderTestPixel(after, 17, 9), 0xFF00FF00u) << "the draw after the clear wrote alpha-only";
+    EXPECT_EQ(RenderTestPixel(after, 47, 31), kMaskedClearCases[0].Inside); // the alpha case
+    level->Release();
+    texture->Release();
+}
+
 TEST_F(RenderGl, TwoByTwoTextureDrawnOneToOneWithTheHalfTexelRuleReadsBackExactly)
 {
     Open(8, 8);

@@ -183,6 +183,37 @@ TEST_F(FrameRenderTest, NoPlayerViewWithReflectionDrawsNoWorld)
     EXPECT_EQ(sCalls.SkyTime, 2);
 }
 
+// The world pass ends on the back buffer with its alpha cleared to 0 (the colour kept), and
+// leaves texture addressing clamped in stages 0 to 3 for the 2D pass, as a full-screen quad would.
+TEST_F(FrameRenderTest, TheWorldPassEndsWithTheBackBufferAlphaClearedAndTheStagesClamped)
+{
+    Start();
+    AttachPlayer(false);
+    eRenderFrame();
+    for (uint32_t s = 0; s < 4; s++)
+    {
+        Context.Device->SetSamplerState(s, RENDER_SAMP_ADDRESSU, RENDER_TADDRESS_WRAP);
+        Context.Device->SetSamplerState(s, RENDER_SAMP_ADDRESSV, RENDER_TADDRESS_MIRROR);
+    }
+    ClearLog();
+    eRenderFrame();
+    const std::string log = Log();
+    const size_t clear = log.find("ClearMasked channels 0x8 color 0x00000000");
+    ASSERT_NE(clear, std::string::npos) << log;
+    EXPECT_EQ(Count(log, "ClearMasked"), 1);
+    const size_t target = log.rfind("SetTargets", clear);
+    ASSERT_NE(target, std::string::npos);
+    EXPECT_EQ(log.compare(target, 28, "SetTargets color backbuffer "), 0) << log.substr(target, 60);
+    EXPECT_LT(clear, log.find("EndScene")) << "inside the scene";
+    for (uint32_t s = 0; s < 4; s++)
+        for (uint32_t which : {(uint32_t)RENDER_SAMP_ADDRESSU, (uint32_t)RENDER_SAMP_ADDRESSV})
+        {
+            uint32_t mode = 0;
+            Context.Device->GetSamplerState(s, which, &mode);
+            EXPECT_EQ(mode, (uint32_t)RENDER_TADDRESS_CLAMP) << "stage " << s;
+        }
+}
+
 TEST_F(FrameRenderTest, CubeFacesOnlyWhileRacing)
 {
     TheRenderOptions.CarEnvironmentMapEnable = 3;
