@@ -247,16 +247,21 @@ FEngPackageDesc PackageScreen()
     AddDemoShopExitAnimation(p);
     AddDemoShopMenuScripts(p, {"Dim", "UnDim", "Dim2", "UnDim2", "PackageFadeIn", "PackageFadeOut", "Init"});
     AddDemoShopObject(p, 5, "DETAILS", 0x3D3F9F04u, 60, -160, 1, 1, 0xFFFFFFFF, {"Hide", "Show"});
+    // The item rows at the upper left: the check square, then the part's name written rightwards
+    // from just after it (a long name stays clear of the square), then its status column, which
+    // ends left of the garage's blueprint at the upper right.
     char name[32];
     for (int n = 1; n <= 4; n++)
     {
         const float y = -150.0f + 24.0f * (float)(n - 1);
         std::snprintf(name, sizeof(name), "PartName_%d", n);
-        AddDemoShopObject(p, 2, name, 0, 80, y, 1, 1, 0xFFFFFFFF, {"Init", "Purchased"});
+        AddDemoShopObject(p, 2, name, 0, -208, y, 1, 1, 0xFFFFFFFF, {"Init", "Purchased"});
+        p.Objects.back().Extra = FEngFields();
+        p.Objects.back().Extra.U32(0x6A53, 0).Wide(0x7453, "");
         std::snprintf(name, sizeof(name), "PartPrice_%d", n);
-        AddDemoShopObject(p, 2, name, 0, 260, y, 1, 1, 0xFF80E080, {"Init", "Purchased"});
+        AddDemoShopObject(p, 2, name, 0, 140, y, 1, 1, 0xFF80E080, {"Init", "Purchased"});
         std::snprintf(name, sizeof(name), "PURCHASED_ICON_%d", n);
-        AddDemoShopObject(p, 1, name, bStringHash(name), 40, y, 16, 16, 0xFF80FF00, {"Hide", "Show"});
+        AddDemoShopObject(p, 1, name, bStringHash(name), -230, y, 16, 16, 0xFF80FF00, {"Hide", "Show"});
     }
     AddDemoShopObject(p, 2, "PRICE_CAPTION", 0x06E0C9A8u, 80, -40, 1, 1, 0xFFE0C040);
     AddDemoShopObject(p, 2, "SAVINGS", 0xBE8693E1u, 260, -20, 1, 1, 0xFF80FF00);
