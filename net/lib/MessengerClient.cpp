@@ -509,6 +509,9 @@ int MessengerSendMessage(MessengerClient *client, const char *recipients, const 
     const int result = several
                            ? RosterBroadcast(client->Roster, message, MessengerOnReply, client, client->RequestTimeout)
                            : RosterSend(client->Roster, message, MessengerOnReply, client, client->RequestTimeout);
+    // Until message results are on, a message's reply leaves the pending
+    // result alone; waiting for it then would hold every later request.
+    if (client->MessageResults == 0) return result;
     return EndRequest(client, false, result);
 }
 
