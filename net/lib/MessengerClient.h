@@ -86,9 +86,9 @@ struct MessengerClient
 
 struct MessengerClientSetup
 {
-    void *(*Allocate)(int size);  // null: the network library's
-    void (*Free)(void *block);
-    LobbyChannel *Channel;
+    void *(*Allocate)(int size) = nullptr; // null: the network library's
+    void (*Free)(void *block) = nullptr;
+    LobbyChannel *Channel = nullptr;
     int32_t FriendLimit = 100, TemporaryLimit = 20, IgnoreLimit = 50;
     int32_t MessageLength = 255;
     int32_t RequestTimeout = 30;  // seconds

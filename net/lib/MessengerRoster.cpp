@@ -617,6 +617,12 @@ void RosterReceive(MessengerRoster *roster, uint32_t tag, uint32_t code, const c
         else if (code == kLobbyLost) Note(roster, ROSTER_NOTE_LOST, nullptr, nullptr, 0);
         return;
     }
+    // The server's keep-alive is answered, or it closes a quiet link.
+    if (tag == LobbyTag("~png"))
+    {
+        LobbyChannelSend(roster->Channel, tag, 0, body, -1);
+        return;
+    }
     if (tag == LobbyTag("auth"))
     {
         Note(roster, ROSTER_NOTE_LOGIN, nullptr, nullptr, code == 0 ? 0 : -1);
