@@ -23,12 +23,6 @@ const uint32_t kLoopback = 0x7F000001;
 class OnlineMessengerTest : public OnlineScreens
 {
   protected:
-    MenuScreen *Host()
-    {
-        MenuScreen *screen = Open<UIOLAgeTooYoung>(OL_AGE_TOO_YOUNG_PACKAGE);
-        EXPECT_NE(screen, nullptr);
-        return screen;
-    }
     // A new account with one persona of the same name, made through the game's own lobby.
     bool MakePlayer(MenuScreen *host, const char *name)
     {
