@@ -340,7 +340,9 @@ static void Invitation(MessengerService *service, MessengerSession *session, uin
 {
     const int32_t id = TagFieldReadInt(body, "ID", 0);
     char other[LOBBY_PERSONA_TEXT];
-    if (!ReadUser(body, other)) return Reply(out, "ginv", tag == LobbyTag("GRVK") ? 0 : LobbyTag("user"), id);
+    // A revocation may name nobody (then it reaches nobody); an answer names its inviter.
+    if (TagFieldFind(body, "USER") == nullptr && tag == LobbyTag("GRVK")) return Reply(out, "ginv", 0, id);
+    if (!ReadUser(body, other) || !Known(service, other)) return Reply(out, "ginv", LobbyTag("user"), id);
     char answer[4] = "V";
     if (tag == LobbyTag("GRSP")) LobbyReadText(body, "ANSW", answer, sizeof(answer));
     if (!Has(service, LOBBY_RELATION_BLOCKED, other, session->User))

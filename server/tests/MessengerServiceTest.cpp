@@ -182,6 +182,8 @@ TEST_F(MessengerServiceTest, HostileBodiesGetRefusalsAndNoPushes)
         {"SEND", "USER=Sue", LobbyTag("fail")},
         {"SEND", "USER=Sue\nBODY=" + std::string(300, 'b'), LobbyTag("fail")},
         {"USCH", "ID=3\nMAXR=5000", LobbyTag("fail")},
+        {"GRSP", "USER=Nobody\nID=5\nANSW=Y", LobbyTag("user")},
+        {"GRVK", "USER=Nobody\nID=6", LobbyTag("user")},
         {"ZZZZ", "", LobbyTag("unkn")},
     };
     for (const Case &c : cases)
