@@ -20,6 +20,20 @@ using namespace onlinetest;
 
 const uint32_t kLoopback = 0x7F000001;
 
+// The presence indexes the friend's roster takes for the player, in order, seen
+// on the way to the client's own handling.
+std::vector<int> gPresencesSeen;
+RosterNoteCallback gClientNote;
+
+void WatchPresence(MessengerRoster *roster, void *argument, int kind, RosterRecord *record, const char *text,
+                   int32_t value)
+{
+    if (kind == ROSTER_NOTE_CHANGED && record != nullptr && std::strcmp(record->Name, "Ashgrove") == 0 &&
+        (gPresencesSeen.empty() || gPresencesSeen.back() != record->PresenceIndex))
+        gPresencesSeen.push_back(record->PresenceIndex);
+    gClientNote(roster, argument, kind, record, text, value);
+}
+
 class OnlineMessengerTest : public OnlineScreens
 {
   protected:
@@ -128,10 +142,14 @@ TEST_F(OnlineMessengerTest, OnlineTheMessengerLogsInAndAfterShutdownTheFriendSee
     ASSERT_EQ(MessengerSetPresence(own, 1, -1, nullptr, 0), 0);
     ASSERT_TRUE(until([&] { return BuddyPresence(MessengerFindBuddy(fern, "Ashgrove")) == 1; }));
 
-    // Leaving online play: the friend sees the player disconnected.
-    LobbyShutdown(false);
+    // Leaving online play (forced): the leaving presence, then the friend sees the player disconnected.
+    gPresencesSeen.clear();
+    gClientNote = fern->Roster->Note;
+    fern->Roster->Note = WatchPresence;
+    LobbyShutdown(true);
     EXPECT_EQ(LobbyMessengerState::Get().Client(), nullptr);
     ASSERT_TRUE(until([&] { return BuddyPresence(MessengerFindBuddy(fern, "Ashgrove")) == 0; }));
+    EXPECT_EQ(gPresencesSeen, (std::vector<int>{5, 0}));
 
     // The game's ticket served once.
     EXPECT_EQ(TicketAnswer("Ashgrove", used, port), LobbyTag("tick"));
