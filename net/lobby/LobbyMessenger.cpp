@@ -10,9 +10,11 @@
 #include "platform/Thread.h"
 
 #include <cstdio>
+#include <cstring>
 
 static LobbyChannel *sChannel;
 static MessengerClient *sClient;
+static char sTicket[40]; // the ticket the open messenger logged in with
 
 static const uint32_t kFlushMs = 250;
 
@@ -31,7 +33,6 @@ MessengerClient *LobbyMessengerClient()
 
 int LobbyMessengerOpen()
 {
-    if (sClient != nullptr) return 0;
     LobbyCore &core = LobbyCore::Get();
     LobbyClient *lobby = core.Client();
     if (lobby == nullptr || !core.IsConnected()) return -1;
@@ -42,6 +43,11 @@ int LobbyMessengerOpen()
     TagFieldReadText(persona, "PERS", user, (int)sizeof(user));
     const int port = auth != nullptr ? TagFieldReadInt(auth, "MPRT", 0) : 0;
     if (ticket[0] == 0 || user[0] == 0 || port <= 0 || port > 65535) return -1;
+    // Open already for this login: it is pumped again (a lost lobby link empties
+    // LobbyCore's idle list). A later login's ticket replaces the old messenger.
+    if (sClient != nullptr && std::strcmp(sTicket, ticket) == 0) return core.AddIdleCallback(PumpMessenger, nullptr);
+    LobbyMessengerClose();
+    std::snprintf(sTicket, sizeof(sTicket), "%s", ticket);
 
     sChannel = LobbyChannelCreate();
     MessengerClientSetup setup;
@@ -82,4 +88,5 @@ void LobbyMessengerClose()
     sClient = nullptr;
     LobbyChannelDestroy(sChannel);
     sChannel = nullptr;
+    sTicket[0] = 0;
 }

@@ -130,6 +130,9 @@ TEST_F(OnlineMessengerTest, OnlineTheMessengerLogsInAndAfterShutdownTheFriendSee
     const uint32_t start = NetTickCount();
     ASSERT_TRUE(until([&] { return own->OnlineWord == MESSENGER_ONLINE; }));
     EXPECT_LT(NetTickCount() - start, 5000u);
+    // Asked again for the same login, the open messenger stays (its ticket is spent).
+    EXPECT_EQ(LobbyMessengerOpen(), 0);
+    EXPECT_EQ(LobbyMessengerClient(), own);
     char used[64];
     TagFieldReadText((const char *)LobbyClientGetRecord(LobbyCore::Get().Client(), LobbyTag("autd")), "MTIC", used,
                      sizeof(used));
