@@ -567,13 +567,22 @@ int LobbyDatabaseFindRacePlace(LobbyDatabase *db, int raceType, int month, int64
     return place;
 }
 
-LobbyDatabaseResult LobbyDatabaseAddRelation(LobbyDatabase *db, int kind, const char *owner, const char *other)
+// A statement about one relation, its kind, owner and other bound; null on failure.
+static sqlite3_stmt *PrepareRelation(LobbyDatabase *db, const char *sql, int kind, const char *owner, const char *other)
 {
-    sqlite3_stmt *s = Prepare(db, "INSERT OR IGNORE INTO messenger_relations (kind, owner, other) VALUES (?, ?, ?)");
-    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_stmt *s = Prepare(db, sql);
+    if (s == nullptr) return nullptr;
     sqlite3_bind_int(s, 1, kind);
     sqlite3_bind_text(s, 2, owner, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 3, other, -1, SQLITE_TRANSIENT);
+    return s;
+}
+
+LobbyDatabaseResult LobbyDatabaseAddRelation(LobbyDatabase *db, int kind, const char *owner, const char *other)
+{
+    sqlite3_stmt *s = PrepareRelation(
+        db, "INSERT OR IGNORE INTO messenger_relations (kind, owner, other) VALUES (?, ?, ?)", kind, owner, other);
+    if (s == nullptr) return LOBBY_DB_ERROR;
     const bool ok = sqlite3_step(s) == SQLITE_DONE;
     sqlite3_finalize(s);
     return ok ? LOBBY_DB_OK : LOBBY_DB_ERROR;
@@ -581,11 +590,9 @@ LobbyDatabaseResult LobbyDatabaseAddRelation(LobbyDatabase *db, int kind, const 
 
 LobbyDatabaseResult LobbyDatabaseDeleteRelation(LobbyDatabase *db, int kind, const char *owner, const char *other)
 {
-    sqlite3_stmt *s = Prepare(db, "DELETE FROM messenger_relations WHERE kind = ? AND owner = ? AND other = ?");
+    sqlite3_stmt *s = PrepareRelation(
+        db, "DELETE FROM messenger_relations WHERE kind = ? AND owner = ? AND other = ?", kind, owner, other);
     if (s == nullptr) return LOBBY_DB_ERROR;
-    sqlite3_bind_int(s, 1, kind);
-    sqlite3_bind_text(s, 2, owner, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 3, other, -1, SQLITE_TRANSIENT);
     const bool ok = sqlite3_step(s) == SQLITE_DONE;
     const bool found = sqlite3_changes(db->Handle) > 0;
     sqlite3_finalize(s);
@@ -594,11 +601,9 @@ LobbyDatabaseResult LobbyDatabaseDeleteRelation(LobbyDatabase *db, int kind, con
 
 bool LobbyDatabaseHasRelation(LobbyDatabase *db, int kind, const char *owner, const char *other)
 {
-    sqlite3_stmt *s = Prepare(db, "SELECT 1 FROM messenger_relations WHERE kind = ? AND owner = ? AND other = ?");
+    sqlite3_stmt *s = PrepareRelation(
+        db, "SELECT 1 FROM messenger_relations WHERE kind = ? AND owner = ? AND other = ?", kind, owner, other);
     if (s == nullptr) return false;
-    sqlite3_bind_int(s, 1, kind);
-    sqlite3_bind_text(s, 2, owner, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 3, other, -1, SQLITE_TRANSIENT);
     const bool found = sqlite3_step(s) == SQLITE_ROW;
     sqlite3_finalize(s);
     return found;
