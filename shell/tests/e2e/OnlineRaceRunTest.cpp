@@ -2,9 +2,10 @@
 // (127.0.0.1): a host and a client boot into the demo circuit's online race,
 // each driven by the closed-loop driver of the demo drive tool (a race on the
 // real clock does not replay an input script to the frame), the host a little
-// faster; the host finishes its two laps, which ends the race on both
-// machines, both rank the two cars in the same order, and the client's results
-// of the race reach the lobby object.
+// faster; each drives its two laps (the host's finish leaves the client racing
+// to its own), the race is over on both machines once both cars are in, both
+// rank the two cars in the same order, and the client's results of the race
+// reach the lobby object.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -85,9 +86,13 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     EXPECT_EQ(hostCode, 0) << hostText;
     EXPECT_EQ(clientCode, 0) << clientText;
 
-    // The host, the faster driver, drives its laps; the race is over on both machines then.
-    EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;
-    EXPECT_NE(clientText.find("vexorun-demodrive: the online race was over by frame"), std::string::npos) << clientText;
+    // Each drives its laps (the host's finish does not end the client's race); the race is over on both then.
+    for (const std::string *text : {&hostText, &clientText})
+    {
+        EXPECT_NE(text->find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << *text;
+        EXPECT_NE(text->find("vexorun-demodrive: the online race was over "), std::string::npos) << *text;
+        EXPECT_EQ(text->find("vexorun-demodrive: the online race was over by frame"), std::string::npos) << *text;
+    }
     EXPECT_NE(hostText.find("NET: peer host state 6"), std::string::npos) << hostText;
     EXPECT_NE(clientText.find("NET: peer client state 7"), std::string::npos) << clientText;
 
