@@ -237,7 +237,8 @@ int main(int argc, char **argv)
                 others.push_back(bVector2(TheWorld->Cars[i]->GetPosition()->x, TheWorld->Cars[i]->GetPosition()->y));
         std::vector<DemoPadChange> changes = driver.Step(frame, *car->GetPosition(), car->GetForwardVector(),
                                                          *car->GetVelocity(), others);
-        // An online race over before this car's laps (the other machine left): the drive stops there.
+        // An online race over before the laps by the driver's count (the race's own finish line came
+        // first, or the other machine left): the drive stops there.
         if (online && TheOnlineRaceManager.State == ONLINE_STATE_OVER)
         {
             for (const DemoPadChange &c : driver.Release(frame))
