@@ -568,7 +568,19 @@ static bool ReportedFinishTime(const OnlineRacer *racer, int kind, int32_t *time
     return true;
 }
 
-static int CarIdOf(const RacingCar *r) { return r->TheCar != nullptr ? r->TheCar->CarId : RACE_MAX_RACERS; }
+static int CarIdOf(const RacingCar *r) { return r->TheCar != nullptr ? (int)r->TheCar->CarId : (int)RACE_MAX_RACERS; }
+
+// Sorts racers by a key, the lower car id first on equal keys.
+template <typename Key> static void SortByKey(RacingCar **list, int n, Key key)
+{
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0; j--)
+        {
+            const int32_t a = key(list[j]), b = key(list[j - 1]);
+            if (a > b || (a == b && CarIdOf(list[j]) > CarIdOf(list[j - 1]))) break;
+            std::swap(list[j], list[j - 1]);
+        }
+}
 
 // An online race places its completions by their finish times, not by the
 // order this machine learns of them: a remote racer's end arrives after the
@@ -596,15 +608,8 @@ void Race::PlaceOnlineFinishes()
         else
             others[n++] = r;
     }
-    auto before = [](const RacingCar *a, const RacingCar *b, int32_t ka, int32_t kb) {
-        return ka != kb ? ka < kb : CarIdOf(a) < CarIdOf(b);
-    };
-    for (int i = 1; i < k; i++)
-        for (int j = i; j > 0 && before(completed[j], completed[j - 1], completed[j]->FinishTime, completed[j - 1]->FinishTime); j--)
-            std::swap(completed[j], completed[j - 1]);
-    for (int i = 1; i < n; i++)
-        for (int j = i; j > 0 && before(others[j], others[j - 1], others[j]->Place, others[j - 1]->Place); j--)
-            std::swap(others[j], others[j - 1]);
+    SortByKey(completed, k, [](const RacingCar *r) { return r->FinishTime; });
+    SortByKey(others, n, [](const RacingCar *r) { return (int32_t)r->Place; });
     bool held[RACE_MAX_RACERS + 1] = {};
     for (int i = 0; i < k; i++)
     {
