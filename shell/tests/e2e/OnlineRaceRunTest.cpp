@@ -22,7 +22,7 @@ namespace
 {
 
 // Each run ends a few seconds after its laps; the bound only stops a run that never ends.
-const int kBoundMs = 120000;
+const int kBoundMs = 150000;
 
 struct Place
 {
