@@ -4,6 +4,7 @@
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/ISPConnectScreen.h"
+#include "fe/online/OnlineCarLot.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -103,4 +104,5 @@ void InstallOnlineScreenLinks()
 void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
+    RegisterOnlineCarLotScreens();
 }
