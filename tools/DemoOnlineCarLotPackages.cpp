@@ -15,7 +15,7 @@ using namespace DemoPackageParts;
 const char kCarLot[] = "UI_OLCarLot.fng";
 const char kViewCar[] = "UI_OL_ViewCar.fng";
 const char kViewTrack[] = "UI_OL_ViewTrack.fng";
-const uint32_t kHeader = 0x42ADB44Cu, kVeil = 0x47FF4E7Cu, kExitComplete = 0xE1FDE1D1u;
+const uint32_t kHeader = 0x42ADB44Cu, kCustomiseHint = 0xA936C3A2u, kVeil = 0x47FF4E7Cu, kExitComplete = 0xE1FDE1D1u;
 const uint32_t kExitLength = 360; // 0.3 s in front-end time units
 const uint32_t kHintColour = 0xFFE0E0E0u;
 
@@ -29,11 +29,13 @@ void RemoveObjects(FEngPackageDesc &p, bool (*gone)(const FEngObjectDesc &))
 // hides.
 void CarLotObjects(FEngPackageDesc &p)
 {
-    RemoveObjects(p, [](const FEngObjectDesc &o) { return o.NameHash == kHeader; });
+    // The lot's own header and select hint stand where the car select's header and customise
+    // hint stood (the hint's icon stays, beside the select hint).
+    RemoveObjects(p, [](const FEngObjectDesc &o) { return o.NameHash == kHeader || o.NameHash == kCustomiseHint; });
     p.Objects.push_back(Label(200, "Header_text", 0, 0, -200, 0, "", kTitleFont, kCentreAcross));
     p.Objects.push_back(Placed(5, 201, "BOTTOM_GROUP", 0, 0, 0, 1, 1, 0xFFFFFFFF, 0));
     p.Objects.back().Flags |= 0x1; // shown by the screen
-    FEngObjectDesc select = Label(202, "CUSTOMIZE", 0, -150, 190, 0, "", kSmallFont, kCentreAcross);
+    FEngObjectDesc select = Label(202, "CUSTOMIZE", 0, -205, 196, 0, "", kSmallFont, kLeftCentredDown);
     select.Parent = 201;
     p.Objects.push_back(select);
     FEngObjectDesc button = Label(203, "JOY_EVENT_CUSTOMIZE", 0, -220, 190, 0, "", kSmallFont, kCentreAcross);
@@ -46,8 +48,11 @@ void CarLotObjects(FEngPackageDesc &p)
                                   kCentreAcross));
     const char *const hidden[4] = {"PC_FilterType", "FilterType", "PC_LTrigger_Icon", "PC_RTrigger_Icon"};
     for (uint32_t i = 0; i < 4; i++)
+    {
         p.Objects.push_back(Placed(1, 210 + i, hidden[i], 0, -270.0f + 540.0f * (float)(i % 2), -170, 24, 14,
                                    kHintColour, 0));
+        p.Objects.back().Flags |= 0x1; // the lot never shows them
+    }
 }
 
 // The car viewer shows one car: no list, no arrows, no hints; the veil closes it.

@@ -212,6 +212,23 @@ TEST_F(OnlineCarLotTest, QuickBrowsingChangesTheGarageCarOnlyAFifthOfASecondAndM
     EXPECT_FALSE(lot->List.IsHandOverPending()) << "and no hand-over is asked for";
 }
 
+TEST_F(OnlineCarLotTest, TheLotHidesTheFilterAndTriggerObjectsAndShowsItsBottomGroup)
+{
+    FillGarage({Types[0], Types[1]}, Types[0]);
+    uiOnlineCarLot *lot = OpenCarLot();
+    ASSERT_NE(lot, nullptr);
+    Frames(3);
+    for (const char *name : {"PC_FilterType", "FilterType", "PC_LTrigger_Icon", "PC_RTrigger_Icon"})
+    {
+        const FEObject *object = FEngFindObjectByName(OL_CAR_LOT_PACKAGE, name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_NE(object->Flags & FE_OBJ_HIDDEN, 0u) << name;
+    }
+    const FEObject *bottom = FEngFindObjectByName(OL_CAR_LOT_PACKAGE, "BOTTOM_GROUP");
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom->Flags & FE_OBJ_HIDDEN, 0u);
+}
+
 TEST_F(OnlineCarLotTest, AcceptAsksWithTheOnlineCarsTypeAndTheHighlightedCar)
 {
     FillGarage({Types[0], Types[1]}, Types[0]);
