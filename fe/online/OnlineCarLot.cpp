@@ -4,12 +4,14 @@
 #include "base/core/SysTrace.h"
 #include "cars/garage/PlayerGarage.h"
 #include "cars/ride/RideInfo.h"
+#include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "fe/garage/CarSelectLogos.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
+#include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/GarageSelection.h"
 #include "feng/input/FEPadMessages.h"
@@ -396,6 +398,20 @@ MenuScreen *CreateUIOnlineViewCar(const FEScreenCreateData *data)
 MenuScreen *CreateUIOnlineViewTrack(const FEScreenCreateData *data)
 {
     return new uiOnlineViewTrack(data);
+}
+
+// The customisation categories offer the car lot while a car is customised online and the lot
+// can be shown (its package and its screen are there).
+static bool IsOnlineCarLotAvailable()
+{
+    const FEScreenRecord *record = FEScreenFindRecord(FEHashUpper(OL_CAR_LOT_PACKAGE));
+    return GetOnlineCarRecord() != nullptr && record != nullptr && record->Create != nullptr &&
+           FEPackageList::FindByName(OL_CAR_LOT_PACKAGE) != nullptr;
+}
+
+void InstallOnlineCarLotLinks()
+{
+    gCustomizationLinks.IsOnlineCarLotAvailable = IsOnlineCarLotAvailable;
 }
 
 void RegisterOnlineCarLotScreens()

@@ -106,3 +106,6 @@ MenuScreen *CreateUIOnlineViewTrack(const FEScreenCreateData *data);
 
 // The three screens in the screen factory (car lot 0x405, viewers 0x400 on the help bar).
 void RegisterOnlineCarLotScreens();
+// The customisation categories offer the car lot while a car is customised online and the lot's
+// package and screen are there.
+void InstallOnlineCarLotLinks();

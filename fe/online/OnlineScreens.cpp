@@ -99,6 +99,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.ShowOnlineDisconnectScreen = ShowOnlineDisconnect;
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
+    InstallOnlineCarLotLinks();
 }
 
 void RegisterOnlineScreens()

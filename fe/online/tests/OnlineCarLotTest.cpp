@@ -13,6 +13,7 @@
 #include "base/files/ResourceFile.h"
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
+#include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"
 #include "fe/garage/CarSelectLogos.h"
@@ -322,6 +323,19 @@ TEST_F(OnlineCarLotTest, ALotWithoutAnOnlineCarLeavesTheGarageAlone)
     const TunedCarRecord &online = TheFEDatabase.Profiles[0].Garage.TunedCars[0];
     EXPECT_EQ(online.GetCarTypeIndex(), Types[0]);
     EXPECT_EQ(online.Ride.PartKeys[3], kMarkedPart);
+}
+
+TEST_F(OnlineCarLotTest, TheCategoriesOfferTheLotOnlyWhileACarIsCustomisedOnline)
+{
+    InstallOnlineCarLotLinks();
+    FillGarage({Types[0], Types[1]}, Types[0]);
+    EXPECT_TRUE(gCustomizationLinks.IsOnlineCarLotAvailable());
+    TheShopSession.ExitShop();
+    EXPECT_FALSE(gCustomizationLinks.IsOnlineCarLotAvailable()) << "no car customised online";
+    TheShopSession.BeginForCar(0, &TheFEDatabase.Profiles[0].Garage.TunedCars[0], false);
+    FEScreenClearRegistrations();
+    EXPECT_FALSE(gCustomizationLinks.IsOnlineCarLotAvailable()) << "no screen for the lot";
+    ResetCustomizationLinks();
 }
 
 class OnlineViewerTest : public OnlineCarLotTest
