@@ -40,10 +40,11 @@ class OnlineCarLotGlTest : public shellgl::ShellGlFixture
         AddButtonsAndFonts(w);
         if (HasFatalFailure()) return;
         AddDemoFrontEndPackage(w, OL_CAR_LOT_PACKAGE);
+        AddDemoFrontEndPackage(w, OL_VIEW_CAR_PACKAGE);
         Files.Register(w);
         FEScreenClearRegistrations();
         RegisterOnlineCarLotScreens();
-        std::vector<int> types;
+        types.clear();
         for (int t = 0; t < CAR_TYPE_COUNT && types.size() < 2; t++)
             if (const CarTypeInfo *type = GetCarTypeInfoByIndex(t); type != nullptr && type->Name[0] != '\0' && !type->IsTraffic())
                 types.push_back(t);
@@ -74,6 +75,7 @@ class OnlineCarLotGlTest : public shellgl::ShellGlFixture
         FEScreenClearRegistrations();
         TheFEDatabase.Profiles[0].Garage = PlayerGarage();
         TheFEDatabase.GameMode = 0;
+        gOnlineViewedCar = nullptr;
         SetCurrentLanguage(-1);
         Language.reset();
         ShellGlFixture::TearDown();
@@ -81,6 +83,7 @@ class OnlineCarLotGlTest : public shellgl::ShellGlFixture
         ResetCarPartDatabase();
     }
     LoadedDemoCars Cars;
+    std::vector<int> types;
 };
 
 TEST_F(OnlineCarLotGlTest, TheLotShowsItsHeaderItsHintAndTheOnlineCarsRaceMode)
@@ -111,4 +114,19 @@ TEST_F(OnlineCarLotGlTest, TheLotShowsItsHeaderItsHintAndTheOnlineCarsRaceMode)
         FEngPopPackageWithJoy(nullptr);
         Frames(2);
     }
+}
+
+TEST_F(OnlineCarLotGlTest, TheCarViewerShowsItsTitleAndTheViewedCarsRatings)
+{
+    RideInfo opponent;
+    opponent.Init(types[1], 1, 0, 0);
+    gOnlineViewedCar = &opponent;
+    UseLanguage("ENGLISH", 0);
+    ASSERT_TRUE(FEngPushPackage(OL_VIEW_CAR_PACKAGE, nullptr, 1, nullptr));
+    Frames(30);
+    const ImageData image = Draw();
+    Shot(image, "online-viewcar-en");
+    EXPECT_GT(BrightIn(image, 200, 25, 440, 55), 20) << "the viewer's title";
+    EXPECT_GT(BrightIn(image, 100, 340, 220, 410), 20) << "the rating captions";
+    EXPECT_EQ(BrightIn(image, 590, 150, 640, 330), 0) << "no list scroll bar";
 }
