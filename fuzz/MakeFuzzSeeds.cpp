@@ -1809,6 +1809,18 @@ static bool WriteNetSeeds(const std::string &dir)
         {6, "IDENT=8\nNAME=014.Joined\nHOST=Ann\nCUSTFLAGS=33554433\nSYSFLAGS=262144\nPARAMS=\"TRACK=5 ORP=2 ORT=3\"\n"},
     };
     ok &= writeCommands("lobbygame", 0, room);
+    // The status object of an online screen: a login refused ("imst") with a body, a retry, the
+    // login accepted, a tick, a persona refused, the car upload refused then a cancel of the wait
+    // and its resume; then a connect failure for a status object that has gone.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } status[] = {
+        {1, "imstREASON=bad"}, {6, ""}, {1, ""}, {5, ""}, {2, "pnfdNAME=Racer"}, {4, "xxxx"},
+        {6 | 8, ""}, {6 | 16, ""}, {0x80, "none"}, {5, ""}, {3, "rankTEXT=\"a\""},
+    };
+    ok &= writeCommands("olstatus", 0, status);
     // Race reports: two players' agreeing results for the two-player game,
     // then a report cut short and one that is no base64.
     {
@@ -2339,6 +2351,15 @@ static bool WriteHttpSeeds(const std::string &dir)
         ByteWriter b;
         b.WriteBytes(bytes.data(), bytes.size());
         ok &= WriteSeed(dir, "weboffer", index++, b);
+    }
+    // The account forms' e-mail texts: good ones, one a character short, one whose only dot
+    // follows the "@", one with dots only before it, one with two "@".
+    index = 0;
+    for (const char *text : {"ab@cd.ef", "racer.one@example.com", "ab@c.e", "ab@.cdef", "a.b.c@defg", "a@b@c.de"})
+    {
+        ByteWriter b;
+        b.WriteBytes(text, std::strlen(text));
+        ok &= WriteSeed(dir, "emailaddress", index++, b);
     }
     return ok;
 }

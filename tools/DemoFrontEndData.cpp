@@ -9,6 +9,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
@@ -550,6 +551,11 @@ FEngPackageDesc Package(const char *name)
         OptionPageObjects(p, name);
     else if (std::strcmp(name, "UI_QRCarSelect.fng") == 0 || std::strcmp(name, "UI_OLCarSelect.fng") == 0)
         DemoQRCarSelectObjects(p);
+    else if (IsDemoOnlineCarLotPackage(name))
+    {
+        DemoQRCarSelectObjects(p);
+        AddDemoOnlineCarLotObjects(p);
+    }
     else if (std::strcmp(name, "UI_DemoScrollList.fng") == 0)
         DemoScrollListObjects(p);
     else if (std::strcmp(name, "2P_PressStart.fng") == 0)
@@ -1009,6 +1015,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoCareerCoverPackage(package)) return DemoCareerCoverPackage(package);
     if (IsDemoPerformanceShopPackage(package)) return TellingItIsUp(DemoPerformanceShopPackage(package));
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
+    if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
     return Package(package);
 }
 

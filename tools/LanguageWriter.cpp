@@ -9,6 +9,7 @@
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
+#include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoShellScreens.h"
 
@@ -333,6 +334,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellScreenStrings(l, german);
     AddDemoShellDialogStrings(l, german);
     AddDemoOnlineLoginStrings(l, german);
+    AddDemoOnlineCarLotStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);

@@ -91,33 +91,6 @@ void CopyField(char *out, int size, const char *text)
 }
 } // namespace
 
-bool IsEmailAddressValid(const char *address)
-{
-    if (address == nullptr)
-        return false;
-    const int length = (int)std::strlen(address);
-    if (length < 7 || length > 50)
-        return false;
-    int at = -1, dot = -1;
-    for (int i = 0; i < length; i++)
-    {
-        const char c = address[i];
-        if (c == '@')
-        {
-            if (at >= 0 || i == 0 || i == length - 1)
-                return false;
-            at = i;
-        }
-        else if (c == '.')
-        {
-            if (i == 0 || i == length - 1)
-                return false;
-            dot = i;
-        }
-    }
-    return at >= 0 && dot > at + 1;
-}
-
 OnlineTextRow::OnlineTextRow(uint32_t label, uint32_t maxLength, uint32_t mode, const char *text, bool stars)
     : FETextEntryWidget(mode, 0, 0, 0, 0, 0, 0, 0, 0, text, maxLength, true), RowLabel(label), Stars(stars)
 {

@@ -4,6 +4,7 @@
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/ISPConnectScreen.h"
+#include "fe/online/OnlineCarLot.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -98,9 +99,11 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.ShowOnlineDisconnectScreen = ShowOnlineDisconnect;
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
+    InstallOnlineCarLotLinks();
 }
 
 void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
+    RegisterOnlineCarLotScreens();
 }

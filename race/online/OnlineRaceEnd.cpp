@@ -84,7 +84,7 @@ void OnlineRacer::SendFinish(int place, bool fade, int kind)
 
 void OnlineRacer::Retire(int newState, int kind)
 {
-    if (!(State == 0 || State >= 4)) SetState(newState);
+    if (IsCompeting()) SetState(newState);
     RacingCar *rc = RaceRecordOf(this);
     if (rc != nullptr && (rc->Status == RACING_CAR_NOT_FINISHED || TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM))
         TheRace->FinishCar(rc->TheCar, 0, rc->TheCar->IsRemote(), kind);
@@ -196,7 +196,7 @@ void OnlineRaceManager::EndRace(bool finished)
                 if (r != nullptr && r != LocalRacer && CountsAsRacing(*this, r)) r->Retire(0, RACING_CAR_ONLINE_DISCONNECT);
         }
         for (OnlineRacer *r : Racers)
-            if (r != nullptr) r->RacingFlag = r->State >= 1 && r->State <= 3 ? 1 : 0;
+            if (r != nullptr) r->RacingFlag = r->IsCompeting() ? 1 : 0;
         if (IsHost()) DetectHostSideDrop(*this);
         SortResults();
         SendResults();

@@ -59,6 +59,21 @@ class OnlineRaceManagerTest : public ::testing::Test
     }
 };
 
+TEST(OnlineRacerTest, ARacerCompetesInStatesOneToThreeOnly)
+{
+    const struct
+    {
+        int State;
+        bool Competing;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {3, true}, {4, false}, {5, false}, {6, false}};
+    for (const auto &c : cases)
+    {
+        OnlineRacer racer = {};
+        racer.State = c.State;
+        EXPECT_EQ(racer.IsCompeting(), c.Competing) << "state " << c.State;
+    }
+}
+
 TEST_F(OnlineRaceManagerTest, HostDropsSlowPeersAfter35SecondsAClientWaits55)
 {
     OnlineRaceManager &m = TheOnlineRaceManager;

@@ -659,6 +659,33 @@ TEST_F(OnlineGetAwayTest, AChaserAheadAlongTheRoadTakesTheLeadButNotWithinTwoSec
     EXPECT_EQ(CountSent(R_SC_GETAWAYLEADER), 2);
 }
 
+TEST_F(OnlineGetAwayTest, ALeaderInStateThreeKeepsTheLeadOneInStateFiveLosesIt)
+{
+    std::vector<Car *> cars = AddOnlineRacers(3);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.GetAway.Leader = 1;
+    Drive(cars[0], 0.0f, 0.0f, 20.0f, 0.0f);
+    Drive(cars[1], 50.0f, 0.0f, 20.0f, 0.0f);
+    Drive(cars[2], -20.0f, 0.0f, 20.0f, 0.0f);
+    OnlineRacer *leader = m.GetRacer(1);
+    ASSERT_NE(leader, nullptr);
+    leader->State = 3;
+    AdvanceWorldClock(1.0f);
+    m.UpdateGetAway();
+    EXPECT_EQ(m.GetAway.Leader, 1) << "a leader in state 3 still competes";
+    EXPECT_EQ(CountSent(R_SC_GETAWAYLEADER), 0);
+
+    leader->State = 5;
+    AdvanceWorldClock(1.0f);
+    m.UpdateGetAway();
+    EXPECT_NE(m.GetAway.Leader, 1) << "a leader in state 5 no longer competes";
+    ASSERT_EQ(CountSent(R_SC_GETAWAYLEADER), 1);
+    const int chosen = m.GetAway.Leader;
+    EXPECT_TRUE(m.GetRacer(chosen)->IsCompeting());
+}
+
 TEST_F(OnlineGetAwayTest, ABreakTimeOfTwoEndsTheGetAwayAtFiveMinutes)
 {
     FakeNet::BreakTime = "2";
