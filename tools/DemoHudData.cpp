@@ -461,10 +461,10 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
         o.NameHash = hash;
         return o;
     };
-    // A veil over the game behind the map and its legend, so that the legend's names read over
-    // whatever the street behind them shows.
-    // It ends at the help bar's top.
-    add(AtDepth(Image(0, "MapVeil", 0, kDemoHelpBarTop * 0.5f - 120.0f, 640, 240.0f + kDemoHelpBarTop, 0xA0000000), 9.0f));
+    // A veil over the game behind the map and its legend, down to the help bar's top, so that the
+    // legend's names read over whatever the street behind them shows.
+    add(AtDepth(Image(0, "MapVeil", 0, kDemoHelpBarTop * 0.5f - 120.0f, 640, 240.0f + kDemoHelpBarTop, 0xA0000000),
+                9.0f));
     // The city map (known by hash), the view's name under it and the two zoom buttons, all clear
     // of the help bar.
     add(AtDepth(hashed(Image(0, "Track2000_map", 60, -6, 380, 380, 0xFF303840), 0x90FE80F3u), 7.0f));
