@@ -1030,12 +1030,25 @@ void AddDemoFrontEndLibrary(ChunkWriter &w)
     AddFEngPackageChunk(w, Library(), false);
 }
 
-void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
+std::vector<TextureDesc> DemoGlobalFrontEndTextures()
 {
-    // The demo fonts' glyph textures and the HUD's textures, then the fonts.
     std::vector<TextureDesc> textures = DemoHudTextures();
+    // The plain button, highlight and white textures every package's plain images name: the
+    // in-game screens (the world map, the career status, the help bar) are drawn while the front
+    // end's bundle is gone, and an image whose texture is not resident draws black.
+    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
+    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
+    textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
+    AppendDemoCareerMarkTextures(textures);
     // The option groups' icons, shown by the options and, during a race, by the pause options.
     AppendDemoOptionGroupIcons(textures);
+    return textures;
+}
+
+void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
+{
+    // The demo fonts' glyph textures and the textures resident from start-up, then the fonts.
+    std::vector<TextureDesc> textures = DemoGlobalFrontEndTextures();
     std::vector<FEngFontDesc> fonts;
     CollectDemoFonts(&textures, &fonts);
     w.AlignNextChunk(16);
@@ -1114,15 +1127,11 @@ static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque
     textures.push_back(DemoLogoTexture(names.back(), 0xFF606060u));
 }
 
-void AddDemoFrontEndExtras(ChunkWriter &w)
+void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureDesc> &)> &use)
 {
-    // The front end's textures, resident while its bundle is: the packages' button and highlight
-    // the main menu's icons and the profile screens' items, one colour each.
-    std::vector<TextureDesc> textures = {
-        SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0),
-        SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000),
-        SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF),
-    };
+    // The front end's textures, resident while its bundle is: the main menu's icons and the
+    // profile screens' items, one colour each.
+    std::vector<TextureDesc> textures;
     for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
     {
         // In shades of the choice's colour alone, the colour that tells the choices apart.
@@ -1161,8 +1170,15 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     std::deque<std::string> logoNames;
     AddDemoCarSelectLogos(textures, logoNames);
     AppendDemoQRTrackIcons(textures);
-    w.AlignNextChunk(16);
-    WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
+    use(textures);
+}
+
+void AddDemoFrontEndExtras(ChunkWriter &w)
+{
+    UseDemoFrontEndTextures([&w](const std::vector<TextureDesc> &textures) {
+        w.AlignNextChunk(16);
+        WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
+    });
     for (const char *dialog : kDemoDialogPackages)
         AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
     AddFEngPackageChunk(w, DemoButtonGridPackage(), false);

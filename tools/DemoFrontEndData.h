@@ -7,7 +7,9 @@
 #include "tools/ChunkWriter.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/DemoData.h"
+#include "tools/TexturePackWriter.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,12 @@ void AddDemoFrontEndLibrary(ChunkWriter &w);
 // The fonts and the texture pack of their glyphs and the HUD's textures, in the global bundle,
 // so that texts and the HUD draw in a race started without the front end.
 void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w);
+// The textures of the global bundle's pack besides the glyphs: resident from start-up, in the
+// front end and in the game alike.
+std::vector<TextureDesc> DemoGlobalFrontEndTextures();
+// Hands the front-end bundle's textures (resident only while that bundle is) to `use`; their
+// names last only as long as the call.
+void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureDesc> &)> &use);
 // The help bar ("UI_PC_Help_Bar.fng") along the screen's bottom (from the screen's centre, y
 // down): the bar's top and height, and its six button slots, each an icon and the caption after it.
 constexpr float kDemoHelpBarTop = 192.0f, kDemoHelpBarHeight = 48.0f;
