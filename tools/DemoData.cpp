@@ -1037,6 +1037,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OL_News.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_Disconnect_BG.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_Disconnect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLMAIN.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},

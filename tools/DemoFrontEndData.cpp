@@ -15,6 +15,7 @@
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -1009,6 +1010,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoCareerCoverPackage(package)) return DemoCareerCoverPackage(package);
     if (IsDemoPerformanceShopPackage(package)) return TellingItIsUp(DemoPerformanceShopPackage(package));
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
+    if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
     return Package(package);
 }
 
@@ -1141,6 +1143,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     AppendDemoShopMenuTextures(textures);
     AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
+    AppendDemoOnlineMainMenuTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").

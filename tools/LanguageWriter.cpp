@@ -27,6 +27,7 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
 
@@ -333,6 +334,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellScreenStrings(l, german);
     AddDemoShellDialogStrings(l, german);
     AddDemoOnlineLoginStrings(l, german);
+    AddDemoOnlineMainMenuStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);

@@ -4,6 +4,8 @@
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/ISPConnectScreen.h"
+#include "fe/online/LobbyDisconnectHandler.h"
+#include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -83,6 +85,7 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_NEWS_PACKAGE, CreateUIOnlineNews, 0},
     {OL_DISCONNECT_BG_PACKAGE, CreateUIOnlineDisconnectBG, 0},
     {OL_DISCONNECT_PACKAGE, CreateUIOnlineDisconnect, 0},
+    {OL_MAIN_PACKAGE, CreateUIOnlineMainMenu, 0x4405},
 };
 
 } // namespace
@@ -98,6 +101,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.ShowOnlineDisconnectScreen = ShowOnlineDisconnect;
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
+    gOnlineLobbyLostHandler = OnLobbyLost;
 }
 
 void RegisterOnlineScreens()
