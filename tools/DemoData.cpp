@@ -41,6 +41,7 @@
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineLoginScript.h"
 
 #include <array>
 #include <cctype>
@@ -1305,6 +1306,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoFrontEndScript(files);
     AppendDemoCareerScripts(files);
     AppendDemoShopScripts(files);
+    AppendDemoOnlineLoginScript(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());
