@@ -16,7 +16,9 @@
 // A third choice reads the input as the profile's career block: a short one is refused, any other
 // must give counts, stage and cash in their ranges and write and read again to the same bytes;
 // its bytes then drive the mailbox (see ExerciseMailbox) and its notifier bytes are read as the
-// career notifier's saved part (see ExerciseNotifier).
+// career notifier's saved part (see ExerciseNotifier). The phone then opens on that mailbox, the
+// records of its messages filled from the input (any category, colour, name and sender), and is
+// driven until it closes (see FuzzPhone.h).
 // A garage read, alone or in the blob, becomes the front end's garage over the demo car data and
 // is entered with `ShopSession::EnterShop` from a world shop and from the crib with its first
 // career car, a car the input picks and a key from the input: the car entered must be one of the
@@ -25,6 +27,7 @@
 // that car then starts: its five stored tuning sets pass through the tuning context and live
 // settings (each loaded and saved back must equal the stored one), storing them into the car with
 // a chosen set the input picks (inside or outside the five) leaves the stored sets as read.
+#include "fuzz/FuzzPhone.h"
 #include "fuzz/FuzzShopScreens.h"
 
 #include "cars/garage/ProfileDatabase.h"
@@ -260,9 +263,12 @@ static void CheckDeviceBindings()
 // The mailbox as the block left it, then filled from the input's bytes with messages of a local
 // table and driven by them: adds, reads, deletes and look-ups by index. The counts must stay in
 // range, the cached unread count must match the entries and a message is never in twice.
+// The records the mailbox's fuzzed entries point at.
+static CareerSMSRecord sMessages[SMS_MAILBOX_ENTRIES + 8];
+
 static void ExerciseMailbox(SMSMailbox *mailbox, const uint8_t *data, size_t size)
 {
-    static CareerSMSRecord messages[SMS_MAILBOX_ENTRIES + 8];
+    CareerSMSRecord *messages = sMessages;
     for (size_t i = 0; i < size; i++)
     {
         const uint8_t op = data[i];
@@ -352,8 +358,8 @@ static void VisitTuning(GarageCar *car, uint8_t pick)
     context.End();
 }
 
-// The garage read as the front end's, entered with the shop session (see the top).
-static void EnterShops(const PlayerGarage &read, const uint8_t *data, size_t size)
+// The front end with the shop screens, started once.
+static FuzzShopScreens *Shops()
 {
     static FuzzShopScreens *shops = [] {
         FuzzShopScreens *s = new FuzzShopScreens;
@@ -361,6 +367,31 @@ static void EnterShops(const PlayerGarage &read, const uint8_t *data, size_t siz
             std::abort();
         return s;
     }();
+    return shops;
+}
+
+// The phone opened on a read career's mailbox, its records' bytes from the input (see the top).
+static void OpenThePhone(const SMSMailbox &mailbox, const uint8_t *data, size_t size)
+{
+    Shops();
+    static FuzzPhone *phone = [] {
+        FuzzPhone *p = new FuzzPhone;
+        p->AddPackages(false);
+        return p;
+    }();
+    (void)phone;
+    uint8_t *records = (uint8_t *)sMessages;
+    for (size_t i = 0; size > 0 && i < sizeof(sMessages); i++)
+        records[i] = data[i % size];
+    TheCareerSaveData.Mailbox = mailbox;
+    FuzzPhone::Drive();
+    TheCareerSaveData.Mailbox = SMSMailbox{};
+}
+
+// The garage read as the front end's, entered with the shop session (see the top).
+static void EnterShops(const PlayerGarage &read, const uint8_t *data, size_t size)
+{
+    FuzzShopScreens *shops = Shops();
     static const PlayerGarage *demo = new PlayerGarage(FuzzShopScreens::Garage());
     PlayerGarage &garage = FuzzShopScreens::Garage();
     garage = read;
@@ -417,6 +448,7 @@ static int ReadAsCareerBlock(const uint8_t *data, size_t size)
         std::abort();
     ExerciseMailbox(&career->Mailbox, data, size < 4096 ? size : 4096);
     ExerciseNotifier(career->NotifierSaved);
+    OpenThePhone(career->Mailbox, data, size);
     return 0;
 }
 

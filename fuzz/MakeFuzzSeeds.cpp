@@ -1862,6 +1862,36 @@ static bool WriteNetSeeds(const std::string &dir)
         }
         ok &= WriteSeed(dir, "invites", 0, chat);
     }
+    // The messenger: a server's answers and updates between the player's requests, and
+    // three users' commands to the service (friend request and answer, presence, a
+    // message, a search, a block).
+    {
+        struct Entry
+        {
+            uint8_t Choice;
+            const char *Body;
+        };
+        const Entry fromServer[] = {{13, ""},
+                                    {4, ""},
+                                    {0, "USER=bob\nFLAG=4"},
+                                    {1, "USER=bob\nSHOW=AWAY\nPROD=x"},
+                                    {2, "USER=zoe\nBODY=hi"},
+                                    {0x81, "carl"},
+                                    {5, "ID=1"},
+                                    {0x84, "bob"},
+                                    {0x80 | 10, "zoe"},
+                                    {0x86, "bo"},
+                                    {8, "ID=3\nUSER0=bob"}};
+        const Entry toService[] = {{0, "USER=Bob\nID=1\nLIST=B\nPRES=Y"},
+                                   {1 | 4 << 2, "USER=Ann\nID=2\nANSW=Y"},
+                                   {9 << 2, "SHOW=AWAY\nSTAT=EX=1"},
+                                   {7 << 2, "TYPE=C\nUSER=Cid/x\nBODY=hi"},
+                                   {2 | 10 << 2, "ID=3\nUSER=a\nMAXR=20"},
+                                   {2, "USER=Ann\nID=3\nLIST=I"},
+                                   {0x80 | 2, ""}};
+        ok &= writeCommands("messenger", 0, fromServer);
+        ok &= writeCommands("messengerserver", 0, toService);
+    }
     uint8_t echo[16 + 8] = {0, 0, 0, 0, 0, 0, 0, 7, 's', 'P', 'S', 'g', 0x40, 0xE2, 0x01, 0, 'I', 'D', '=', '0', '\n', 0, 0, 0};
     uint8_t withHeader[20 + sizeof(echo)] = {0x45, 0, 0, 44, 0, 0, 0, 0, 64, 1, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
     std::memcpy(withHeader + 20, echo, sizeof(echo));

@@ -1,11 +1,15 @@
 #include "net/Lobby.h"
 
+#include "feng/text/LocalisedText.h"
+#include "net/lib/MessengerClient.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyAccount.h"
 #include "net/lobby/LobbyChat.h"
 #include "net/lobby/LobbyCore.h"
 #include "net/lobby/LobbyGameRoom.h"
+#include "net/lobby/LobbyMessenger.h"
+#include "net/lobby/LobbyProduct.h"
 #include "net/lobby/LobbyPersona.h"
 #include "net/lobby/LobbyRankings.h"
 #include "net/lobby/NewsFetcher.h"
@@ -35,12 +39,29 @@ const char *LobbyConfigSetting(const char *field, const char *fallback)
     return out;
 }
 
-// Leaves online play: the game room, the persona's records and the account's
-// pending request are dropped, then the connection. There is no messenger
-// presence to announce.
-void LobbyShutdown(bool)
+// The messenger's last presence: the leaving text (its first "%s" the product
+// title) with presence 5.
+static void AnnounceLeaving()
+{
+    const char *format = GetLanguageString(kLobbyLeavingLabel);
+    char text[256];
+    const char *mark = format != nullptr ? std::strstr(format, "%s") : nullptr;
+    if (mark != nullptr)
+        std::snprintf(text, sizeof(text), "%.*s%s%s", (int)(mark - format), format, GetProductTitle(), mark + 2);
+    else
+        std::snprintf(text, sizeof(text), "%s", format != nullptr ? format : "");
+    MessengerSetPresence(LobbyMessengerClient(), 5, -1, text, 0);
+}
+
+// Leaves online play: the messenger's leaving presence (for a game marked
+// so, or when forced) and its connection, the game room, the persona's
+// records and the account's pending request are dropped, then the connection.
+void LobbyShutdown(bool force)
 {
     KeepConfig();
+    const LobbyGameRecord *game = LobbyGameRoom::Get().GetCurrentGame();
+    if (force || (game != nullptr && (game->SysFlags & kGameShutdownFlag) != 0)) AnnounceLeaving();
+    LobbyMessengerClose();
     LobbyChat::Get().Shutdown();
     LobbyRankings::Get().Reset();
     LobbyGameRoom::Get().Reset();

@@ -65,7 +65,22 @@ static const char kSchema[] =
     " month INTEGER NOT NULL,"
     " points INTEGER NOT NULL,"
     " PRIMARY KEY (persona, race_type, month));"
-    "CREATE INDEX IF NOT EXISTS race_points_order ON race_points (race_type, month, points);";
+    "CREATE INDEX IF NOT EXISTS race_points_order ON race_points (race_type, month, points);"
+    // The messenger's lists between personas (friends both ways, blocks and
+    // friend requests one way) and the messages held for a persona offline.
+    "CREATE TABLE IF NOT EXISTS messenger_relations ("
+    " kind INTEGER NOT NULL,"
+    " owner TEXT NOT NULL COLLATE NOCASE,"
+    " other TEXT NOT NULL COLLATE NOCASE,"
+    " PRIMARY KEY (kind, owner, other));"
+    "CREATE INDEX IF NOT EXISTS messenger_relations_to ON messenger_relations (kind, other);"
+    "CREATE TABLE IF NOT EXISTS messenger_held ("
+    " id INTEGER PRIMARY KEY,"
+    " receiver TEXT NOT NULL COLLATE NOCASE,"
+    " sender TEXT NOT NULL,"
+    " body TEXT NOT NULL,"
+    " sent INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS messenger_held_receiver ON messenger_held (receiver, id);";
 
 // 38 zeros: the statistics of a persona that has not raced.
 static const char kZeroStats[] = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
@@ -550,4 +565,158 @@ int LobbyDatabaseFindRacePlace(LobbyDatabase *db, int raceType, int month, int64
     const int place = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) + 1 : -1;
     sqlite3_finalize(s);
     return place;
+}
+
+// A statement about one relation, its kind, owner and other bound; null on failure.
+static sqlite3_stmt *PrepareRelation(LobbyDatabase *db, const char *sql, int kind, const char *owner, const char *other)
+{
+    sqlite3_stmt *s = Prepare(db, sql);
+    if (s == nullptr) return nullptr;
+    sqlite3_bind_int(s, 1, kind);
+    sqlite3_bind_text(s, 2, owner, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, other, -1, SQLITE_TRANSIENT);
+    return s;
+}
+
+LobbyDatabaseResult LobbyDatabaseAddRelation(LobbyDatabase *db, int kind, const char *owner, const char *other)
+{
+    sqlite3_stmt *s = PrepareRelation(
+        db, "INSERT OR IGNORE INTO messenger_relations (kind, owner, other) VALUES (?, ?, ?)", kind, owner, other);
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return ok ? LOBBY_DB_OK : LOBBY_DB_ERROR;
+}
+
+LobbyDatabaseResult LobbyDatabaseDeleteRelation(LobbyDatabase *db, int kind, const char *owner, const char *other)
+{
+    sqlite3_stmt *s = PrepareRelation(
+        db, "DELETE FROM messenger_relations WHERE kind = ? AND owner = ? AND other = ?", kind, owner, other);
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    const bool found = sqlite3_changes(db->Handle) > 0;
+    sqlite3_finalize(s);
+    return !ok ? LOBBY_DB_ERROR : found ? LOBBY_DB_OK : LOBBY_DB_NOT_FOUND;
+}
+
+bool LobbyDatabaseHasRelation(LobbyDatabase *db, int kind, const char *owner, const char *other)
+{
+    sqlite3_stmt *s = PrepareRelation(
+        db, "SELECT 1 FROM messenger_relations WHERE kind = ? AND owner = ? AND other = ?", kind, owner, other);
+    if (s == nullptr) return false;
+    const bool found = sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_finalize(s);
+    return found;
+}
+
+// The names in one column of the rows of a kind whose other column is name.
+static int ListNames(LobbyDatabase *db, const char *sql, int kind, const char *name, std::vector<std::string> *out)
+{
+    sqlite3_stmt *s = Prepare(db, sql);
+    if (s == nullptr) return -1;
+    sqlite3_bind_int(s, 1, kind);
+    sqlite3_bind_text(s, 2, name, -1, SQLITE_TRANSIENT);
+    int count = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
+    {
+        const unsigned char *text = sqlite3_column_text(s, 0);
+        if (out != nullptr) out->push_back(text != nullptr ? (const char *)text : "");
+        ++count;
+    }
+    sqlite3_finalize(s);
+    return count;
+}
+
+int LobbyDatabaseListRelations(LobbyDatabase *db, int kind, const char *owner, std::vector<std::string> *out)
+{
+    return ListNames(db, "SELECT other FROM messenger_relations WHERE kind = ? AND owner = ? ORDER BY other", kind,
+                     owner, out);
+}
+
+int LobbyDatabaseListRelationsTo(LobbyDatabase *db, int kind, const char *other, std::vector<std::string> *out)
+{
+    return ListNames(db, "SELECT owner FROM messenger_relations WHERE kind = ? AND other = ? ORDER BY owner", kind,
+                     other, out);
+}
+
+LobbyDatabaseResult LobbyDatabaseHoldMessage(LobbyDatabase *db, const char *receiver, const char *sender,
+                                             const char *body, int64_t when)
+{
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO messenger_held (receiver, sender, body, sent) VALUES (?, ?, ?, ?)");
+    if (s == nullptr) return LOBBY_DB_ERROR;
+    sqlite3_bind_text(s, 1, receiver, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, sender, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, body, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 4, when);
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return ok ? LOBBY_DB_OK : LOBBY_DB_ERROR;
+}
+
+int LobbyDatabaseCountHeldMessages(LobbyDatabase *db, const char *receiver)
+{
+    return CountWhere(db, "SELECT COUNT(*) FROM messenger_held WHERE receiver = ?", receiver, nullptr);
+}
+
+int LobbyDatabaseTakeHeldMessages(LobbyDatabase *db, const char *receiver, std::vector<LobbyHeldMessage> *out)
+{
+    // Read and removed in one transaction: each message is handed out once.
+    if (!LobbyDatabaseTransaction(db, "BEGIN IMMEDIATE")) return -1;
+    sqlite3_stmt *s = Prepare(db, "SELECT sender, body, sent FROM messenger_held WHERE receiver = ? ORDER BY id");
+    sqlite3_stmt *d = Prepare(db, "DELETE FROM messenger_held WHERE receiver = ?");
+    int count = 0;
+    bool ok = s != nullptr && d != nullptr;
+    if (ok)
+    {
+        sqlite3_bind_text(s, 1, receiver, -1, SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        {
+            LobbyHeldMessage m;
+            const unsigned char *sender = sqlite3_column_text(s, 0);
+            const unsigned char *body = sqlite3_column_text(s, 1);
+            m.Sender = sender != nullptr ? (const char *)sender : "";
+            m.Body = body != nullptr ? (const char *)body : "";
+            m.Sent = sqlite3_column_int64(s, 2);
+            out->push_back(m);
+            ++count;
+        }
+        ok = rc == SQLITE_DONE;
+        sqlite3_bind_text(d, 1, receiver, -1, SQLITE_TRANSIENT);
+        ok = ok && sqlite3_step(d) == SQLITE_DONE;
+    }
+    sqlite3_finalize(s);
+    sqlite3_finalize(d);
+    if (!ok)
+    {
+        LobbyDatabaseTransaction(db, "ROLLBACK");
+        out->resize(out->size() - (size_t)count);
+        return -1;
+    }
+    return LobbyDatabaseTransaction(db, "COMMIT") ? count : (out->resize(out->size() - (size_t)count), -1);
+}
+
+int LobbyDatabaseSearchPersonas(LobbyDatabase *db, const char *pattern, int most, std::vector<std::string> *out)
+{
+    // The pattern anywhere in the name, without case; its own '%' and '_' stand for themselves.
+    std::string like = "%";
+    for (const char *p = pattern; *p != 0; ++p)
+    {
+        if (*p == '%' || *p == '_' || *p == '\\') like += '\\';
+        like += *p;
+    }
+    like += '%';
+    sqlite3_stmt *s = Prepare(db, "SELECT name FROM personas WHERE name LIKE ? ESCAPE '\\' ORDER BY name LIMIT ?");
+    if (s == nullptr) return -1;
+    sqlite3_bind_text(s, 1, like.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, most);
+    int count = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
+    {
+        const unsigned char *text = sqlite3_column_text(s, 0);
+        out->push_back(text != nullptr ? (const char *)text : "");
+        ++count;
+    }
+    sqlite3_finalize(s);
+    return count;
 }

@@ -5,6 +5,8 @@
 #include "server/PasswordHash.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct LobbyDatabase;
 
@@ -140,3 +142,35 @@ int LobbyDatabaseListRacePoints(LobbyDatabase *db, int raceType, int month, int6
 // it has none there, -1 on failure.
 int LobbyDatabaseFindRacePlace(LobbyDatabase *db, int raceType, int month, int64_t lowest, int64_t below,
                                int64_t persona, LobbyRankEntry *out);
+
+// The messenger's lists between personas, by name: friends (kept both ways),
+// blocks and friend requests (owner blocked or asked other).
+enum LobbyRelationKind
+{
+    LOBBY_RELATION_FRIEND = 1,
+    LOBBY_RELATION_BLOCKED = 2,
+    LOBBY_RELATION_REQUESTED = 3,
+};
+LobbyDatabaseResult LobbyDatabaseAddRelation(LobbyDatabase *db, int kind, const char *owner, const char *other);
+// LOBBY_DB_NOT_FOUND when there was none.
+LobbyDatabaseResult LobbyDatabaseDeleteRelation(LobbyDatabase *db, int kind, const char *owner, const char *other);
+bool LobbyDatabaseHasRelation(LobbyDatabase *db, int kind, const char *owner, const char *other);
+// The others of the owner's rows, or the owners of the rows naming other, by name; their count or -1.
+int LobbyDatabaseListRelations(LobbyDatabase *db, int kind, const char *owner, std::vector<std::string> *out);
+int LobbyDatabaseListRelationsTo(LobbyDatabase *db, int kind, const char *other, std::vector<std::string> *out);
+
+// A messenger message held until its receiver logs in.
+struct LobbyHeldMessage
+{
+    std::string Sender;
+    std::string Body;
+    int64_t Sent;
+};
+LobbyDatabaseResult LobbyDatabaseHoldMessage(LobbyDatabase *db, const char *receiver, const char *sender,
+                                             const char *body, int64_t when);
+int LobbyDatabaseCountHeldMessages(LobbyDatabase *db, const char *receiver);
+// The receiver's held messages in the order they came, removed as they are
+// read (one transaction); their count, or -1 with nothing removed.
+int LobbyDatabaseTakeHeldMessages(LobbyDatabase *db, const char *receiver, std::vector<LobbyHeldMessage> *out);
+// At most most persona names holding the pattern (without case), by name.
+int LobbyDatabaseSearchPersonas(LobbyDatabase *db, const char *pattern, int most, std::vector<std::string> *out);

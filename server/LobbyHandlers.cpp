@@ -7,6 +7,7 @@
 #include "server/LobbyChatRelay.h"
 #include "server/LobbyGames.h"
 #include "server/LobbyRankReports.h"
+#include "server/MessengerService.h"
 #include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>
@@ -237,6 +238,13 @@ static void FinishLogin(const LobbyServerSettings &settings, LobbySession *sessi
     TagFieldSetString(reply, sizeof(reply), "NAME", account.Name);
     TagFieldSetAddress(reply, sizeof(reply), "ADDR", session->PeerAddress);
     WritePersonaList(settings, account.Id, reply, sizeof(reply));
+    // The messenger logs in with a ticket of its own, so the game keeps no password for it.
+    char ticket[MESSENGER_TICKET_TEXT];
+    if (settings.Messenger != nullptr && MessengerIssueTicket(settings.Messenger, account.Id, ticket))
+    {
+        TagFieldSetString(reply, sizeof(reply), "MTIC", ticket);
+        TagFieldSetInt(reply, sizeof(reply), "MPRT", settings.MessengerPort);
+    }
     Log(settings, "login of %s%s", account.Name, "");
     Reply(out, LobbyTag("auth"), 0, reply);
 }

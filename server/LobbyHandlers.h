@@ -37,6 +37,10 @@ struct LobbyServerSettings
     int64_t (*NowSeconds)();
     // The open games (LobbyGames.h), or null: the game commands are then unknown.
     LobbyGames *Games;
+    // The messenger service, or null: a login's answer then carries no
+    // messenger ticket (MTIC) and port (MPRT).
+    struct MessengerService *Messenger;
+    uint16_t MessengerPort;
 };
 
 // The settings' clocks, or the system's.

@@ -11,6 +11,7 @@
 #include "server/LobbyGames.h"
 #include "server/LobbyHandlers.h"
 #include "server/LobbySession.h"
+#include "server/MessengerService.h"
 #include "server/PasswordWorker.h"
 
 #include <openssl/crypto.h>
@@ -63,6 +64,7 @@ struct LobbyConnection
     int Waiting;     // HashWait
     LobbyPasswordRequest Request;
     std::string WebRequest; // a web page's request, up to its blank line
+    MessengerSession Messenger; // the messenger listener's connections
 };
 
 struct LobbyServer
@@ -70,8 +72,8 @@ struct LobbyServer
     LobbyServerSettings Settings;
     LobbyDatabase *Database;
     SSL_CTX *Tls;
-    PlatformSocket Listeners[3]; // by role; the web pages' only with pages
-    uint16_t Ports[3];
+    PlatformSocket Listeners[LOBBY_ROLES]; // by role; the web pages' only with pages
+    uint16_t Ports[LOBBY_ROLES];
     WebPages Pages;
     uint32_t ListenAddress;
     void (*Log)(const char *line);
@@ -85,6 +87,8 @@ struct LobbyServer
     bool MoreBuffered; // a connection holds decrypted input: poll without waiting
     LobbyPostOffice Post;
     LobbyInvitations Invitations;
+    MessengerService Messenger;
+    LobbyPostOffice MessengerPost; // to the messenger connections by user
 };
 
 // A lobby connection that plays as a persona and still takes output.
@@ -104,6 +108,20 @@ static bool PostToPersona(void *context, const char *persona, uint32_t tag, uint
             return true;
         }
     return false;
+}
+
+static bool PostToMessengerUser(void *context, const char *user, uint32_t tag, uint32_t code, const char *body)
+{
+    LobbyServer *server = (LobbyServer *)context;
+    bool reached = false;
+    for (LobbyConnection *c : server->Connections)
+        if (!c->Closed && c->HandshakeDone && c->Session.Role == LOBBY_ROLE_MESSENGER && c->Messenger.LoggedIn &&
+            strcasecmp(c->Messenger.User, user) == 0)
+        {
+            LobbyFrameAppend(&c->Output, tag, code, body);
+            reached = true;
+        }
+    return reached;
 }
 
 static int PostToEveryone(void *context, uint32_t tag, uint32_t code, const char *body)
@@ -177,7 +195,7 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     signal(SIGPIPE, SIG_IGN);
     LobbyServer *server = new (std::nothrow) LobbyServer();
     if (server == nullptr) return nullptr;
-    server->Listeners[0] = server->Listeners[1] = server->Listeners[2] = PLATFORM_SOCKET_NONE;
+    for (PlatformSocket &s : server->Listeners) s = PLATFORM_SOCKET_NONE;
     server->ListenAddress = options.ListenAddress;
     server->Log = options.Log;
     server->HandshakeTimeoutMs = options.HandshakeTimeoutMs != 0 ? options.HandshakeTimeoutMs : kLobbyHandshakeTimeout;
@@ -194,10 +212,11 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
         LobbyServerDestroy(server);
         return nullptr;
     }
-    const uint16_t ports[3] = {options.RedirectorPort, options.LobbyPort, options.WebPort};
-    for (int role = 0; role < 3; ++role)
+    const uint16_t ports[LOBBY_ROLES] = {options.RedirectorPort, options.LobbyPort, options.WebPort,
+                                         options.MessengerPort};
+    for (int role = 0; role < LOBBY_ROLES; ++role)
     {
-        if (role == LOBBY_ROLE_WEB && options.PagesFolder == nullptr) break;
+        if (role == LOBBY_ROLE_WEB && options.PagesFolder == nullptr) continue;
         server->Listeners[role] = OpenListener(options.ListenAddress, ports[role], &server->Ports[role]);
         if (server->Listeners[role] == PLATFORM_SOCKET_NONE)
         {
@@ -228,6 +247,12 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Settings.Invitations = &server->Invitations;
     server->Games.Log = options.Log;
     server->Settings.Games = &server->Games;
+    server->MessengerPost = LobbyPostOffice{PostToMessengerUser, nullptr, server};
+    server->Messenger.Database = server->Database;
+    server->Messenger.Post = &server->MessengerPost;
+    server->Messenger.Log = options.Log;
+    server->Settings.Messenger = &server->Messenger;
+    server->Settings.MessengerPort = server->Ports[LOBBY_ROLE_MESSENGER];
     return server;
 }
 
@@ -265,6 +290,11 @@ uint16_t LobbyServerRedirectorPort(const LobbyServer *server)
 uint16_t LobbyServerLobbyPort(const LobbyServer *server)
 {
     return server->Ports[LOBBY_ROLE_SERVER];
+}
+
+uint16_t LobbyServerMessengerPort(const LobbyServer *server)
+{
+    return server->Ports[LOBBY_ROLE_MESSENGER];
 }
 
 uint16_t LobbyServerWebPort(const LobbyServer *server)
@@ -383,7 +413,15 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
             c->Closed = true;
             return;
         }
-        if (state == LOBBY_FRAME_COMPLETE)
+        if (state == LOBBY_FRAME_COMPLETE && c->Session.Role == LOBBY_ROLE_MESSENGER)
+        {
+            MessengerHandleMessage(&server->Messenger, &c->Messenger, LobbyFrameTag(&c->Input),
+                                   LobbyFrameCode(&c->Input), LobbyFrameBody(&c->Input), &c->Output);
+            OPENSSL_cleanse(c->Input.Data, c->Input.Used);
+            LobbyFrameReset(&c->Input);
+            if (c->Messenger.Close) c->Session.Close = true;
+        }
+        else if (state == LOBBY_FRAME_COMPLETE)
         {
             const bool waits = LobbyHandleMessage(server->Settings, &c->Session, LobbyFrameTag(&c->Input),
                                                   LobbyFrameCode(&c->Input), LobbyFrameBody(&c->Input), &c->Output,
@@ -537,7 +575,7 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
             server->Connections[i]->Closed = true;
     FinishHashes(server, now);
     for (LobbyConnection *c : server->Connections) ServeConnection(server, c, now);
-    for (int role = 0; role < 3; ++role)
+    for (int role = 0; role < LOBBY_ROLES; ++role)
         if (fds[(size_t)role].revents & POLLIN) AcceptConnections(server, role);
 
     // A closed connection leaves its game; the others hear it before the next writes.
@@ -547,6 +585,8 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
             LobbyGamesDisconnect(&server->Games, c->Session);
             c->Session.Persona = 0;
         }
+        else if (c->Closed && c->Session.Role == LOBBY_ROLE_MESSENGER)
+            MessengerSessionEnd(&server->Messenger, &c->Messenger);
     size_t kept = 0;
     for (LobbyConnection *c : server->Connections)
     {

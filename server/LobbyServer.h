@@ -28,6 +28,7 @@ struct LobbyServerOptions
     // The web pages (WebPages.h): their folder, or null for none, and their port (0: any free port).
     const char *PagesFolder;
     uint16_t WebPort;
+    uint16_t MessengerPort;   // 0: any free port
 };
 
 enum
@@ -35,6 +36,7 @@ enum
     LOBBY_DEFAULT_REDIRECTOR_PORT = 20991, // the game's LobbyPort 20990, plus one for TLS
     LOBBY_DEFAULT_LOBBY_PORT = 20992,
     LOBBY_DEFAULT_WEB_PORT = 20993,
+    LOBBY_DEFAULT_MESSENGER_PORT = 20994,
     LOBBY_MAX_CONNECTIONS = 256,
 };
 
@@ -53,6 +55,7 @@ uint16_t LobbyServerRedirectorPort(const LobbyServer *server);
 uint16_t LobbyServerLobbyPort(const LobbyServer *server);
 // 0 when the server has no pages.
 uint16_t LobbyServerWebPort(const LobbyServer *server);
+uint16_t LobbyServerMessengerPort(const LobbyServer *server);
 uint32_t LobbyServerListenAddress(const LobbyServer *server);
 // A descriptor that polls readable while a finished password hash waits for
 // the next round to take it.

@@ -11,6 +11,8 @@ enum LobbyRole
     LOBBY_ROLE_REDIRECTOR = 0,
     LOBBY_ROLE_SERVER = 1,
     LOBBY_ROLE_WEB = 2,   // the HTTPS pages
+    LOBBY_ROLE_MESSENGER = 3, // the messenger service (MessengerService.h)
+    LOBBY_ROLES = 4,
 };
 
 // Failed logins a connection is allowed before the server closes it.

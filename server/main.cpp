@@ -4,13 +4,14 @@
 //       makes the certificate authority, the server's key and certificate and
 //       the database in DIR (once; an existing file is never replaced).
 //   vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]
-//                 [--pages DIR] [--web-port N]
+//                 [--pages DIR] [--web-port N] [--messenger-port N]
 //       serves: the redirector (default 20991) and the lobby server (default
 //       20992), both TLS, on 127.0.0.1 unless --listen names another IPv4
 //       address, and the web pages (terms, offer, news; HTTPS, default 20993)
 //       read from the pages folder (default: the source tree's server/pages).
 //       Port 0 takes any free port. The first line printed names the first
-//       two: "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992";
+//       two and the messenger service (TLS, default 20994):
+//       "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992 messenger 127.0.0.1:20994";
 //       the second the pages: "vexorun-lobby web 127.0.0.1:20993".
 #include "net/lib/NetAddress.h"
 #include "server/LobbyCertificates.h"
@@ -44,7 +45,7 @@ static int Usage()
 {
     std::fprintf(stderr, "usage: vexorun-lobby --init DIR [--listen ADDRESS]\n"
                          "       vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]\n"
-                         "                     [--pages DIR] [--web-port N]\n");
+                         "                     [--pages DIR] [--web-port N] [--messenger-port N]\n");
     return 2;
 }
 
@@ -104,6 +105,7 @@ int main(int argc, char **argv)
     options.Log = PrintLine;
     options.PagesFolder = VX_LOBBY_PAGES;
     options.WebPort = LOBBY_DEFAULT_WEB_PORT;
+    options.MessengerPort = LOBBY_DEFAULT_MESSENGER_PORT;
     for (int i = 1; i < argc; ++i)
     {
         const bool hasValue = i + 1 < argc;
@@ -132,6 +134,10 @@ int main(int argc, char **argv)
         {
             if (!ParsePort(argv[++i], &options.WebPort)) return Usage();
         }
+        else if (std::strcmp(argv[i], "--messenger-port") == 0 && hasValue)
+        {
+            if (!ParsePort(argv[++i], &options.MessengerPort)) return Usage();
+        }
         else return Usage();
     }
     if ((init == nullptr) == (data == nullptr)) return Usage();
@@ -144,8 +150,9 @@ int main(int argc, char **argv)
     signal(SIGTERM, OnSignal);
     char dotted[20];
     FormatHostAddress(LobbyServerListenAddress(server), dotted, sizeof(dotted));
-    std::printf("vexorun-lobby redirector %s:%u lobby %s:%u\n", dotted, (unsigned)LobbyServerRedirectorPort(server),
-                dotted, (unsigned)LobbyServerLobbyPort(server));
+    std::printf("vexorun-lobby redirector %s:%u lobby %s:%u messenger %s:%u\n", dotted,
+                (unsigned)LobbyServerRedirectorPort(server), dotted, (unsigned)LobbyServerLobbyPort(server), dotted,
+                (unsigned)LobbyServerMessengerPort(server));
     std::printf("vexorun-lobby web %s:%u\n", dotted, (unsigned)LobbyServerWebPort(server));
     std::fflush(stdout);
     LobbyServerRun(server, &gStop);

@@ -106,9 +106,9 @@ std::vector<DemoPadChange> DemoCareerRoamDrive()
 
 // The check of what the career saved: the splash's press loads the save; the career's start
 // screen then offers resume, new and load, and resume goes to free roam where the career left the
-// player. No career car has been chosen yet, so the intro runs again and its phone opens on the
-// mailbox: its first message is read, which closes the phone, and the intro puts the markers up.
-// The keyboard's M then opens the world map and back closes it; T opens the career status, whose
+// player. The career had its intro before it was saved (its instruction is in the saved mailbox),
+// so the intro does not run again: no phone opens. The keyboard's M opens the world map and back
+// closes it; T opens the career status, whose
 // statistics page scrolls down twice to show the cash and the circuit wins together, and back
 // closes it. The pause menu's quit then goes back to the crib, and Q and yes end the run.
 static const DemoScriptScreen kCheck[] = {
@@ -116,11 +116,7 @@ static const DemoScriptScreen kCheck[] = {
     {"menu",
      {{60, DEMO_HAT_RIGHT, "free roam"}, {120, DEMO_HAT_RIGHT, "the career"}, {180, kDemoPressAccept, "the career"}}},
     {"fe:UI_StartCareer.fng", {{100, kDemoPressAccept, "the first item: resume"}}},
-    {"go", {}},
-    {"fe:UI_SMS_Mailbox.fng", {{150, kDemoPressAccept, "the first message"}}},
-    {"fe:UI_EngageMessageDialog.fng",
-     {{150, kDemoPressAccept, "read: the phone closes"},
-      {1200, kDemoPressKey + kDemoCareerWorldMapKey, "M opens the world map, the intro done and its markers up"}}},
+    {"go", {{300, kDemoPressKey + kDemoCareerWorldMapKey, "M opens the world map"}}},
     {"fe:UI_InGame_WorldMap.fng",
      {{200, kDemoPressButton + kDemoCareerBackButton, "back to free roam"},
       {500, kDemoPressKey + kDemoCareerStatusKey, "T opens the career status"}}},

@@ -4,6 +4,7 @@
 #include "base/core/SysTrace.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "customization/magazines/SpeechCue.h"
+#include "fe/career/CareerLookups.h"
 #include "fe/career/CareerMapLinks.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerStoryKeys.h"
@@ -32,9 +33,11 @@ bool CareerIntro::IsRunning()
     return state != INTRO_NONE && state != CAREER_INTRO_DONE;
 }
 
+static uint32_t InstructionName() { return bStringHash("SMS_INSTRUCTION"); }
+
 static void AddInstruction()
 {
-    TheCareerSaveData.Mailbox.AddByName(bStringHash("SMS_INSTRUCTION"));
+    TheCareerSaveData.Mailbox.AddByName(InstructionName());
 }
 
 // The next step when the time since the stamp is past one step and speech is idle.
@@ -131,4 +134,13 @@ void CareerIntro::Resume()
         TheCareerSaveData.IntroState == CAREER_INTRO_DONE)
         return;
     Start();
+}
+
+void CareerIntro::RestoreLoaded(CareerSaveData *career)
+{
+    const CareerSMSRecord *instruction = gCareerLookups.FindSMSRecordByName != nullptr
+                                             ? gCareerLookups.FindSMSRecordByName(InstructionName())
+                                             : nullptr;
+    if (instruction != nullptr && career->Mailbox.Find(instruction) >= 0)
+        career->IntroState = CAREER_INTRO_DONE;
 }

@@ -4,6 +4,8 @@
 // IntroState: 0 not started, 1..8 the steps (no step 4), 9 done.
 #include <cstdint>
 
+struct CareerSaveData;
+
 enum
 {
     CAREER_INTRO_STEP_TICKS = 8000, // 2 s of 1/4000 s ticks
@@ -25,4 +27,9 @@ struct CareerIntro
     static void FinishIfFlag();
     // In free roam, without a chosen career car slot and not done: Start.
     static void Resume();
+    // A career just read from a save: the intro state is not saved, so the career comes back with
+    // a fresh career's 0, and Resume would run the intro again in a career saved before its car
+    // was chosen. The mailbox is saved, and the intro's instruction stays in it once delivered
+    // (read, unread or deleted): a loaded career holding it has had its intro, which is done.
+    static void RestoreLoaded(CareerSaveData *career);
 };

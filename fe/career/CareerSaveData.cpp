@@ -22,12 +22,16 @@ uint8_t *CareerSaveData::WriteBlock(uint8_t *buffer) const
 
 static_assert((int)CAREER_NOTIFIER_SAVE_SIZE == (int)CAREER_NOTIFIER_SAVED_BYTES, "the notifier's saved part");
 
-// The notifier takes its saved part from the loaded career; its run-time fields start afresh.
+// The notifier takes its saved part from the loaded career; its run-time fields start afresh. The
+// intro's state follows from what the save keeps of it (CareerIntro::RestoreLoaded).
 const uint8_t *CareerSaveData::ReadBlock(const uint8_t *buffer, int length)
 {
     const uint8_t *end = ReadCareerSaveBlock(this, buffer, length);
     if (end != nullptr)
+    {
         ReadCareerNotifierSaved(&TheCareerNotifier, NotifierSaved);
+        CareerIntro::RestoreLoaded(this);
+    }
     return end;
 }
 

@@ -273,7 +273,8 @@ struct CareerSaveData
     // The persistent block: CAREER_SAVE_BLOCK_SIZE bytes. Each returns the end of the block in
     // the buffer. ReadBlock takes back what the career database still knows: a count above 384 is
     // clamped, a stage outside 0..7 reads as 0; a short buffer (null returned) changes nothing.
-    // A block read also gives the career notifier its saved part (its run-time fields fresh).
+    // A block read also gives the career notifier its saved part (its run-time fields fresh) and
+    // takes the intro as done when the mailbox holds the intro's instruction (not saved itself).
     uint8_t *WriteBlock(uint8_t *buffer) const;
     const uint8_t *ReadBlock(const uint8_t *buffer, int length);
     // The notifier's saved part into the block's notifier bytes (before the block is written).

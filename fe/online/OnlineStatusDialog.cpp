@@ -10,6 +10,7 @@
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetLibrary.h"
 #include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyMessenger.h"
 #include "net/lobby/LobbyPersona.h"
 #include "race/online/OnlineRaceManager.h"
 
@@ -291,7 +292,11 @@ int OnlineStatusDialog::Poll(int target)
             SetOnlineMenuState(OL_STATE_AUX_INFO_SENT);
     }
     if (state == OL_STATE_UPLOADS_DONE)
+    {
         SetOnlineMenuState(OL_STATE_ONLINE);
+        // Online: the messenger connects and logs in with the lobby's ticket.
+        LobbyMessengerOpen();
+    }
     if (state < target)
         return 0;
     Dismiss();

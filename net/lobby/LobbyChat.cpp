@@ -8,6 +8,7 @@
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyGameLinks.h"
+#include "net/lobby/LobbyMessenger.h"
 #include "net/lobby/LobbyGameRoom.h"
 #include "net/lobby/LobbyPersona.h"
 #include "world/TrackNames.h"
@@ -537,6 +538,11 @@ LobbyMessengerState::LobbyMessengerState()
     Marker = -1;
     std::memset(Entries, 0, sizeof(Entries));
     std::memset(Closing, 0, sizeof(Closing));
+}
+
+MessengerClient *LobbyMessengerState::Client() const
+{
+    return LobbyMessengerClient();
 }
 
 LobbyMessengerState &LobbyMessengerState::Get()

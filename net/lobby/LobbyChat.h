@@ -110,7 +110,10 @@ private:
     LobbyClient *ListenerClient = nullptr; // the client the handle belongs to
 };
 
-// The messenger screens' record: no messenger connection is ever attached.
+struct MessengerClient;
+
+// The messenger screens' record. The messenger itself (LobbyMessenger.h) is
+// reached through Client, which answers null while no connection is open.
 struct LobbyMessengerState
 {
     char Texts[5][17];
@@ -120,6 +123,7 @@ struct LobbyMessengerState
     int32_t Closing[4];
 
     static LobbyMessengerState &Get();
+    MessengerClient *Client() const;
 
 private:
     LobbyMessengerState();

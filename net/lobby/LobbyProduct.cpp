@@ -17,6 +17,11 @@ const char *GetPlatformWord()
     return "pc";
 }
 
+const char *GetProductTitle()
+{
+    return "Vexorun";
+}
+
 static bool IsEuropean(int territory)
 {
     return territory == 1 || (territory >= 5 && territory <= 9);

@@ -5,6 +5,7 @@
 
 const char *GetProductWord();    // "qrv"
 const char *GetPlatformWord();   // "pc"
+const char *GetProductTitle();   // "Vexorun": the game's name in the texts others see
 // The stock code of a territory (European territories by front-end language
 // 0..7, 6 and 7 sharing one); null for an unlisted territory or language.
 const char *GetTerritoryStockCodeFor(int territory, int language);

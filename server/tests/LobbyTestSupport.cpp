@@ -81,7 +81,16 @@ static pid_t Spawn(const std::vector<std::string> &arguments, int *outputFd)
 
 bool LobbyProgram::Start(const std::vector<std::string> &arguments)
 {
-    Pid = Spawn(arguments, &Output);
+    // Tests run side by side: the messenger takes any free port unless one is named.
+    std::vector<std::string> given = arguments;
+    bool serves = false, named = false;
+    for (const std::string &a : given)
+    {
+        serves = serves || a == "--data";
+        named = named || a == "--messenger-port";
+    }
+    if (serves && !named) given.insert(given.end(), {"--messenger-port", "0"});
+    Pid = Spawn(given, &Output);
     if (Pid < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     FirstLine.clear();
@@ -94,12 +103,14 @@ bool LobbyProgram::Start(const std::vector<std::string> &arguments)
         if (c == '\n') break;
         FirstLine.push_back(c);
     }
-    unsigned a, b, c, d, e, f, g, h, redirector, lobby;
-    if (std::sscanf(FirstLine.c_str(), "vexorun-lobby redirector %u.%u.%u.%u:%u lobby %u.%u.%u.%u:%u", &a, &b, &c, &d,
-                    &redirector, &e, &f, &g, &h, &lobby) != 10)
+    unsigned a, b, c, d, e, f, g, h, i, j, k, l, redirector, lobby, messenger;
+    if (std::sscanf(FirstLine.c_str(),
+                    "vexorun-lobby redirector %u.%u.%u.%u:%u lobby %u.%u.%u.%u:%u messenger %u.%u.%u.%u:%u", &a, &b,
+                    &c, &d, &redirector, &e, &f, &g, &h, &lobby, &i, &j, &k, &l, &messenger) != 15)
         return false;
     RedirectorPort = uint16_t(redirector);
     LobbyPort = uint16_t(lobby);
+    MessengerPort = uint16_t(messenger);
     return true;
 }
 

@@ -40,6 +40,7 @@ struct LobbyProgram
     std::string FirstLine;
     uint16_t RedirectorPort = 0;
     uint16_t LobbyPort = 0;
+    uint16_t MessengerPort = 0;
 };
 
 // Runs the program to its end (at most 30 s) and returns its exit code (-1: killed).

@@ -128,6 +128,31 @@ TEST(DemoFrontEndPackages, EveryImageNamesATexture)
     EXPECT_GT(images, 500);
 }
 
+// The shop screens hide an object by playing its "Hide" script: a script with nothing in it leaves
+// the object showing (the package screen showed a check square beside every part, bought or not).
+// The library's masters are never drawn themselves.
+TEST(DemoFrontEndPackages, EveryShopHideScriptHidesItsObject)
+{
+    int hides = 0;
+    for (const std::string &name : GetDemoFrontEndPackageNames(nullptr))
+    {
+        const char *n = name.c_str();
+        if (!IsDemoShopMenuPackage(n) && !IsDemoShopScreenPackage(n) && !IsDemoAccessoryShopPackage(n) &&
+            !IsDemoPerformanceShopPackage(n))
+            continue;
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(n);
+        for (const FEngObjectDesc &o : p.Objects)
+            for (const FEngScriptDesc &s : o.Scripts)
+            {
+                if ((s.Name != "Hide" && s.Name != "HIDE") || o.Name == "LOCK_MASTER" || o.Name == "BUTTON_MASTER")
+                    continue;
+                hides++;
+                EXPECT_FALSE(s.Tracks.empty()) << name << " " << o.Name << " keeps showing when hidden";
+            }
+    }
+    EXPECT_GT(hides, 10);
+}
+
 // The shop screens stand over the showroom: the front end draws a plain image unblended, so a
 // tinted backdrop would hide the showroom and its car. Every shop package's backdrop is clear.
 TEST(DemoFrontEndPackages, EveryShopScreensBackdropLetsTheShowroomThrough)

@@ -14,6 +14,8 @@
 #include "feng/FrontEndServiceLinks.h"
 #include "runstate/GameFlowLinks.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -165,6 +167,53 @@ TEST_F(CareerUpdateTest, AFreshCareerStartsItsIntroInFreeRoamAndOnePastItsCarCho
     Coordinator.State = RCSTATE_PRERACE;
     TheCareerSaveData.Update(0.01f, 0.01f);
     EXPECT_EQ(TheCareerSaveData.IntroState, 0) << "not before the race coordinator runs free roam";
+}
+
+// The intro state is not saved: a load starts from a fresh career's 0. A career saved after its intro
+// (and before its car was chosen) holds the intro's instruction in its saved mailbox, read, unread
+// or deleted, and comes back with the intro done: its first free-roam frame neither starts the
+// intro again nor opens the phone on it. One saved before the intro delivered it runs the intro.
+TEST_F(CareerUpdateTest, ALoadedCareerThatHadItsIntroDoesNotRunItAgain)
+{
+    Data.AddMessage("SMS_INSTRUCTION", SMS_TRIGGER_REQUEST, 0, 0);
+    Data.AddMessage("SMS_OTHER", SMS_TRIGGER_REQUEST, 0, 0);
+    struct Case
+    {
+        const char *What;
+        const char *Saved; // the one message in the saved mailbox
+        uint8_t Read, Deleted;
+        bool IntroRuns;
+    };
+    const Case cases[] = {
+        {"the instruction unread", "SMS_INSTRUCTION", 0, 0, false},
+        {"the instruction read", "SMS_INSTRUCTION", 1, 0, false},
+        {"the instruction deleted", "SMS_INSTRUCTION", 1, 1, false},
+        {"saved before the intro delivered it", "SMS_OTHER", 1, 0, true},
+    };
+    for (const Case &c : cases)
+    {
+        Load();
+        SMSMailboxEntry *entry = Mailbox().AddByName(bStringHash(c.Saved));
+        ASSERT_NE(entry, nullptr) << c.What;
+        entry->Read = c.Read;
+        entry->Deleted = c.Deleted;
+        Mailbox().UnreadCount = Mailbox().CountUnread(false);
+        TheCareerSaveData.IntroState = c.IntroRuns ? 5 : CAREER_INTRO_DONE;
+        ASSERT_EQ(TheCareerSaveData.CareerFlags[1], 0) << "no career car chosen";
+        std::vector<uint8_t> block(CAREER_SAVE_BLOCK_SIZE);
+        TheCareerSaveData.WriteBlock(block.data());
+
+        // The load: a fresh career, then the block.
+        TheCareerSaveData.Reset(false);
+        ASSERT_NE(TheCareerSaveData.ReadBlock(block.data(), (int)block.size()), nullptr) << c.What;
+        TheFrameClock.RealTime4000 = 100;
+        TheCareerSaveData.Update(0.01f, 0.01f);
+        EXPECT_EQ(CareerIntro::IsRunning(), c.IntroRuns) << c.What << ": state " << TheCareerSaveData.IntroState;
+        if (!c.IntroRuns)
+            EXPECT_EQ(TheCareerSaveData.IntroState, CAREER_INTRO_DONE) << c.What;
+        EXPECT_EQ(Mailbox().Count, 1) << c.What;
+        EXPECT_EQ(Mailbox().UnreadCount, c.Read ? 0 : 1) << c.What;
+    }
 }
 
 TEST_F(CareerUpdateTest, AnEngagedTimedTaskRunsDownInTheFrameUpdateAndFailsWhenItsTimeIsUp)

@@ -212,6 +212,14 @@ class OnlineScreens : public ::testing::Test
         return dynamic_cast<Screen *>(FEngFindMenuScreen(package));
     }
 
+    // A screen to show the status dialogs over: the too-young page, which handles no messages.
+    static MenuScreen *Host()
+    {
+        MenuScreen *screen = Open<UIOLAgeTooYoung>(OL_AGE_TOO_YOUNG_PACKAGE);
+        EXPECT_NE(screen, nullptr);
+        return screen;
+    }
+
     // Types the text into the row through its own text input, as the keyboard would, and ends
     // the input with Enter.
     static void Type(UIWidgetMenu *page, FEWidget *row, const char *text)

@@ -13,14 +13,6 @@ using namespace onlinetest;
 
 class OnlineStatusDialogTest : public OnlineScreens
 {
-  protected:
-    // A screen to show the dialogs over: the too-young page, which handles no messages.
-    MenuScreen *Host()
-    {
-        MenuScreen *screen = Open<UIOLAgeTooYoung>(OL_AGE_TOO_YOUNG_PACKAGE);
-        EXPECT_NE(screen, nullptr);
-        return screen;
-    }
 };
 
 TEST_F(OnlineStatusDialogTest, TargetsOutsideTheSequenceNeverAdvanceIt)

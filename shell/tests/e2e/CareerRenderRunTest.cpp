@@ -5,9 +5,10 @@
 // (shell/tests/data, compared as the renderer's references are; VX_WRITE_REFERENCES writes them
 // anew) and pass checks computed from the data: on the world map each career marker the run puts
 // up shows its category's indicator where its zone projects onto the map, the won event's zone has
-// no indicator and the player's arrow is where the car is; the status page's cash and circuit wins
-// rows read what the save holds, each figure drawn in its value box; the crib's car stands over
-// the disc and its body shows its paint.
+// no indicator, the first marker on the map is selected (the pulse round it) and the player's
+// arrow is where the car is; the status page's cash and circuit wins rows read what the save
+// holds, each figure drawn in its value box; the crib's car stands over the disc and its body
+// shows its paint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +106,24 @@ int PixelsOfColour(const ImageData &image, float x, float y, int r, const int co
             bool near = true;
             for (int k = 0; k < 3; k++) near = near && std::abs((int)p[k] - colour[k]) <= tolerance;
             n += near ? 1 : 0;
+        }
+    return n;
+}
+
+// Pixels of the selection's pulse (its half-white square over the dark map: light, grey) in the
+// ring between the half sides inner and outer round (x, y), where a marker's indicator does not
+// reach.
+int PulsePixelsAround(const ImageData &image, float x, float y, int inner, int outer)
+{
+    int n = 0;
+    for (int py = (int)y - outer; py <= (int)y + outer; py++)
+        for (int px = (int)x - outer; px <= (int)x + outer; px++)
+        {
+            if (px < 0 || py < 0 || px >= (int)image.Width || py >= (int)image.Height) continue;
+            if (std::abs(px - (int)x) <= inner && std::abs(py - (int)y) <= inner) continue;
+            const uint8_t *p = ShotPixel(image, px, py);
+            const int lo = std::min({(int)p[0], (int)p[1], (int)p[2]}), hi = std::max({(int)p[0], (int)p[1], (int)p[2]});
+            n += lo > 100 && hi - lo < 24 ? 1 : 0;
         }
     return n;
 }
@@ -220,6 +239,8 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
         const auto markers = MarkersBefore(out, "SIGNAL fe:UI_InGame_WorldMap.fng");
         ASSERT_FALSE(markers.empty()) << out;
         int inside = 0;
+        // Where the markers on the map show, in the map's order (the career's).
+        std::vector<std::pair<float, float>> onMap;
         for (const auto &[zone, icon] : markers)
         {
             const int category = WorldMapLegendGroup(icon);
@@ -235,10 +256,28 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
                         "pixels of its colour\n",
                         zone, icon, category, x, y, sx, sy, shown);
             // A marker that cannot be selected (a shop still closed) is not on the map.
-            if (within && shown > 0) inside++;
+            if (within && shown > 0)
+            {
+                inside++;
+                onMap.push_back({sx, sy});
+            }
             EXPECT_TRUE(shown == 0 || shown >= 20) << "zone 0x" << std::hex << zone << " at " << sx << " " << sy;
         }
         EXPECT_GE(inside, 1) << "markers on the map, each where its zone projects";
+        // A loaded career has no navigation target (its intro does not run again and point at the
+        // first story event): the first marker on the map is selected and the pulse's square shows
+        // round it (the 22 px square past the 11 px indicator), round no other.
+        ASSERT_GE(onMap.size(), 2u) << out;
+        for (size_t i = 0; i < onMap.size(); i++)
+        {
+            const int pulse = PulsePixelsAround(map, onMap[i].first, onMap[i].second, 7, 10);
+            std::printf("world map: marker %zu on the map at (%.1f, %.1f): %d pixels of the pulse round it\n", i,
+                        onMap[i].first, onMap[i].second, pulse);
+            if (i == 0)
+                EXPECT_GE(pulse, 80) << "the selected marker's pulse";
+            else
+                EXPECT_EQ(pulse, 0) << "marker " << i << " is not selected";
+        }
         PlacedObject circuit;
         ASSERT_TRUE(FindPlaced(desc, std::string(WorldMapGroupPrefix(0)) + "1", &circuit));
         float x = 0.0f, y = 0.0f, sx = 0.0f, sy = 0.0f;

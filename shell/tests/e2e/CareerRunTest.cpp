@@ -6,9 +6,9 @@
 // yes: the run ends by itself. The save it leaves is read here by its layout (a 4-byte header, the
 // profile's garage, then the career block), not by the game's loader. The second run plays
 // "DemoCareerCheck.inputscript": the splash loads that save, the career resumes in free roam, no
-// prologue, at the place the save keeps, and the won event's marker is no longer up; the world map
-// opens and closes, and the career status's statistics page shows the saved cash and the circuit
-// races the save holds as won. Both runs are recorded (VX_JOYLOG=1) and each recording plays back
+// prologue and no intro again, at the place the save keeps, and the won event's marker is no
+// longer up; the world map opens and closes, and the career status's statistics page shows the
+// saved cash and the circuit races the save holds as won. Both runs are recorded (VX_JOYLOG=1) and each recording plays back
 // in step from the save folder as its run began; the first's playback writes the same profile into
 // the save.
 #include <gtest/gtest.h>
@@ -155,6 +155,11 @@ TEST_F(CareerRunTest, TheFirstEventIsWonSavedAndTheLoadedCareerResumesWhereItWas
                             check),
               0);
     EXPECT_EQ(check.find("SIGNAL fe:IG_PlayMovie.fng"), std::string::npos) << "no prologue again\n" << check;
+    // The intro ran in the first run before the save and does not run again: no intro step, and its
+    // phone does not open.
+    EXPECT_GE(FindFrom(lines, 0, "CAREER: intro step 9"), 0) << out;
+    EXPECT_EQ(FindFrom(checkLines, 0, "CAREER: intro step"), -1) << check;
+    EXPECT_EQ(FindFrom(checkLines, 0, "CAREER: phone opens"), -1) << check;
     // The markers: the won event's was up in the first run before its race and is gone now.
     char marker[64];
     std::snprintf(marker, sizeof(marker), "CAREER: marker zone 0x%08X key 0x%08X", bStringHash(kDemoCareerEventZone),
