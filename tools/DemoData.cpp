@@ -41,6 +41,7 @@
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineLoginScript.h"
 
 #include <array>
 #include <cctype>
@@ -1040,6 +1041,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OLCarLot.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewCar.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewTrack.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLMAIN.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},
@@ -1307,6 +1309,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoFrontEndScript(files);
     AppendDemoCareerScripts(files);
     AppendDemoShopScripts(files);
+    AppendDemoOnlineLoginScript(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

@@ -16,6 +16,7 @@
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -1016,6 +1017,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoPerformanceShopPackage(package)) return TellingItIsUp(DemoPerformanceShopPackage(package));
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
     if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
+    if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
     return Package(package);
 }
 
@@ -1157,6 +1159,7 @@ void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureD
     AppendDemoShopMenuTextures(textures);
     AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
+    AppendDemoOnlineMainMenuTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").

@@ -28,6 +28,7 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
 
@@ -335,6 +336,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellDialogStrings(l, german);
     AddDemoOnlineLoginStrings(l, german);
     AddDemoOnlineCarLotStrings(l, german);
+    AddDemoOnlineMainMenuStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);

@@ -507,11 +507,15 @@ UISelectPersona::~UISelectPersona()
 void UISelectPersona::Setup()
 {
     bool newRow = false;
+    int personas = 0;
     for (int slot = 0; slot < kLobbyPersonaSlots; slot++)
     {
         const char *name = PersonaSlotName(slot);
         if (name[0] != 0)
+        {
             AddLabelWidget(new ("OLSPPersonaThing") PersonaRow(name));
+            personas++;
+        }
         else if (!newRow && !DeleteMode)
         {
             AddValueWidget(new ("OLSPPersonaThing") NewPersonaRow());
@@ -521,6 +525,10 @@ void UISelectPersona::Setup()
     SelectInitialOption(1);
     if (FEObject *title = FEngFindString(PackageName, kTitleObject))
         FEngSetLanguageHash(title, DeleteMode ? kTextTitleDelete : kTextTitleSelect);
+    // Scripted runs wait for a persona to choose (one made on the page comes with the rebuild).
+    SysTracePrint(SYS_TRACE_FE, "ONLINE LOGIN: persona page, %d personas\n", personas);
+    if (personas > 0)
+        InputScriptSignal("olpersonas");
 }
 
 void UISelectPersona::ShowWaitMessage(uint32_t text, const char *name)

@@ -5,6 +5,8 @@
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/ISPConnectScreen.h"
 #include "fe/online/OnlineCarLot.h"
+#include "fe/online/LobbyDisconnectHandler.h"
+#include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -84,6 +86,7 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_NEWS_PACKAGE, CreateUIOnlineNews, 0},
     {OL_DISCONNECT_BG_PACKAGE, CreateUIOnlineDisconnectBG, 0},
     {OL_DISCONNECT_PACKAGE, CreateUIOnlineDisconnect, 0},
+    {OL_MAIN_PACKAGE, CreateUIOnlineMainMenu, 0x4405},
 };
 
 } // namespace
@@ -100,6 +103,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
     InstallOnlineCarLotLinks();
+    gOnlineLobbyLostHandler = OnLobbyLost;
 }
 
 void RegisterOnlineScreens()

@@ -366,6 +366,9 @@ void OnlineRaceManager::Update(bool noWorldStep)
             if (gOnlineNetLinks.OpenNetwork != nullptr) gOnlineNetLinks.OpenNetwork();
             EnterMatch();
         }
+        else if (gOnlineNetLinks.LobbyUpdate != nullptr)
+            // The front end's online play: the lobby is worked once a frame.
+            gOnlineNetLinks.LobbyUpdate();
         break;
     case ONLINE_STATE_WAITING:
         if (IsStampSet(WaitStamp) && StartTime <= 0.0f && CountActiveRemote() > 0)

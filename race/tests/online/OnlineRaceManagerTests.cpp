@@ -74,6 +74,32 @@ TEST(OnlineRacerTest, ARacerCompetesInStatesOneToThreeOnly)
     }
 }
 
+// In the front end's online play the manager, once activated, works the lobby every frame; not
+// before, not in a boot-to-race match, and not once the match has begun.
+TEST_F(OnlineRaceManagerTest, ActivatedInTheFrontEndItWorksTheLobbyEachFrame)
+{
+    static int sLobbyFrames;
+    sLobbyFrames = 0;
+    gOnlineNetLinks.LobbyUpdate = [] { sLobbyFrames++; };
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.Update(false);
+    EXPECT_EQ(sLobbyFrames, 0) << "not activated";
+    m.Activate();
+    for (int frame = 0; frame < 3; frame++)
+        m.Update(frame == 1);
+    EXPECT_EQ(sLobbyFrames, 3);
+    m.EnterMatch();
+    m.Update(false);
+    EXPECT_EQ(sLobbyFrames, 3) << "the match has begun";
+    m.Stop(false);
+    m.State = ONLINE_STATE_OFF;
+    m.SkipFrontEnd = 1;
+    m.Activate();
+    m.Update(false);
+    EXPECT_EQ(sLobbyFrames, 3) << "a boot-to-race match has no lobby";
+    m.SkipFrontEnd = 0;
+}
+
 TEST_F(OnlineRaceManagerTest, HostDropsSlowPeersAfter35SecondsAClientWaits55)
 {
     OnlineRaceManager &m = TheOnlineRaceManager;
