@@ -7,6 +7,7 @@
 #include "base/StringHash.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoHelpBarKeys.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoOnlineLoginPackages.h"
@@ -505,11 +506,12 @@ FEngPackageDesc Package(const char *name)
             std::snprintf(icon, sizeof(icon), "icon_%u", i + 1);
             std::snprintf(caption, sizeof(caption), "button%u", i + 1);
             const float x = kDemoHelpSlotFirstX + kDemoHelpSlotStep * (float)i;
-            FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0, 0);
-            image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0); // over the bar
+            // The package's picture is the plain button; the bar gives each icon its button's key cap.
+            FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconWidth, kDemoHelpIconHeight, 0xFFFFFFFF, 0);
+            image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconWidth, kDemoHelpIconHeight, 0xFFFFFFFF); // over the bar
             image.Scripts.push_back(Named("Init_Pulse", 600));
             FEngObjectDesc text =
-                Text(20 + i, caption, x + kDemoHelpIconSize * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
+                Text(20 + i, caption, x + kDemoHelpIconWidth * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
             // The looks of the pause modes: in a race, on its results, the pause menu, its options.
             for (const char *mode : {"Pause_Options", "In_Game", "Event_Results", "Pause_Menu_Main"})
             {
@@ -1029,6 +1031,8 @@ void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
     std::vector<TextureDesc> textures = DemoHudTextures();
     // The option groups' icons, shown by the options and, during a race, by the pause options.
     AppendDemoOptionGroupIcons(textures);
+    // The help bar's key caps, with the bar in this bundle.
+    AppendDemoHelpBarKeyTextures(textures);
     std::vector<FEngFontDesc> fonts;
     CollectDemoFonts(&textures, &fonts);
     w.AlignNextChunk(16);

@@ -7,6 +7,7 @@
 #include "tools/ChunkWriter.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/DemoData.h"
+#include "tools/DemoHelpBarKeys.h"
 
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w);
 // The help bar ("UI_PC_Help_Bar.fng") along the screen's bottom (from the screen's centre, y
 // down): the bar's top and height, and its six button slots, each an icon and the caption after it.
 constexpr float kDemoHelpBarTop = 192.0f, kDemoHelpBarHeight = 48.0f;
-constexpr float kDemoHelpSlotFirstX = -310.0f, kDemoHelpSlotStep = 106.0f, kDemoHelpIconSize = 16.0f;
+// The icons are key caps, as wide and tall as their textures (one texel a pixel).
+constexpr float kDemoHelpSlotFirstX = -310.0f, kDemoHelpSlotStep = 106.0f;
+constexpr float kDemoHelpIconWidth = (float)kDemoHelpKeyWidth, kDemoHelpIconHeight = (float)kDemoHelpKeyHeight;
 constexpr float kDemoHelpCaptionGap = 6.0f;
 // The middle of the bar's lower row, where the slots stand.
 constexpr float kDemoHelpButtonRow = kDemoHelpBarTop + kDemoHelpBarHeight - 14.0f;
