@@ -509,6 +509,9 @@ FEngPackageDesc Package(const char *name)
             // The package's picture is the plain button; the bar gives each icon its button's key cap.
             FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconWidth, kDemoHelpIconHeight, 0xFFFFFFFF, 0);
             image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconWidth, kDemoHelpIconHeight, 0xFFFFFFFF); // over the bar
+            float corners[4];
+            DemoHelpKeyTextureCorners(corners);
+            std::memcpy(&image.Start[17], corners, sizeof(corners));
             image.Scripts.push_back(Named("Init_Pulse", 600));
             FEngObjectDesc text =
                 Text(20 + i, caption, x + kDemoHelpIconWidth * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
@@ -1111,15 +1114,22 @@ static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque
     textures.push_back(DemoLogoTexture(names.back(), 0xFF606060u));
 }
 
+void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
+{
+    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
+    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
+    // A plain image shows its own colour and alpha: a panel below full alpha lets what is under it
+    // through.
+    textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
+    textures.back().BlendMode = 1;
+}
+
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
-    // The front end's textures, resident while its bundle is: the packages' button and highlight
-    // the main menu's icons and the profile screens' items, one colour each.
-    std::vector<TextureDesc> textures = {
-        SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0),
-        SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000),
-        SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF),
-    };
+    // The front end's textures, resident while its bundle is: the packages' button and highlight,
+    // the plain white, the main menu's icons and the profile screens' items.
+    std::vector<TextureDesc> textures;
+    AppendDemoFrontEndPlainTextures(textures);
     for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
     {
         // In shades of the choice's colour alone, the colour that tells the choices apart.

@@ -33,10 +33,11 @@ uint32_t Mix(uint32_t under, uint32_t over, int part)
     return out;
 }
 
-// The blank cap: a rounded face shading down to a darker front, a dark rim, clear corners.
-std::vector<uint32_t> BlankCap(int w, int h)
+// The blank cap, w x h in the left of a texture `stride` texels wide: a rounded face shading down to
+// a darker front, a dark rim, clear corners.
+std::vector<uint32_t> BlankCap(int w, int h, int stride)
 {
-    std::vector<uint32_t> texels((size_t)w * h, 0u);
+    std::vector<uint32_t> texels((size_t)stride * h, 0u);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
         {
@@ -50,12 +51,20 @@ std::vector<uint32_t> BlankCap(int w, int h)
                 c = kSkirt;
             else
                 c = Mix(kFace, kFaceLow, 255 * (y - 1) / std::max(1, h - 3 - kSkirtRows));
-            texels[(size_t)y * w + x] = c;
+            texels[(size_t)y * stride + x] = c;
         }
     return texels;
 }
 
 } // namespace
+
+void DemoHelpKeyTextureCorners(float corners[4])
+{
+    corners[0] = 0.0f;
+    corners[1] = 0.0f;
+    corners[2] = ((float)kDemoHelpKeyWidth + 1.0f) / (float)kDemoHelpKeyTextureWidth;
+    corners[3] = ((float)kDemoHelpKeyHeight + 1.0f) / (float)kDemoHelpKeyHeight;
+}
 
 void AppendDemoHelpBarKeyTextures(std::vector<TextureDesc> &textures)
 {
@@ -70,13 +79,13 @@ void AppendDemoHelpBarKeyTextures(std::vector<TextureDesc> &textures)
         {FE_NAV_KIND_PREVIEW, {0x25B6}, 9}, // play
     };
     static_assert(sizeof(rows) / sizeof(rows[0]) == FE_NAV_KINDS, "a cap for every kind");
-    const int w = kDemoHelpKeyWidth, h = kDemoHelpKeyHeight;
+    const int w = kDemoHelpKeyWidth, h = kDemoHelpKeyHeight, stride = kDemoHelpKeyTextureWidth;
     const std::string font = DemoFontPath("DejaVuSansCondensed-Bold.ttf");
     for (const KeyRow &row : rows)
     {
-        TextureDesc t = SolidColourTexture(FENavButtonIconNames[row.Kind], w, 0);
+        TextureDesc t = SolidColourTexture(FENavButtonIconNames[row.Kind], stride, 0);
         t.Height = h;
-        t.Texels = BlankCap(w, h);
+        t.Texels = BlankCap(w, h, stride);
         t.BlendMode = 1; // the corners are clear
         TrueTypeInk ink;
         std::string error;
@@ -93,7 +102,7 @@ void AppendDemoHelpBarKeyTextures(std::vector<TextureDesc> &textures)
                     const int tx = x0 + x, ty = y0 + y;
                     if (tx < 0 || tx >= w || ty < 0 || ty >= h)
                         continue;
-                    uint32_t &c = t.Texels[(size_t)ty * w + tx];
+                    uint32_t &c = t.Texels[(size_t)ty * stride + tx];
                     if ((c >> 24) != 0)
                         c = Mix(c, kInk, ink.Coverage[(size_t)y * ink.Width + x]);
                 }

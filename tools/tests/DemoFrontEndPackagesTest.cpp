@@ -128,8 +128,8 @@ TEST(DemoFrontEndPackages, EveryImageNamesATexture)
     EXPECT_GT(images, 500);
 }
 
-// The shop screens stand over the showroom: the front end draws a plain image unblended, so a
-// tinted backdrop would hide the showroom and its car. Every shop package's backdrop is clear.
+// The shop screens stand over the showroom: the front end draws an image of the packages' button
+// texture unblended, so a tinted backdrop would hide the showroom and its car. Every shop package's backdrop is clear.
 TEST(DemoFrontEndPackages, EveryShopScreensBackdropLetsTheShowroomThrough)
 {
     int shops = 0;

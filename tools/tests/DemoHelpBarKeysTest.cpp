@@ -22,27 +22,30 @@ TEST(DemoHelpBarKeys, EveryKindHasItsOwnInkedCap)
     std::vector<TextureDesc> caps;
     AppendDemoHelpBarKeyTextures(caps);
     ASSERT_EQ(caps.size(), (size_t)FE_NAV_KINDS);
-    const int w = kDemoHelpKeyWidth, h = kDemoHelpKeyHeight;
+    const int w = kDemoHelpKeyWidth, h = kDemoHelpKeyHeight, stride = kDemoHelpKeyTextureWidth;
     std::vector<std::vector<bool>> signs;
     for (int k = 0; k < FE_NAV_KINDS; k++)
     {
         const TextureDesc &t = caps[(size_t)k];
         SCOPED_TRACE(FENavButtonIconNames[k]);
         EXPECT_EQ(std::string(t.Name), FENavButtonIconNames[k]);
-        ASSERT_EQ(t.Width, w);
+        ASSERT_EQ(t.Width, stride);
         ASSERT_EQ(t.Height, h);
-        ASSERT_EQ(t.Texels.size(), (size_t)(w * h));
+        ASSERT_EQ(t.Texels.size(), (size_t)(stride * h));
         EXPECT_EQ(t.BlendMode, 1);
-        for (int corner : {0, w - 1, (h - 1) * w, h * w - 1})
+        for (int corner : {0, w - 1, (h - 1) * stride, (h - 1) * stride + w - 1})
             EXPECT_EQ(t.Texels[(size_t)corner] >> 24, 0u) << "corner " << corner << " clear";
+        for (int y = 0; y < h; y++)
+            for (int x = w; x < stride; x++)
+                ASSERT_EQ(t.Texels[(size_t)(y * stride + x)] >> 24, 0u) << "clear right of the cap at " << x << ", " << y;
         // The sign: ink inside the rim, on the face; the cap's middle row is not all one colour.
-        std::vector<bool> sign((size_t)(w * h), false);
+        std::vector<bool> sign((size_t)(stride * h), false);
         int inked = 0;
         for (int y = 2; y < h - 2; y++)
             for (int x = 2; x < w - 2; x++)
-                if (Ink(t.Texels[(size_t)(y * w + x)]))
+                if (Ink(t.Texels[(size_t)(y * stride + x)]))
                 {
-                    sign[(size_t)(y * w + x)] = true;
+                    sign[(size_t)(y * stride + x)] = true;
                     inked++;
                 }
         EXPECT_GE(inked, 6) << "a sign on the face";
