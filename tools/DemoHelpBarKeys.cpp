@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -14,8 +15,23 @@ namespace
 struct KeyRow
 {
     FENavButtonKind Kind;
-    std::vector<uint32_t> Sign; // the characters on the cap
+    std::vector<uint32_t> Sign; // the characters on the cap (none: the pictogram)
     int PixelSize;              // of the condensed bold face
+    const char *const *Pictogram = nullptr; // rows of '#' (inked) and '.', drawn in place of a sign
+    int PictogramRows = 0;
+};
+
+// The main menu's house (its glyph in the font is too small to read on a cap): a roof over a
+// body with a door.
+const char *const kHouse[] = {
+    "....#....",
+    "...###...",
+    "..#####..",
+    ".#######.",
+    "#########",
+    ".#######.",
+    ".##...##.",
+    ".##...##.",
 };
 
 const uint32_t kFace = 0xFFE8E8E8u, kFaceLow = 0xFFC4C4C4u, kSkirt = 0xFF8C8C8Cu, kRim = 0xFF505050u;
@@ -70,7 +86,7 @@ void AppendDemoHelpBarKeyTextures(std::vector<TextureDesc> &textures)
 {
     const KeyRow rows[] = {
         {FE_NAV_KIND_QUIT, {'Q'}, 11},
-        {FE_NAV_KIND_MAIN_MENU, {0x2302}, 15}, // a house
+        {FE_NAV_KIND_MAIN_MENU, {}, 0, kHouse, (int)(sizeof(kHouse) / sizeof(kHouse[0]))},
         {FE_NAV_KIND_ACCEPT, {0x21B5}, 12},    // the return arrow of Enter
         {FE_NAV_KIND_BACK, {'E', 's', 'c'}, 9},
         {FE_NAV_KIND_BUTTON0, {'P'}, 11},
@@ -89,9 +105,15 @@ void AppendDemoHelpBarKeyTextures(std::vector<TextureDesc> &textures)
         t.BlendMode = 1; // the corners are clear
         TrueTypeInk ink;
         std::string error;
-        if (!RenderTrueTypeText(font.c_str(), row.PixelSize, row.Sign, &ink, &error))
+        if (row.Pictogram != nullptr)
+        {
+            ink.Height = row.PictogramRows;
+            ink.Width = (int)std::strlen(row.Pictogram[0]);
+            for (int y = 0; y < ink.Height; y++)
+                for (int x = 0; x < ink.Width; x++) ink.Coverage.push_back(row.Pictogram[y][x] == '#' ? 255 : 0);
+        }
+        else if (!RenderTrueTypeText(font.c_str(), row.PixelSize, row.Sign, &ink, &error))
             std::fprintf(stderr, "help bar key %s: %s\n", t.Name, error.c_str());
-        else
         {
             // The sign centred on the face (the cap above its front).
             const int faceTop = 1, faceBottom = h - 1 - kSkirtRows;

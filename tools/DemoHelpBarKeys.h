@@ -1,8 +1,8 @@
 #pragma once
 // The help bar's button pictures: a keyboard key cap for each kind of button, with the key that
 // does what the button does (Enter accepts, Esc goes back, Q quits, P and C are the pad's buttons 0
-// and 1), or a sign where no key does it (the main menu's house, help's question mark, the audio
-// preview's play triangle). Each is drawn at the size the bar shows it, texel for pixel, in the
+// and 1), or a sign where no key does it (a house for the main menu, help's question mark, the
+// audio preview's play triangle). Each is drawn at the size the bar shows it, texel for pixel, in the
 // left of a texture of a power-of-two width (the rest clear).
 #include "tools/TexturePackWriter.h"
 

@@ -361,10 +361,16 @@ LanguageDesc DemoLanguage(const char *name)
     };
     for (const auto &option : options)
         add(FEHashUpper(option[0]), german ? option[2] : option[1]);
-    // The help bar's captions of the main menu's buttons (quit, accept, back).
+    // The help bar's captions of the main menu's buttons (quit, accept, back), and of the buttons
+    // the car select and the shops add: back to the main menu, accept (bits 0x8 and 0x100) and
+    // back (bit 0x200).
     add(0x1C101778u, german ? "BEENDEN" : "QUIT");
     add(0x9F1B2C7Au, german ? "AUSW\xc4HLEN" : "SELECT");
     add(0x1C0787E6u, german ? "ZUR\xdc" "CK" : "BACK");
+    add(0x545C5292u, german ? "HAUPTMEN\xdc" : "MAIN MENU");
+    add(0x7EFF16C2u, german ? "AUSW\xc4HLEN" : "SELECT");
+    add(0xE24B4BD5u, german ? "AUSW\xc4HLEN" : "SELECT");
+    add(0x018127BDu, german ? "ZUR\xdc" "CK" : "BACK");
     // The car types' names, shown under the showroom's car and in the results.
     for (const DemoCarName &car : GetDemoCarNames())
         l.Strings.push_back({FEHashUpper(("CAR_NAME_" + car.Type).c_str()), car.Shown});

@@ -80,9 +80,9 @@ struct DemoCaptions : ::testing::Test
     }
 };
 
-// The captions of the buttons, by their label: quit, accept and back on the help bar, the dialogs'
-// answers.
-const uint32_t kHelpLabels[] = {0x1C101778u, 0x9F1B2C7Au, 0x1C0787E6u};
+// The captions of the buttons, by their label: quit, accept, back and the main menu on the help
+// bar (with the other accept and back labels the demo screens ask for), the dialogs' answers.
+const uint32_t kHelpLabels[] = {0x1C101778u, 0x9F1B2C7Au, 0x1C0787E6u, 0x545C5292u, 0x7EFF16C2u, 0xE24B4BD5u, 0x018127BDu};
 const uint32_t kDialogLabels[] = {1593u, 63344u, 1564u, 0x541389E5u};
 
 } // namespace
