@@ -7,6 +7,7 @@
 #include "base/StringHash.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoHelpBarKeys.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoOnlineCarLotPackages.h"
@@ -507,11 +508,15 @@ FEngPackageDesc Package(const char *name)
             std::snprintf(icon, sizeof(icon), "icon_%u", i + 1);
             std::snprintf(caption, sizeof(caption), "button%u", i + 1);
             const float x = kDemoHelpSlotFirstX + kDemoHelpSlotStep * (float)i;
-            FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0, 0);
-            image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0); // over the bar
+            // The package's picture is the plain button; the bar gives each icon its button's key cap.
+            FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconWidth, kDemoHelpIconHeight, 0xFFFFFFFF, 0);
+            image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconWidth, kDemoHelpIconHeight, 0xFFFFFFFF); // over the bar
+            float corners[4];
+            DemoHelpKeyTextureCorners(corners);
+            std::memcpy(&image.Start[17], corners, sizeof(corners));
             image.Scripts.push_back(Named("Init_Pulse", 600));
             FEngObjectDesc text =
-                Text(20 + i, caption, x + kDemoHelpIconSize * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
+                Text(20 + i, caption, x + kDemoHelpIconWidth * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
             // The looks of the pause modes: in a race, on its results, the pause menu, its options.
             for (const char *mode : {"Pause_Options", "In_Game", "Event_Results", "Pause_Menu_Main"})
             {
@@ -1038,12 +1043,12 @@ std::vector<TextureDesc> DemoGlobalFrontEndTextures()
     // The plain button, highlight and white textures every package's plain images name: the
     // in-game screens (the world map, the career status, the help bar) are drawn while the front
     // end's bundle is gone, and an image whose texture is not resident draws black.
-    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
-    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
-    textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
+    AppendDemoFrontEndPlainTextures(textures);
     AppendDemoCareerMarkTextures(textures);
     // The option groups' icons, shown by the options and, during a race, by the pause options.
     AppendDemoOptionGroupIcons(textures);
+    // The help bar's key caps, with the bar in this bundle.
+    AppendDemoHelpBarKeyTextures(textures);
     return textures;
 }
 
@@ -1127,6 +1132,16 @@ static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque
     }
     names.push_back("GENERICPLACEHOLDER");
     textures.push_back(DemoLogoTexture(names.back(), 0xFF606060u));
+}
+
+void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
+{
+    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
+    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
+    // A plain image shows its own colour and alpha: a panel below full alpha lets what is under it
+    // through.
+    textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
+    textures.back().BlendMode = 1;
 }
 
 void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureDesc> &)> &use)
