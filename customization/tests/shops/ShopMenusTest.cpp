@@ -537,7 +537,7 @@ TEST_F(ShopMenusTest, UniquePartMenuOffersTheShopsEntriesWithNothingCurrent)
     sEntries.CategoryMode = 1;
     sEntries.Count = 1000;
     BuildUniquePartMenu(Menu);
-    EXPECT_EQ(Menu->Scroller.Count(), kMenuIcons);
+    EXPECT_EQ(Menu->Scroller.Count(), (int)kMenuIcons);
     NewMenu();
     sEntries.Count = -3;
     BuildUniquePartMenu(Menu);
