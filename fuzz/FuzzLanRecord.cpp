@@ -3,6 +3,7 @@
 // own address among them), each followed by a list of its game at a capacity
 // the input chooses, a look-up and the expiry pass; the clock moves with the
 // input. No socket is opened.
+#include "FuzzNetMemory.h"
 #include "net/lib/LanDirectory.h"
 #include "net/lib/NetAddress.h"
 
