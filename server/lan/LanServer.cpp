@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 #include <thread>
 
 namespace
@@ -45,23 +44,7 @@ void LanServerText(char *out, int size, int players)
 
 int LanServerTerritory()
 {
-    // As the game reads it: the nation of the user's settings, else the locale; 5 when neither says America.
-    static const char kGeo[] = "Control Panel\\International\\Geo";
-    static const char kInternational[] = "Control Panel\\International";
-    char text[257];
-    if (PlatformSettingsKeyExists(PLATFORM_SETTINGS_CURRENT_USER, kGeo))
-    {
-        if (PlatformSettingsRead(PLATFORM_SETTINGS_CURRENT_USER, kGeo, "Nation", text, sizeof(text)))
-            return std::strcmp(text, "244") == 0 || std::strcmp(text, "39") == 0 ? 0 : 5;
-        return 5;
-    }
-    if (PlatformSettingsKeyExists(PLATFORM_SETTINGS_CURRENT_USER, kInternational) &&
-        PlatformSettingsRead(PLATFORM_SETTINGS_CURRENT_USER, kInternational, "Locale", text, sizeof(text)))
-        return strcasecmp(text, "00000409") == 0 || strcasecmp(text, "00001009") == 0 ||
-                       strcasecmp(text, "00000C0C") == 0
-                   ? 0
-                   : 5;
-    return 5;
+    return PlatformSettingsUserInAmerica() ? 0 : 5;
 }
 
 // Announces the lobby with its player count, replacing the last announcement.
