@@ -100,7 +100,8 @@ void LanDirectoryClose(LanDirectory *directory);
 LanDirectory *LanDirectoryShared();
 
 // Lines "name\ttext\titem\n" for every transport item of every entry of the
-// game id (every game for null) (not this machine's own unless includeOwn) whose kind the filter
+// game id (of every game for null; not this machine's own unless includeOwn)
+// whose kind the filter
 // names (an empty filter takes every kind); a line that does not fit with 5
 // characters to spare ends the list with "...\n". The number of lines, or -1
 // when the capacity is under 5.
