@@ -202,6 +202,24 @@ static bool StartLogin(const LobbyServerSettings &settings, const char *body, Lo
     char name[LOBBY_NAME_TEXT];
     const int nameRead = LobbyReadText(body, "NAME", name, sizeof(name));
     const int passwordRead = LobbyReadText(body, "PASS", request->Job.Password, sizeof(request->Job.Password));
+    if (settings.OpenLogin)
+    {
+        // No hash: the name is the login, and nothing about a password is kept.
+        OPENSSL_cleanse(request->Job.Password, sizeof(request->Job.Password));
+        if (nameRead != 1 || name[0] == 0) return false;
+        if (LobbyDatabaseFindAccount(settings.Database, name, &request->Account) != LOBBY_DB_OK)
+        {
+            LobbyAccountRecord account;
+            std::memset(&account, 0, sizeof(account));
+            std::snprintf(account.Name, sizeof(account.Name), "%s", name);
+            if (LobbyDatabaseAddAccount(settings.Database, account) != LOBBY_DB_OK ||
+                LobbyDatabaseFindAccount(settings.Database, name, &request->Account) != LOBBY_DB_OK)
+                return false;
+        }
+        request->Known = true;
+        request->Job.Passed = true;
+        return false;
+    }
     if (nameRead == 1 && passwordRead == 1 &&
         LobbyDatabaseFindAccount(settings.Database, name, &request->Account) == LOBBY_DB_OK)
     {
