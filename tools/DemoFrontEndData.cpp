@@ -10,6 +10,7 @@
 #include "tools/DemoHudData.h"
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoOnlineLoginPackages.h"
+#include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
@@ -1009,6 +1010,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoCareerCoverPackage(package)) return DemoCareerCoverPackage(package);
     if (IsDemoPerformanceShopPackage(package)) return TellingItIsUp(DemoPerformanceShopPackage(package));
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
+    if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     return Package(package);
 }
 
@@ -1141,6 +1143,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     AppendDemoShopMenuTextures(textures);
     AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
+    AppendDemoOnlineRankingsTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").

@@ -10,6 +10,7 @@
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoOnlineLoginPackages.h"
+#include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoShellScreens.h"
 
 #include "base/StringHash.h"
@@ -333,6 +334,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellScreenStrings(l, german);
     AddDemoShellDialogStrings(l, german);
     AddDemoOnlineLoginStrings(l, german);
+    AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);
