@@ -24,8 +24,8 @@ const char kConfig[] = "CIRCUIT_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000
                        "SPRINT_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n"
                        "DRAG_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n"
                        "DRIFT_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n"
-                       "CROSS_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n"
-                       "URL_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n";
+                       "STREET_CROSS_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n"
+                       "ZEZ_TIER_POINTS=0,300,800,1600,2800,4400,6400,8800,12000,16000\n";
 
 // A ladder entry: name, points, place, wins and losses.
 struct Entry
@@ -71,6 +71,8 @@ class RankingsScreensTest : public OnlineScreens
         LanguageDesc demo;
         AddDemoOnlineRankingsStrings(demo, false);
         LanguageDesc language = NumberedLanguage();
+        for (uint32_t label : kOverallRaceTypeNames)
+            language.Strings.push_back({label, LabelText(label)});
         for (const LanguageStringDesc &s : demo.Strings)
             language.Strings.push_back(
                 {s.Label, LabelText(s.Label) + (s.Label == OL_CAREER_LABEL_HEADER ? " %s" : "")});
@@ -248,7 +250,9 @@ TEST_F(RankingsScreensTest, AShortLadderLeavesBlankRowsThatCannotBeSelectedAndAc
     EXPECT_TRUE(FEngIsPackageActive(OL_VIEW_CAREER_PACKAGE));
     FEngPopPackage(OL_VIEW_CAREER_PACKAGE);
     Frames(1);
-    LobbyCore::Get().CancelAllCommands();
+    // The server still answers the career view's request, which nobody waits for any more.
+    ReplyToOldest("user", 0, StatBody("Racer3", {}).c_str());
+    Frames(1);
 
     // The next race type has nobody on its ladder: nothing to select, nothing to open.
     SetSelectedUserName("Nobody");
@@ -279,6 +283,7 @@ TEST_F(RankingsScreensTest, AtTheTopThresholdTheEliteHeaderShowsAndTheBarHides)
     };
     for (const auto &c : cases)
     {
+        LobbyPersona::Get().Clear();
         UIOnlineOverallRankings *screen = OpenOverall(c.Points, {{"Me", c.Points, 7, 1, 1}}, Ladder(9));
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(Row("RANK_TEXT_%d", 10), "7") << c.Points;
