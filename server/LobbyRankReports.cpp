@@ -165,6 +165,24 @@ static void WriteStats(const int32_t values[STAT_VALUES], char *text, int capaci
         used += std::snprintf(text + used, (size_t)(capacity - used), "%s%d", i > 0 ? "," : "", values[i]);
 }
 
+void LobbyStatsWireText(const char *stored, char *out, int capacity)
+{
+    if (out == nullptr || capacity <= 0) return;
+    int32_t values[STAT_VALUES];
+    ReadStats(stored != nullptr ? stored : "", values);
+    int used = 0;
+    out[0] = 0;
+    bool separate = false;
+    for (int i = 0; i < STAT_VALUES && used < capacity; ++i)
+    {
+        char number[16];
+        const int digits = std::snprintf(number, sizeof(number), "%x", (uint32_t)values[i]);
+        used += std::snprintf(out + used, (size_t)(capacity - used), "%s%s", separate ? "," : "", number);
+        separate = digits < 8;
+    }
+    if (used >= capacity) out[capacity - 1] = 0;
+}
+
 static int32_t Capped(int64_t value)
 {
     return value > 0x7FFFFFFF ? 0x7FFFFFFF : value < 0 ? 0 : (int32_t)value;

@@ -155,11 +155,16 @@ FEngPackageDesc Base(const char *name, uint32_t backdrop)
 // The performance bar: its backing, fill, handle and (on the ladders) its corner.
 void AddPerformanceBar(FEngPackageDesc &p, uint32_t guid, const char *fill, bool corner, float y)
 {
-    p.Objects.push_back(Panel(guid, "performance_backing", 0, y, 300, 14, 0xFF243A54));
-    p.Objects.push_back(Panel(guid + 1, fill, 0, y, 296, 10, kAccent));
-    p.Objects.push_back(Panel(guid + 2, "performance_tab", 0, y, 46, 18, 0xFFE0E0E0));
+    p.Objects.push_back(Panel(guid, "performance_backing", 0, y, 300, 20, 0xFF243A54));
+    // The fill and the handle in front of the backing, the handle the taller.
+    FEngObjectDesc bar = Panel(guid + 1, fill, 0, y, 208, 8, kAccent);
+    bar.Start = FEngObjectStart(1, 0, y, 9.0f, 208, 8, kAccent);
+    p.Objects.push_back(bar);
+    FEngObjectDesc tab = Panel(guid + 2, "performance_tab", 0, y, 10, 16, 0xFFE0E0E0);
+    tab.Start = FEngObjectStart(1, 0, y, 8.0f, 10, 16, 0xFFE0E0E0);
+    p.Objects.push_back(tab);
     if (corner)
-        p.Objects.push_back(Panel(guid + 3, "performance_corner", 152, y, 6, 18, 0xFFE0A020));
+        p.Objects.push_back(Panel(guid + 3, "performance_corner", 150, y, 6, 20, 0xFFE0A020));
 }
 
 // The statistics of a user in two columns, captions left and values right, under the name.
@@ -169,11 +174,11 @@ void AddStatistics(FEngPackageDesc &p, uint32_t guid, float top)
     int i = 0;
     for (const StatRow &row : kStatRows)
     {
-        const float x = i < 6 ? -260.0f : 20.0f;
+        const float x = i < 6 ? -280.0f : 10.0f;
         const float y = top + 30.0f * (float)(i % 6);
-        p.Objects.push_back(Panel(guid++, "", x + 120, y, 250, 24, kRowColour));
-        p.Objects.push_back(Label(guid++, "", 0, x, y, Own(row.Caption), "", kSmallFont, kLeftCentredDown));
-        p.Objects.push_back(Label(guid++, "", row.Value, x + 235, y, 0, "", kBodyFont, kLeftCentredDown));
+        p.Objects.push_back(Panel(guid++, "", x + 130, y, 272, 24, kRowColour));
+        p.Objects.push_back(Label(guid++, "", 0, x + 6, y, Own(row.Caption), "", kSmallFont, kLeftCentredDown));
+        p.Objects.push_back(Label(guid++, "", row.Value, x + 170, y, 0, "", kBodyFont, kLeftCentredDown));
         i++;
     }
 }
@@ -271,15 +276,19 @@ FEngPackageDesc Overall()
     p.Objects.push_back(Panel(40, "", 0, 99, 580, 2, kAccent));
     AddLadderRow(p, 10, 116);
     ScrollBar(p, 50, "ScrollBar", 302, -124, 212);
-    // Up, down, left and right under the ladder.
-    const uint32_t arrows[4] = {0x444969FDu, 0x444969FEu, 0x7DDBCA44u, 0x7DDBCA45u};
+    // Up, down, left and right: click areas over the scroll bars' arrows, seen only as they blink.
+    const struct
+    {
+        uint32_t Hash;
+        float X, Y;
+    } arrows[4] = {{0x444969FDu, 302, -136}, {0x444969FEu, 302, 100}, {0x7DDBCA44u, 68, -134}, {0x7DDBCA45u, 272, -134}};
     for (uint32_t i = 0; i < 4; i++)
     {
-        FEngObjectDesc arrow = Placed(1, 60 + i, "", arrows[i], -250.0f + 30.0f * (float)i, 200, 22, 16, 0xFF304868, 0);
-        RowLooks(arrow, 0xFF304868);
+        FEngObjectDesc arrow = Placed(1, 60 + i, "", arrows[i].Hash, arrows[i].X, arrows[i].Y, 20, 20, 0x00304868, 0);
+        RowLooks(arrow, 0x00304868);
         p.Objects.push_back(arrow);
     }
-    p.Objects.push_back(Label(70, "", 0x69B86FF6u, -200, 160, 0, "", kSmallFont, kLeftCentredDown));
+    p.Objects.push_back(Label(70, "", 0x69B86FF6u, -290, 160, 0, "", kSmallFont, kLeftCentredDown));
     FEngObjectDesc elite = Label(71, "ELITE_HEADER", 0, 60, 160, Own("OL_RANK_ELITE"), "", kTitleFont, kCentred);
     elite.Scripts.push_back(Colour("show", 0xFFE0C040));
     elite.Scripts.push_back(Colour("hide", 0x00E0C040));

@@ -48,6 +48,14 @@ const uint32_t kOverallHeader = 0x69B86FF6u;
 const uint32_t kOverallHeaderLabel = 0xA1F55FBFu;
 const uint32_t kTierNameNone = 0;
 
+// Runs a script on the root of another package, only while that package is up (a package that is
+// not would have the search fall back to any package's root, this one's too).
+void SetRootScript(const char *package, const char *script)
+{
+    if (FEngFindPackage(package) != nullptr)
+        FEngSetScript(package, OL_RANK_ROOT, script, true);
+}
+
 const char *LabelText(uint32_t label)
 {
     const char *text = GetLanguageString(label);
@@ -760,7 +768,7 @@ void UIOnlineViewCareer::NotificationMessage(uint32_t message, FEObject *, uint3
     case OL_CAREER_WAIT_BUTTON: FEngSetScript(PackageName, OL_RANK_ROOT, "FORWARD", true); break;
     case FE_MESSAGE_INIT_COMPLETE:
         for (const char *package : {OL_RANKINGS_OVERALL_PACKAGE, "UI_OLZJMessenger.fng", "UI_OL_FriendDialogue.fng"})
-            FEngSetScript(package, OL_RANK_ROOT, "DIM", true);
+            SetRootScript(package, "DIM");
         break;
     case OL_RANK_MOUSE:
         if (BackImage != nullptr && FEngIsMouseClickOver(BackImage))
@@ -768,7 +776,7 @@ void UIOnlineViewCareer::NotificationMessage(uint32_t message, FEObject *, uint3
         break;
     case FE_MESSAGE_EXIT_COMPLETE:
         for (const char *package : {"UI_OL_FriendDialogue.fng", OL_RANKINGS_OVERALL_PACKAGE})
-            FEngSetScript(package, OL_RANK_ROOT, "UNDIM", true);
+            SetRootScript(package, "UNDIM");
         Closing = 1;
         break;
     case FE_MESSAGE_TICK:
