@@ -27,18 +27,6 @@ const char kAuth[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 class RankingsServerTest : public OnlineScreens
 {
   protected:
-    bool MakePlayer(MenuScreen *host, const char *name)
-    {
-        if (!LogInNewAccount(host, name))
-            return false;
-        bool made = false;
-        if (LobbyAccount::Get().CreatePersona(name, [](const LobbyEvent *, void *done) {
-                *(bool *)done = true;
-                return 0;
-            }, &made) <= 0)
-            return false;
-        return FramesUntil([&] { return made; });
-    }
     // The answer code of one command over a probe (the pushes before it passed over).
     static uint32_t Command(LobbyProbeClient *probe, const char (&tag)[5], const std::string &body)
     {
