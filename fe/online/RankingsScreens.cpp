@@ -524,6 +524,21 @@ void UIOnlineOverallRankings::OpenCareer(const char *name)
 
 void UIOnlineOverallRankings::HandleMouse()
 {
+    // A click on a shown row selects it and opens that player's career view.
+    for (int row = 1; row <= kRows && row <= Shown; row++)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "High_Light_Bar_%d", row);
+        FEObject *bar = FEngFindObjectByName(PackageName, name);
+        if (bar != nullptr && Names[row - 1][0] != 0 && FEngIsMouseClickOver(bar))
+        {
+            SelectionPosition += row - SelectedRow;
+            SelectedRow = row;
+            HighlightRow();
+            FEngQueuePackageMessage(FE_BUTTON_PRESSED, PackageName, 0);
+            return;
+        }
+    }
     for (int i = 0; i < 6; i++)
         if (Images[i] != nullptr && FEngIsMouseClickOver(Images[i]))
         {
@@ -531,10 +546,11 @@ void UIOnlineOverallRankings::HandleMouse()
             FEngQueuePackageMessage(kOverallImageMessages[i], PackageName, 0);
             return;
         }
+    auto back = [](int result) { return result == FE_SCROLL_BACK || result == FE_SCROLL_PAGE_BACK; };
     if (Bars[1].Tick() != FE_SCROLL_NONE)
-        FEngQueuePackageMessage(Bars[1].Result < 0 ? FE_PAD_LEFT : FE_PAD_RIGHT, PackageName, 0);
+        FEngQueuePackageMessage(back(Bars[1].Result) ? FE_PAD_LEFT : FE_PAD_RIGHT, PackageName, 0);
     else if (Bars[2].Tick() != FE_SCROLL_NONE)
-        FEngQueuePackageMessage(Bars[2].Result < 0 ? FE_PAD_UP : FE_PAD_DOWN, PackageName, 0);
+        FEngQueuePackageMessage(back(Bars[2].Result) ? FE_PAD_UP : FE_PAD_DOWN, PackageName, 0);
     FEObject *own = FEngFindObjectByName(PackageName, "High_Light_Bar_10");
     if (own != nullptr && FEngIsMouseClickOver(own))
         OpenCareer(TheFEDatabase.GetPlayerName());

@@ -428,6 +428,22 @@ TEST_F(RankingsScreensTest, LeavingTheCareerViewWhileItsRequestIsPendingCancelsI
     EXPECT_TRUE(NothingAsked());
 }
 
+TEST_F(RankingsScreensTest, BackPlaysTheCareerViewsExitAndThenClosesIt)
+{
+    SetSelectedUserName("Rival");
+    ASSERT_TRUE(FEngPushPackage(OL_VIEW_CAREER_PACKAGE, nullptr, 255, nullptr));
+    Frames(2);
+    MenuScreen *screen = FEngFindMenuScreen(OL_VIEW_CAREER_PACKAGE);
+    ASSERT_NE(screen, nullptr);
+    Sent();
+    ReplyToOldest("user", 0, StatBody("Rival", {}).c_str());
+    Frames(1);
+    Send(screen, FE_PAD_BACK);
+    EXPECT_TRUE(FEngIsScriptRunning(OL_VIEW_CAREER_PACKAGE, OL_RANK_ROOT, "FORWARD"));
+    EXPECT_TRUE(FEngIsPackageActive(OL_VIEW_CAREER_PACKAGE)) << "the exit plays first";
+    EXPECT_TRUE(FramesUntil([] { return !FEngIsPackageActive(OL_VIEW_CAREER_PACKAGE); }));
+}
+
 TEST_F(RankingsScreensTest, TheCareerViewPrintsSpeedAndDistanceInTheProfilesUnits)
 {
     const struct
