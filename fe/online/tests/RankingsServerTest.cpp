@@ -87,6 +87,7 @@ TEST_F(RankingsServerTest, ThePersonalPageShowsTheResultTheServerRecordedForAFin
     ChunkWriter w;
     AddDemoFrontEndPackage(w, OL_RANKINGS_PERSONAL_PACKAGE);
     AddDemoFrontEndPackage(w, OL_RANKINGS_PACKAGE);
+    AddDemoFrontEndPackage(w, OL_RANKINGS_OVERALL_PACKAGE);
     Files.Register(w);
     MenuScreen *host = Host();
     ASSERT_TRUE(MakePlayer(host, "Kestrel"));
@@ -143,6 +144,25 @@ TEST_F(RankingsServerTest, ThePersonalPageShowsTheResultTheServerRecordedForAFin
     EXPECT_EQ(page->Info.Stat[8], 10);
     EXPECT_EQ(page->Info.Stat[0], 10);
     EXPECT_EQ(page->Info.Stat[3], 50000) << "top speed in thousandths";
+
+    // The circuit ladder's own row carries the recorded race: one race, one win, no loss.
+    // (Leaving a view cancels the lobby's commands, so the page goes before the ladder opens.)
+    FEngPopPackage(OL_RANKINGS_PERSONAL_PACKAGE);
+    Frames(1);
+    ASSERT_TRUE(FEngPushPackage(OL_RANKINGS_OVERALL_PACKAGE, nullptr, 1, nullptr));
+    Frames(2);
+    auto *ladder = dynamic_cast<UIOnlineOverallRankings *>(FEngFindMenuScreen(OL_RANKINGS_OVERALL_PACKAGE));
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return ladder->Pending < 0 && ladder->WaitDialog == 0; }));
+    auto named = [](const char *name) {
+        FEObject *o = FEngFindObjectByName(OL_RANKINGS_OVERALL_PACKAGE, name);
+        return o != nullptr ? FEngTestObjects::Text(o) : std::string("(none)");
+    };
+    EXPECT_EQ(named("RANK_NAME_10"), "Ashgrove");
+    EXPECT_EQ(named("RANK_POINTS_10"), "10");
+    EXPECT_EQ(named("ROW_1_VALUE_10"), "1") << "races";
+    EXPECT_EQ(named("ROW_2_VALUE_10"), "1") << "wins";
+    EXPECT_EQ(named("ROW_3_VALUE_10"), "0") << "losses";
 }
 
 } // namespace
