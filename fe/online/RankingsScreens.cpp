@@ -155,8 +155,13 @@ void UIOnlineRankingsMenu::Setup()
 void UIOnlineRankingsMenu::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     IconScrollerMenu::NotificationMessage(message, object, one, package);
-    if (message == FE_MESSAGE_BUTTON_PRESSED)
+    // A choice runs the menu's exit; its end has the chosen option switch to its view.
+    if (message == FE_MESSAGE_BUTTON_PRESSED && RememberedMessage == FE_MESSAGE_BUTTON_PRESSED)
+    {
         FEScreenSetValue(PackageName, Scroller.GetCurrentIndex());
+        if (!FEngIsScriptRunning(PackageName, FE_OBJECT_MENU_FORWARD, "FORWARD"))
+            FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD, true);
+    }
     if (message == FE_MESSAGE_PAD_BACK)
         FEngSwitchPackage(PackageName, "UI_OLMAIN.fng", nullptr);
 }

@@ -527,6 +527,46 @@ TEST_F(RankingsScreensTest, TheMenuOffersTheThreeViewsAndTheMainMenuCanOpenIt)
     Send(menu, FE_PAD_BACK);
     EXPECT_TRUE(FEngIsPackageActive(OL_MAIN_PACKAGE));
     EXPECT_FALSE(FEngIsPackageActive(OL_RANKINGS_PACKAGE));
+
+    // Pressed, the second option opens the ladders once the menu's exit has run.
+    ASSERT_TRUE(OpenOnlineRankings(OL_MAIN_PACKAGE));
+    Frames(2);
+    menu = dynamic_cast<UIOnlineRankingsMenu *>(FEngFindMenuScreen(OL_RANKINGS_PACKAGE));
+    ASSERT_NE(menu, nullptr);
+    menu->Scroller.SetCurrent(menu->Scroller.ItemAt(2));
+    Send(menu, FE_BUTTON_PRESSED);
+    EXPECT_TRUE(FramesUntil([] { return FEngIsPackageActive(OL_RANKINGS_OVERALL_PACKAGE); }));
+    EXPECT_FALSE(FEngIsPackageActive(OL_RANKINGS_PACKAGE));
+    LobbyCore::Get().CancelAllCommands();
+}
+
+TEST_F(RankingsScreensTest, BackFromAViewReturnsToTheMenuAndCancelsWhatItAsked)
+{
+    const char *const views[] = {OL_RANKINGS_PERSONAL_PACKAGE, OL_RANKINGS_OVERALL_PACKAGE, OL_RANKINGS_MONTHLY_PACKAGE};
+    for (const char *view : views)
+    {
+        ASSERT_TRUE(FEngPushPackage(view, nullptr, 1, nullptr));
+        Frames(2);
+        MenuScreen *screen = FEngFindMenuScreen(view);
+        ASSERT_NE(screen, nullptr) << view;
+        const LobbyCommand *asked = LobbyCore::Get().InFlight();
+        ASSERT_NE(asked, nullptr) << view;
+        const bool snap = asked->Code == LobbyTag("snap");
+        Send(screen, FE_PAD_BACK);
+        EXPECT_FALSE(FEngIsPackageActive(view)) << view;
+        EXPECT_TRUE(FEngIsPackageActive(OL_RANKINGS_PACKAGE)) << view;
+        EXPECT_TRUE(NothingAsked()) << view << ": leaving cancels what it asked";
+        // The server's answer to what was in flight reaches nobody.
+        if (snap)
+            ReplyToOldest("snap", 0, "CHAN=18 START=0 RANGE=0");
+        else
+            ReplyToOldest("user", 0, StatBody("Me", {}).c_str());
+        Frames(1);
+        EXPECT_EQ(gFECurrentDialog.Handle, 0) << view;
+        EXPECT_TRUE(NothingAsked()) << view;
+        FEngPopPackage(OL_RANKINGS_PACKAGE);
+        Frames(1);
+    }
 }
 
 } // namespace
