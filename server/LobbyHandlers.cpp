@@ -446,8 +446,11 @@ static void HandleUserInfo(const LobbyServerSettings &settings, const char *body
     }
     char reply[REPLY_TEXT] = "";
     TagFieldSetString(reply, sizeof(reply), "PERS", persona.Name);
-    TagFieldSetString(reply, sizeof(reply), "STAT", stats.Stat);
-    TagFieldSetString(reply, sizeof(reply), "LMSTAT", stats.LastMonthStat);
+    char wire[LOBBY_STATS_TEXT];
+    LobbyStatsWireText(stats.Stat, wire, sizeof(wire));
+    TagFieldSetString(reply, sizeof(reply), "STAT", wire);
+    LobbyStatsWireText(stats.LastMonthStat, wire, sizeof(wire));
+    TagFieldSetString(reply, sizeof(reply), "LMSTAT", wire);
     TagFieldSetInt(reply, sizeof(reply), "LGAME", stats.LastGame);
     Reply(out, LobbyTag("user"), 0, reply);
 }
@@ -470,7 +473,9 @@ static void HandleOnline(const LobbyServerSettings &settings, const char *body, 
     char reply[REPLY_TEXT] = "";
     TagFieldSetInt(reply, sizeof(reply), "I", int32_t(persona.Id & 0x7FFFFFFF));
     TagFieldSetString(reply, sizeof(reply), "N", persona.Name);
-    TagFieldSetString(reply, sizeof(reply), "S", stats.Stat);
+    char wire[LOBBY_STATS_TEXT];
+    LobbyStatsWireText(stats.Stat, wire, sizeof(wire));
+    TagFieldSetString(reply, sizeof(reply), "S", wire);
     TagFieldSetString(reply, sizeof(reply), "X", aux);
     Reply(out, LobbyTag("onln"), 0, reply);
 }

@@ -12,6 +12,7 @@
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
+#include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
@@ -1023,6 +1024,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
     if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
+    if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     return Package(package);
 }
 
@@ -1175,6 +1177,7 @@ void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureD
     AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
     AppendDemoOnlineMainMenuTextures(textures);
+    AppendDemoOnlineRankingsTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").

@@ -11,6 +11,7 @@
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
+#include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoShellScreens.h"
 
 #include "base/StringHash.h"
@@ -337,6 +338,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineLoginStrings(l, german);
     AddDemoOnlineCarLotStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
+    AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);

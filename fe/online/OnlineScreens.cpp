@@ -12,6 +12,7 @@
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
+#include "fe/online/RankingsScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/screens/FEDialogs.h"
@@ -87,6 +88,11 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_DISCONNECT_BG_PACKAGE, CreateUIOnlineDisconnectBG, 0},
     {OL_DISCONNECT_PACKAGE, CreateUIOnlineDisconnect, 0},
     {OL_MAIN_PACKAGE, CreateUIOnlineMainMenu, 0x4405},
+    {OL_RANKINGS_PACKAGE, CreateUIOnlineRankingsMenu, 0x4405},
+    {OL_RANKINGS_PERSONAL_PACKAGE, CreateUIOnlinePersonalRankings, 0x4401},
+    {OL_RANKINGS_OVERALL_PACKAGE, CreateUIOnlineOverallRankings, 0x4405},
+    {OL_RANKINGS_MONTHLY_PACKAGE, CreateUIOnlineMonthlyRankings, 0x4401},
+    {OL_VIEW_CAREER_PACKAGE, CreateUIOnlineViewCareer, 0x400},
 };
 
 } // namespace
