@@ -18,6 +18,7 @@
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoOnlineMainMenu.h"
+#include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -1023,6 +1024,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
     if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
+    if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
     return Package(package);
 }
 
@@ -1175,6 +1177,7 @@ void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureD
     AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
     AppendDemoOnlineMainMenuTextures(textures);
+    AppendDemoOnlineMessengerTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").

@@ -206,14 +206,14 @@ bool MessengerGroupHolds(int group, MessengerBuddy *user)
     }
 }
 
-void ShowMessengerError(const char *package, int code)
+void ShowMessengerError(const char *package, int code, uint32_t message)
 {
     if (code == MESSENGER_CANCELLED)
         return;
     uint32_t label = kErrorOther;
     if (code == MESSENGER_FULL && FindLanguageString(kErrorFull) != nullptr)
         label = kErrorFull;
-    ShowDialogOneButtonLang(package, kDialogPackage, FE_LABEL_OK, 0, 0, label);
+    ShowDialogOneButtonLang(package, kDialogPackage, FE_LABEL_OK, message, message, label);
 }
 
 bool OpenOnlineMessenger(const char *callingPackage)
@@ -902,7 +902,7 @@ void UIOnlineZJM_Options::SendOrWithdrawInvite()
     const uint32_t flags = UserFlags(user.User);
     if (!FEngIsPackageActive(OL_GAME_ROOM_PACKAGE))
     {
-        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, 0, 0, kNoGameRoom);
+        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kNoGameRoom);
         return;
     }
     if (user.InvitedByUs || (flags & kFlagInviteOut))
@@ -917,7 +917,7 @@ void UIOnlineZJM_Options::SendOrWithdrawInvite()
         }
         const int result = MessengerAnswerInvite(Client(), user.Name, 2, OnInviteRevoked, this);
         if (result < 0)
-            ShowMessengerError(PackageName, result);
+            ShowMessengerError(PackageName, result, FE_DIALOG_OK);
         else
             Wait(kRevokeWait);
         return;
@@ -930,16 +930,16 @@ void UIOnlineZJM_Options::SendOrWithdrawInvite()
     }
     if (user.Presence == 5)
     {
-        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, 0, 0, kInGameElsewhere);
+        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kInGameElsewhere);
         return;
     }
     const int result = LobbyChat::Get().SendInvite(user.Name);
     if (result == -13)
-        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, 0, 0, kInviteFull, user.Name);
+        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kInviteFull, user.Name);
     else if (result == -16)
-        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, 0, 0, kInviteTooMany);
+        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kInviteTooMany);
     else if (result == -14)
-        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, 0, 0, kInviteRefused);
+        ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kInviteRefused);
     else
     {
         FEngSetScript(PackageName, OL_MESSENGER_ROOT, "FORWARD", true);
@@ -967,7 +967,7 @@ void UIOnlineZJM_Options::RunAction(int code)
         if (user.Friend)
         {
             if (LobbyMessengerState::Get().Closing[0] != 0 && !FEngIsPackageActive(OL_GAME_ROOM_PACKAGE))
-                ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, 0, 0, kRemoveRefused);
+                ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kRemoveRefused);
             else
                 ShowDialogTwoButtonLang(PackageName, kDialogPackage, kButtonYes, kButtonNo, 5, 0, 0, 0, kAskRemove);
         }
@@ -975,7 +975,7 @@ void UIOnlineZJM_Options::RunAction(int code)
         {
             const int result = MessengerAnswerFriend(client, user.Name, 2, OnGeneric, this);
             if (result < 0)
-                ShowMessengerError(PackageName, result);
+                ShowMessengerError(PackageName, result, FE_DIALOG_OK);
             else
                 Wait(kWithdrawWait);
         }
@@ -986,7 +986,7 @@ void UIOnlineZJM_Options::RunAction(int code)
         {
             const int result = MessengerRequestFriend(client, user.Name, OnFriendRequested, this);
             if (result < 0)
-                ShowMessengerError(PackageName, result);
+                ShowMessengerError(PackageName, result, FE_DIALOG_OK);
             else
                 Wait(kRequestWait);
         }
@@ -1003,7 +1003,7 @@ void UIOnlineZJM_Options::RunAction(int code)
         {
             const int result = MessengerAnswerFriend(client, user.Name, 3, OnGeneric, this);
             if (result < 0)
-                ShowMessengerError(PackageName, result);
+                ShowMessengerError(PackageName, result, FE_DIALOG_OK);
             else
                 Wait(kBlockWait);
         }
@@ -1041,7 +1041,7 @@ void UIOnlineZJM_Options::ActionMessage(uint32_t message)
     MessengerClient *client = Client();
     auto run = [&](int result, uint32_t wait) {
         if (result < 0)
-            ShowMessengerError(PackageName, result);
+            ShowMessengerError(PackageName, result, FE_DIALOG_OK);
         else if (wait != 0)
             Wait(wait);
     };
@@ -1093,7 +1093,7 @@ void UIOnlineZJM_Options::OnGeneric(MessengerClient *, int, int result, void *ar
         return;
     self->DismissWait();
     if (result < 0)
-        ShowMessengerError(self->PackageName, result);
+        ShowMessengerError(self->PackageName, result, FE_DIALOG_OK);
     else
         FEngSetScript(self->PackageName, OL_MESSENGER_ROOT, "FORWARD", true);
 }
@@ -1111,13 +1111,13 @@ void UIOnlineZJM_Options::OnBlocked(MessengerClient *, int, int result, void *ar
         ShowDialogOneButtonLang(self->PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK,
                                 kBlockFull);
     else if (result < 0)
-        ShowMessengerError(self->PackageName, result);
+        ShowMessengerError(self->PackageName, result, FE_DIALOG_OK);
     else
     {
         DeclineInvitationsFrom(gSelectedUser.Name);
         if (MessengerBuddy *user = SelectedBuddy())
             BuddyDeleteMessages(user, 0);
-        ShowDialogOneButtonLang(self->PackageName, kDialogPackage, FE_LABEL_OK, 0, 0, kBlocked, gSelectedUser.Name,
+        ShowDialogOneButtonLang(self->PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kBlocked, gSelectedUser.Name,
                                 gSelectedUser.Name);
         SetNotification(0, false);
         gMessengerRefresh = 1;
@@ -1131,10 +1131,10 @@ void UIOnlineZJM_Options::OnUnblocked(MessengerClient *, int, int result, void *
         return;
     self->DismissWait();
     if (result < 0)
-        ShowMessengerError(self->PackageName, result);
+        ShowMessengerError(self->PackageName, result, FE_DIALOG_OK);
     else
     {
-        ShowDialogOneButtonLang(self->PackageName, kDialogPackage, FE_LABEL_OK, 0, 0, kUnblocked, gSelectedUser.Name);
+        ShowDialogOneButtonLang(self->PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kUnblocked, gSelectedUser.Name);
         gMessengerRefresh = 1;
     }
 }
@@ -1147,7 +1147,7 @@ void UIOnlineZJM_Options::OnFriendRequested(MessengerClient *client, int, int re
         return;
     self->DismissWait();
     if (result < 0)
-        ShowMessengerError(self->PackageName, result);
+        ShowMessengerError(self->PackageName, result, FE_DIALOG_OK);
     else
     {
         gMessengerRefresh = 1;

@@ -92,8 +92,9 @@ extern uint8_t gMessengerHideInvitations;
 void BuildMessengerUserInfo(MessengerUserInfo *info, MessengerBuddy *user);
 // The messenger's groups: which users group n lists.
 bool MessengerGroupHolds(int group, MessengerBuddy *user);
-// The error dialog of the messenger screens over a package: -108 shows nothing.
-void ShowMessengerError(const char *package, int code);
+// The error dialog of the messenger screens over a package: -108 shows nothing. The friend
+// dialogue's dialogs answer with a message that closes it (the dialog's button and back).
+void ShowMessengerError(const char *package, int code, uint32_t message = 0);
 
 // Opens the overlay over a lobby or game room package (the navigation bar's online icon group);
 // false when the overlay is up already or cannot be shown.
