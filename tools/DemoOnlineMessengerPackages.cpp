@@ -232,7 +232,6 @@ const DemoLabel kTexts[] = {
     {0x2F0CFB04u, "Searching...", "Suche l\xe4uft..."},
     {0x8B207E1Au, "No player of that name was found.", "Kein Spieler mit diesem Namen gefunden."},
     {0x9A58E01Cu, "The list is full.", "Die Liste ist voll."},
-    {0x906B132Au, "The messenger could not do that.", "Der Messenger konnte das nicht ausf\xfchren."},
     {0x2C248265u, "Read the group's messages", "Gruppennachrichten lesen"},
     {0x748BC8B9u, "Read messages", "Nachrichten lesen"},
     {0xB8ED90F3u, "Message the group", "Nachricht an die Gruppe"},
@@ -248,8 +247,7 @@ const DemoLabel kTexts[] = {
     {0xCD787311u, "Remove this friend?", "Diesen Freund entfernen?"},
     {0x713B9C46u, "Friends can be removed only from a game room.", "Freunde lassen sich nur im Spielraum entfernen."},
     {0x4B14AF4Eu, "Withdrawing the request to %s...", "Anfrage an %s wird zur\xfc" "ckgezogen..."},
-    {0x2C119933u, "Accept", "Annehmen"},
-    {0x4F876B6Fu, "Decline", "Ablehnen"},
+    {0x2C119933u, "Decline", "Ablehnen"},
     {0xA948A646u, "Asking %s...", "%s wird gefragt..."},
     {0x121F05D4u, "Unblock %s?", "%s nicht mehr blockieren?"},
     {0x78300EBFu, "Blocking...", "Wird blockiert..."},
@@ -322,7 +320,10 @@ void AppendDemoOnlineMessengerTextures(std::vector<TextureDesc> &textures)
     } icons[] = {{"UI_OLX_BLOCK", 0xFFD04030}, {"UI_OLX_Friend_List", 0xFF40A0E0}, {"UI_OLX_MAIL", 0xFFE0C040},
                  {"UI_OLX_FRIEND", 0xFF60D060}, {"UI_OLX_INVITE", 0xFFC060E0}};
     for (const auto &icon : icons)
+    {
         textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
+        textures.back().Hash = bStringHash(icon.Name);
+    }
     textures.back().Hash = 0x41E866A2u; // the invitation icon, known by hash
 }
 

@@ -697,8 +697,8 @@ enum : uint32_t
     kButtonNo = 0x61Cu,
     kRemoveRefused = 0x713B9C46u,
     kWithdrawWait = 0x4B14AF4Eu,
-    kAcceptButton = 0x2C119933u,
-    kDeclineButton = 0x4F876B6Fu,
+    kDeclineButton = 0x2C119933u,
+    kAcceptButton = 0x4F876B6Fu,
     kRequestWait = 0xA948A646u,
     kAskUnblock = 0x121F05D4u,
     kBlockWait = 0x78300EBFu,
@@ -980,7 +980,7 @@ void UIOnlineZJM_Options::RunAction(int code)
                 Wait(kWithdrawWait);
         }
         else if (user.RequestReceived)
-            ShowDialogThreeButtonLang(PackageName, "3button", kBlock, kAcceptButton, kDeclineButton,
+            ShowDialogThreeButtonLang(PackageName, "3button", kBlock, kDeclineButton, kAcceptButton,
                                       10, 3, 2, 0, 0, kFriendAnswer);
         else if (!user.Blocked)
         {
