@@ -1046,6 +1046,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OL_FriendDialogue.fng"},
     {"FRONTEND\\FRONTB.LZC", "PC_OL_SEARCH.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLX_FindResults.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLX_Message.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},

@@ -18,6 +18,8 @@ const char kMessenger[] = "UI_OLZJMessenger.fng";
 const char kFriendDialogue[] = "UI_OL_FriendDialogue.fng";
 const char kSearch[] = "PC_OL_SEARCH.fng";
 const char kResults[] = "UI_OLX_FindResults.fng";
+const char kMessage[] = "UI_OLX_Message.fng";
+const uint32_t kMessageWidth = 440; // the conversation's text width
 
 const uint32_t kRoot = 0x47FF4E7Cu, kExitComplete = 0xE1FDE1D1u, kUndimComplete = 0x0153E234u;
 const uint32_t kVeilLength = 240; // 0.2 s in front-end time units
@@ -218,6 +220,37 @@ FEngPackageDesc ResultsPackage()
     return b.P;
 }
 
+FEngPackageDesc MessagePackage()
+{
+    Builder b(kMessage);
+    b.AddPanel(480, 360);
+    b.AddText("Header", 0, 0, -165, 0, "", kTitleFont, kCentreAcross);
+    b.AddImage("scroll_area", 0, 0, -5, kMessageWidth, 260, 0xFF101820, 45.0f);
+    FEngObjectDesc text = Label(b.Guid++, "CONVERSATION", 0x6D851451u, -220, -130, 0, "", kSmallFont, kLeftCentredDown);
+    text.Start = FEngObjectStart(2, -220, -130, 10.0f, 1, 1, kText);
+    text.Extra.U32(0x7753, kMessageWidth).U32(0x6253, 2048); // the wrap width, room for twelve lines
+    RowLooks(text, kText);
+    b.P.Objects.push_back(text);
+    b.AddScrollBar("scrollbar", 230, -125, 240);
+    const struct
+    {
+        uint32_t Hash;
+        const char *Label;
+        float X;
+    } buttons[] = {{0xB8A7C6CCu, "OL_MESSAGE_WRITE", -150}, {0xB8A7C6CDu, "OL_MESSAGE_COMPLAIN", 0},
+                   {0xB8A7C6CEu, "OL_MESSAGE_CLOSE", 150}};
+    for (const auto &button : buttons)
+    {
+        b.AddImage("BUTTON_BACKING", 0, button.X, 150, 120, 22, 0xFF30465C);
+        FEngObjectDesc o = Label(b.Guid++, button.Label, button.Hash, button.X, 143, Caption(button.Label), "",
+                                 kSmallFont, kCentreAcross);
+        o.Start = FEngObjectStart(2, button.X, 143, 10.0f, 1, 1, kText);
+        RowLooks(o, kText);
+        b.P.Objects.push_back(o);
+    }
+    return b.P;
+}
+
 const DemoLabel kTexts[] = {
     {0xB7F74A4Cu, "MESSENGER", "MESSENGER"},
     {0x8CAC9D6Au, "EVERYONE", "ALLE"},
@@ -274,6 +307,10 @@ const DemoLabel kTexts[] = {
     {0xC48A4103u, "Answer invitation", "Einladung beantworten"},
     {0x22729437u, "Enter a player name", "Spielernamen eingeben"},
     {0x81AB4717u, "PLAYERS FOUND", "GEFUNDENE SPIELER"},
+    {0x53F9FD5Cu, "MESSAGES", "NACHRICHTEN"},
+    {0x9A2E5F7Bu, "Type a message", "Nachricht eingeben"},
+    {0xDF834843u, "Too many messages: wait a moment.", "Zu viele Nachrichten: warte einen Moment."},
+    {0x205B2BF8u, "The player's message box is full.", "Das Postfach des Spielers ist voll."},
 };
 
 const struct
@@ -287,6 +324,9 @@ const struct
     {"OL_MESSENGER_BACK", "BACK", "ZUR\xdc" "CK"},
     {"OL_MESSENGER_CONTINUE", "CHOOSE", "W\xc4HLEN"},
     {"OL_SEARCH_HEADER", "FIND A PLAYER", "SPIELER SUCHEN"},
+    {"OL_MESSAGE_WRITE", "WRITE", "SCHREIBEN"},
+    {"OL_MESSAGE_COMPLAIN", "COMPLAIN", "BESCHWEREN"},
+    {"OL_MESSAGE_CLOSE", "CLOSE", "SCHLIESSEN"},
     {"Cancel Invite", "CANCEL INVITE", "EINLADUNG ZUR\xdc" "CKZIEHEN"},
     {"Send Invite", "SEND INVITE", "EINLADEN"},
 };
@@ -294,7 +334,7 @@ const struct
 
 bool IsDemoOnlineMessengerPackage(const char *name)
 {
-    for (const char *own : {kMessenger, kFriendDialogue, kSearch, kResults})
+    for (const char *own : {kMessenger, kFriendDialogue, kSearch, kResults, kMessage})
         if (std::strcmp(name, own) == 0)
             return true;
     return false;
@@ -308,6 +348,8 @@ FEngPackageDesc DemoOnlineMessengerPackage(const char *name)
         return FriendDialoguePackage();
     if (std::strcmp(name, kSearch) == 0)
         return SearchPackage();
+    if (std::strcmp(name, kMessage) == 0)
+        return MessagePackage();
     return ResultsPackage();
 }
 

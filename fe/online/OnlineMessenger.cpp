@@ -1318,21 +1318,30 @@ PCSearchEnterName::PCSearchEnterName(const FEScreenCreateData *data) : MenuScree
 
 void PCSearchEnterName::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
 {
+    // The entry's end arrives from inside the text input, which is deleted after it returns: the
+    // package goes on the next frame.
     switch (message)
     {
     case FE_MESSAGE_PAD_BACK:
     case FE_TEXT_ENTRY_CANCEL:
-        FEngPopPackage(PackageName);
-        FEngSendMessageToPackage(FE_TEXT_ENTRY_CANCEL, OL_MESSENGER_OVERLAY_PACKAGE);
+        Answer = FE_TEXT_ENTRY_CANCEL;
         break;
     case FE_TEXT_ENTRY_DONE:
     {
         const char *typed = GetTextInputBuffer(this);
         FEngSPrintf(gMessengerSearchName, sizeof(gMessengerSearchName), "%s", typed != nullptr ? typed : "");
-        FEngPopPackage(PackageName);
-        FEngSendMessageToPackage(OL_MSG_SEARCH_NAME, OL_MESSENGER_OVERLAY_PACKAGE);
+        Answer = OL_MSG_SEARCH_NAME;
         break;
     }
+    case FE_MESSAGE_TICK:
+        if (Answer != 0)
+        {
+            const uint32_t answer = Answer;
+            Answer = 0;
+            FEngPopPackage(PackageName);
+            FEngSendMessageToPackage(answer, OL_MESSENGER_OVERLAY_PACKAGE);
+        }
+        break;
     default:
         break;
     }

@@ -178,6 +178,8 @@ class PCSearchEnterName : public MenuScreen
   public:
     explicit PCSearchEnterName(const FEScreenCreateData *data);
     void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+
+    uint32_t Answer = 0; // what the messenger is told on the next frame (0: the entry is open)
 };
 
 class UIOnlineSearchResult : public MenuScreen

@@ -7,6 +7,7 @@
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineMainMenu.h"
+#include "fe/online/OnlineChatDialog.h"
 #include "fe/online/OnlineMessenger.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
@@ -112,4 +113,5 @@ void RegisterOnlineScreens()
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
     RegisterOnlineMessengerScreens();
+    RegisterOnlineChatScreens();
 }

@@ -1,6 +1,7 @@
 // The messenger overlay, the friend dialogue and the user search, headless over the lobby package,
 // on a messenger client of the test's own: a channel that never connects, fed with what the
 // messenger server would send (roster updates, messages, search replies).
+#include "fe/online/OnlineChatDialog.h"
 #include "fe/online/OnlineMessenger.h"
 #include "fe/online/OnlineMessages.h"
 #include "fe/online/tests/OnlineScreensFixture.h"
@@ -41,7 +42,7 @@ class OnlineMessengerScreensTest : public OnlineScreens
         Language.reset(new LanguageTableFixture(language));
         ASSERT_TRUE(Language->Loaded()) << Language->Error();
         for (const char *name : {OL_MESSENGER_OVERLAY_PACKAGE, OL_FRIEND_DIALOGUE_PACKAGE, OL_SEARCH_PACKAGE,
-                                 OL_FIND_RESULTS_PACKAGE, OL_GAME_ROOM_PACKAGE})
+                                 OL_FIND_RESULTS_PACKAGE, OL_GAME_ROOM_PACKAGE, OL_MESSAGE_PACKAGE})
             Files.Add(DemoFrontEndPackageDesc(name));
         Channel = LobbyChannelCreate();
         ASSERT_NE(Channel, nullptr);
@@ -368,6 +369,148 @@ TEST_F(OnlineMessengerScreensTest, CancellingTheNameEntryClosesTheSearch)
                 FEngIsObjectScriptDone(FEngFindObject(OL_MESSENGER_OVERLAY_PACKAGE, OL_MESSENGER_ROOT), "UNDIM"));
     Send(OL_MSG_SEARCH, OL_MESSENGER_OVERLAY_PACKAGE);
     EXPECT_TRUE(FEngIsPackageActive(OL_SEARCH_PACKAGE));
+}
+
+// The message dialog for a user: its text input opens at once when no message waits.
+class OnlineChatDialogTest : public OnlineMessengerScreensTest
+{
+  protected:
+    UIOnlineChatDialog *OpenChat(const char *name)
+    {
+        User(name, ROSTER_FRIEND);
+        BuildMessengerUserInfo(&gSelectedUser, MessengerFindBuddy(Client, name));
+        EXPECT_TRUE(FEngPushPackage(OL_MESSAGE_PACKAGE, nullptr, 255, nullptr));
+        Frames(2);
+        return dynamic_cast<UIOnlineChatDialog *>(FEngFindMenuScreen(OL_MESSAGE_PACKAGE));
+    }
+    static std::vector<std::string> Lines(const UIOnlineChatDialog *chat)
+    {
+        std::vector<std::string> lines;
+        std::string line;
+        for (int i = 0; i < chat->HistoryLength; i++)
+            if (chat->History[i] == '\n')
+                lines.push_back(line), line.clear();
+            else
+                line += chat->History[i];
+        return lines;
+    }
+    static std::string Shown(const UIOnlineChatDialog *chat)
+    {
+        std::string text;
+        for (const uint16_t *c = chat->Text->WideText; c != nullptr && *c != 0; c++)
+            text += (char)*c;
+        return text;
+    }
+    // Without a font every character is 8 wide: what fits before the width less its margin.
+    static int Fits(const UIOnlineChatDialog *chat, const std::string &text) { return 8.0f * (float)text.size() < chat->Width - 16.0f; }
+};
+
+// A word wider than the text is cut at the width: each line as long as fits, nothing lost, and
+// the wrap moves on (no empty lines).
+TEST_F(OnlineChatDialogTest, AWordWiderThanTheBoxIsCutAtTheWidth)
+{
+    UIOnlineChatDialog *chat = OpenChat("hal");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->Font, nullptr) << "the test measures without a font";
+    ASSERT_GT(chat->Width, 100.0f);
+    const std::string word(150, 'w');
+    chat->AppendText(("hi " + word + " end").c_str());
+    const std::vector<std::string> lines = Lines(chat);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "hi");
+    std::string joined;
+    for (size_t n = 1; n < lines.size(); n++)
+    {
+        EXPECT_FALSE(lines[n].empty()) << n;
+        EXPECT_TRUE(Fits(chat, lines[n])) << n;
+        if (n + 1 < lines.size() && lines[n].find(' ') == std::string::npos)
+            EXPECT_FALSE(Fits(chat, lines[n] + "w")) << "line " << n << " could hold one more";
+        joined += (n > 1 && lines[n - 1].back() != 'w' ? " " : "") + lines[n];
+    }
+    EXPECT_EQ(joined.substr(0, word.size()), word);
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 3), "end");
+}
+
+// A conversation over 4095 characters loses its oldest lines; the newest stays last.
+TEST_F(OnlineChatDialogTest, AConversationOverTheLimitLosesItsOldestLines)
+{
+    UIOnlineChatDialog *chat = OpenChat("ivy");
+    ASSERT_NE(chat, nullptr);
+    for (int n = 0; n < 200; n++)
+        chat->AppendText(("line " + std::to_string(n) + " of the conversation").c_str());
+    const std::vector<std::string> lines = Lines(chat);
+    EXPECT_LE(chat->HistoryLength, 4095);
+    EXPECT_EQ((int)lines.size(), chat->LineCount);
+    EXPECT_EQ(lines.back(), "line 199 of the conversation");
+    EXPECT_NE(lines.front(), "line 0 of the conversation");
+    // The lines kept are the newest, in order.
+    const int first = 200 - (int)lines.size();
+    EXPECT_GT(first, 0);
+    for (size_t n = 0; n < lines.size(); n++)
+        EXPECT_EQ(lines[n], "line " + std::to_string(first + (int)n) + " of the conversation");
+}
+
+// Scrolling: up stops at the line count, down at twelve; scrolled back 13 lines or more, a new
+// line leaves the view on the same lines; at 12 the view follows the newest.
+TEST_F(OnlineChatDialogTest, TheViewScrollsWithinItsLinesAndStaysWhenScrolledBack)
+{
+    UIOnlineChatDialog *chat = OpenChat("jo");
+    ASSERT_NE(chat, nullptr);
+    for (int n = 0; n < 20; n++)
+        chat->AppendText(("m" + std::to_string(n)).c_str());
+    ASSERT_EQ(chat->LineCount, 20);
+    ASSERT_NE(chat->TextInput, nullptr);
+    chat->TextInput->Cancel(); // the pad moves the view, not the entry
+    Frames(2);
+    for (int n = 0; n < 30; n++)
+        Send(FE_MESSAGE_PAD_UP, OL_MESSAGE_PACKAGE);
+    EXPECT_EQ(chat->ViewOffset, 20);
+    for (int n = 0; n < 30; n++)
+        Send(FE_MESSAGE_PAD_DOWN, OL_MESSAGE_PACKAGE);
+    EXPECT_EQ(chat->ViewOffset, 12);
+    const std::string newest = Shown(chat);
+    chat->AppendText("m20");
+    EXPECT_NE(Shown(chat), newest) << "at the newest lines the view follows";
+    for (int n = 0; n < 3; n++)
+        Send(FE_MESSAGE_PAD_UP, OL_MESSAGE_PACKAGE);
+    ASSERT_EQ(chat->ViewOffset, 15);
+    const std::string back = Shown(chat);
+    chat->AppendText("m21");
+    EXPECT_EQ(chat->ViewOffset, 16);
+    EXPECT_EQ(Shown(chat), back);
+}
+
+// Cancelling the first input of a dialog with an empty history closes it; with history it stays.
+TEST_F(OnlineChatDialogTest, CancellingTheFirstInputWithAnEmptyHistoryCloses)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Message; // a message waits, so the history holds it
+        bool Closes;
+    };
+    const Case cases[] = {{"kim", false, true}, {"lou", true, false}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        if (c.Message)
+            Receive("+msg", 0, std::string("USER=") + c.Name + "\nBODY=hello there");
+        UIOnlineChatDialog *chat = OpenChat(c.Name);
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(chat->HistoryLength > 0, c.Message);
+        if (c.Message)
+        {
+            EXPECT_EQ(Lines(chat), (std::vector<std::string>{std::string(" ") + c.Name + "> hello there"}));
+            EXPECT_EQ(chat->TextInput, nullptr) << "the waiting message is shown first";
+            chat->OpenInput();
+        }
+        ASSERT_NE(chat->TextInput, nullptr);
+        chat->TextInput->Cancel();
+        Frames(30);
+        EXPECT_EQ(FEngIsPackageActive(OL_MESSAGE_PACKAGE), !c.Closes);
+        FEngPopPackage(OL_MESSAGE_PACKAGE);
+        Frames(2);
+    }
 }
 
 } // namespace
