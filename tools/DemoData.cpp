@@ -1047,6 +1047,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "PC_OL_SEARCH.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLX_FindResults.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLX_Message.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OL_Feedback.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},

@@ -19,6 +19,7 @@ const char kFriendDialogue[] = "UI_OL_FriendDialogue.fng";
 const char kSearch[] = "PC_OL_SEARCH.fng";
 const char kResults[] = "UI_OLX_FindResults.fng";
 const char kMessage[] = "UI_OLX_Message.fng";
+const char kFeedback[] = "UI_OL_Feedback.fng";
 const uint32_t kMessageWidth = 440; // the conversation's text width
 
 const uint32_t kRoot = 0x47FF4E7Cu, kExitComplete = 0xE1FDE1D1u, kUndimComplete = 0x0153E234u;
@@ -251,6 +252,24 @@ FEngPackageDesc MessagePackage()
     return b.P;
 }
 
+FEngPackageDesc FeedbackPackage()
+{
+    Builder b(kFeedback);
+    b.AddPanel(400, 330);
+    b.AddText("Header_name", 0, 0, -150, 0, "", kTitleFont, kCentreAcross);
+    for (int n = 1; n <= 7; n++)
+    {
+        const float y = -110.0f + 24.0f * (float)(n - 1);
+        b.AddText(Numbered("option_name_%d", n).c_str(), 0, -170, y - 8, 0, "", kBodyFont);
+        b.AddRowLight(Numbered("High_Light_%d", n).c_str(), 0, y, 360);
+    }
+    b.AddText("option_name_8", 0, -170, 70, 0, "", kSmallFont);
+    b.AddText("option_name_9", 0, -170, 120, 0, "", kSmallFont);
+    b.AddImage("UI_PC_BACK", 0, 180, -150, 22, 18, 0xFF30465C);
+    b.AddScrollBar("ScrollBar", 185, -110, 150);
+    return b.P;
+}
+
 const DemoLabel kTexts[] = {
     {0xB7F74A4Cu, "MESSENGER", "MESSENGER"},
     {0x8CAC9D6Au, "EVERYONE", "ALLE"},
@@ -308,6 +327,24 @@ const DemoLabel kTexts[] = {
     {0x22729437u, "Enter a player name", "Spielernamen eingeben"},
     {0x81AB4717u, "PLAYERS FOUND", "GEFUNDENE SPIELER"},
     {0x53F9FD5Cu, "MESSAGES", "NACHRICHTEN"},
+    {0xC91D620Fu, "Offensive name", "Anst\xf6\xdfiger Name"},
+    {0xA5B53F2Bu, "Offensive messages", "Anst\xf6\xdfige Nachrichten"},
+    {0x0A276384u, "Cheating", "Schummeln"},
+    {0xA0C5D893u, "Leaving races", "Rennen verlassen"},
+    {0xDBFF7776u, "Ramming on purpose", "Absichtliches Rammen"},
+    {0x1C775494u, "Threats", "Drohungen"},
+    {0x017B2522u, "Something else", "Etwas anderes"},
+    {0xC33D7AE7u, "The player's name is offensive.", "Der Name des Spielers ist anst\xf6\xdfig."},
+    {0xDC764D91u, "The player sends offensive messages.", "Der Spieler sendet anst\xf6\xdfige Nachrichten."},
+    {0xA403C822u, "The player cheats.", "Der Spieler schummelt."},
+    {0xC4C7EDBEu, "The player leaves races before the end.", "Der Spieler verl\xe4sst Rennen vor dem Ende."},
+    {0xBAC0F186u, "The player rams others on purpose.", "Der Spieler rammt andere absichtlich."},
+    {0x10811591u, "The player threatens others.", "Der Spieler bedroht andere."},
+    {0xD152ED92u, "Another reason.", "Ein anderer Grund."},
+    {0x3E10EAB2u, "Choose what to report.", "W\xe4hle, was du melden m\xf6" "chtest."},
+    {0x5566D903u, "Reporting %s...", "%s wird gemeldet..."},
+    {0x04984589u, "The report could not be sent.", "Die Meldung konnte nicht gesendet werden."},
+    {0xA19617BDu, "Thank you: the report was sent.", "Danke: die Meldung wurde gesendet."},
     {0x9A2E5F7Bu, "Type a message", "Nachricht eingeben"},
     {0xDF834843u, "Too many messages: wait a moment.", "Zu viele Nachrichten: warte einen Moment."},
     {0x205B2BF8u, "The player's message box is full.", "Das Postfach des Spielers ist voll."},
@@ -334,7 +371,7 @@ const struct
 
 bool IsDemoOnlineMessengerPackage(const char *name)
 {
-    for (const char *own : {kMessenger, kFriendDialogue, kSearch, kResults, kMessage})
+    for (const char *own : {kMessenger, kFriendDialogue, kSearch, kResults, kMessage, kFeedback})
         if (std::strcmp(name, own) == 0)
             return true;
     return false;
@@ -350,6 +387,8 @@ FEngPackageDesc DemoOnlineMessengerPackage(const char *name)
         return SearchPackage();
     if (std::strcmp(name, kMessage) == 0)
         return MessagePackage();
+    if (std::strcmp(name, kFeedback) == 0)
+        return FeedbackPackage();
     return ResultsPackage();
 }
 

@@ -16,6 +16,9 @@
 #include "feng/text/FETextLayout.h"
 #include "feng/widgets/FEKeyboard.h"
 #include "net/lib/MessengerClient.h"
+#include "net/lobby/LobbyCore.h"
+#include "net/lobby/LobbyPersona.h"
+#include "feng/text/LocalisedText.h"
 #include "runstate/FrameClock.h"
 
 #include <cstring>
@@ -267,7 +270,10 @@ void UIOnlineChatDialog::NotificationMessage(uint32_t message, FEObject *object,
                 OpenInput();
         }
         else if (pressed == OL_CHAT_COMPLAIN)
+        {
+            gFeedbackReturnPackage = OL_MESSAGE_PACKAGE;
             FEngPushPackage(OL_FEEDBACK_PACKAGE, nullptr, 255, nullptr);
+        }
         else if (pressed == OL_CHAT_CLOSE)
             NotificationMessage(FE_MESSAGE_PAD_BACK, nullptr, 1, nullptr);
         break;
@@ -349,16 +355,184 @@ void UIOnlineChatDialog::NotificationMessage(uint32_t message, FEObject *object,
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The complaint.
+
+const char *gFeedbackReturnPackage = nullptr;
+
 namespace
 {
+// One table of label hashes: descriptions at entries 10 to 16, names at 18 to 24.
+const uint32_t kComplaintLabels[25] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xC33D7AE7u, 0xDC764D91u, 0xA403C822u, 0xC4C7EDBEu, 0xBAC0F186u, 0x10811591u, 0xD152ED92u,
+    0,
+    0xC91D620Fu, 0xA5B53F2Bu, 0x0A276384u, 0xA0C5D893u, 0xDBFF7776u, 0x1C775494u, 0x017B2522u,
+};
+enum : uint32_t
+{
+    kFeedbackHint = 0x3E10EAB2u,
+    kSendingText = 0x5566D903u,
+    kReportFailed = 0x04984589u,
+    kReportSent = 0xA19617BDu,
+};
+} // namespace
+
+uint32_t OnlineComplaintName(int n)
+{
+    return n >= 1 && n <= OL_COMPLAINT_ROWS ? kComplaintLabels[n + 17] : 0;
+}
+
+uint32_t OnlineComplaintDescription(int n)
+{
+    return n >= 1 && n <= OL_COMPLAINT_ROWS ? kComplaintLabels[n + 9] : 0;
+}
+
+UIOnlineZJM_Feedback::UIOnlineZJM_Feedback(const FEScreenCreateData *data)
+    : MenuScreen(data), List(data->PackageName, nullptr, "ScrollBar", true, false, false, false)
+{
+    Byte = 0;
+    for (int n = 1; n <= OL_COMPLAINT_ROWS; n++)
+    {
+        char text[32], light[32];
+        FEngSPrintf(text, sizeof(text), "option_name_%d", n);
+        FEngSPrintf(light, sizeof(light), "High_Light_%d", n);
+        FEHighlightGroup *row = new ("FEHighlightGroup") FEHighlightGroup();
+        row->AddMember(FEngFindObjectByName(PackageName, text));
+        row->Main = FEngFindObjectByName(PackageName, light);
+        List.AddItem(row);
+        List.AddEntry("", OnlineComplaintName(n), (uint32_t)n);
+    }
+    List.SelectIndex(0);
+    FEngSetStringLabelByName(PackageName, "option_name_9", kFeedbackHint);
+    FEngPrintfByName(PackageName, "Header_name", "%s", gSelectedUser.Name);
+    ShowSelected();
+    List.ClickMessage = FE_MESSAGE_BUTTON_PRESSED;
+    BackImage = FEngFindImageByName(PackageName, "UI_PC_BACK");
+}
+
+UIOnlineZJM_Feedback::~UIOnlineZJM_Feedback()
+{
+    if (WaitDialog != 0)
+        DismissDialog(WaitDialog);
+}
+
+int UIOnlineZJM_Feedback::GetSoundEvent(uint32_t, FEObject *, uint32_t, FEPackage *, int suggested)
+{
+    return FESoundEventNoLeftRight(suggested);
+}
+
+void UIOnlineZJM_Feedback::ShowSelected()
+{
+    const int n = List.CurrentEntry != nullptr ? (int)List.CurrentEntry->UserValue : 1;
+    FEngSetStringLabelByName(PackageName, "option_name_8", OnlineComplaintDescription(n));
+    List.Refresh(true);
+    List.ScrollBar.Update(OL_COMPLAINT_ROWS, OL_COMPLAINT_ROWS, n);
+}
+
+void UIOnlineZJM_Feedback::SendComplaint()
+{
+    const int n = List.CurrentEntry != nullptr ? (int)List.CurrentEntry->UserValue : 1;
+    char type[128];
+    FEngSPrintf(type, sizeof(type), "%s", GetLanguageString(OnlineComplaintName(n)));
+    if (LobbyPersona::Get().ReportPlayer(gSelectedUser.Name, type, OnReportSent, this) < 0)
+    {
+        ShowDialogOneButtonLang(PackageName, "", FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kReportFailed);
+        return;
+    }
+    Sending = 1;
+    WaitDialog = ShowDialogMessageLang(PackageName, "animating", kSendingText, gSelectedUser.Name);
+}
+
+int UIOnlineZJM_Feedback::OnReportSent(const LobbyEvent *event, void *argument)
+{
+    UIOnlineZJM_Feedback *self =
+        FEngFindMenuScreen(OL_FEEDBACK_PACKAGE) == argument ? (UIOnlineZJM_Feedback *)argument : nullptr;
+    if (self == nullptr)
+        return 0;
+    if (self->WaitDialog != 0)
+        self->WaitDialog = DismissDialog(self->WaitDialog);
+    self->Sending = 0;
+    const bool failed = event == nullptr || event->Status != 0;
+    ShowDialogOneButtonLang(self->PackageName, "", FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK,
+                            failed ? kReportFailed : kReportSent);
+    return 0;
+}
+
+void UIOnlineZJM_Feedback::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
+{
+    if (Sending && message != FE_DIALOG_OK && message != FE_MESSAGE_INIT_COMPLETE && message != FE_MESSAGE_TICK &&
+        message != FE_MESSAGE_EXIT_COMPLETE)
+        return;
+    switch (message)
+    {
+    case FE_MESSAGE_BUTTON_PRESSED:
+    case FE_MESSAGE_PAD_ACCEPT:
+        SendComplaint();
+        break;
+    case FE_MESSAGE_PAD_BACK:
+        Sending = 1;
+        FEngSetScript(PackageName, OL_MESSENGER_ROOT, "FORWARD", true);
+        break;
+    case FE_DIALOG_OK:
+        FEngSetScript(PackageName, OL_MESSENGER_ROOT, "FORWARD", true);
+        break;
+    case FE_MESSAGE_INIT_COMPLETE:
+        for (const char *package : {OnlineMessengerCaller(), OL_MESSENGER_OVERLAY_PACKAGE, OL_FRIEND_DIALOGUE_PACKAGE,
+                                    gFeedbackReturnPackage})
+            Root(package, "DIM");
+        break;
+    case FE_MESSAGE_PAD_UP:
+    case FE_MESSAGE_PAD_DOWN:
+        if (message == FE_MESSAGE_PAD_UP)
+            List.SelectPrev();
+        else
+            List.SelectNext();
+        ShowSelected();
+        break;
+    case FE_MESSAGE_MOUSE_NEWS:
+        if (BackImage != nullptr && FEngIsMouseClickOver(BackImage))
+            FEngSendMessageToPackage(FE_MESSAGE_PAD_BACK, PackageName);
+        else
+        {
+            ScrollerDatumNode *before = List.CurrentEntry;
+            List.HandleMouse();
+            if (List.CurrentEntry != before)
+                ShowSelected();
+        }
+        break;
+    case FE_MESSAGE_EXIT_COMPLETE:
+        Closing = 1;
+        break;
+    case FE_MESSAGE_TICK:
+        if (Closing)
+        {
+            Closing = 0;
+            FEngPopPackage(PackageName);
+            Root(gFeedbackReturnPackage != nullptr ? gFeedbackReturnPackage : OL_FRIEND_DIALOGUE_PACKAGE, "UNDIM");
+            gFeedbackReturnPackage = nullptr;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+namespace
+{
+MenuScreen *CreateFeedback(const FEScreenCreateData *data)
+{
+    return new ("UIOnlineZJM_Feedback") UIOnlineZJM_Feedback(data);
+}
 MenuScreen *CreateChatDialog(const FEScreenCreateData *data)
 {
     return new ("UIOnlineChatDialog") UIOnlineChatDialog(data);
 }
-const FEScreenRow kChatScreens[] = {{OL_MESSAGE_PACKAGE, CreateChatDialog, 0x405}};
+const FEScreenRow kChatScreens[] = {{OL_MESSAGE_PACKAGE, CreateChatDialog, 0x405},
+                                    {OL_FEEDBACK_PACKAGE, CreateFeedback, 0}};
 } // namespace
 
 void RegisterOnlineChatScreens()
 {
-    FERegisterScreenRows(kChatScreens, 1);
+    FERegisterScreenRows(kChatScreens, 2);
 }

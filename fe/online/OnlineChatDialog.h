@@ -10,6 +10,7 @@
 
 struct FEFont;
 struct MessengerClient;
+struct LobbyEvent;
 
 enum : uint32_t
 {
@@ -61,5 +62,36 @@ class UIOnlineChatDialog : public MenuScreen
     uint32_t CurrentButton = OL_CHAT_CLOSE;
     uint8_t CharacterTable[256] = {};
 };
+
+// The complaint about the selected user ("UI_OL_Feedback.fng"): seven categories, each with its
+// name and description; the name's text in the current language is what the lobby server stores.
+class UIOnlineZJM_Feedback : public MenuScreen
+{
+  public:
+    explicit UIOnlineZJM_Feedback(const FEScreenCreateData *data);
+    ~UIOnlineZJM_Feedback() override;
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+    int GetSoundEvent(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package,
+                      int suggested) override;
+    void ShowSelected();
+    void SendComplaint();
+    static int OnReportSent(const LobbyEvent *event, void *argument);
+
+    int32_t WaitDialog = 0;
+    uint8_t Closing = 0;
+    uint8_t Sending = 0;
+    FEScrollList List;
+    FEObject *BackImage = nullptr;
+};
+
+enum
+{
+    OL_COMPLAINT_ROWS = 7,
+};
+// The name and description labels of complaint category n (1 to 7).
+uint32_t OnlineComplaintName(int n);
+uint32_t OnlineComplaintDescription(int n);
+// The package undimmed when the complaint closes (the message dialog's, when it opened it).
+extern const char *gFeedbackReturnPackage;
 
 void RegisterOnlineChatScreens();

@@ -10,6 +10,8 @@
 #include "feng/screens/FEngFunctions.h"
 #include "net/lib/MessengerClient.h"
 #include "net/lib/tests/MessengerWire.h"
+#include "net/lobby/LobbyAccount.h"
+#include "server/LobbyDatabase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,13 +38,14 @@ class OnlineMessengerScreensTest : public OnlineScreens
         OnlineScreens::SetUp();
         // The dialogs' texts tell which label they show.
         LanguageDesc language = NumberedLanguage();
-        for (uint32_t label : {0xD831EAB3u, 0x2106E2FEu, 0x8B207E1Au})
+        for (uint32_t label : {0xD831EAB3u, 0x2106E2FEu, 0x8B207E1Au, 0x04984589u, 0xA19617BDu})
             language.Strings.push_back({label, LabelText(label)});
         Language.reset();
         Language.reset(new LanguageTableFixture(language));
         ASSERT_TRUE(Language->Loaded()) << Language->Error();
         for (const char *name : {OL_MESSENGER_OVERLAY_PACKAGE, OL_FRIEND_DIALOGUE_PACKAGE, OL_SEARCH_PACKAGE,
-                                 OL_FIND_RESULTS_PACKAGE, OL_GAME_ROOM_PACKAGE, OL_MESSAGE_PACKAGE})
+                                 OL_FIND_RESULTS_PACKAGE, OL_GAME_ROOM_PACKAGE, OL_MESSAGE_PACKAGE,
+                                 OL_FEEDBACK_PACKAGE})
             Files.Add(DemoFrontEndPackageDesc(name));
         Channel = LobbyChannelCreate();
         ASSERT_NE(Channel, nullptr);
@@ -511,6 +514,79 @@ TEST_F(OnlineChatDialogTest, CancellingTheFirstInputWithAnEmptyHistoryCloses)
         FEngPopPackage(OL_MESSAGE_PACKAGE);
         Frames(2);
     }
+}
+
+// The complaint's seven rows each show their own category's name, and the selected one's
+// description; accepting sends the category's name text about the user to the lobby server, which
+// stores it, and the thanks close the screen.
+class OnlineFeedbackTest : public OnlineMessengerScreensTest
+{
+  protected:
+    bool MakePlayer(MenuScreen *host, const char *name)
+    {
+        if (!LogInNewAccount(host, name))
+            return false;
+        bool made = false;
+        if (LobbyAccount::Get().CreatePersona(name, [](const LobbyEvent *, void *done) {
+                *(bool *)done = true;
+                return 0;
+            }, &made) <= 0)
+            return false;
+        return FramesUntil([&] { return made; });
+    }
+};
+
+TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
+{
+    ASSERT_TRUE(ServerUp());
+    MenuScreen *host = Host();
+    ASSERT_TRUE(MakePlayer(host, "Nyxhollow"));
+    LobbyShutdown(true);
+    ASSERT_TRUE(MakePlayer(host, "Quillrun"));
+    TheFEDatabase.SetPlayerName("Quillrun");
+    OnlineStatusDialog status;
+    status.Begin(host, 0);
+    ASSERT_TRUE(FramesUntil([&] { return status.Poll(OL_STATE_ONLINE) == 1; }));
+    status.Dismiss();
+
+    std::memset(&gSelectedUser, 0, sizeof(gSelectedUser));
+    std::snprintf(gSelectedUser.Name, sizeof(gSelectedUser.Name), "Nyxhollow");
+    ASSERT_TRUE(FEngPushPackage(OL_FEEDBACK_PACKAGE, nullptr, 255, nullptr));
+    Frames(2);
+    auto *feedback = dynamic_cast<UIOnlineZJM_Feedback *>(FEngFindMenuScreen(OL_FEEDBACK_PACKAGE));
+    ASSERT_NE(feedback, nullptr);
+    std::vector<uint32_t> names;
+    for (int n = 1; n <= OL_COMPLAINT_ROWS; n++)
+    {
+        char row[32];
+        std::snprintf(row, sizeof(row), "option_name_%d", n);
+        const uint32_t shown = LabelOf(OL_FEEDBACK_PACKAGE, row);
+        EXPECT_NE(shown, 0u) << row;
+        EXPECT_EQ(shown, OnlineComplaintName(n)) << row;
+        EXPECT_EQ(std::count(names.begin(), names.end(), shown), 0) << row << " repeats a name";
+        names.push_back(shown);
+        EXPECT_EQ(LabelOf(OL_FEEDBACK_PACKAGE, "option_name_8"), OnlineComplaintDescription(n)) << row;
+        if (n < OL_COMPLAINT_ROWS)
+            Send(FE_MESSAGE_PAD_DOWN, OL_FEEDBACK_PACKAGE);
+    }
+    EXPECT_EQ(LabelOf(OL_FEEDBACK_PACKAGE, "option_name_7"), OnlineComplaintName(7));
+    Send(FE_MESSAGE_PAD_UP, OL_FEEDBACK_PACKAGE);
+    Send(FE_MESSAGE_PAD_UP, OL_FEEDBACK_PACKAGE);
+    Send(FE_MESSAGE_PAD_ACCEPT, OL_FEEDBACK_PACKAGE);
+    ASSERT_TRUE(FramesUntil([&] { return Showing(0xA19617BDu) || Showing(0x04984589u); })) << DialogText();
+    EXPECT_TRUE(Showing(0xA19617BDu)) << DialogText();
+    LobbyDatabase *db = LobbyDatabaseOpen((gServer->Folder.Path + "/lobby.db").c_str());
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(LobbyDatabaseCountPlayerReports(db, "Nyxhollow"), 1);
+    EXPECT_EQ(LobbyDatabaseCountPlayerReports(db, "Quillrun"), 0);
+    LobbyDatabaseClose(db);
+    const std::string dialog = ChooseDialogPackage(&gFECurrentDialog);
+    Frames(3); // the thanks replace the wait dialog
+    Send(FE_MESSAGE_PAD_BACK, dialog.c_str());
+    Frames(3);
+    EXPECT_FALSE(FEngIsPackageActive(dialog.c_str())) << dialog;
+    EXPECT_EQ(feedback->Sending, 0);
+    EXPECT_TRUE(Closed(OL_FEEDBACK_PACKAGE));
 }
 
 } // namespace
