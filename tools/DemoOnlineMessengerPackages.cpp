@@ -227,7 +227,7 @@ FEngPackageDesc MessagePackage()
     b.AddPanel(480, 360);
     b.AddText("Header", 0, 0, -165, 0, "", kTitleFont, kCentreAcross);
     b.AddImage("scroll_area", 0, 0, -5, kMessageWidth, 260, 0xFF101820, 45.0f);
-    FEngObjectDesc text = Label(b.Guid++, "CONVERSATION", 0x6D851451u, -220, -130, 0, "", kSmallFont, kLeftCentredDown);
+    FEngObjectDesc text = Label(b.Guid++, "CONVERSATION", 0x6D851451u, -220, -130, 0, "", kSmallFont, 0); // from the top
     text.Start = FEngObjectStart(2, -220, -130, 10.0f, 1, 1, kText);
     text.Extra.U32(0x7753, kMessageWidth).U32(0x6253, 2048); // the wrap width, room for twelve lines
     RowLooks(text, kText);

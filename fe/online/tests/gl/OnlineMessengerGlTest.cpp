@@ -5,6 +5,7 @@
 #include "feng/tests/gl/FEngGlFixture.h"
 #include "fe/shell/tests/gl/ShellGlHelpers.h"
 
+#include "fe/online/OnlineChatDialog.h"
 #include "fe/online/OnlineMessenger.h"
 #include "fe/online/OnlineScreens.h"
 #include "feng/FEDatabase.h"
@@ -38,7 +39,7 @@ class OnlineMessengerGlTest : public shellgl::ShellGlFixture
         ShellGlFixture::SetUp();
         ChunkWriter w;
         AddButtonsAndFonts(w);
-        for (const char *package : {OL_MESSENGER_OVERLAY_PACKAGE, OL_FRIEND_DIALOGUE_PACKAGE})
+        for (const char *package : {OL_MESSENGER_OVERLAY_PACKAGE, OL_FRIEND_DIALOGUE_PACKAGE, OL_MESSAGE_PACKAGE})
             AddDemoFrontEndPackage(w, package);
         for (const char *dialog : kDemoDialogPackages)
             AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
@@ -115,4 +116,29 @@ TEST_F(OnlineMessengerGlTest, TheOverlayListsTheRosterWithStatusImages)
         FEngPopPackageWithJoy(nullptr);
         shellgl::Frames(2);
     }
+}
+
+// The message page over a waiting message and a long answer: the header, the conversation's lines
+// wrapped inside the text box, and the three buttons.
+TEST_F(OnlineMessengerGlTest, TheMessagePageShowsTheConversationWrappedInItsBox)
+{
+    UseLanguage("ENGLISH", 0);
+    Receive("+msg", "USER=Ashgrove\nBODY=Race me at the docks tonight, loser buys the paint job.");
+    BuildMessengerUserInfo(&gSelectedUser, MessengerFindBuddy(Client, "Ashgrove"));
+    ASSERT_NE(gSelectedUser.User, nullptr);
+    ASSERT_TRUE(FEngPushPackage(OL_MESSAGE_PACKAGE, nullptr, 255, nullptr));
+    shellgl::Frames(5);
+    auto *chat = dynamic_cast<UIOnlineChatDialog *>(FEngFindMenuScreen(OL_MESSAGE_PACKAGE));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->Font, nullptr) << "measured in the text's own font";
+    chat->AppendText("Quillrun> You are on. Bring the car with the green stripes and the loud exhaust, the one "
+                     "everybody in the city knows by now.");
+    shellgl::Frames(30);
+    const ImageData image = Draw();
+    shellgl::Shot(image, "online-message-en");
+    EXPECT_GE(chat->LineCount, 3) << "the answer wraps";
+    EXPECT_GT(BrightIn(image, 100, 50, 540, 90), 20) << "the header";
+    EXPECT_GT(BrightIn(image, 100, 100, 540, 160), 50) << "the conversation";
+    // Nothing of the text outside its box (x 100 to 540).
+    EXPECT_EQ(BrightIn(image, 545, 100, 555, 360), 0);
 }
