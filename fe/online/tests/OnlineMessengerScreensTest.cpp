@@ -521,19 +521,6 @@ TEST_F(OnlineChatDialogTest, CancellingTheFirstInputWithAnEmptyHistoryCloses)
 // stores it, and the thanks close the screen.
 class OnlineFeedbackTest : public OnlineMessengerScreensTest
 {
-  protected:
-    bool MakePlayer(MenuScreen *host, const char *name)
-    {
-        if (!LogInNewAccount(host, name))
-            return false;
-        bool made = false;
-        if (LobbyAccount::Get().CreatePersona(name, [](const LobbyEvent *, void *done) {
-                *(bool *)done = true;
-                return 0;
-            }, &made) <= 0)
-            return false;
-        return FramesUntil([&] { return made; });
-    }
 };
 
 TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
