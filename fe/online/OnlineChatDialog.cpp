@@ -187,14 +187,16 @@ void UIOnlineChatDialog::DrawView()
     view[n] = 0;
     if (Text != nullptr)
         FEngPrintfObject(Text, "%s", view);
-    FEObject *scrollbar = FEngFindObjectByName(PackageName, "scrollbar");
-    if (scrollbar != nullptr)
-    {
-        if (LineCount > OL_CHAT_VIEW_LINES)
-            FEngShowObject(scrollbar);
-        else
-            FEngHideObject(scrollbar);
-    }
+    // The bar (its parts "scrollbar_...") only while the history holds more than the view.
+    for (const char *part : {"scrollbar", "scrollbar_Backing", "scrollbar_Handle", "scrollbar_Arrow_1",
+                             "scrollbar_Arrow_2", "scrollbar_Backing_End_1", "scrollbar_Backing_End_2"})
+        if (FEObject *o = FEngFindObjectByName(PackageName, part))
+        {
+            if (LineCount > OL_CHAT_VIEW_LINES)
+                FEngShowObject(o);
+            else
+                FEngHideObject(o);
+        }
 }
 
 void UIOnlineChatDialog::ShowNextUnread()
