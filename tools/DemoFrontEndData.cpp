@@ -19,6 +19,7 @@
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoOnlineMainMenu.h"
+#include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -1025,6 +1026,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
     if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
+    if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
     return Package(package);
 }
 
@@ -1178,6 +1180,7 @@ void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureD
     AppendDemoCareerCribTextures(textures);
     AppendDemoOnlineMainMenuTextures(textures);
     AppendDemoOnlineRankingsTextures(textures);
+    AppendDemoOnlineMessengerTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").

@@ -10,6 +10,7 @@
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoOnlineCarLotPackages.h"
+#include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoShellScreens.h"
@@ -337,6 +338,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellDialogStrings(l, german);
     AddDemoOnlineLoginStrings(l, german);
     AddDemoOnlineCarLotStrings(l, german);
+    AddDemoOnlineMessengerStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);

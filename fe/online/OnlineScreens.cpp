@@ -7,6 +7,8 @@
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineMainMenu.h"
+#include "fe/online/OnlineChatDialog.h"
+#include "fe/online/OnlineMessenger.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -116,4 +118,6 @@ void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
+    RegisterOnlineMessengerScreens();
+    RegisterOnlineChatScreens();
 }
