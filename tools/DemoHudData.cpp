@@ -4,6 +4,7 @@
 #include "feng/input/FEPadMessages.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoPackageObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -359,10 +360,14 @@ FEngPackageDesc DemoHudPackage(const char *name)
     {
         FEngObjectDesc image = Image(0, o.Name, o.X, o.Y, o.Size, o.Size, 0xFFFFFFFF, o.Scripts);
         image.NameHash = o.Hash;
+        // The message image goes with "Hide" and comes back with "static" (its "animation" runs
+        // after the screen gives it its sender's colour).
+        DemoFillHideAndShow(image, {"static"});
         add(image);
     }
     FEngObjectDesc count = String(0, "PopupCount", 268, -78, "", {"Hide", "static"});
     count.NameHash = 0x668C9CD6;
+    DemoFillHideAndShow(count, {"static"});
     add(count);
     // Online play: the ticker, the race clock, the pre-race text and a name tag for each racer.
     add(String(0, "Online_DATA_01", 0, -176, ""));

@@ -50,11 +50,7 @@ FEngObjectDesc Placed(FEngPackageDesc &p, uint32_t type, const char *name, uint3
         o.Flags = 0x2;
         o.Extra.U32(0x6A53, 1).Wide(0x7453, "");
     }
-    // The screens hide and show an object by its "Hide" and "Show" scripts: they take its alpha
-    // away and give its colour back.
-    for (FEngScriptDesc &s : o.Scripts)
-        if (s.Tracks.empty() && (s.Name == "Hide" || s.Name == "HIDE" || s.Name == "Show" || s.Name == "SHOW"))
-            s = DemoColourScript(s.Name.c_str(), s.Name[1] == 'i' || s.Name[1] == 'I' ? argb & 0x00FFFFFFu : argb);
+    DemoFillHideAndShow(o);
     return o;
 }
 
