@@ -354,7 +354,9 @@ void RaceMenuStrip(FEngPackageDesc &p, int options)
 
 void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
 {
-    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 560, 360, 0xC0101820, 0));
+    // The race menus stand on a dark panel; the replay's controls leave the replay in full view.
+    const bool replay = std::strcmp(name, "UI_ReplayControl.fng") == 0;
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 560, 360, replay ? 0x00101820u : 0xC0101820u, 0));
     const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
     if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
     {
@@ -427,14 +429,18 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         OptionPageObjects(p, name);
     else if (std::strcmp(name, "UI_ReplayControl.fng") == 0)
     {
-        p.Objects.push_back(Image(2, "ScrollBar_Backing", 0, 160, 400, 12, 0xFF404040, 0));
-        p.Objects.push_back(Image(3, "ScrollBar_fill", 0, 160, 400, 12, 0xFFE0A020, 0));
-        p.Objects.push_back(Image(4, "REPLAY_CURRENT", 0, 160, 6, 20, 0xFFFFFFFF, 0));
+        // The replay runs in the race, where the front end's textures are not loaded: the bar and
+        // the buttons draw the race display's white panel texture in their colours.
+        const uint32_t panel = (uint32_t)p.Resources.size();
+        p.Resources.push_back({kDemoHudPanelResource});
+        p.Objects.push_back(Image(2, "ScrollBar_Backing", 0, 160, 400, 12, 0xFF404040, panel));
+        p.Objects.push_back(Image(3, "ScrollBar_fill", 0, 160, 400, 12, 0xFFE0A020, panel));
+        p.Objects.push_back(Image(4, "REPLAY_CURRENT", 0, 160, 6, 20, 0xFFFFFFFF, panel));
         char marker[20];
         for (uint32_t i = 0; i < 8; i++)
         {
             std::snprintf(marker, sizeof(marker), "REPLAY_TIME_%u", i + 1);
-            p.Objects.push_back(Image(10 + i, marker, 0, 160, 4, 16, 0xFF60C0FF, 0));
+            p.Objects.push_back(Image(10 + i, marker, 0, 160, 4, 16, 0xFF60C0FF, panel));
         }
         const char *const laps[3] = {"LapNumber", "NumberLaps", "CurrentLapTime"};
         for (uint32_t i = 0; i < 3; i++)
@@ -452,7 +458,7 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         const uint32_t kHighlight = 0xFFFFD060u;
         for (uint32_t i = 0; i < 8; i++)
         {
-            FEngObjectDesc o = Image(40 + i, buttons[i], -150.0f + 60.0f * (float)i, 190, 24, 24, 0xFFFFFFFF, 0);
+            FEngObjectDesc o = Image(40 + i, buttons[i], -150.0f + 60.0f * (float)i, 190, 24, 24, 0xFFFFFFFF, panel);
             o.Parent = controls.GUID;
             for (const char *script : {"HIDE", "SHOW", "BLINK", "RESET_BUTTONS"})
                 o.Scripts.push_back(Named(script, 0));

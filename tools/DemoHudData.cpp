@@ -97,7 +97,7 @@ FEngObjectDesc String(uint32_t guid, const char *name, float x, float y, const c
 // The package's resources: the panel texture and the fonts.
 std::vector<FEngResourceDesc> HudResources()
 {
-    return {{"HUD\\HUD_PANEL.tga"}, {kDemoFonts[DEMO_FONT_BODY].Resource}, {kDemoFonts[DEMO_FONT_LARGE].Resource}};
+    return {{kDemoHudPanelResource}, {kDemoFonts[DEMO_FONT_BODY].Resource}, {kDemoFonts[DEMO_FONT_LARGE].Resource}};
 }
 
 FEngObjectDesc Group(uint32_t guid, const char *name, std::initializer_list<const char *> scripts)
