@@ -64,6 +64,7 @@ struct FEDatabase : ProfileDatabase
     uint8_t ModeFlag;
     FEKeyboardRequest KeyboardRequest;
     FEPlayerSettings PlayerSettings[2];
+    uint8_t LanHost = 0;             // this machine hosts the LAN game (set by the LAN pages)
 
     FEDatabase();
     // The profiles' members the front end constructs: both race options blocks in their

@@ -1809,6 +1809,18 @@ static bool WriteNetSeeds(const std::string &dir)
         {6, "IDENT=8\nNAME=014.Joined\nHOST=Ann\nCUSTFLAGS=33554433\nSYSFLAGS=262144\nPARAMS=\"TRACK=5 ORP=2 ORT=3\"\n"},
     };
     ok &= writeCommands("lobbygame", 0, room);
+    // The status object of an online screen: a login refused ("imst") with a body, a retry, the
+    // login accepted, a tick, a persona refused, the car upload refused then a cancel of the wait
+    // and its resume; then a connect failure for a status object that has gone.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } status[] = {
+        {1, "imstREASON=bad"}, {6, ""}, {1, ""}, {5, ""}, {2, "pnfdNAME=Racer"}, {4, "xxxx"},
+        {6 | 8, ""}, {6 | 16, ""}, {0x80, "none"}, {5, ""}, {3, "rankTEXT=\"a\""},
+    };
+    ok &= writeCommands("olstatus", 0, status);
     // Race reports: two players' agreeing results for the two-player game,
     // then a report cut short and one that is no base64.
     {
@@ -2339,6 +2351,54 @@ static bool WriteHttpSeeds(const std::string &dir)
         ByteWriter b;
         b.WriteBytes(bytes.data(), bytes.size());
         ok &= WriteSeed(dir, "weboffer", index++, b);
+    }
+    // The account forms' e-mail texts: good ones, one a character short, one whose only dot
+    // follows the "@", one with dots only before it, one with two "@".
+    index = 0;
+    for (const char *text : {"ab@cd.ef", "racer.one@example.com", "ab@c.e", "ab@.cdef", "a.b.c@defg", "a@b@c.de"})
+    {
+        ByteWriter b;
+        b.WriteBytes(text, std::strlen(text));
+        ok &= WriteSeed(dir, "emailaddress", index++, b);
+    }
+    // LAN directory datagrams, each behind its five bytes (sender and port, length, list
+    // capacity / 4, clock step): an announcement from 127.0.0.2, its copy under the
+    // target's own id from 127.0.0.1:9999, a query, the withdrawal, and a record a byte short.
+    const auto lanRecord = [](uint32_t id, const char *name, const char *transport) {
+        std::string r(384, '\0');
+        r.replace(0, 3, "gZJ");
+        r[3] = 10;
+        for (int i = 0; i < 4; i++) r[(size_t)(4 + i)] = (char)(id >> (24 - 8 * i));
+        if (name[0] == 0) r.replace(8, 1, "?");
+        else r.replace(8, 5, "QRVH2");
+        r.replace(40, std::strlen(name), name);
+        r.replace(72, 6, "9900|1");
+        r.replace(264, std::strlen(transport), transport);
+        return r;
+    };
+    const auto lanDatagram = [](uint8_t sender, const std::string &record, int length, uint8_t capacity, uint8_t step) {
+        std::string out;
+        out += (char)sender;
+        out += (char)(length & 255);
+        out += (char)(length >> 8);
+        out += (char)capacity;
+        out += (char)step;
+        return out + record.substr(0, (size_t)length);
+    };
+    const std::string announcement = lanRecord(7, "HOSTA", "TCP:~1:9900\tUDP:~1:3658:3658");
+    const std::string lanSeeds[] = {
+        lanDatagram(0x06, announcement, 384, 64, 1),
+        lanDatagram(0x06, announcement, 384, 64, 1) + lanDatagram(0x05, lanRecord(1, "OWN", "TCP:~1:1"), 384, 8, 4),
+        lanDatagram(0x02, lanRecord(0, "", ""), 384, 1, 0) + lanDatagram(0x06, announcement, 384, 40, 80),
+        lanDatagram(0x06, announcement, 384, 64, 1) + lanDatagram(0x06, lanRecord(7, "HOSTA", ""), 384, 64, 1),
+        lanDatagram(0x06, announcement, 383, 64, 1),
+    };
+    index = 0;
+    for (const std::string &seed : lanSeeds)
+    {
+        ByteWriter b;
+        b.WriteBytes(seed.data(), seed.size());
+        ok &= WriteSeed(dir, "lanrecord", index++, b);
     }
     return ok;
 }

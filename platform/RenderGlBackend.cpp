@@ -677,6 +677,7 @@ void GlBackend::DestroyDevice()
 RenderResult GlBackend::Present()
 {
     FlushBatch();
+    GlDrawReportFramePresented();
     if (!MakeCurrent()) return RENDER_OK;
     GlSurface *source = &BackBuffer;
     uint32_t width = State->Present.BackBufferWidth, height = State->Present.BackBufferHeight;

@@ -16,6 +16,8 @@ struct DrawReport
     GLuint Queries[2] = {};
     std::string Kind;
     bool Open = false;
+    bool Counting = true;
+    long long Frames = 0;
     std::map<std::string, GlDrawReportRow> Rows;
 };
 
@@ -26,15 +28,25 @@ DrawReport sReport;
 void GlDrawReportStart(const char *path)
 {
     sReport.Rows.clear();
+    sReport.Frames = 0;
     sReport.Path = path != nullptr ? path : "";
     sReport.On = true;
 }
 
 bool GlDrawReportOn() { return sReport.On; }
 
+void GlDrawReportCount(bool on) { sReport.Counting = on; }
+
+void GlDrawReportFramePresented()
+{
+    if (sReport.On && sReport.Counting) sReport.Frames++;
+}
+
+long long GlDrawReportFrames() { return sReport.Frames; }
+
 void GlDrawReportBegin(const std::string &kind)
 {
-    if (!sReport.On || sReport.Open) return;
+    if (!sReport.On || sReport.Open || !sReport.Counting) return;
     if (sReport.Queries[0] == 0) glGenQueries(2, sReport.Queries);
     sReport.Kind = kind;
     sReport.Open = true;
@@ -75,9 +87,14 @@ void GlDrawReportFinish()
         FILE *f = std::fopen(sReport.Path.c_str(), "w");
         if (f != nullptr)
         {
-            std::fprintf(f, "%-100s %10s %14s %10s\n", "kind of draw", "draws", "samples", "ms");
+            const double frames = sReport.Frames > 0 ? (double)sReport.Frames : 1.0;
+            std::fprintf(f, "frames counted: %lld\n", sReport.Frames);
+            std::fprintf(f, "%-100s %10s %14s %10s %10s %12s %10s\n", "kind of draw", "draws", "samples", "ms",
+                         "draws/fr", "samples/fr", "ms/fr");
             for (const GlDrawReportRow &r : GlDrawReportRows())
-                std::fprintf(f, "%-100s %10lld %14lld %10.1f\n", r.Kind.c_str(), r.Draws, r.Samples, r.Milliseconds);
+                std::fprintf(f, "%-100s %10lld %14lld %10.1f %10.2f %12.0f %10.3f\n", r.Kind.c_str(), r.Draws, r.Samples,
+                             r.Milliseconds, (double)r.Draws / frames, (double)r.Samples / frames,
+                             r.Milliseconds / frames);
             std::fclose(f);
         }
         else

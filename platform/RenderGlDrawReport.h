@@ -5,7 +5,9 @@
 // samples that passed the tests (pixels written, or blended) and the
 // rasteriser's time, and writes the table, the costliest first, when the
 // device goes. Each draw waits for its figures, so a reported run is slow:
-// read the shares, not the times of the frame.
+// read the shares, not the times of the frame. The program counts only the
+// frames of its frame report's window (VX_FRAME_REPORT_AFTER), and the table
+// gives each figure a frame as well, over the frames presented while counting.
 
 #include <string>
 #include <vector>
@@ -21,6 +23,12 @@ struct GlDrawReportRow
 // Starts counting, to be written to the file at the path (an empty path: counting, no file).
 void GlDrawReportStart(const char *path);
 bool GlDrawReportOn();
+// Draws and presented frames count only while counting is on (it is from the start): the program
+// turns it off for the frames outside its frame report's window.
+void GlDrawReportCount(bool on);
+// One frame presented (counted while counting).
+void GlDrawReportFramePresented();
+long long GlDrawReportFrames();
 // Around one draw on the current OpenGL context.
 void GlDrawReportBegin(const std::string &kind);
 void GlDrawReportEnd();

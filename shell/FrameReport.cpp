@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "platform/RenderGlDrawReport.h"
 
 void FrameHistogramClear(FrameTimeHistogram *h) { std::memset(h, 0, sizeof(*h)); }
 
@@ -136,8 +137,7 @@ bool ParseWindow(const char *text, FrameWindow *w)
     return true;
 }
 
-// Whether the frame now ending belongs to the window (every frame without one).
-bool FrameInWindow(FrameReportState &s)
+void ReadWindow(FrameReportState &s)
 {
     if (!sWindowRead)
     {
@@ -147,6 +147,12 @@ bool FrameInWindow(FrameReportState &s)
             std::fprintf(stderr, "frame report: VX_FRAME_REPORT_AFTER=\"%s\" is no window (name[#n]:N[+K]); every "
                                  "frame is counted\n", text);
     }
+}
+
+// Whether the frame now ending belongs to the window (every frame without one).
+bool FrameInWindow(FrameReportState &s)
+{
+    ReadWindow(s);
     FrameWindow &w = s.Window;
     if (!w.On) return true;
     if (w.SeenAt < 0 && InputScriptSignalCount(w.Name) >= w.Ordinal) w.SeenAt = s.Frames;
@@ -191,6 +197,12 @@ void FrameReportBeginFrame()
     FrameReportState &s = State();
     s.FrameStart = PlatformReadRealCounter();
     s.LastMark = s.FrameStart;
+    // The GL device's draw report measures the same frames: this one counts when the window, opened
+    // by its signal at the end of an earlier frame, holds it.
+    ReadWindow(s);
+    const FrameWindow &w = s.Window;
+    const int64_t since = s.Frames - w.SeenAt;
+    GlDrawReportCount(!w.On || (w.SeenAt >= 0 && since >= w.After && (w.Length == 0 || since < w.After + w.Length)));
     for (double &t : s.Current) t = 0.0;
     s.InFrame = true;
 }

@@ -1,6 +1,7 @@
 #include "tools/DemoCareerCribData.h"
 
 #include "base/StringHash.h"
+#include "feng/FEObject.h"
 #include "feng/input/FEPadMessages.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoIconTextures.h"
@@ -43,6 +44,54 @@ FEngPackageDesc IconMenu(const char *name, int items, const char *title, const c
     AddDemoMenuStripFrame(p, 580, 0xC0101A2A, 0xFF30C0E0, hint);
     p.Objects.push_back(InitSignal(313));
     return p;
+}
+
+// An object moved to a centre (x, y) and size, its colour and depth kept.
+void Place(FEngObjectDesc &o, float x, float y, float w, float h)
+{
+    const float words[4][2] = {{7, x}, {8, y}, {14, w}, {15, h}};
+    for (const auto &word : words)
+        std::memcpy(&o.Start[(size_t)word[0]], &word[1], sizeof(float));
+}
+
+// The crib stands over the showroom's car: its menu is a band along the screen's foot, over the
+// platform's rim, with smaller icons, the current item's name under them and the hint under the
+// title, so that the car shows whole above it. The icon templates start hidden: the strip shows
+// those it fills, and the crib fills one fewer before the world map opens.
+void LayOutAlongTheFoot(FEngPackageDesc &p)
+{
+    const float band = 146.0f, bandHeight = 88.0f, bandWidth = 520.0f, icons = 130.0f, icon = 56.0f;
+    for (FEngObjectDesc &o : p.Objects)
+    {
+        int item = 0;
+        if (o.Name == "STRIP_FRAME")
+            Place(o, 0, band, bandWidth, bandHeight);
+        else if (o.Name == "STRIP_EDGE")
+            Place(o, 0, band - bandHeight * 0.5f - 1.0f, bandWidth, 2);
+        else if (o.Name == "HINT")
+            Place(o, 0, -172, 1, 1);
+        else if (o.Name == "OPTION_MASTER")
+            Place(o, 0, icons, icon, icon);
+        else if (std::sscanf(o.Name.c_str(), "option_%d", &item) == 1)
+        {
+            Place(o, 0, icons, icon, icon);
+            o.Flags |= FE_OBJ_HIDDEN;
+        }
+        // The current item's marks: a bar under its icon, the lock in the bar's middle.
+        else if (o.Name == "BUTTON_MASTER")
+            Place(o, 0, icons + icon * 0.5f + 4.0f, icon, 4);
+        else if (o.Name == "LOCK_MASTER")
+            Place(o, 0, icons + icon * 0.5f + 4.0f, 8, 8);
+        else if (o.Name == "ScrollBar_Arrow_1")
+            Place(o, -bandWidth * 0.5f + 14.0f, icons, 12, 24);
+        else if (o.Name == "ScrollBar_Arrow_2")
+            Place(o, bandWidth * 0.5f - 14.0f, icons, 12, 24);
+        else if (o.Name == "ICON_TITLE")
+            Place(o, 0, band + bandHeight * 0.5f - 18.0f, 1, 1);
+        // The current item's description (the unnamed text) under the hint.
+        else if (o.Type == FE_OBJECT_STRING && o.Name.empty())
+            Place(o, 0, -150, 1, 1);
+    }
 }
 
 FEngPackageDesc WorldMap()
@@ -109,7 +158,11 @@ bool IsDemoCareerCribPackage(const char *name)
 FEngPackageDesc DemoCareerCribPackage(const char *name)
 {
     if (std::strcmp(name, kCrib) == 0)
-        return IconMenu(kCrib, kCribItems, "THE CRIB", "HOME OF YOUR CREW AND YOUR CARS");
+    {
+        FEngPackageDesc p = IconMenu(kCrib, kCribItems, "THE CRIB", "HOME OF YOUR CREW AND YOUR CARS");
+        LayOutAlongTheFoot(p);
+        return p;
+    }
     if (std::strcmp(name, kStartCareer) == 0)
         return IconMenu(kStartCareer, 3, "CAREER", "YOUR STORY ON THE STREETS");
     return WorldMap();

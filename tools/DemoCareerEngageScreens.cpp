@@ -29,6 +29,9 @@ const DemoLabel kWorldMapTexts[] = {
     {0x9D53BD10u, "CRIB", "BUDE"},
     {0x63477036u, "SET THIS PLACE AS YOUR DESTINATION?", "DIESEN ORT ALS ZIEL SETZEN?"},
     {0x12C23B2Cu, "YOU ALREADY HAVE A DESTINATION. CLEAR IT?", "DU HAST SCHON EIN ZIEL. ENTFERNEN?"},
+    // The help bar's caption of the map's destination key, without a destination and with one.
+    {0x43512519u, "SET DESTINATION", "ZIEL SETZEN"},
+    {0x11159F62u, "CLEAR DESTINATION", "ZIEL L\xd6SCHEN"},
 };
 
 // The phone: categories, the subject and sender formats and the delete question.

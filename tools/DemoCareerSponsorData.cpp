@@ -171,7 +171,8 @@ FEngPackageDesc SponsorPopup()
 FEngPackageDesc StatusFrame()
 {
     FEngPackageDesc p = DemoPackageParts::ShellBase("UI_Status_Master.fng");
-    Add(p, 1, "FRAME", 0, -300, -220, 600, 420, 0xD0101820);
+    // The frame ends above the help bar.
+    Add(p, 1, "FRAME", 0, -300, -220, 600, 410, 0xD0101820);
     Behind(p);
     Label(p, "FRAME_TITLE", 0, -280, -212, "CAREER STATUS", kTitleFont);
     Add(p, 1, "Scroll_Area", 0, -150, -180, 300, 28, 0x60304060);
@@ -190,15 +191,17 @@ FEngPackageDesc StatusPage(const char *name)
     return p;
 }
 
-// Seven rows of a caption, a value and a highlight bar, a slider per row and the scroll arrows.
+// Seven rows of a caption, a value and a highlight bar, a slider per row and the scroll arrows,
+// the rows clear of the frame's tab row and its scroll bar, the up arrow between them.
 FEngPackageDesc StatisticsPage()
 {
     FEngPackageDesc p = StatusPage("UI_Status_Career.fng");
-    Add(p, 1, "H2_Menu_Box", 0, -270, -130, 540, 7 * 34, 0x30203040);
+    const float top = -112.0f;
+    Add(p, 1, "H2_Menu_Box", 0, -270, top - 2.0f, 540, 7 * 34, 0x30203040);
     Behind(p);
     for (uint32_t k = 0; k < 7; k++)
     {
-        const float y = -128.0f + 34.0f * (float)k;
+        const float y = top + 34.0f * (float)k;
         Add(p, 1, "ROW_HIGHLIGHT", 0x28887216u + k, -270, y, 540, 30, 0x7D304870);
         Behind(p);
         Label(p, "ROW_LABEL", 0x566BF789u + k, -260, y + 6, "");
@@ -214,9 +217,9 @@ FEngPackageDesc StatisticsPage()
             Add(p, 1, slider, 0, xs[i], y + 10, ws[i], 10, colours[i]);
         }
     }
-    Add(p, 1, "ARROW_UP", 0x640F0F22u, -8, -150, 16, 14, 0xFFFFC000, {"Static"});
-    Add(p, 1, "ARROW_DOWN", 0x640F0F23u, -8, 112, 16, 14, 0xFFFFC000, {"Static"});
-    ScrollBar(p, "SideScrollBar", 276, -128, 230, true);
+    Add(p, 1, "ARROW_UP", 0x640F0F22u, -8, top - 17.0f, 16, 12, 0xFFFFC000, {"Static"});
+    Add(p, 1, "ARROW_DOWN", 0x640F0F23u, -8, top + 7 * 34 + 1.0f, 16, 12, 0xFFFFC000, {"Static"});
+    ScrollBar(p, "SideScrollBar", 276, top, 230, true);
     PassPad(p, {FE_PAD_UP, FE_PAD_DOWN});
     return p;
 }
@@ -370,6 +373,12 @@ void AppendDemoCareerSponsorTextures(std::vector<TextureDesc> &textures)
         {"REWARD_ICON_SPONSORS", 0x0878FFDFu, 0xFFE0C040u, DEMO_ICON_TROPHY},
     };
     AppendDemoIconTextures(textures, icons, DEMO_ICON_DARK_TILE);
+}
+
+// The done and open marks: shown by the career status's showcase page and by the in-game world
+// map's legend, so resident from start-up.
+void AppendDemoCareerMarkTextures(std::vector<TextureDesc> &textures)
+{
     textures.push_back(SolidColourTexture("SHOWCASE_DONE", 16, 0xFF40C060u));
     textures.back().Hash = 0x62BC0DFCu;
     textures.push_back(SolidColourTexture("SHOWCASE_OPEN", 16, 0xFF505860u));

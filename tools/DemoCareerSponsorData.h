@@ -20,8 +20,10 @@ extern const char *const kDemoCareerSponsorPackages[DEMO_CAREER_SPONSOR_PACKAGES
 
 bool IsDemoCareerSponsorPackage(const char *name);
 FEngPackageDesc DemoCareerSponsorPackage(const char *name);
-// The logos ("DECAL_ICON_<sponsor>"), the reward menu's icons and the showcase page's marks.
+// The logos ("DECAL_ICON_<sponsor>") and the reward menu's icons.
 void AppendDemoCareerSponsorTextures(std::vector<TextureDesc> &textures);
+// The done and open marks (0x62BC0DFC, 0xB90F50BB) of the showcase page and the world map's legend.
+void AppendDemoCareerMarkTextures(std::vector<TextureDesc> &textures);
 void AddDemoCareerSponsorStrings(LanguageDesc &language, bool german);
 // The menu object 0x47FF4E7C over the whole screen: its start tells the screen that the package is
 // up, its "FORWARD" fades to black and then tells the screen that its exit is over.

@@ -41,6 +41,7 @@
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineLoginScript.h"
 
 #include <array>
 #include <cctype>
@@ -1037,6 +1038,15 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OL_News.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_Disconnect_BG.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_Disconnect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLCarLot.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewCar.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewTrack.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLMAIN.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLRankings.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Personal.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Overall.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Monthly.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLViewCareer.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},
@@ -1304,6 +1314,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoFrontEndScript(files);
     AppendDemoCareerScripts(files);
     AppendDemoShopScripts(files);
+    AppendDemoOnlineLoginScript(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

@@ -7,15 +7,19 @@
 #include "base/StringHash.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoHelpBarKeys.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
+#include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoPackageObjects.h"
 #include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -528,11 +532,15 @@ FEngPackageDesc Package(const char *name)
             std::snprintf(icon, sizeof(icon), "icon_%u", i + 1);
             std::snprintf(caption, sizeof(caption), "button%u", i + 1);
             const float x = kDemoHelpSlotFirstX + kDemoHelpSlotStep * (float)i;
-            FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0, 0);
-            image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0); // over the bar
+            // The package's picture is the plain button; the bar gives each icon its button's key cap.
+            FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconWidth, kDemoHelpIconHeight, 0xFFFFFFFF, 0);
+            image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconWidth, kDemoHelpIconHeight, 0xFFFFFFFF); // over the bar
+            float corners[4];
+            DemoHelpKeyTextureCorners(corners);
+            std::memcpy(&image.Start[17], corners, sizeof(corners));
             image.Scripts.push_back(Named("Init_Pulse", 600));
             FEngObjectDesc text =
-                Text(20 + i, caption, x + kDemoHelpIconSize * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
+                Text(20 + i, caption, x + kDemoHelpIconWidth * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
             // The looks of the pause modes: in a race, on its results, the pause menu, its options.
             for (const char *mode : {"Pause_Options", "In_Game", "Event_Results", "Pause_Menu_Main"})
             {
@@ -573,6 +581,11 @@ FEngPackageDesc Package(const char *name)
         OptionPageObjects(p, name);
     else if (std::strcmp(name, "UI_QRCarSelect.fng") == 0 || std::strcmp(name, "UI_OLCarSelect.fng") == 0)
         DemoQRCarSelectObjects(p);
+    else if (IsDemoOnlineCarLotPackage(name))
+    {
+        DemoQRCarSelectObjects(p);
+        AddDemoOnlineCarLotObjects(p);
+    }
     else if (std::strcmp(name, "UI_DemoScrollList.fng") == 0)
         DemoScrollListObjects(p);
     else if (std::strcmp(name, "2P_PressStart.fng") == 0)
@@ -1032,6 +1045,9 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoCareerCoverPackage(package)) return DemoCareerCoverPackage(package);
     if (IsDemoPerformanceShopPackage(package)) return TellingItIsUp(DemoPerformanceShopPackage(package));
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
+    if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
+    if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
+    if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     return Package(package);
 }
 
@@ -1046,12 +1062,25 @@ void AddDemoFrontEndLibrary(ChunkWriter &w)
     AddFEngPackageChunk(w, Library(), false);
 }
 
-void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
+std::vector<TextureDesc> DemoGlobalFrontEndTextures()
 {
-    // The demo fonts' glyph textures and the HUD's textures, then the fonts.
     std::vector<TextureDesc> textures = DemoHudTextures();
+    // The plain button, highlight and white textures every package's plain images name: the
+    // in-game screens (the world map, the career status, the help bar) are drawn while the front
+    // end's bundle is gone, and an image whose texture is not resident draws black.
+    AppendDemoFrontEndPlainTextures(textures);
+    AppendDemoCareerMarkTextures(textures);
     // The option groups' icons, shown by the options and, during a race, by the pause options.
     AppendDemoOptionGroupIcons(textures);
+    // The help bar's key caps, with the bar in this bundle.
+    AppendDemoHelpBarKeyTextures(textures);
+    return textures;
+}
+
+void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
+{
+    // The demo fonts' glyph textures and the textures resident from start-up, then the fonts.
+    std::vector<TextureDesc> textures = DemoGlobalFrontEndTextures();
     std::vector<FEngFontDesc> fonts;
     CollectDemoFonts(&textures, &fonts);
     w.AlignNextChunk(16);
@@ -1130,15 +1159,21 @@ static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque
     textures.push_back(DemoLogoTexture(names.back(), 0xFF606060u));
 }
 
-void AddDemoFrontEndExtras(ChunkWriter &w)
+void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
 {
-    // The front end's textures, resident while its bundle is: the packages' button and highlight
-    // the main menu's icons and the profile screens' items, one colour each.
-    std::vector<TextureDesc> textures = {
-        SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0),
-        SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000),
-        SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF),
-    };
+    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
+    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
+    // A plain image shows its own colour and alpha: a panel below full alpha lets what is under it
+    // through.
+    textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
+    textures.back().BlendMode = 1;
+}
+
+void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureDesc> &)> &use)
+{
+    // The front end's textures, resident while its bundle is: the main menu's icons and the
+    // profile screens' items, one colour each.
+    std::vector<TextureDesc> textures;
     for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
     {
         // In shades of the choice's colour alone, the colour that tells the choices apart.
@@ -1164,6 +1199,8 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     AppendDemoShopMenuTextures(textures);
     AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
+    AppendDemoOnlineMainMenuTextures(textures);
+    AppendDemoOnlineRankingsTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
@@ -1177,8 +1214,15 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     std::deque<std::string> logoNames;
     AddDemoCarSelectLogos(textures, logoNames);
     AppendDemoQRTrackIcons(textures);
-    w.AlignNextChunk(16);
-    WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
+    use(textures);
+}
+
+void AddDemoFrontEndExtras(ChunkWriter &w)
+{
+    UseDemoFrontEndTextures([&w](const std::vector<TextureDesc> &textures) {
+        w.AlignNextChunk(16);
+        WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
+    });
     for (const char *dialog : kDemoDialogPackages)
         AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
     AddFEngPackageChunk(w, DemoButtonGridPackage(), false);

@@ -7,7 +7,10 @@
 #include "tools/ChunkWriter.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/DemoData.h"
+#include "tools/DemoHelpBarKeys.h"
+#include "tools/TexturePackWriter.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,10 @@ void AddDemoOptionList(FEngPackageDesc &p);
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
 // The package as AddDemoFrontEndPackage writes it, for checks made from the package's own data.
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package);
+// The front end's plain textures: the packages' button ("FE_BUTTON", grey) and highlight
+// ("FE_HIGHLIGHT", amber), drawn unblended, and the white of plain images ("FE_WHITE"), drawn
+// blended by the image's alpha.
+void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures);
 // The chunks the front-end bundle carries besides its packages (its texture pack, the dialog
 // packages, the button grid and the movie record).
 void AddDemoFrontEndExtras(ChunkWriter &w);
@@ -59,10 +66,18 @@ void AddDemoFrontEndLibrary(ChunkWriter &w);
 // The fonts and the texture pack of their glyphs and the HUD's textures, in the global bundle,
 // so that texts and the HUD draw in a race started without the front end.
 void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w);
+// The textures of the global bundle's pack besides the glyphs: resident from start-up, in the
+// front end and in the game alike.
+std::vector<TextureDesc> DemoGlobalFrontEndTextures();
+// Hands the front-end bundle's textures (resident only while that bundle is) to `use`; their
+// names last only as long as the call.
+void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureDesc> &)> &use);
 // The help bar ("UI_PC_Help_Bar.fng") along the screen's bottom (from the screen's centre, y
 // down): the bar's top and height, and its six button slots, each an icon and the caption after it.
 constexpr float kDemoHelpBarTop = 192.0f, kDemoHelpBarHeight = 48.0f;
-constexpr float kDemoHelpSlotFirstX = -310.0f, kDemoHelpSlotStep = 106.0f, kDemoHelpIconSize = 16.0f;
+// The icons are key caps, as wide and tall as their textures (one texel a pixel).
+constexpr float kDemoHelpSlotFirstX = -310.0f, kDemoHelpSlotStep = 106.0f;
+constexpr float kDemoHelpIconWidth = (float)kDemoHelpKeyWidth, kDemoHelpIconHeight = (float)kDemoHelpKeyHeight;
 constexpr float kDemoHelpCaptionGap = 6.0f;
 // The middle of the bar's lower row, where the slots stand.
 constexpr float kDemoHelpButtonRow = kDemoHelpBarTop + kDemoHelpBarHeight - 14.0f;

@@ -4,6 +4,7 @@
 #include "feng/input/FEPadMessages.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoFrontEndData.h"
 #include "tools/DemoPackageObjects.h"
 
 #include <algorithm>
@@ -465,21 +466,31 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
         o.NameHash = hash;
         return o;
     };
-    // The city map (known by hash), the view's name under it and the two zoom buttons.
-    add(AtDepth(hashed(Image(0, "Track2000_map", 60, 0, 400, 400, 0xFF303840), 0x90FE80F3u), 7.0f));
-    // The view's name along the map's foot, inside it and clear of the help bar.
-    add(hashed(String(0, "ViewLabel", 60, 180, ""), 0x42FAAD5Au));
+    // A veil over the game behind the map and its legend, down to the help bar's top, so that the
+    // legend's names read over whatever the street behind them shows.
+    add(AtDepth(Image(0, "MapVeil", 0, kDemoHelpBarTop * 0.5f - 120.0f, 640, 240.0f + kDemoHelpBarTop, 0xA0000000),
+                9.0f));
+    // The city map (known by hash), the view's name under it and the two zoom buttons, all clear
+    // of the help bar.
+    add(AtDepth(hashed(Image(0, "Track2000_map", 60, -6, 380, 380, 0xFF303840), 0x90FE80F3u), 7.0f));
+    // The view's name along the map's foot, inside it.
+    add(hashed(String(0, "ViewLabel", 60, 170, ""), 0x42FAAD5Au));
     add(hashed(Image(0, "ZoomOut", 0, -210, 100, 20, 0xC0000000), 0xCF6F0439u));
     add(hashed(Image(0, "ZoomIn", 120, -210, 100, 20, 0xC0000000), 0xABA93D3Fu));
+    // Their signs, in front of them.
+    add(AtDepth(String(0, "ZoomOutSign", 0, -210, "-"), 4.0f));
+    add(AtDepth(String(0, "ZoomInSign", 120, -210, "+"), 4.0f));
     // The legend: rows 1 to 14 of a check, an icon, a name and a sponsor mark each, over a
-    // selectable backing.
+    // selectable backing. The screen shows the rows of the categories on the map and leaves the
+    // backings as they are: a backing is the row's clear mouse area, so that the rows of no
+    // category leave nothing on the screen.
     static char rows[14][5][20];
     const char *const formats[5] = {"DATA_A_%d", "DATA_B_%d", "DATA_C_%d", "DATA_D_%d", "ICON_BACKING_%d"};
     for (int r = 0; r < 14; r++)
     {
         const float y = -200.0f + 28.0f * (float)r;
         for (int k = 0; k < 5; k++) std::snprintf(rows[r][k], sizeof(rows[r][k]), formats[k], r + 1);
-        add(AtDepth(Image(0, rows[r][4], -240, y, 150, 24, 0xA0000000), 6.0f));
+        add(AtDepth(Image(0, rows[r][4], -240, y, 150, 24, 0x00000000), 6.0f));
         add(Image(0, rows[r][0], -300, y, 12, 12, 0xFFFFFFFF));
         add(Image(0, rows[r][1], -282, y, 12, 12, 0xFFFFFFFF));
         // The row's name answers the screen's messages: the current row's turns yellow, a hidden

@@ -9,7 +9,9 @@
 #include "tools/DemoShopScreensData.h"
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
+#include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
+#include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoShellScreens.h"
 
 #include "base/StringHash.h"
@@ -27,6 +29,7 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
 
@@ -333,6 +336,9 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellScreenStrings(l, german);
     AddDemoShellDialogStrings(l, german);
     AddDemoOnlineLoginStrings(l, german);
+    AddDemoOnlineCarLotStrings(l, german);
+    AddDemoOnlineMainMenuStrings(l, german);
+    AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);
@@ -361,10 +367,13 @@ LanguageDesc DemoLanguage(const char *name)
     };
     for (const auto &option : options)
         add(FEHashUpper(option[0]), german ? option[2] : option[1]);
-    // The help bar's captions of the main menu's buttons (quit, accept, back).
+    // The help bar's captions: quit, back to the main menu, the labels of the buttons that accept
+    // (bits 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x2000000, 0x4000000, 0x8000000) and of those
+    // that go back (bits 0x200, 0x400).
     add(0x1C101778u, german ? "BEENDEN" : "QUIT");
-    add(0x9F1B2C7Au, german ? "AUSW\xc4HLEN" : "SELECT");
-    add(0x1C0787E6u, german ? "ZUR\xdc" "CK" : "BACK");
+    add(0x545C5292u, german ? "HAUPTMEN\xdc" : "MAIN MENU");
+    for (uint32_t accept : kDemoHelpAcceptLabels) add(accept, german ? "AUSW\xc4HLEN" : "SELECT");
+    for (uint32_t back : kDemoHelpBackLabels) add(back, german ? "ZUR\xdc" "CK" : "BACK");
     // The car types' names, shown under the showroom's car and in the results.
     for (const DemoCarName &car : GetDemoCarNames())
         l.Strings.push_back({FEHashUpper(("CAR_NAME_" + car.Type).c_str()), car.Shown});

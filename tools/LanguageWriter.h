@@ -56,6 +56,10 @@ bool AddLanguageChunk(ChunkWriter &w, const LanguageDesc &language, std::string 
 // the ordinal suffixes, help and dialog texts, names used by the game's screens, a byte mapped
 // through the map and one double-byte character.
 LanguageDesc DemoLanguage(const char *name);
+// The help bar's labels the demo languages caption "SELECT" (the buttons that accept) and "BACK".
+constexpr uint32_t kDemoHelpAcceptLabels[] = {0x9F1B2C7Au, 0x7EFF16C2u, 0x5F52D4FDu, 0x5E0AB884u, 0x9E067677u,
+                                              0x5EE1C847u, 0xE24B4BD5u, 0xDAAC95F9u, 0x9DB54A80u, 0xC6B7EB02u};
+constexpr uint32_t kDemoHelpBackLabels[] = {0x018127BDu, 0x1C0787E6u};
 
 // A language table made the loaded one for the fixture's life (the chunk's bytes are held here).
 // Texts the writer refuses load nothing: Loaded() is false and Error() says why (it is printed

@@ -290,3 +290,54 @@ bool ReadTrueTypeGlyphMetrics(const char *fontFile, int pixelSize, uint32_t code
     }
     return true;
 }
+
+bool RenderTrueTypeText(const char *fontFile, int pixelSize, const std::vector<uint32_t> &codes, TrueTypeInk *out,
+                        std::string *error)
+{
+    Face face;
+    if (!face.Open(fontFile, pixelSize, error)) return false;
+    // Each glyph's bitmap at its place on the line (x right from the first pen, y down from the
+    // baseline), then all of them into the box their ink spans.
+    struct Placed
+    {
+        int X = 0, Y = 0, Width = 0, Height = 0;
+        std::vector<uint8_t> Coverage;
+    };
+    std::vector<Placed> glyphs;
+    int pen = 0, left = 1 << 20, top = 1 << 20, right = -(1 << 20), bottom = -(1 << 20);
+    for (uint32_t code : codes)
+    {
+        const FT_UInt index = FT_Get_Char_Index(face.Handle, code);
+        if (index == 0) return Face::Fail(error, "the font has no character " + std::to_string(code));
+        if (FT_Load_Glyph(face.Handle, index, FT_LOAD_RENDER) != 0) return Face::Fail(error, "the glyph does not render");
+        const FT_GlyphSlot slot = face.Handle->glyph;
+        const FT_Bitmap &b = slot->bitmap;
+        Placed g;
+        g.X = pen + slot->bitmap_left;
+        g.Y = -slot->bitmap_top;
+        g.Width = (int)b.width;
+        g.Height = (int)b.rows;
+        for (int y = 0; y < g.Height; y++)
+            for (int x = 0; x < g.Width; x++) g.Coverage.push_back(b.buffer[(size_t)y * (size_t)b.pitch + (size_t)x]);
+        pen += (int)((slot->advance.x + 32) >> 6);
+        if (g.Width > 0 && g.Height > 0)
+        {
+            left = std::min(left, g.X);
+            top = std::min(top, g.Y);
+            right = std::max(right, g.X + g.Width);
+            bottom = std::max(bottom, g.Y + g.Height);
+            glyphs.push_back(std::move(g));
+        }
+    }
+    out->Width = glyphs.empty() ? 0 : right - left;
+    out->Height = glyphs.empty() ? 0 : bottom - top;
+    out->Coverage.assign((size_t)out->Width * (size_t)out->Height, 0);
+    for (const Placed &g : glyphs)
+        for (int y = 0; y < g.Height; y++)
+            for (int x = 0; x < g.Width; x++)
+            {
+                uint8_t &c = out->Coverage[(size_t)(g.Y - top + y) * (size_t)out->Width + (size_t)(g.X - left + x)];
+                c = std::max(c, g.Coverage[(size_t)y * (size_t)g.Width + (size_t)x]);
+            }
+    return true;
+}

@@ -53,3 +53,15 @@ bool ReadTrueTypeGlyphMetrics(const char *fontFile, int pixelSize, uint32_t code
 
 // Printable ASCII, 0x20 to 0x7E.
 std::vector<uint32_t> TrueTypeAsciiCodes();
+
+// A line of text as FreeType renders it at a pixel size (hinted, anti-aliased): the coverage of its
+// ink box, rows from the top (0 clear, 255 inked).
+struct TrueTypeInk
+{
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Coverage;
+};
+// False with the reason when the file cannot be read as a font, the size is out of 4..256 or the
+// font lacks one of the characters.
+bool RenderTrueTypeText(const char *fontFile, int pixelSize, const std::vector<uint32_t> &codes, TrueTypeInk *out,
+                        std::string *error);

@@ -26,9 +26,10 @@
 // on the same device measured in the same run just before, and x_empty, the
 // median frame over it.
 //
-// With VX_GL_DRAW_REPORT=PATH in the bench's environment the race's GL runs write
-// their per-kind draw costs there (the report waits on each draw's queries:
-// its times are for comparing kinds, not frames).
+// With VX_GL_DRAW_REPORT=PATH in the bench's environment the race's and the
+// option screen's GL runs write their per-kind draw costs there, over the
+// frames of their window, with each figure a frame (the report waits on each
+// draw's queries: its times are for comparing kinds, not frames).
 //
 // The program runs alone: a copy started while another "vexorun" runs (an e2e
 // test of another build on the machine) leaves at its instance check after a
@@ -245,6 +246,8 @@ void RunFrontEndScreen(benchmark::State &state, const char *device, const char *
     std::vector<std::string> env = {"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", "VX_INPUT_SCRIPT=DemoOptionsMenu.inputscript",
                                     std::string("VX_RENDER_DEVICE=") + (gl ? "gl" : device)};
     if (std::strcmp(device, "plain") == 0) env.push_back("VX_GL_DRAWS=plain");
+    const char *report = std::getenv("VX_GL_DRAW_REPORT");
+    if (gl && report != nullptr && report[0] != 0) env.push_back(std::string("VX_GL_DRAW_REPORT=") + report);
     for (const char *e : kSoftwareGl) env.push_back(e);
     RunHeadless(state, "100", env, kFrontEndFrames, window, true);
     if (gl && state.counters.count("frame_median"))

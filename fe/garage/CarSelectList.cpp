@@ -66,6 +66,28 @@ void CarSelectList::BindImages(const char *package)
 
 void CarSelectList::InitRatingSliders(const char *package)
 {
+    BindCarRatingSliders(Sliders, package);
+}
+
+void CarSelectList::UpdateRatingSliders()
+{
+    if (Current == nullptr) return;
+    ShowCarRatings(Sliders, Current->GetRide());
+}
+
+void CarSelectList::ShowLogos() const
+{
+    if (Current == nullptr || Current->CarType == nullptr) return;
+    const int type = Current->GetRide().GetCarType();
+    if (Package == nullptr) return;
+    if (Logo != nullptr)
+        FEngSetImageTexture(Package, "ManufacturerLogo", CarSelectTextureOrPlaceholder(GetCarSelectLogoHash(type, true)));
+    if (Badge != nullptr)
+        FEngSetImageTexture(Package, "CarBadge", CarSelectTextureOrPlaceholder(GetCarSelectLogoHash(type, false)));
+}
+
+void BindCarRatingSliders(FESlider (&sliders)[CAR_SELECT_RATING_SLIDERS], const char *package)
+{
     for (int i = 0; i < CAR_SELECT_RATING_SLIDERS; i++)
     {
         FESliderDesc desc;
@@ -78,32 +100,26 @@ void CarSelectList::InitRatingSliders(const char *package)
         desc.Value = 0.0f;
         desc.Step = 0.0f;
         desc.Margin = 46.0f;
-        Sliders[i].Bind(desc, false);
+        sliders[i].Bind(desc, false);
     }
 }
 
-void CarSelectList::UpdateRatingSliders()
+void ShowCarRatings(FESlider (&sliders)[CAR_SELECT_RATING_SLIDERS], RideInfo &ride)
 {
-    if (Current == nullptr) return;
-    CarPerformance &performance = Current->GetRide().GetPerformance();
+    CarPerformance &performance = ride.GetPerformance();
     const float ratings[CAR_SELECT_RATING_SLIDERS] = {performance.GetAccelerationRating(),
                                                       performance.GetTopSpeedRating(), performance.GetHandlingRating()};
     for (int i = 0; i < CAR_SELECT_RATING_SLIDERS; i++)
     {
-        Sliders[i].SetValue(ratings[i]);
-        Sliders[i].Update();
+        sliders[i].SetValue(ratings[i]);
+        sliders[i].Update();
     }
 }
 
-void CarSelectList::ShowLogos() const
+void ShowCarSelectLogos(const char *package, int carTypeIndex)
 {
-    if (Current == nullptr || Current->CarType == nullptr) return;
-    const int type = Current->GetRide().GetCarType();
-    if (Package == nullptr) return;
-    if (Logo != nullptr)
-        FEngSetImageTexture(Package, "ManufacturerLogo", CarSelectTextureOrPlaceholder(GetCarSelectLogoHash(type, true)));
-    if (Badge != nullptr)
-        FEngSetImageTexture(Package, "CarBadge", CarSelectTextureOrPlaceholder(GetCarSelectLogoHash(type, false)));
+    FEngSetImageTexture(package, "ManufacturerLogo", CarSelectTextureOrPlaceholder(GetCarSelectLogoHash(carTypeIndex, true)));
+    FEngSetImageTexture(package, "CarBadge", CarSelectTextureOrPlaceholder(GetCarSelectLogoHash(carTypeIndex, false)));
 }
 
 void CarSelectList::UpdateScrollBar()

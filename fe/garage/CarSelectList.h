@@ -71,3 +71,12 @@ void ShowCarSelectRide(const RideInfo &ride);
 void BuildCarSelectStockRide(int carTypeIndex, RideInfo *ride);
 // Whether the car type's class is fixed (such cars show at once instead of after the delay).
 bool IsCarSelectFixedClass(const CarTypeInfo *carType);
+
+// The three rating bars of a car-picking package ("accel", "top_speed" and "handling", each with
+// its "_backing", "_handle" and "_cur" objects), and a ride's acceleration, top speed and handling
+// ratings shown on them.
+void BindCarRatingSliders(FESlider (&sliders)[CAR_SELECT_RATING_SLIDERS], const char *package);
+void ShowCarRatings(FESlider (&sliders)[CAR_SELECT_RATING_SLIDERS], RideInfo &ride);
+// The manufacturer logo and badge of a car type on the package's "ManufacturerLogo" and
+// "CarBadge" images; the placeholder where no texture is loaded.
+void ShowCarSelectLogos(const char *package, int carTypeIndex);

@@ -91,33 +91,6 @@ void CopyField(char *out, int size, const char *text)
 }
 } // namespace
 
-bool IsEmailAddressValid(const char *address)
-{
-    if (address == nullptr)
-        return false;
-    const int length = (int)std::strlen(address);
-    if (length < 7 || length > 50)
-        return false;
-    int at = -1, dot = -1;
-    for (int i = 0; i < length; i++)
-    {
-        const char c = address[i];
-        if (c == '@')
-        {
-            if (at >= 0 || i == 0 || i == length - 1)
-                return false;
-            at = i;
-        }
-        else if (c == '.')
-        {
-            if (i == 0 || i == length - 1)
-                return false;
-            dot = i;
-        }
-    }
-    return at >= 0 && dot > at + 1;
-}
-
 OnlineTextRow::OnlineTextRow(uint32_t label, uint32_t maxLength, uint32_t mode, const char *text, bool stars)
     : FETextEntryWidget(mode, 0, 0, 0, 0, 0, 0, 0, 0, text, maxLength, true), RowLabel(label), Stars(stars)
 {
@@ -534,11 +507,15 @@ UISelectPersona::~UISelectPersona()
 void UISelectPersona::Setup()
 {
     bool newRow = false;
+    int personas = 0;
     for (int slot = 0; slot < kLobbyPersonaSlots; slot++)
     {
         const char *name = PersonaSlotName(slot);
         if (name[0] != 0)
+        {
             AddLabelWidget(new ("OLSPPersonaThing") PersonaRow(name));
+            personas++;
+        }
         else if (!newRow && !DeleteMode)
         {
             AddValueWidget(new ("OLSPPersonaThing") NewPersonaRow());
@@ -548,6 +525,10 @@ void UISelectPersona::Setup()
     SelectInitialOption(1);
     if (FEObject *title = FEngFindString(PackageName, kTitleObject))
         FEngSetLanguageHash(title, DeleteMode ? kTextTitleDelete : kTextTitleSelect);
+    // Scripted runs wait for a persona to choose (one made on the page comes with the rebuild).
+    SysTracePrint(SYS_TRACE_FE, "ONLINE LOGIN: persona page, %d personas\n", personas);
+    if (personas > 0)
+        InputScriptSignal("olpersonas");
 }
 
 void UISelectPersona::ShowWaitMessage(uint32_t text, const char *name)

@@ -6,6 +6,7 @@
 // and logs in.
 #include <cstdint>
 
+#include "fe/online/EmailAddress.h"
 #include "fe/online/OnlineStatusDialog.h"
 #include "feng/widgets/UIWidgetMenu.h"
 
@@ -15,9 +16,6 @@ struct FEScreenCreateData;
 constexpr uint32_t OL_TEXT_MODE_PERSONA = 1;
 constexpr uint32_t OL_TEXT_MODE_ACCOUNT = 2;
 
-// The client's check of an e-mail address (the server checks again): 7 to 50 characters, one "@"
-// not first, no "." first, neither last, and a "." after the "@" but not right after it.
-bool IsEmailAddressValid(const char *address);
 
 // A text row of the online pages: its label, the text it edits (kept in `Text`) and its value:
 // the text, stars for a password, or REQUIRED when empty.

@@ -2,6 +2,7 @@
 
 #include "base/MemoryPool.h"
 #include "cars/ride/RideInfo.h"
+#include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineMessages.h"
 #include "feng/FEDatabase.h"
@@ -207,6 +208,7 @@ int OnlineStatusDialog::Step(int target)
         if (started < 0)
             return started;
         core.SetLostHandler(gOnlineLobbyLostHandler, nullptr);
+        gOnlineDisconnectPending = 0;
         TheOnlineRaceManager.Activate();
         if (core.Connect(TheFEDatabase.GameMode == OL_GAME_MODE_LAN, OnConnectReply, this) < 0)
             return -1;

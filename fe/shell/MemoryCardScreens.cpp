@@ -526,18 +526,26 @@ void MemoryCardMainMenu::Decide(int state)
 
 void MemoryCardMainMenu::Finish(uint32_t result)
 {
+    MemcardCompleteRequest(this, result);
+}
+
+void MemcardCompleteRequest(MenuScreen *screen, uint32_t result)
+{
     MemcardRequest request = gMemcardRequest;
     request.ResultMessage = result;
+    // The package that started the operation hears how it ended before anything follows.
+    request.NotifyTarget(result);
+    const char *package = screen != nullptr ? screen->PackageName : MEMCARD_MAIN_PACKAGE;
     switch (request.Operation & MEMCARD_FINISH_MASK)
     {
     case MEMCARD_FINISH_STAY:
         if (request.TargetPackage != nullptr)
             FEngSendMessageToPackage(MEMCARD_MSG_TARGET_DONE, request.TargetPackage);
-        FEngPopPackage(PackageName);
+        FEngPopPackage(package);
         break;
     case MEMCARD_FINISH_SWITCH:
         if (request.TargetPackage != nullptr)
-            FEngSwitchPackage(PackageName, request.TargetPackage, nullptr);
+            FEngSwitchPackage(package, request.TargetPackage, nullptr);
         break;
     default:
         break;

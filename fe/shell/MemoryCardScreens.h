@@ -162,8 +162,7 @@ class MemoryCardMainMenu : public MenuScreen
     void HideButtons();
     // Runs the decision on the request and acts on the resulting state.
     void Decide(int state);
-    // Ends the request: the finish its operation code asks for, the callback, and the request
-    // cleared unless it is kept.
+    // Ends the request with a completion code (MemcardCompleteRequest).
     void Finish(uint32_t result);
     // A profile chosen in the save list: a list opened for a delete deletes it, any other loads
     // it, unless the profile in memory holds data, which is asked about first (YES loads). The
@@ -193,6 +192,12 @@ class MemCardBootScreen : public MemoryCardMainMenu
     // The boot check lists no saves.
     void ChooseProfile(const char *) override {}
 };
+
+// Ends the current request with a completion code (MEMCARD_MSG_SUCCESS or MEMCARD_MSG_FAILED):
+// the target package is told (MemcardRequest::NotifyTarget), then the finish its operation code
+// asks for runs from the screen's package, the callback is called, and the request is cleared
+// unless it is kept.
+void MemcardCompleteRequest(MenuScreen *screen, uint32_t result);
 
 MenuScreen *CreateMemoryCardMainMenu(const FEScreenCreateData *data);
 MenuScreen *CreateMemCardBootScreen(const FEScreenCreateData *data);

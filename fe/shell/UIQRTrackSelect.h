@@ -99,15 +99,19 @@ class UIQRTrackSelect : public MenuScreen
     uint8_t RightArrowShown = 1;
     FEObject *BestLabel = nullptr;
 
+  protected:
+    // The icon scroller on the current entry; the texts, arrows and scroll bar of the current
+    // entry; the per-frame easing of the row and the map asked for once the row has rested.
+    void SelectIcon();
+    void RefreshTexts();
+    void Tick();
+
   private:
     void BuildList();
     void ChooseCurrent();
-    void SelectIcon();
-    void RefreshTexts();
     void ShowArrow(uint32_t hash, uint8_t *shown, bool show);
     void Accept();
     void Back();
-    void Tick();
     void WriteTrack(int trackNumber, int32_t reversed);
 };
 

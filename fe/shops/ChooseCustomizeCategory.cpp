@@ -30,6 +30,8 @@ enum : uint32_t
     LABEL_NO = 1564u,
     TUNE_ENTRY_POINT = 2,
     ALL_CONTROLS = 255,
+    // The status object's target: the state the online main menu keeps.
+    ONLINE_STATUS_TARGET = 14,
 };
 
 static const char *const PACKAGE = "UI_ChooseCustomizeCategory.fng";
@@ -90,6 +92,8 @@ ChooseCustomizeCategory::ChooseCustomizeCategory(const FEScreenCreateData *data)
     Setup();
     if (session.entryKind == CUSTOMIZE_ORIGIN_CAREER_HOME)
         FEngSetLanguageHash(FEngFindString(PackageName, CUSTOMIZE_CATEGORY_PACKAGE_HEADER), CRIB_HEADER_LABEL);
+    if (TheFEDatabase.GameMode == GAME_MODE_ONLINE_CAR_LOT)
+        OnlineStatus.Begin(this, 0);
     // The help bar comes up under the shop with this screen's buttons.
     PushShopHelpBar(this, Data.HelpBarMask);
 }
@@ -169,4 +173,7 @@ void ChooseCustomizeCategory::NotificationMessage(uint32_t message, FEObject *ob
     default:
         break;
     }
+    if (TheFEDatabase.GameMode == GAME_MODE_ONLINE_CAR_LOT &&
+        OnlineStatus.HandleMessage(message, object, nullptr, MessageParameter, ONLINE_STATUS_TARGET) == -1)
+        OnlineStatus.ShowMessage(CUSTOMIZE_ONLINE_FAILED_TEXT, CUSTOMIZE_ONLINE_ABANDON);
 }

@@ -10,6 +10,7 @@
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/text/LocalisedText.h"
+#include "race/online/OnlineRaceManager.h"
 #include "feng/screens/FEDialogScreen.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
@@ -39,6 +40,7 @@ void FEResetDialogs()
     gFECurrentDialog = FEDialogConfig();
     gFENextDialogHandle = 1;
     gFEDialogLock = 0;
+    gFEDeferredDialog = FEDeferredDialog();
 }
 
 bool IsPersistentPackage(const char *name)
@@ -330,13 +332,10 @@ void ShowHelpDialog(uint32_t label)
     ShowDialog(&request);
 }
 
-void ShowOnlineErrorDialog(const char *parent, int kind, int flag, uint32_t status)
+// The loss of the online connection as a dialog over the package: the newer-version question
+// (OK to the update page, CANCEL leaves), else a notice whose OK and back leave.
+static void ShowOnlineLossDialog(const char *parent, int kind, int flag, uint32_t status)
 {
-    if (!gFEScreenLinks.IsOnline())
-    {
-        gFEScreenLinks.ShowOnlineDisconnectScreen(kind, flag, status);
-        return;
-    }
     if (status == 0x10073C4Fu)
     {
         ShowDialogTwoButtonNoBackLang(parent, "", FE_LABEL_OK, FE_LABEL_CANCEL, 0xA8DE4CD2u, 0x2C0E485Au, 1,
@@ -345,6 +344,47 @@ void ShowOnlineErrorDialog(const char *parent, int kind, int flag, uint32_t stat
     }
     ShowDialogOneButtonLang(parent, "GenericDialog_LARGE.fng", FE_LABEL_OK, 0x2C0E485Au, 0x2C0E485Au,
                             gFEScreenLinks.GetOnlineErrorLabel(kind, flag, status));
+}
+
+void ShowOnlineErrorDialog(const char *parent, int kind, int flag, uint32_t status)
+{
+    if (!gFEScreenLinks.IsOnline())
+    {
+        gFEScreenLinks.ShowOnlineDisconnectScreen(kind, flag, status);
+        return;
+    }
+    ShowOnlineLossDialog(parent, kind, flag, status);
+}
+
+FEDeferredDialog gFEDeferredDialog;
+
+void FEDeferredDialog::Store(void (*callback)(void *), void *argument)
+{
+    Callback = callback;
+    Argument = argument;
+}
+
+bool FEDeferredDialog::Run()
+{
+    void (*callback)(void *) = Callback;
+    void *argument = Argument;
+    Armed = 0;
+    Callback = nullptr;
+    Argument = nullptr;
+    if (callback == nullptr)
+        return false;
+    callback(argument);
+    return true;
+}
+
+void ReportOnlineDisconnect(const char *package, int kind, int flag, uint32_t status)
+{
+    if (!TheOnlineRaceManager.IsOnline())
+    {
+        gFEScreenLinks.ShowOnlineDisconnectScreen(kind, flag, status);
+        return;
+    }
+    ShowOnlineLossDialog(package, kind, flag, status);
 }
 
 int FEQuitKeyFilter(int character)

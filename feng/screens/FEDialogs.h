@@ -185,6 +185,27 @@ FEDialogHandle ShowDialogThreeButtonLang(const char *parent, const char *package
 // Online errors: offline, the disconnect screen; else an error dialog whose answer goes back to
 // the main menu.
 void ShowOnlineErrorDialog(const char *parent, int kind, int flag, uint32_t status);
+// The loss of the online connection shown to the player: outside an online race the
+// connection-lost screens; during one a dialog over the package (the newer-version question, or
+// the loss's text on the large dialog), whose buttons leave online play.
+void ReportOnlineDisconnect(const char *package, int kind, int flag, uint32_t status);
+
+// The deferred dialog slot: while it is armed (a loading or race screen holds it) a dialog that
+// would interrupt is stored as a callback with its argument instead, and the slot's owner runs it
+// when dialogs may show again.
+struct FEDeferredDialog
+{
+    int32_t Armed = 0;
+    const char *Package = nullptr; // the package the stored dialog shows over
+    void (*Callback)(void *) = nullptr;
+    void *Argument = nullptr;
+
+    void Store(void (*callback)(void *), void *argument);
+    // Disarms the slot and runs the stored callback (false when none was stored).
+    bool Run();
+};
+extern FEDeferredDialog gFEDeferredDialog;
+
 // The front end's key filter: 'Q' and 'q' ask whether to quit (answered to the navigation bar's
 // package) while the title screen has passed, the front end or a paused race shows and the
 // navigation bar has control; the answer is 0 then. Every other character passes unchanged.

@@ -20,6 +20,16 @@ void MemcardManagerSetRequest(int kind, const char *name, const void *bytes, uin
     d.Size = size;
 }
 
+void MemcardRequest::NotifyTarget(uint32_t code) const
+{
+    if (TargetPackage == nullptr)
+        return;
+    if (Operation & MEMCARD_NOTIFY_CODE)
+        FEngSendMessageToPackage(code, TargetPackage);
+    if (Operation & MEMCARD_NOTIFY_RESULT)
+        FEngSendMessageToPackage(code == MEMCARD_COMPLETED ? Value : Value2, TargetPackage);
+}
+
 ProfileSaveResult SaveProfile()
 {
     return SaveProfileTo(&TheFEDatabase);

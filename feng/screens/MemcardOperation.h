@@ -20,6 +20,10 @@ enum
     MEMCARD_KIND_CAPTURE_SAVE = 0xB0, // a photo or cover capture stored under its own name
     MEMCARD_KIND_CAPTURE_LOAD = 0xC0, // a stored cover read back into a capture
     MEMCARD_RESULT_IDLE = 0x461A18EEu,
+    MEMCARD_NOTIFY_CODE = 0x100,        // the completion code goes to the target package
+    MEMCARD_NOTIFY_RESULT = 0x400,      // the success or the failure message goes to it
+    MEMCARD_COMPLETED = 0x461A18EEu,    // completion codes: the operation completed,
+    MEMCARD_BACKED_OUT = 0x8867412Du,   // the user backed out
 };
 
 // The save file's load and save on the front end's database; a load that took the file hands
@@ -49,9 +53,15 @@ struct MemcardRequest
     MemcardCallback Callback;
     void *CallbackArgument;
     uint32_t ResultMessage;
-    uint32_t Value;
-    uint32_t Value2;
+    uint32_t Value;   // the success message
+    uint32_t Value2;  // the failure message
     MemcardData Data = {};
+
+    // Tells the target package how the operation ended (MEMCARD_COMPLETED or
+    // MEMCARD_BACKED_OUT): with MEMCARD_NOTIFY_CODE the code itself, then with
+    // MEMCARD_NOTIFY_RESULT the success message for a completion, else the failure message.
+    // A target package that is not loaded receives nothing; the request is not changed.
+    void NotifyTarget(uint32_t code) const;
 };
 extern MemcardRequest gMemcardRequest;
 // Gives the next operation its data (the name is copied, cut to 15 characters); the operation

@@ -14,6 +14,7 @@
 #include "feng/screens/ScreenFactory.h"
 #include "feng/widgets/FEWidget.h"
 #include "platform/WindowInput.h"
+#include "render/packs/TextureInfo.h"
 #include "runstate/FrameClock.h"
 #include "runstate/GameFlowLinks.h"
 
@@ -21,6 +22,10 @@
 #include <new>
 
 int (*gFENavigationPlayerCash)() = nullptr;
+const char *const FENavButtonIconNames[FE_NAV_KINDS] = {
+    "PC_HELP_KEY_QUIT",    "PC_HELP_KEY_MAIN_MENU", "PC_HELP_KEY_ACCEPT", "PC_HELP_KEY_BACK",
+    "PC_HELP_KEY_BUTTON0", "PC_HELP_KEY_BUTTON1",   "PC_HELP_KEY_HELP",   "PC_HELP_KEY_PREVIEW",
+};
 uint8_t gFELobbyIconFlag = 0;
 
 namespace
@@ -121,6 +126,7 @@ PCNavigationBar::PCNavigationBar(const FEScreenCreateData *data) : MenuScreen(da
     {
         Slots[n - 1].Text = FEngFindString(PackageName, FEHashUpperFormat("button%d", n));
         Slots[n - 1].Icon = FEngFindImage(PackageName, FEHashUpperFormat("icon_%d", n));
+        Slots[n - 1].PackageIcon = FEngGetTextureHash(Slots[n - 1].Icon);
     }
     Show();
 }
@@ -204,6 +210,47 @@ uint32_t PCNavigationBar::GetButtonMessage(uint32_t bit)
     default:
         return 0;
     }
+}
+
+FENavButtonKind PCNavigationBar::GetButtonKind(uint32_t bit)
+{
+    if (bit == 0x1u)
+        return FE_NAV_KIND_QUIT;
+    if (bit == 0x2u)
+        return FE_NAV_KIND_MAIN_MENU;
+    switch (GetButtonMessage(bit))
+    {
+    case FE_PAD_ACCEPT:
+    case FE_MESSAGE_BUTTON_PRESSED:
+        return FE_NAV_KIND_ACCEPT;
+    case FE_PAD_BACK:
+        return FE_NAV_KIND_BACK;
+    case FE_MESSAGE_PAD_BUTTON0:
+        return FE_NAV_KIND_BUTTON0;
+    case FE_MESSAGE_PAD_BUTTON1:
+        return FE_NAV_KIND_BUTTON1;
+    case FE_MESSAGE_PAD_BUTTON4:
+        return FE_NAV_KIND_HELP;
+    case 0xC539A4B0u: // the audio shop's preview request
+        return FE_NAV_KIND_PREVIEW;
+    default:
+        return FE_NAV_KIND_NONE;
+    }
+}
+
+uint32_t PCNavigationBar::GetButtonIcon(uint32_t bit)
+{
+    const FENavButtonKind kind = GetButtonKind(bit);
+    return kind == FE_NAV_KIND_NONE ? 0u : bStringHash(FENavButtonIconNames[kind]);
+}
+
+// The slot's icon shows the picture of its button's kind when the data has one, else the
+// package's own.
+static void ShowButtonIcon(PCNavigationBarButton &slot)
+{
+    const uint32_t icon = PCNavigationBar::GetButtonIcon(slot.Bit);
+    const bool known = icon != 0 && eFindTextureInfo(icon) != nullptr;
+    FEngSetTextureHash(slot.Icon, known ? icon : slot.PackageIcon);
 }
 
 void PCNavigationBar::Show()
@@ -339,6 +386,7 @@ void PCNavigationBar::SetButtonMask(uint32_t mask, const char *package)
         FEngSetLanguageHash(slot.Text, GetButtonLabel(bit));
         slot.Bit = bit;
         slot.Shown = 1;
+        ShowButtonIcon(slot);
         FEngShowObject(slot.Text);
         FEngShowObject(slot.Icon);
         StyleSlot(slot);

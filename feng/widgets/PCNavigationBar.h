@@ -26,6 +26,25 @@ enum
     FE_NAV_SCRIPT_NAME = 256,
 };
 
+// The kinds of button the bar draws a picture for: what a click on the button does (the key that
+// does the same on the keyboard is what the picture shows). A slot's icon shows the texture its
+// button's kind names, or the package's own picture while the data has no such texture.
+enum FENavButtonKind
+{
+    FE_NAV_KIND_NONE = -1,
+    FE_NAV_KIND_QUIT,      // the quit question
+    FE_NAV_KIND_MAIN_MENU, // the back-to-the-main-menu question
+    FE_NAV_KIND_ACCEPT,    // accept, or a press of the current button
+    FE_NAV_KIND_BACK,
+    FE_NAV_KIND_BUTTON0,
+    FE_NAV_KIND_BUTTON1,
+    FE_NAV_KIND_HELP,      // pad button 4
+    FE_NAV_KIND_PREVIEW,   // the audio shop's preview
+    FE_NAV_KINDS,
+};
+// The texture names of the kinds' pictures, in kind order.
+extern const char *const FENavButtonIconNames[FE_NAV_KINDS];
+
 // One button slot of the bar.
 class PCNavigationBarButton
 {
@@ -40,6 +59,7 @@ class PCNavigationBarButton
     uint8_t Shown = 0;
     uint32_t Bit = 0;
     char Script[FE_NAV_SCRIPT_NAME] = {};
+    uint32_t PackageIcon = 0; // the texture the bar's package gives the icon
 };
 
 class PCNavigationBar : public MenuScreen
@@ -66,6 +86,10 @@ class PCNavigationBar : public MenuScreen
     void CrossFade(FEObject *first, FEObject *second, float duration, float secondDuration);
     static uint32_t GetButtonLabel(uint32_t bits);
     static uint32_t GetButtonMessage(uint32_t bit);
+    // The kind of a button bit (by what its click does now; FE_NAV_KIND_NONE for a bit without
+    // one) and the texture its picture is known by (0 for none).
+    static FENavButtonKind GetButtonKind(uint32_t bit);
+    static uint32_t GetButtonIcon(uint32_t bit);
 
     FEObject *FadeText1 = nullptr;
     FEObject *FadeText2 = nullptr;

@@ -561,5 +561,6 @@ int LobbyStart()
     LobbyGameRoom::Get().Start();
     LobbyChat::Get().Start();
     gOnlineNetLinks.GetLobbySetting = LobbyConfigSetting;
+    gOnlineNetLinks.LobbyUpdate = [] { LobbyCore::Get().Update(); };
     return 0;
 }

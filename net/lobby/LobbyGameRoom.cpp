@@ -3,6 +3,7 @@
 #include "base/bRandom.h"
 #include "feng/FEDatabase.h"
 #include "feng/text/LocalisedText.h"
+#include "net/OnlinePeerLinks.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/LobbyRaceTypes.h"
 #include "net/lib/NetClock.h"
@@ -12,6 +13,7 @@
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyPersona.h"
 #include "net/peer/PeerLobbyTables.h"
+#include "net/peer/PeerSession.h"
 #include "world/TrackNames.h"
 
 #include <cstdio>
@@ -552,10 +554,36 @@ void LobbyGameRoom::OnPlay(const char *body)
         std::snprintf(gPeerNameTable[i], sizeof(gPeerNameTable[i]), "%.19s", Current.Opponents[i].Name);
     }
     PeerResetHostSlots();
+    // A lobby game runs on the game port, whatever port an earlier session used.
+    PeerSetGamePort(PEER_GAME_PORT);
     if (std::strcmp(own, Current.Host) == 0)
         for (int i = 0; i < Current.Count; i++)
             if (std::strcmp(Current.Opponents[i].Name, own) != 0) PeerOpenHostSlot(gPeerAddressTable[i]);
+    FillPeerSetup();
     Notify(kGameNotifyPlay, &Current);
+}
+
+// The set-up the race's network opening reads: a lobby race, hosted here when
+// the own persona is HOST, the host's and the other players' addresses as
+// "play" listed them, the game port, and the game's AUTH as the connections'
+// name, so that the connections of two games never pair.
+void LobbyGameRoom::FillPeerSetup() const
+{
+    OnlinePeerSetup &s = TheOnlinePeerSetup;
+    s = OnlinePeerSetup{};
+    s.LobbyRace = true;
+    s.Host = std::strcmp(OwnName(), Current.Host) == 0;
+    s.GamePort = PEER_GAME_PORT;
+    std::snprintf(s.Auth, sizeof(s.Auth), "%.*s", (int)sizeof(Current.Auth) - 1, Current.Auth);
+    int others = 0;
+    for (int i = 0; i < Current.Count && i < PEER_PLAYER_TABLE; i++)
+    {
+        if (std::strcmp(Current.Opponents[i].Name, Current.Host) == 0)
+            std::snprintf(s.HostAddress, sizeof(s.HostAddress), "%.15s", gPeerAddressTable[i]);
+        else if (others < (int)(sizeof(s.PlayerAddresses) / sizeof(s.PlayerAddresses[0])))
+            std::snprintf(s.PlayerAddresses[others++], sizeof(s.PlayerAddresses[0]), "%.15s", gPeerAddressTable[i]);
+    }
+    s.ExpectedClients = Current.Count > 0 ? Current.Count - 1 : 0;
 }
 
 void LobbyGameRoom::OnResults(const char *body, bool final)

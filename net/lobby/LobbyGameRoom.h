@@ -187,6 +187,8 @@ private:
     const char *PlayerAddress(const LobbyGameRecord &game, int player) const;
     int SendGameSet(const char *body, LobbyEventCallback handler, LobbyUserCallback callback, void *userValue);
     void OnPlay(const char *body);
+    // The race's network set-up (TheOnlinePeerSetup) from the game "play" started.
+    void FillPeerSetup() const;
     void OnResults(const char *body, bool final);
 
     GameLatencyEntry *Latencies;    // ring head, or null

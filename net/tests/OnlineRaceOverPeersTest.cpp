@@ -2,7 +2,8 @@
 // on 127.0.0.1: the session's welcome and descriptions bring each machine the
 // other's racer, loading and readiness lead to one start time, the race's
 // records cross (car states, a tuning digest, the finishes), both machines see the same
-// finish order, the results reach the lobby's statistics report as base64,
+// finish order (by the finish times, also when the two finishes lie closer than a
+// message's way, and a car that finishes first leaves the other racing), the results reach the lobby's statistics report as base64,
 // and the host's quit takes its racer out on the client. Bounded at 30 s.
 #include "base/Base64.h"
 #include "base/WorldTime.h"
@@ -39,6 +40,15 @@ namespace
 
 const char kAuth[] = "AUTH online race over peers";
 
+// When each machine finishes its own car: world seconds after the race began
+// there, and the finish-line time it records (ticks after the start).
+struct FinishPlan
+{
+    float HostAt, ClientAt;
+    int32_t HostLine, ClientLine;
+    int HostPlace, ClientPlace;
+};
+
 int32_t SteadyTicks()
 {
     using namespace std::chrono;
@@ -53,6 +63,10 @@ struct MachineView
     int ClientRacer;
     int HostPlace;
     int ClientPlace;
+    // The places as the finishes were placed, before the race's end sorted the results.
+    int PlacedHost;
+    int PlacedClient;
+    int LocalStatus;            // how this machine's own car ended
     int ResultBytes;
     uint8_t ResultHead[2];
     int HostRacerStateAfterQuit;
@@ -109,16 +123,19 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
         return car != nullptr ? car->Racing : nullptr;
     }
 
-    static void Finish(int racer)
+    static void Finish(int racer, int32_t line)
     {
         RacingCar *rc = RacingOf(racer);
         if (rc == nullptr || rc->Status != RACING_CAR_NOT_FINISHED) return;
         rc->LapsCompleted = (int8_t)TheRace->LapCount;
+        rc->LineTime[TheRace->Lines.FinishLine] = TheRace->StartTime.Ticks + line;
         TheRace->FinishRacer(TheRace->FindOrderIndex(rc), 0, false, RACING_CAR_NORMAL_COMPLETION);
     }
 
     // One machine's race; the view it saw, Failure empty when every step came.
-    MachineView Run(bool host, unsigned port, int listening, int32_t base)
+    void RaceBothWays(const FinishPlan &plan);
+
+    MachineView Run(bool host, unsigned port, int listening, int32_t base, const FinishPlan &plan)
     {
         MachineView v = {};
         auto fail = [&v](const char *what) {
@@ -160,6 +177,13 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
         int32_t last = TheFrameClock.RealTime4000;
         bool loaded = false;
         float racingSince = -1.0f;
+        // The places as this machine gave them once both cars had one, before its end of race sorts.
+        auto notePlaces = [&v]() {
+            const RacingCar *h = RacingOf(v.HostRacer), *c = RacingOf(v.ClientRacer);
+            if (v.PlacedHost != 0 || h == nullptr || c == nullptr || h->Place == 0 || c->Place == 0) return;
+            v.PlacedHost = h->Place;
+            v.PlacedClient = c->Place;
+        };
         while (SteadyTicks() - end < 0 && v.Failure[0] == 0)
         {
             TheFrameClock.RealTime4000 = SteadyTicks() - base;
@@ -172,6 +196,7 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
             m.PumpReceive();
             AdvanceWorldClock(m.AdjustTimeStep(dt));
             if (TheRace != nullptr) TheRace->Update();
+            if (racingSince >= 0.0f) notePlaces();
             m.Update(false);
             m.PumpSend();
             if (!loaded && m.State == ONLINE_STATE_SETUP)
@@ -191,14 +216,19 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
                 if (!host) m.LocalRacer->Digest = 0xBAD;
                 m.SendTuningDigest();
             }
-            // The client finishes a second into the race. The host's racer,
-            // alone then, leaves the race as disconnected: second.
-            if (!host && racingSince >= 0.0f && gWorldTime.Seconds > racingSince + 1.0f) Finish(own);
+            // Each machine finishes its own car by the plan; the other's finish arrives a message later.
+            if (racingSince >= 0.0f && gWorldTime.Seconds > racingSince + (host ? plan.HostAt : plan.ClientAt))
+            {
+                Finish(own, host ? plan.HostLine : plan.ClientLine);
+                notePlaces();
+            }
             if (m.State == ONLINE_STATE_OVER && v.HostPlace == 0)
             {
                 const RacingCar *hostCar = RacingOf(v.HostRacer), *clientCar = RacingOf(v.ClientRacer);
                 v.HostPlace = hostCar != nullptr ? hostCar->Place : -1;
                 v.ClientPlace = clientCar != nullptr ? clientCar->Place : -1;
+                const RacingCar *ownCar = RacingOf(own);
+                v.LocalStatus = ownCar != nullptr ? ownCar->Status : -1;
                 const OnlineRacer *otherRacer = m.GetRacer(host ? v.ClientRacer : v.HostRacer);
                 v.OtherCarStateStamp = otherRacer != nullptr ? otherRacer->LastStamp : -1.0f;
                 const OnlineRacer *clientRacer = m.GetRacer(v.ClientRacer);
@@ -230,9 +260,11 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
     }
 };
 
-TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessRaceToOneFinishOrderAndReportIt)
+// Both machines race by the plan; every step's view compared.
+void OnlineRaceOverPeersTest::RaceBothWays(const FinishPlan &plan)
 {
-    const unsigned port = 20000 + (unsigned)((getpid() * 7) % 20000);
+    static unsigned runs = 0;
+    const unsigned port = 20000 + (unsigned)((getpid() * 7 + runs++) % 20000);
     int listening[2], report[2];
     ASSERT_EQ(pipe(listening), 0);
     ASSERT_EQ(pipe(report), 0);
@@ -245,11 +277,11 @@ TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessRaceToOneFinishOrderAndRep
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        const MachineView v = Run(false, port, listening[0], base);
+        const MachineView v = Run(false, port, listening[0], base, plan);
         const bool sent = write(report[1], &v, sizeof(v)) == (ssize_t)sizeof(v);
         _exit(sent ? 0 : 1);
     }
-    const MachineView host = Run(true, port, listening[1], base);
+    const MachineView host = Run(true, port, listening[1], base, plan);
     MachineView client = {};
     const bool got = read(report[0], &client, sizeof(client)) == (ssize_t)sizeof(client);
     int status = 0;
@@ -268,11 +300,18 @@ TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessRaceToOneFinishOrderAndRep
     // One start time, fixed by the host and carried by its start state.
     EXPECT_GT(host.StartTime, 0.0f);
     EXPECT_EQ(host.StartTime, client.StartTime);
-    // The same finish order: the client first, the host second.
-    EXPECT_EQ(host.ClientPlace, 1);
-    EXPECT_EQ(host.HostPlace, 2);
-    EXPECT_EQ(client.ClientPlace, host.ClientPlace);
-    EXPECT_EQ(client.HostPlace, host.HostPlace);
+    // The same finish order on both machines, by the finish times: as each
+    // machine placed the finishes, and in the sorted results.
+    for (const MachineView *v : std::initializer_list<const MachineView *>{&host, &client})
+    {
+        const char *who = v == &host ? "on the host" : "on the client";
+        EXPECT_EQ(v->PlacedHost, plan.HostPlace) << who;
+        EXPECT_EQ(v->PlacedClient, plan.ClientPlace) << who;
+        EXPECT_EQ(v->HostPlace, plan.HostPlace) << who;
+        EXPECT_EQ(v->ClientPlace, plan.ClientPlace) << who;
+        // Each machine's own car finished its race: the other's finish did not end it.
+        EXPECT_EQ(v->LocalStatus, RACING_CAR_NORMAL_COMPLETION) << who;
+    }
     // The cars' states crossed both ways (each car made in the online race carries its online state).
     EXPECT_GT(host.OtherCarStateStamp, 0.0f);
     EXPECT_GT(client.OtherCarStateStamp, 0.0f);
@@ -286,6 +325,21 @@ TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessRaceToOneFinishOrderAndRep
     // The host's quit reached the client: its racer there is out.
     EXPECT_TRUE(client.HostRacerStateAfterQuit == 0 || client.HostRacerStateAfterQuit >= 3)
         << client.HostRacerStateAfterQuit;
+}
+
+// A photo finish: both cars cross within a frame of each other, closer than
+// a message's way, so each machine places its own finish before it hears of the
+// other; the host's car crossed 10 ticks (2.5 ms) earlier.
+TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessPlaceAPhotoFinishAlikeAndReportIt)
+{
+    RaceBothWays({1.0f, 1.0f, 4000, 4010, 1, 2});
+}
+
+// The client's car finishes first; the host's, still racing when that finish
+// arrives, races on and finishes half a second later: second on both machines.
+TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessRaceToOneFinishOrderWhenOneFinishesFirst)
+{
+    RaceBothWays({1.5f, 1.0f, 6000, 4000, 2, 1});
 }
 
 // Without a report open (no AUTH) the results leave no result text.

@@ -41,7 +41,7 @@ void OnlineRaceManager::UpdateGetAway()
         return;
     OnlineGetAwayRecord &g = GetAway;
     const OnlineRacer *leaderEntry = GetRacer(g.Leader);
-    if (leaderEntry == nullptr || leaderEntry->State == 0 || leaderEntry->State >= 4)
+    if (leaderEntry == nullptr || !leaderEntry->IsCompeting())
     {
         int next = -1;
         for (int i = 0; i < race->RacerCount && next < 0; i++)

@@ -46,6 +46,8 @@ struct OnlineNetLinks
     void (*NotifyRestart)();
     // A field of the lobby server's configuration record, or the fallback.
     const char *(*GetLobbySetting)(const char *field, const char *fallback);
+    // One frame of the lobby's work (its connection, replies and queued commands).
+    void (*LobbyUpdate)();
 };
 
 extern OnlineNetLinks gOnlineNetLinks;

@@ -84,7 +84,7 @@ void OnlineRacer::SendFinish(int place, bool fade, int kind)
 
 void OnlineRacer::Retire(int newState, int kind)
 {
-    if (!(State == 0 || State >= 4)) SetState(newState);
+    if (IsCompeting()) SetState(newState);
     RacingCar *rc = RaceRecordOf(this);
     if (rc != nullptr && (rc->Status == RACING_CAR_NOT_FINISHED || TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM))
         TheRace->FinishCar(rc->TheCar, 0, rc->TheCar->IsRemote(), kind);
@@ -196,7 +196,7 @@ void OnlineRaceManager::EndRace(bool finished)
                 if (r != nullptr && r != LocalRacer && CountsAsRacing(*this, r)) r->Retire(0, RACING_CAR_ONLINE_DISCONNECT);
         }
         for (OnlineRacer *r : Racers)
-            if (r != nullptr) r->RacingFlag = r->State >= 1 && r->State <= 3 ? 1 : 0;
+            if (r != nullptr) r->RacingFlag = r->IsCompeting() ? 1 : 0;
         if (IsHost()) DetectHostSideDrop(*this);
         SortResults();
         SendResults();
@@ -309,12 +309,23 @@ bool OnlineRaceManager::IsRaceSeenOver() const
     return !paused && TheRace != nullptr && TheRace->Stage == RACE_STAGE_RACING;
 }
 
+// Whether a remote racer is still in the match: taking part, or finished
+// (state 3) and waiting for the others. Only when every peer has left or
+// dropped does the local racer's race end for want of opponents; a peer that
+// finished first leaves it racing to its own finish.
+static bool AnyRemoteInMatch(const OnlineRaceManager &m)
+{
+    for (const OnlineRacer *r : m.Racers)
+        if (r != nullptr && r != m.LocalRacer && !IsGone(r->State)) return true;
+    return false;
+}
+
 // The racing state of the match, each frame: a match without peers ends for
 // the local racer, racers that left are taken out of the race, and once no
 // racer takes part the race is over; otherwise the periodic messages run.
 void OnlineRaceManager::UpdateRacing()
 {
-    if (CountActiveRemote() == 0 && LocalRacer != nullptr && LocalRacer->IsTakingPart())
+    if (!AnyRemoteInMatch(*this) && LocalRacer != nullptr && LocalRacer->IsTakingPart())
         LocalRacer->Retire(0, RACING_CAR_ONLINE_DISCONNECT);
     bool racing = false;
     for (OnlineRacer *r : Racers)

@@ -9,6 +9,7 @@
 #include "platform/Library.h"
 #include "race/world/Car.h"
 #include "race/online/OnlineNetLinks.h"
+#include "race/replay/Joylog.h"
 #include "race/rules/RaceParameters.h"
 #include "race/style/StyleMoment.h"
 #include "race/world/World.h"
@@ -366,6 +367,9 @@ void OnlineRaceManager::Update(bool noWorldStep)
             if (gOnlineNetLinks.OpenNetwork != nullptr) gOnlineNetLinks.OpenNetwork();
             EnterMatch();
         }
+        else if (gOnlineNetLinks.LobbyUpdate != nullptr)
+            // The front end's online play: the lobby is worked once a frame.
+            gOnlineNetLinks.LobbyUpdate();
         break;
     case ONLINE_STATE_WAITING:
         if (IsStampSet(WaitStamp) && StartTime <= 0.0f && CountActiveRemote() > 0)
@@ -564,6 +568,8 @@ static StartServerFn sStartServer;
 static StopServerFn sStopServer;
 static IsServerRunningFn sIsServerRunning;
 
+static bool StartLanServerLive(const char *name);
+
 static void ForgetServerLibrary()
 {
     PlatformFreeLibrary(sServerLibrary);
@@ -573,7 +579,15 @@ static void ForgetServerLibrary()
     sIsServerRunning = nullptr;
 }
 
+// The outcome of hosting is outside data: recorded, and on playback taken from
+// the log without loading the library or opening a socket.
 bool StartLanServer(const char *name)
+{
+    if (JoylogIsPlaying()) return JoylogValue(0, 1, JOYLOG_CHANNEL_NETWORK) != 0;
+    return JoylogValue(StartLanServerLive(name) ? 1u : 0u, 1, JOYLOG_CHANNEL_NETWORK) != 0;
+}
+
+static bool StartLanServerLive(const char *name)
 {
     if (sServerLibrary == nullptr)
     {

@@ -84,6 +84,10 @@ struct OnlineRacer
     // Entering state 2 arms the stuck timers (20 s and 6 s).
     void SetState(int state);
     bool IsTakingPart() const { return State == 1 || State == 2; }
+    // The racer test of the manager's racer handling and of the host's get-away rule: a racer
+    // still in the race (states 1, 2 and 3); empty or cleared (0), out of the race (5) and gone
+    // (4 connection lost, 6 connection closed) are not.
+    bool IsCompeting() const { return State == 1 || State == 2 || State == 3; }
     bool IsOut() const { return !IsTakingPart(); }
     // The racer's car in the current world, or null.
     Car *GetCar() const;

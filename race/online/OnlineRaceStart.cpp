@@ -171,7 +171,7 @@ void OnlineRaceManager::StartPreRace()
     }
     for (OnlineRacer *r : Racers)
     {
-        if (r == nullptr || !(r->State == 0 || r->State >= 4)) continue;
+        if (r == nullptr || r->IsCompeting()) continue;
         Car *car = r->GetCar();
         if (car != nullptr && !car->IsSpawnFadeRunning()) car->StartSpawnFade(CAR_SPAWN_FADE_SECONDS);
     }

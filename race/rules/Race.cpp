@@ -11,11 +11,15 @@
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceRuleLinks.h"
+#include "race/rules/RacerInfo.h"
 #include "race/style/StylePointAccumulator.h"
 #include "race/style/StylePoints.h"
 #include "race/rules/TimeAroundTrackTable.h"
 #include "race/coordinator/UnitsOption.h"
 #include "race/world/World.h"
+
+#include <cstring>
+#include <utility>
 
 Race *TheRace = nullptr;
 RaceRuleLinks gRaceRuleLinks;
@@ -551,6 +555,90 @@ void Race::ApplyOnlineGetAwayRule()
     }
 }
 
+// The finish time a remote racer's completion came with: its finish record
+// has arrived (state 3) and is a completion. False for any other end.
+static bool ReportedFinishTime(const OnlineRacer *racer, int kind, int32_t *time)
+{
+    if (racer == nullptr || racer->IsLocal != 0 || racer->State != 3 || kind != RACING_CAR_NORMAL_COMPLETION)
+        return false;
+    RacerInfo record;
+    std::memcpy(&record, racer->StateBuffer, sizeof(record));
+    if (record.Status != RACING_CAR_NORMAL_COMPLETION) return false;
+    *time = record.FinishTime;
+    return true;
+}
+
+static int CarIdOf(const RacingCar *r) { return r->TheCar != nullptr ? (int)r->TheCar->CarId : (int)RACE_MAX_RACERS; }
+
+// Sorts racers by a key, the lower car id first on equal keys.
+template <typename Key> static void SortByKey(RacingCar **list, int n, Key key)
+{
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0; j--)
+        {
+            const int32_t a = key(list[j]), b = key(list[j - 1]);
+            if (a > b || (a == b && CarIdOf(list[j]) > CarIdOf(list[j - 1]))) break;
+            std::swap(list[j], list[j - 1]);
+        }
+}
+
+// An online race places its completions by their finish times, not by the
+// order this machine learns of them: a remote racer's end arrives after the
+// message delay with the race time its own machine measured, so two finishes
+// close together would otherwise be placed the other way round on the other
+// machine. Every racer that completed takes places 1..k by finish time (the
+// lower car id first on equal times), the same on every machine; a racer that
+// ended otherwise keeps its place unless a completion or another racer holds
+// it, and then takes the last place still free. No two racers share a place.
+// Each online racer's result record takes its car's place. Drift races rank
+// by style, the get-away by its own record: their places stand as given.
+void Race::PlaceOnlineFinishes()
+{
+    const OnlineRaceManager &online = TheOnlineRaceManager;
+    if (IsDriftRace() || TheRaceParameters.GameMode == RACE_MODE_GET_AWAY || online.IsGetAwayMatchFlow()) return;
+    RacingCar *completed[RACE_MAX_RACERS];
+    RacingCar *others[RACE_MAX_RACERS];
+    int k = 0, n = 0;
+    for (int i = 0; i < RacerCount; i++)
+    {
+        RacingCar *r = &Racers[i];
+        if (r->Place == 0 || r->Status == RACING_CAR_NOT_FINISHED) continue;
+        if (r->Status == RACING_CAR_NORMAL_COMPLETION)
+            completed[k++] = r;
+        else
+            others[n++] = r;
+    }
+    SortByKey(completed, k, [](const RacingCar *r) { return r->FinishTime; });
+    SortByKey(others, n, [](const RacingCar *r) { return (int32_t)r->Place; });
+    bool held[RACE_MAX_RACERS + 1] = {};
+    for (int i = 0; i < k; i++)
+    {
+        completed[i]->Place = (int8_t)(i + 1);
+        held[i + 1] = true;
+    }
+    for (int i = 0; i < n; i++)
+    {
+        int place = others[i]->Place;
+        if (place < 1 || place > RacerCount || held[place])
+        {
+            place = RacerCount;
+            while (place > 1 && held[place]) place--;
+        }
+        others[i]->Place = (int8_t)place;
+        held[place] = true;
+    }
+    for (int i = 0; i < RacerCount; i++)
+    {
+        const RacingCar *r = &Racers[i];
+        OnlineRacer *racer = r->Place != 0 ? online.GetRacer(CarIdOf(r)) : nullptr;
+        if (racer == nullptr) continue;
+        RacerInfo record;
+        std::memcpy(&record, racer->StateBuffer, sizeof(record));
+        record.Place = r->Place;
+        std::memcpy(racer->StateBuffer, &record, sizeof(record));
+    }
+}
+
 // The online steps of a racer's end: the place, the finish time, the report
 // the online race manager may refuse, and the finish time-out of the winner.
 bool Race::FinishOnline(RacingCar *r, int place, bool fade, int kind)
@@ -567,19 +655,25 @@ bool Race::FinishOnline(RacingCar *r, int place, bool fade, int kind)
         if ((kind == RACING_CAR_GET_AWAY_WON || kind == RACING_CAR_GET_AWAY_LOST) && carId >= 0 && carId < RACE_MAX_RACERS)
             online.ResultTimes[carId] = r->FinishTime;
     }
-    else if (LapCount > 0 && r->LapsCompleted >= LapCount)
-        r->FinishTime = r->LineTime[Lines.FinishLine] - StartTime.Ticks;
-    else
-        r->FinishTime = Now() - StartTime.Ticks;
+    else if (!ReportedFinishTime(online.GetRacer(carId), kind, &r->FinishTime))
+    {
+        // This machine's measure, unless a remote completion brought its own machine's.
+        if (LapCount > 0 && r->LapsCompleted >= LapCount)
+            r->FinishTime = r->LineTime[Lines.FinishLine] - StartTime.Ticks;
+        else
+            r->FinishTime = Now() - StartTime.Ticks;
+    }
     r->Place = (int8_t)place;
-    if (!online.ReportFinish(carId, place, fade, kind))
+    PlaceOnlineFinishes();
+    if (!online.ReportFinish(carId, r->Place, fade, kind))
     {
         r->Status = RACING_CAR_NOT_FINISHED;
         r->Place = 0;
+        PlaceOnlineFinishes();
         return false;
     }
     const OnlineRacer *record = online.GetRacer(carId);
-    if (r->TheCar != nullptr && r->TheCar->IsLocalHuman() && kind == RACING_CAR_NORMAL_COMPLETION && place == 1 &&
+    if (r->TheCar != nullptr && r->TheCar->IsLocalHuman() && kind == RACING_CAR_NORMAL_COMPLETION && r->Place == 1 &&
         !(FinishTimeout > 0.0f) && record != nullptr && record->IsOut())
     {
         FinishTimeoutStart = Timer(r->FinishTime + StartTime.Ticks);

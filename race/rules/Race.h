@@ -148,6 +148,7 @@ class Race
     void ApplyGetAwayRule();
     void ApplyOnlineGetAwayRule();
     bool FinishOnline(RacingCar *racer, int place, bool fade, int kind);
+    void PlaceOnlineFinishes();
     void ApplyForcedResult();
 };
 

@@ -2,6 +2,7 @@
 // resources (a movie object pointing at a font would start no movie at all), the boot
 // screens' movies are files of the data set in each of the demo's languages, and every shop
 // screen that takes no input before its package is up hears from its package that it is.
+#include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
 #include "tools/DemoAccessoryShopData.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,8 +194,82 @@ TEST(DemoFrontEndPackages, TheReplayControlsGoWithTheirMenuObject)
     EXPECT_EQ(buttons, 8);
 }
 
-// The shop screens stand over the showroom: the front end draws a plain image unblended, so a
-// tinted backdrop would hide the showroom and its car. Every shop package's backdrop is clear.
+// The hash a package's texture resource is found by: its file name without folder or extension,
+// in capitals.
+uint32_t ResourceTextureHash(const std::string &resource)
+{
+    const size_t slash = resource.find_last_of("\\/");
+    std::string name = resource.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = name.substr(0, name.find('.'));
+    for (char &c : name) c = (char)std::toupper((unsigned char)c);
+    return bStringHash(name.c_str());
+}
+
+std::set<uint32_t> TextureHashes(const std::vector<TextureDesc> &textures)
+{
+    std::set<uint32_t> hashes;
+    for (const TextureDesc &t : textures) hashes.insert(TextureDescHash(t));
+    return hashes;
+}
+
+// A texture is drawn only while its pack is resident. The global bundle's pack is there from
+// start-up; the front end's pack only while the front end's bundle is, so the packages of the
+// global bundle (the world map, the career status, the help bar, shown in the game) may name only
+// the global pack's textures, the front end's packages either. An image naming the front end's
+// white texture in a package shown in the game draws black there.
+TEST(DemoFrontEndPackages, EveryImagesTextureIsResidentWhereItsPackageIsShown)
+{
+    const std::set<uint32_t> global = TextureHashes(DemoGlobalFrontEndTextures());
+    std::set<uint32_t> frontEnd = global;
+    UseDemoFrontEndTextures([&frontEnd](const std::vector<TextureDesc> &textures) {
+        const std::set<uint32_t> own = TextureHashes(textures);
+        frontEnd.insert(own.begin(), own.end());
+    });
+    ASSERT_GT(frontEnd.size(), global.size());
+    std::vector<std::string> frontEndPackages = GetDemoFrontEndPackageNames("FRONTEND\\FRONTB.LZC");
+    frontEndPackages.insert(frontEndPackages.end(), kDemoDialogPackages, kDemoDialogPackages + DEMO_DIALOG_PACKAGES);
+    const struct
+    {
+        const char *Bundle;
+        std::vector<std::string> Packages;
+        const std::set<uint32_t> &Resident;
+    } bundles[] = {{"global", GetDemoFrontEndPackageNames("GLOBAL\\GLOBALB.LZC"), global},
+                   {"front end", frontEndPackages, frontEnd}};
+    for (const auto &bundle : bundles)
+    {
+        SCOPED_TRACE(bundle.Bundle);
+        ASSERT_GT(bundle.Packages.size(), 20u);
+        int images = 0;
+        for (const std::string &name : bundle.Packages)
+        {
+            const FEngPackageDesc p = DemoFrontEndPackageDesc(name.c_str());
+            for (const FEngObjectDesc &o : p.Objects)
+            {
+                if (!IsImage(o.Type) || (o.Flags & FE_OBJ_LIBRARY_REF) != 0 || o.ResourceIndex >= p.Resources.size())
+                    continue;
+                const FEngResourceDesc &resource = p.Resources[o.ResourceIndex];
+                if (resource.Type == FE_RESOURCE_MOVIE || !IsTextureName(resource.Name))
+                    continue;
+                images++;
+                EXPECT_TRUE(bundle.Resident.count(ResourceTextureHash(resource.Name)) != 0)
+                    << name << " " << o.Name << " names " << resource.Name << ", not resident with its package";
+            }
+        }
+        EXPECT_GT(images, 100);
+    }
+}
+
+// The in-game screens give their images textures by hash as they run: the world map legend's
+// ticked and unticked checks and sponsor mark, the showcase page's done and open marks.
+TEST(DemoFrontEndPackages, TheTexturesTheInGameScreensSetAreResidentInTheGame)
+{
+    const std::set<uint32_t> global = TextureHashes(DemoGlobalFrontEndTextures());
+    for (uint32_t hash : {0x62BC0DFCu, 0xB90F50BBu})
+        EXPECT_TRUE(global.count(hash) != 0) << std::hex << hash;
+}
+
+// The shop screens stand over the showroom: the front end draws an image of the packages' button
+// texture unblended, so a tinted backdrop would hide the showroom and its car. Every shop package's backdrop is clear.
 TEST(DemoFrontEndPackages, EveryShopScreensBackdropLetsTheShowroomThrough)
 {
     int shops = 0;

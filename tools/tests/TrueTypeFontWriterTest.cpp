@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -182,4 +183,51 @@ TEST(TrueTypeFontWriter, TheDemoFontsAreMadeWithTheirLanguagesLetters)
         }
         EXPECT_TRUE(umlaut && sharp);
     }
+}
+
+namespace
+{
+
+// The ink of a rendered line, in whole pixels.
+float InkOf(const TrueTypeInk &ink)
+{
+    float sum = 0.0f;
+    for (uint8_t c : ink.Coverage) sum += c / 255.0f;
+    return sum;
+}
+
+} // namespace
+
+// A line of text rendered as one coverage box: its glyphs side by side as FreeType renders each
+// (the ink of "Il" is that of "I" and "l" apart; the box spans both and is as tall as the taller);
+// a character the font lacks, a size out of range or no font refuse it with a reason.
+TEST(TrueTypeFontWriter, ALineOfTextRendersAsTheInkOfItsGlyphs)
+{
+    const std::string path = DemoFontPath("DejaVuSans-Bold.ttf");
+    TrueTypeInk both, first, second;
+    std::string error;
+    ASSERT_TRUE(RenderTrueTypeText(path.c_str(), 20, {'I', 'l'}, &both, &error)) << error;
+    ASSERT_TRUE(RenderTrueTypeText(path.c_str(), 20, {'I'}, &first, &error)) << error;
+    ASSERT_TRUE(RenderTrueTypeText(path.c_str(), 20, {'l'}, &second, &error)) << error;
+    ASSERT_EQ(both.Coverage.size(), (size_t)(both.Width * both.Height));
+    EXPECT_NEAR(InkOf(both), InkOf(first) + InkOf(second), 0.5f);
+    EXPECT_GT(both.Width, first.Width + second.Width) << "the gap between them";
+    EXPECT_EQ(both.Height, std::max(first.Height, second.Height));
+    TrueTypeGlyphMetrics m;
+    ASSERT_TRUE(ReadTrueTypeGlyphMetrics(path.c_str(), 20, 'I', &m, &error)) << error;
+    EXPECT_NEAR(InkOf(first), m.Coverage, 0.5f) << "FreeType's own rendering of the glyph";
+    // The box is tight: ink on its first and last column and row.
+    auto column = [&](const TrueTypeInk &ink, int x) {
+        int sum = 0;
+        for (int y = 0; y < ink.Height; y++) sum += ink.Coverage[(size_t)(y * ink.Width + x)];
+        return sum;
+    };
+    EXPECT_GT(column(both, 0), 0);
+    EXPECT_GT(column(both, both.Width - 1), 0);
+
+    EXPECT_FALSE(RenderTrueTypeText(path.c_str(), 20, {'A', 0x3042}, &both, &error));
+    EXPECT_NE(error.find("character"), std::string::npos) << error;
+    EXPECT_FALSE(RenderTrueTypeText(path.c_str(), 3, {'A'}, &both, &error));
+    EXPECT_FALSE(RenderTrueTypeText("/nonexistent/font.ttf", 20, {'A'}, &both, &error));
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos) << error;
 }

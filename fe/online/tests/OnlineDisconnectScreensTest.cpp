@@ -1,6 +1,7 @@
 // The connection-lost message: its text, one dialog at a time while other dialogs are blocked,
 // and where its buttons lead.
 #include "fe/online/OnlineDisconnectScreens.h"
+#include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineMessages.h"
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEMessages.h"
@@ -119,6 +120,8 @@ TEST_F(OnlineDisconnectScreensTest, TheButtonsReconnectOrLeave)
         EXPECT_EQ(blurb->LabelHash, c.Text);
         EXPECT_EQ(dialog->Actions[c.Button], c.Action);
         Press(dialog, c.Button);
+        if (c.Action == OL_DISCONNECT_RECONNECT)
+            EXPECT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
         Frames(3);
         EXPECT_TRUE(FEngIsPackageActive(c.Reached));
         EXPECT_FALSE(FEngIsPackageActive(OL_DISCONNECT_PACKAGE));
@@ -127,7 +130,13 @@ TEST_F(OnlineDisconnectScreensTest, TheButtonsReconnectOrLeave)
         EXPECT_EQ(gOnlineDisconnectBG, nullptr);
         EXPECT_EQ(gFEDialogLock, 0);
         if (c.Action == OL_DISCONNECT_RECONNECT)
-            EXPECT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
+        {
+            // The online main menu that comes connects again.
+            const auto *menu = dynamic_cast<const UIOnlineMainMenu *>(FEngFindMenuScreen(OL_MAIN_PACKAGE));
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->Status.Active, 1);
+            EXPECT_GT(OnlineMenuState(), OL_STATE_READY_AGAIN);
+        }
         FEngPopPackageWithJoy(nullptr);
         OnlineLoginScreenManager::Destroy();
         Frames(1);

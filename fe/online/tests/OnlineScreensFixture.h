@@ -63,9 +63,11 @@ inline LanguageDesc NumberedLanguage()
         0xAFFF7C7Au, 0x9DA1F76Du, 0x7E77208Cu, 0xD4966F2Cu, 0x9700A5ADu, 0xB368B7A5u, 0xA5CF4291u, 0xFF99D845u,
         0xA8DA51CFu, 0x7E630FACu, 0x91C92A94u, 0x536C452Du, 0x906B132Au, 0x44345F7Fu, 0x87983521u, 0x2EB94B88u,
         0x67F1D911u, 0x0903E809u, 0x65929D97u, 0x1492D7BEu, 0xD29A1A18u, 0x4DA10F66u, 0x332C0B6Fu, 0x10073C4Fu,
+        0x309B91BAu, 0xC2E59520u, 0xEF6E7CDBu, 0x3F920248u,
     };
     for (uint32_t label : kLabels)
         language.Strings.push_back({label, LabelText(label)});
+    language.Strings.push_back({FENotAvailableLabel(), LabelText(FENotAvailableLabel())});
     // Texts with arguments.
     language.Strings.push_back({0x3D0447AAu, LabelText(0x3D0447AAu) + " %s"});
     language.Strings.push_back({0x2756FB2Fu, LabelText(0x2756FB2Fu) + " %s"});
@@ -258,6 +260,20 @@ class OnlineScreens : public ::testing::Test
         TheFEDatabase.SetAccountName(form.Name);
         TheFEDatabase.SetPassword(form.Password);
         return FramesUntil([&] { return status.Poll(OL_STATE_LOGGED_IN) == 1; });
+    }
+
+    // A new account with one persona of the same name, made through the game's own lobby.
+    static bool MakePlayer(MenuScreen *host, const char *name)
+    {
+        if (!LogInNewAccount(host, name))
+            return false;
+        bool made = false;
+        if (LobbyAccount::Get().CreatePersona(name, [](const LobbyEvent *, void *done) {
+                *(bool *)done = true;
+                return 0;
+            }, &made) <= 0)
+            return false;
+        return FramesUntil([&] { return made; });
     }
 
     static std::string DialogText() { return gFECurrentDialog.Handle != 0 ? gFECurrentDialog.Text : ""; }

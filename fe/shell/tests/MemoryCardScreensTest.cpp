@@ -10,6 +10,8 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/FEObject.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
@@ -232,6 +234,25 @@ TEST_F(MemoryCard, TheCallsAreRecordedOnTheMemoryCardChannelAndPlayedBack)
 
 // The older-save message on the message screen opens a one-button dialog whose text is the
 // MC_OLDER_SAVE label of the language loaded, read from the demo language's own table.
+std::vector<uint32_t> sTargetHeard;
+const uint32_t kCallbackMark = 0xCA11BACCu;
+
+// The package that started an operation: it records what it hears.
+class TargetScreen : public MenuScreen
+{
+  public:
+    explicit TargetScreen(const FEScreenCreateData *d) : MenuScreen(d) {}
+    void NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *) override
+    {
+        if (message != FE_MESSAGE_TICK && message != FE_MESSAGE_INIT_COMPLETE) sTargetHeard.push_back(message);
+    }
+};
+
+MenuScreen *MakeTarget(const FEScreenCreateData *d)
+{
+    return new TargetScreen(d);
+}
+
 struct MemoryCardMessageScreen : ::testing::Test
 {
     FEngTestFiles Files;
@@ -245,13 +266,16 @@ struct MemoryCardMessageScreen : ::testing::Test
         AddDemoFrontEndPackage(w, MEMCARD_MAIN_PACKAGE);
         Files.Register(w);
         FEScreenClearRegistrations();
-        const FEScreenRow rows[] = {{MEMCARD_MAIN_PACKAGE, CreateMemoryCardMainMenu}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 1));
+        Files.Add(FEngTestPackage("UI_Target.fng"));
+        const FEScreenRow rows[] = {{MEMCARD_MAIN_PACKAGE, CreateMemoryCardMainMenu}, {"UI_Target.fng", MakeTarget}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
         gMemcardManager = &Manager;
+        sTargetHeard.clear();
     }
     void TearDown() override
     {
         FEngPopPackage(MEMCARD_MAIN_PACKAGE);
+        FEngPopPackage("UI_Target.fng");
         ShutdownFrontEndEngine();
         Files.Clear();
         FEScreenClearRegistrations();
@@ -286,6 +310,41 @@ TEST_F(MemoryCardMessageScreen, AnOlderSaveIsToldWithTheLanguagesOwnText)
     }
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0], shown[1]) << "each language its own text";
+}
+
+// A request that completes tells its target how it ended before the finish and the callback:
+// the code with flag 0x100, the success or failure message with 0x400.
+TEST_F(MemoryCardMessageScreen, TheTargetHearsHowTheRequestEndedBeforeTheFinishAndTheCallback)
+{
+    const uint32_t kSuccess = 0x1111, kFailure = 0x2222;
+    const struct
+    {
+        uint32_t Flags;
+        uint32_t Code;
+        std::vector<uint32_t> Heard;
+    } cases[] = {
+        {0x501, MEMCARD_MSG_SUCCESS, {MEMCARD_MSG_SUCCESS, kSuccess, MEMCARD_MSG_TARGET_DONE, kCallbackMark}},
+        {0x401, MEMCARD_MSG_FAILED, {kFailure, MEMCARD_MSG_TARGET_DONE, kCallbackMark}},
+        {0x101, MEMCARD_MSG_FAILED, {MEMCARD_MSG_FAILED, MEMCARD_MSG_TARGET_DONE, kCallbackMark}},
+        {0x001, MEMCARD_MSG_SUCCESS, {MEMCARD_MSG_TARGET_DONE, kCallbackMark}},
+    };
+    ASSERT_TRUE(FEngPushPackage("UI_Target.fng", nullptr, 1, nullptr));
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Flags);
+        ASSERT_TRUE(FEngPushPackage(MEMCARD_MAIN_PACKAGE, nullptr, 1, nullptr));
+        FEPackage *main = gFEngine->FindActive(MEMCARD_MAIN_PACKAGE);
+        ASSERT_NE(main, nullptr);
+        sTargetHeard.clear();
+        gMemcardRequest = {c.Flags, "UI_Target.fng", "UI_Target.fng", MEMCARD_MAIN_PACKAGE,
+                           [](void *) { sTargetHeard.push_back(kCallbackMark); }, nullptr, MEMCARD_RESULT_IDLE,
+                           kSuccess, kFailure};
+        MemcardCompleteRequest(main->Data->Screen, c.Code);
+        gFEngine->DispatchMessages();
+        EXPECT_EQ(sTargetHeard, c.Heard);
+        EXPECT_EQ(gMemcardRequest.Operation, 0u) << "the request is cleared";
+        EXPECT_FALSE(FEngIsPackageActive(MEMCARD_MAIN_PACKAGE)) << "finish 1 pops the memory-card screen";
+    }
 }
 
 } // namespace

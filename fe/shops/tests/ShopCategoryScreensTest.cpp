@@ -132,6 +132,58 @@ TEST_F(ShopCategoryScreensTest, TheTopScreenOffersPaintOutsideTheCribAndTuningFr
     EXPECT_EQ(menu->Scroller.ItemAt(1)->Value, CUSTOMIZE_CATEGORY_ONLINE_LOT);
 }
 
+// Visited from the online car lot the top screen keeps the lobby connection's status object
+// going: a connection that cannot even start asks RETRY or CANCEL (back to the main menu) once; in
+// other game modes, or with the connection online, nothing shows.
+TEST_F(ShopCategoryScreensTest, FromTheOnlineCarLotAFailedConnectionOffersRetryOrTheMainMenu)
+{
+    const struct
+    {
+        int32_t Mode;
+        int32_t State;
+        bool Asks;
+    } cases[] = {
+        {256, 0, true},
+        {256, 17, false},
+        {2, 0, false},
+    };
+    // Frames with the front end's tick, which drives the status object.
+    const auto ticks = [](int n) {
+        for (int i = 0; i < n; i++)
+        {
+            Frames(1);
+            FEngBroadcastMessage(FE_MESSAGE_TICK, 0);
+        }
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Mode * 100 + c.State);
+        TheFEDatabase.GameMode = c.Mode;
+        TheFEDatabase.User.MenuState = TheFEDatabase.User.PreviousMenuState = c.State;
+        TheFEDatabase.User.MenuFlag = 0;
+        FEResetDialogs();
+        EnterFrom(kCrib, CUSTOMIZE_ORIGIN_ONLINE);
+        auto *menu = static_cast<ChooseCustomizeCategory *>(FEngFindMenuScreen(kCustomize));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->OnlineStatus.Active, c.Mode == 256 ? 1 : 0);
+        ticks(3);
+        EXPECT_EQ(gFECurrentDialog.Handle != 0, c.Asks);
+        if (c.Asks)
+        {
+            EXPECT_EQ(gFECurrentDialog.Label[0], 0x039DF715u) << "RETRY";
+            EXPECT_EQ(gFECurrentDialog.Message[0], 0x73C044ECu);
+            EXPECT_EQ(gFECurrentDialog.Message[1], CUSTOMIZE_ONLINE_ABANDON);
+            const FEDialogHandle asked = gFECurrentDialog.Handle;
+            ticks(3);
+            EXPECT_EQ(gFECurrentDialog.Handle, asked) << "asked once";
+        }
+        Context->ExitShop();
+        FEngPopPackageWithJoy(nullptr);
+        Frames(2);
+    }
+    TheFEDatabase.User.MenuState = TheFEDatabase.User.PreviousMenuState = 0;
+}
+
 TEST_F(ShopCategoryScreensTest, AcceptingPartsMovesOnToThePartsBrowserAfterTheExit)
 {
     EnterFrom(kCrib, CUSTOMIZE_ORIGIN_CAREER_HOME);

@@ -46,6 +46,19 @@ protected:
         Registered.push_back(bStringHash(name));
         return t;
     }
+    // Textures as the data writes them, each with its own blend mode and alpha test, found by the
+    // hash the data gives it.
+    void RegisterTextures(const std::vector<TextureDesc> &textures)
+    {
+        for (const TextureDesc &d : textures)
+        {
+            TextureInfo *t = MakePatternTexture(d.Name, d.Width, d.Height, d.Texels.data(), 0, 0, d.BlendMode);
+            t->AlphaTest = d.AlphaTest;
+            const uint32_t hash = TextureDescHash(d);
+            EXPECT_TRUE(eRegisterRuntimeTexture(hash, t)) << d.Name;
+            Registered.push_back(hash);
+        }
+    }
     ImageData Draw()
     {
         Context.Device->BeginScene();

@@ -424,6 +424,46 @@ TEST(ProfileDefaults, AResetProfileIsNamedInUseAndDoesNotAutoSave)
     EXPECT_EQ(database->Profiles[0].Jukebox[5], 0);
 }
 
+// How a memory-card request tells the package that started it how it ended: the flags pick the
+// completion code (0x100) and the success or failure message (0x400), in that order.
+TEST_F(ProfileSave, TheRequestsFlagsPickTheNoticesItsTargetHears)
+{
+    const uint32_t kSuccess = 0x1111, kFailure = 0x2222;
+    const struct
+    {
+        uint32_t Flags;
+        uint32_t Code;
+        std::vector<uint32_t> Heard;
+    } cases[] = {
+        {0x500, MEMCARD_COMPLETED, {MEMCARD_COMPLETED, kSuccess}},
+        {0x500, MEMCARD_BACKED_OUT, {MEMCARD_BACKED_OUT, kFailure}},
+        {0x400, MEMCARD_BACKED_OUT, {kFailure}},
+        {0x400, MEMCARD_COMPLETED, {kSuccess}},
+        {0x100, MEMCARD_BACKED_OUT, {MEMCARD_BACKED_OUT}},
+        {0x12041, MEMCARD_COMPLETED, {}},
+        {0x0, MEMCARD_BACKED_OUT, {}},
+    };
+    for (const auto &c : cases)
+    {
+        MemcardRequest request = {c.Flags, "UI_Other.fng", "UI_ProfileManager.fng", "MC_Main.fng", nullptr, nullptr,
+                                  MEMCARD_RESULT_IDLE, kSuccess, kFailure};
+        request.NotifyTarget(c.Code);
+        EXPECT_EQ(Heard(), c.Heard) << "flags 0x" << std::hex << c.Flags << " code 0x" << c.Code;
+        EXPECT_EQ(request.Operation, c.Flags) << "the request is not changed";
+        EXPECT_EQ(request.ResultMessage, (uint32_t)MEMCARD_RESULT_IDLE);
+    }
+
+    // A target whose package is not loaded hears nothing, and neither does anyone else.
+    MemcardRequest away = {0x500, "UI_ProfileManager.fng", "UI_Other.fng", "MC_Main.fng", nullptr, nullptr,
+                           MEMCARD_RESULT_IDLE, kSuccess, kFailure};
+    away.NotifyTarget(MEMCARD_COMPLETED);
+    EXPECT_TRUE(Heard().empty());
+    MemcardRequest none = away;
+    none.TargetPackage = nullptr;
+    none.NotifyTarget(MEMCARD_COMPLETED);
+    EXPECT_TRUE(Heard().empty());
+}
+
 TEST(ProfileDefaults, ANameIsABoundedTerminatedCopy)
 {
     std::unique_ptr<ProfileDatabase> database(new ProfileDatabase);

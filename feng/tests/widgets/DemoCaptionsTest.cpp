@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -80,9 +82,15 @@ struct DemoCaptions : ::testing::Test
     }
 };
 
-// The captions of the buttons, by their label: quit, accept and back on the help bar, the dialogs'
-// answers.
-const uint32_t kHelpLabels[] = {0x1C101778u, 0x9F1B2C7Au, 0x1C0787E6u};
+// The captions of the buttons, by their label: quit, the main menu, accept and back on the help
+// bar (the last two under every label the demo languages give them), the dialogs' answers.
+std::vector<uint32_t> HelpLabels()
+{
+    std::vector<uint32_t> labels = {0x1C101778u, 0x545C5292u};
+    labels.insert(labels.end(), std::begin(kDemoHelpAcceptLabels), std::end(kDemoHelpAcceptLabels));
+    labels.insert(labels.end(), std::begin(kDemoHelpBackLabels), std::end(kDemoHelpBackLabels));
+    return labels;
+}
 const uint32_t kDialogLabels[] = {1593u, 63344u, 1564u, 0x541389E5u};
 
 } // namespace
@@ -98,7 +106,7 @@ TEST_F(DemoCaptions, HelpBarCaptionsStandBesideTheirIconsOnTheBar)
     {
         LanguageTableFixture table(DemoLanguage(language));
         ASSERT_TRUE(table.Loaded());
-        for (uint32_t label : kHelpLabels)
+        for (uint32_t label : HelpLabels())
             for (int i = 0; i < FE_NAV_SLOTS; i++)
             {
                 SCOPED_TRACE(std::string(language) + " label " + std::to_string(label) + " slot " + std::to_string(i + 1));

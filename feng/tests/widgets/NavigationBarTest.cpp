@@ -3,14 +3,24 @@
 #include "feng/FEDatabase.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEScreenLinks.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/FEWidget.h"
 #include "feng/widgets/PCNavigationBar.h"
 #include "WidgetObjects.h"
+#include "base/StringHash.h"
+#include "render/packs/TextureInfo.h"
+#include "tools/DemoHelpBarKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
+
+// The picture the bar's package gives its icons.
+const uint32_t kPackageIcon = 0x0B0770A5u;
 
 struct NavigationBar : ::testing::Test
 {
@@ -39,6 +49,8 @@ struct NavigationBar : ::testing::Test
             Icons[i] = Pkg.At(2 * i + 1);
         }
         RealGroup = Pkg.At(group);
+        for (FEObject *icon : Icons)
+            FEngSetTextureHash(icon, kPackageIcon);
         TheFEDatabase.GameMode = 0;
         FEScreenCreateData data{"UI_PC_Help_Bar.fng", Pkg.Package(), 0, 0, nullptr};
         Bar = static_cast<PCNavigationBar *>(CreatePCNavigationBar(&data));
@@ -149,3 +161,84 @@ TEST_F(NavigationBar, TheBarHasOneLifeAtATimeInItsReservedMemory)
 }
 
 } // namespace
+
+namespace
+{
+
+// The demo data's key caps, found by the render's texture look-up while registered.
+struct DemoKeyCaps
+{
+    std::vector<TextureDesc> Descs;
+    std::vector<TextureInfo> Infos;
+    std::vector<uint32_t> Hashes;
+    DemoKeyCaps()
+    {
+        AppendDemoHelpBarKeyTextures(Descs);
+        Infos.resize(Descs.size());
+        for (size_t i = 0; i < Descs.size(); i++)
+        {
+            Infos[i].NameHash = TextureDescHash(Descs[i]);
+            if (eRegisterRuntimeTexture(Infos[i].NameHash, &Infos[i]))
+                Hashes.push_back(Infos[i].NameHash);
+        }
+    }
+    ~DemoKeyCaps()
+    {
+        for (uint32_t hash : Hashes)
+            eUnregisterRuntimeTexture(hash);
+    }
+};
+
+} // namespace
+
+// Each slot's icon shows the key cap of what its button does: the bit's click message (or the
+// question it asks) names the kind, the kind names the picture, and the demo data has each.
+TEST_F(NavigationBar, EachSlotShowsTheKeyCapOfWhatItsButtonDoes)
+{
+    DemoKeyCaps caps;
+    ASSERT_EQ(caps.Hashes.size(), (size_t)FE_NAV_KINDS) << "a cap for every kind, each registered";
+    const struct
+    {
+        uint32_t Mask;
+        FENavButtonKind Kinds[FE_NAV_SLOTS];
+        int Shown;
+    } cases[] = {
+        {0x405u, {FE_NAV_KIND_QUIT, FE_NAV_KIND_ACCEPT, FE_NAV_KIND_BACK}, 3},
+        {0x2u | 0x100u | 0x200u | 0x800u | 0x1000000u | 0x400000u,
+         {FE_NAV_KIND_MAIN_MENU, FE_NAV_KIND_ACCEPT, FE_NAV_KIND_BACK, FE_NAV_KIND_BUTTON0, FE_NAV_KIND_HELP,
+          FE_NAV_KIND_BUTTON1},
+         6},
+        {0x80000u | 0x2000u | 0x8000000u | 0x40u, {FE_NAV_KIND_ACCEPT, FE_NAV_KIND_BUTTON1, FE_NAV_KIND_PREVIEW,
+                                                   FE_NAV_KIND_ACCEPT}, 4},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE("mask " + std::to_string(c.Mask));
+        Bar->SetButtonMask(c.Mask, "UI_Test.fng");
+        ASSERT_EQ(ShownSlots(), c.Shown);
+        for (int i = 0; i < c.Shown; i++)
+        {
+            EXPECT_EQ(PCNavigationBar::GetButtonKind(Bar->Slots[i].Bit), c.Kinds[i]) << "slot " << i + 1;
+            EXPECT_EQ(FEngGetTextureHash(Icons[i]), bStringHash(FENavButtonIconNames[c.Kinds[i]])) << "slot " << i + 1;
+        }
+    }
+    EXPECT_EQ(PCNavigationBar::GetButtonKind(0x8000u), FE_NAV_KIND_NONE) << "a mode bit does nothing";
+    EXPECT_EQ(PCNavigationBar::GetButtonIcon(0x8000u), 0u);
+}
+
+// Without the data's picture of a kind the slot keeps the package's own, and gets the cap back
+// once the data has it.
+TEST_F(NavigationBar, AKindTheDataHasNoPictureForKeepsThePackagesPicture)
+{
+    Bar->SetButtonMask(0x404u, "UI_Test.fng");
+    EXPECT_EQ(FEngGetTextureHash(Icons[0]), kPackageIcon);
+    EXPECT_EQ(FEngGetTextureHash(Icons[1]), kPackageIcon);
+    {
+        DemoKeyCaps caps;
+        Bar->SetButtonMask(0x404u, "UI_Test.fng");
+        EXPECT_EQ(FEngGetTextureHash(Icons[0]), bStringHash(FENavButtonIconNames[FE_NAV_KIND_ACCEPT]));
+        EXPECT_EQ(FEngGetTextureHash(Icons[1]), bStringHash(FENavButtonIconNames[FE_NAV_KIND_BACK]));
+    }
+    Bar->SetButtonMask(0x4u, "UI_Test.fng");
+    EXPECT_EQ(FEngGetTextureHash(Icons[0]), kPackageIcon) << "the caps are gone again";
+}

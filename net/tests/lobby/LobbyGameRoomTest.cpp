@@ -472,6 +472,41 @@ TEST_F(LobbyGameRoomTest, PlayOpensNoSlotsForAPlayerWhoIsNotTheHost)
     EXPECT_STREQ(gPeerAddressTable[0], "$5a010101");
 }
 
+// "play" gives the race's network opening its set-up: a lobby race, hosted
+// here only by the game's HOST, the host's and the others' addresses, the game
+// port and the game's AUTH (the connections' name), on the host and a client.
+TEST_F(LobbyGameRoomTest, PlayFillsTheRacesNetworkSetUp)
+{
+    const struct
+    {
+        const char *Host;
+        bool Hosting;
+    } cases[] = {{"Me", true}, {"Ann", false}};
+    for (const auto &c : cases)
+    {
+        const std::string game = std::string("IDENT=7\nNAME=012.Race\nHOST=") + c.Host + "\nCOUNT=3\nOPPO0=Ann\nOPPO1=Me\nOPPO2=Bob";
+        Enter(game.c_str());
+        TheOnlinePeerSetup = OnlinePeerSetup{};
+        TheOnlinePeerSetup.GamePort = 1234;
+        Deliver("+ses", (game + "\nAUTH=c0ffee77\nADDR0=90.1.1.1\nADDR1=81.2.3.4\nADDR2=10.0.0.9").c_str());
+        const OnlinePeerSetup &s = TheOnlinePeerSetup;
+        EXPECT_TRUE(s.LobbyRace) << c.Host;
+        EXPECT_EQ(s.Host, c.Hosting) << c.Host;
+        EXPECT_EQ(s.GamePort, 3658u) << c.Host;
+        EXPECT_STREQ(s.Auth, "c0ffee77") << c.Host;
+        EXPECT_EQ(s.ExpectedClients, 2) << c.Host;
+        // The host's address, and the others' in game order.
+        EXPECT_STREQ(s.HostAddress, c.Hosting ? "$51020304" : "$5a010101") << c.Host;
+        EXPECT_STREQ(s.PlayerAddresses[0], c.Hosting ? "$5a010101" : "$51020304") << c.Host;
+        EXPECT_STREQ(s.PlayerAddresses[1], "$0a000009") << c.Host;
+        EXPECT_STREQ(s.PlayerAddresses[2], "") << c.Host;
+        LobbyGameRoom::Get().Reset();
+        ASSERT_EQ(LobbyGameRoom::Get().Start(), 0);
+        PeerResetHostSlots();
+    }
+    TheOnlinePeerSetup = OnlinePeerSetup{};
+}
+
 // The one statistics report from start to end: "play" opens it, the race's
 // result step stores its results there and the rank report sends them.
 TEST_F(LobbyGameRoomTest, TheReportPlayOpensCarriesTheRaceResultIntoTheRankReport)

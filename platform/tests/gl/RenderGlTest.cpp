@@ -585,6 +585,36 @@ TEST_F(RenderGl, TheDrawReportCountsTheSamplesEachKindOfDrawWrote)
     EXPECT_EQ(untested, (long long)(kSize * kSize));
 }
 
+// Only the frames presented while counting is on count, with their draws: a run measures one window
+// of frames (the frame report's), and a figure a frame is over those frames alone.
+TEST_F(RenderGl, TheDrawReportCountsOnlyTheFramesAndDrawsWhileCounting)
+{
+    const uint32_t kSize = 16;
+    Open(kSize, kSize);
+    GlDrawReportStart("");
+    const TestVertex whole[4] = {{-1, 1, 0.5f, 0xFF00FF00, 0, 0}, {1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                                 {-1, -1, 0.5f, 0xFF00FF00, 0, 0}, {1, -1, 0.5f, 0xFF00FF00, 0, 0}};
+    // Frames 0 and 1 before the window, 2 to 4 in it, 5 after it.
+    for (int frame = 0; frame < 6; frame++)
+    {
+        GlDrawReportCount(frame >= 2 && frame <= 4);
+        ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+        Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, kClear, 1.0f, 0);
+        Device->SetRenderState(RENDER_RS_ZENABLE, RENDER_ZB_FALSE);
+        Draw(RENDER_PT_TRIANGLESTRIP, 2, whole);
+        Device->EndScene();
+        ASSERT_EQ(Device->Present(), RENDER_OK);
+    }
+    const long long frames = GlDrawReportFrames();
+    const std::vector<GlDrawReportRow> rows = GlDrawReportRows();
+    GlDrawReportFinish();
+    long long draws = 0, samples = 0;
+    for (const GlDrawReportRow &row : rows) draws += row.Draws, samples += row.Samples;
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(draws, 3);
+    EXPECT_EQ(samples, 3LL * kSize * kSize);
+}
+
 // More draws from caller memory in a frame than the stream buffer holds at
 // once: 12,000 one-pixel quads, each in its own colour and each after a state
 // change that keeps it a draw of its own, every one reaching its pixel.

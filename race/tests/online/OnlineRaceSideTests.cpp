@@ -120,6 +120,29 @@ class OnlineRaceSideTest : public RaceRulesTest
         TheRaceParameters.GameMode = RACE_MODE_RACE;
     }
 
+    // A remote racer's finish message as its machine sends it: a completion of
+    // `laps` laps at `time` ticks after the start, by its own measure.
+    static void DeliverFinish(int racer, int laps, int32_t time)
+    {
+        uint8_t buffer[600];
+        BitWriter w(buffer, sizeof(buffer));
+        w.WriteBits((uint32_t)racer, 8);
+        w.WriteBits(1, 8);  // the place as the sender saw it
+        w.WriteBits(0, 8);
+        w.WriteBits(RACING_CAR_NORMAL_COMPLETION, 8);
+        uint8_t problems[32] = {};
+        w.WriteRaw(problems, sizeof(problems));
+        RacerInfo record = {};
+        record.Status = RACING_CAR_NORMAL_COMPLETION;
+        record.Place = 1;
+        record.LapsCompleted = laps;
+        record.FinishTime = time;
+        w.WriteRaw(&record, sizeof(record));
+        TheOnlineRaceManager.GetRacer(racer)->Digest = 0x1234;
+        BitReader reader(buffer, w.GetByteCount());
+        TheOnlineRaceManager.OnPeerMessage(R_BI_DRIVERFINISH, racer, reader, gWorldTime.Seconds);
+    }
+
     static int CountSent(int id)
     {
         int n = 0;
@@ -178,6 +201,7 @@ TEST_F(OnlineRaceSideTest, ARemoteRacerEndsOnlyByItsOwnMessage)
     w.WriteRaw(problems, sizeof(problems));
     RacerInfo record = {};
     record.LapsCompleted = 2;
+    record.Stats.TopSpeed = 42.5f;
     w.WriteRaw(&record, sizeof(record));
     TheOnlineRaceManager.GetRacer(1)->Digest = 0x1234;
     BitReader reader(buffer, w.GetByteCount());
@@ -192,7 +216,127 @@ TEST_F(OnlineRaceSideTest, ARemoteRacerEndsOnlyByItsOwnMessage)
     RacerInfo info = {};
     info.SetFromCar(remote, false);
     EXPECT_EQ(info.LapsCompleted, 2);
-    EXPECT_EQ(info.Place, 0) << "the record it sent, not the local one";
+    EXPECT_EQ(info.Stats.TopSpeed, 42.5f) << "the record it sent, not the local one";
+    // Its place is the one this machine ranks it (the sender's own guess was 0).
+    EXPECT_EQ(info.Place, 1);
+    EXPECT_EQ(remote->Place, 1);
+}
+
+// Two finishes close together: each machine hears its own at once and the
+// other's a message later. Whatever the order of arrival, the places follow
+// the finish times each racer's own machine measured (race time), the lower
+// racer number first on equal times, and no two racers share a place. The
+// result records (what the results screens read) carry the same places.
+TEST_F(OnlineRaceSideTest, ClosePhotoFinishesArePlacedByFinishTimeInEitherArrivalOrder)
+{
+    const struct
+    {
+        int32_t LocalTime, RemoteTime;  // ticks after the start
+        int LocalPlace, RemotePlace;
+    } cases[] = {{40000, 40008, 1, 2}, {40008, 40000, 2, 1}, {40000, 40000, 1, 2}};
+    for (const auto &c : cases)
+        for (bool remoteHeardFirst : {false, true})
+        {
+            StartAgain();
+            std::vector<Car *> cars = AddOnlineRacers(2);
+            Race *race = MakeRace();
+            race->SetState(RACE_STAGE_RACING);
+            RacingCar *local = cars[0]->Racing;
+            RacingCar *remote = cars[1]->Racing;
+            local->LapsCompleted = (int8_t)race->LapCount;
+            local->LineTime[race->Lines.FinishLine] = race->StartTime.Ticks + c.LocalTime;
+            auto finishLocal = [&] {
+                EXPECT_TRUE(race->FinishRacer(race->FindOrderIndex(local), 0, false, RACING_CAR_NORMAL_COMPLETION));
+            };
+            if (!remoteHeardFirst) finishLocal();
+            DeliverFinish(1, race->LapCount, c.RemoteTime);
+            if (remoteHeardFirst) finishLocal();
+
+            const char *order = remoteHeardFirst ? "remote heard first" : "local first";
+            EXPECT_EQ(remote->Status, RACING_CAR_NORMAL_COMPLETION) << order;
+            EXPECT_EQ(remote->FinishTime, c.RemoteTime) << "the sender's own measure; " << order;
+            EXPECT_EQ(local->FinishTime, c.LocalTime) << order;
+            EXPECT_EQ(local->Place, c.LocalPlace) << c.LocalTime << " " << c.RemoteTime << " " << order;
+            EXPECT_EQ(remote->Place, c.RemotePlace) << c.LocalTime << " " << c.RemoteTime << " " << order;
+            RacerInfo shown[2];
+            shown[0].SetFromCar(local, false);
+            shown[1].SetFromCar(remote, false);
+            EXPECT_EQ(shown[0].Place, c.LocalPlace) << order;
+            EXPECT_EQ(shown[1].Place, c.RemotePlace) << order;
+            // The results sorted at the race's end agree.
+            TheOnlineRaceManager.SortResults();
+            EXPECT_EQ(local->Place, c.LocalPlace) << order;
+            EXPECT_EQ(remote->Place, c.RemotePlace) << order;
+            delete race;
+        }
+}
+
+// A completion outranks a racer that ended otherwise, which gives up its place
+// to it and takes the last one free: never two racers in one place.
+TEST_F(OnlineRaceSideTest, ARacerThatDroppedGivesItsPlaceToALaterCompletion)
+{
+    std::vector<Car *> cars = AddOnlineRacers(3);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    // Racer 2 drops while leading: it ends at its position, first.
+    RacingCar *dropped = cars[2]->Racing;
+    TheOnlineRaceManager.GetRacer(2)->SetState(4);
+    race->FinishRacer(race->FindOrderIndex(dropped), 1, true, RACING_CAR_ONLINE_DISCONNECT);
+    ASSERT_EQ(dropped->Place, 1);
+    DeliverFinish(1, race->LapCount, 50000);
+    RacingCar *local = cars[0]->Racing;
+    local->LapsCompleted = (int8_t)race->LapCount;
+    local->LineTime[race->Lines.FinishLine] = race->StartTime.Ticks + 52000;
+    race->FinishRacer(race->FindOrderIndex(local), 0, false, RACING_CAR_NORMAL_COMPLETION);
+    EXPECT_EQ(cars[1]->Racing->Place, 1);
+    EXPECT_EQ(local->Place, 2);
+    EXPECT_EQ(dropped->Place, 3);
+    delete race;
+}
+
+// A peer that finished first has not left: the local racer races on to its
+// own finish, and the race is over once it is in. A peer that leaves does end
+// the local racer's race for want of opponents.
+TEST_F(OnlineRaceSideTest, ThePeersFinishLeavesTheLocalRacerRacingItsLeavingDoesNot)
+{
+    const struct
+    {
+        bool PeerLeaves;
+        int LocalState;
+        int LocalStatus;
+    } cases[] = {{false, 2, RACING_CAR_NOT_FINISHED}, {true, 0, RACING_CAR_ONLINE_DISCONNECT}};
+    for (const auto &c : cases)
+    {
+        StartAgain();
+        std::vector<Car *> cars = AddOnlineRacers(2);
+        Race *race = MakeRace();
+        race->SetState(RACE_STAGE_RACING);
+        OnlineRaceManager &m = TheOnlineRaceManager;
+        if (c.PeerLeaves)
+            m.OnRacerLeft(1, true);
+        else
+            DeliverFinish(1, race->LapCount, 40000);
+        for (int frame = 0; frame < 3; frame++)
+        {
+            AdvanceWorldClock(0.05f);
+            m.Update(false);
+        }
+        EXPECT_EQ(m.GetRacer(0)->State, c.LocalState) << c.PeerLeaves;
+        EXPECT_EQ(cars[0]->Racing->Status, c.LocalStatus) << c.PeerLeaves;
+        EXPECT_EQ(m.State, c.PeerLeaves ? ONLINE_STATE_OVER : ONLINE_STATE_RACING) << c.PeerLeaves;
+        if (!c.PeerLeaves)
+        {
+            RacingCar *local = cars[0]->Racing;
+            local->LapsCompleted = (int8_t)race->LapCount;
+            local->LineTime[race->Lines.FinishLine] = race->StartTime.Ticks + 48000;
+            ASSERT_TRUE(race->FinishRacer(race->FindOrderIndex(local), 0, false, RACING_CAR_NORMAL_COMPLETION));
+            m.Update(false);
+            EXPECT_EQ(m.State, ONLINE_STATE_OVER);
+            EXPECT_EQ(local->Place, 2);
+            EXPECT_EQ(cars[1]->Racing->Place, 1);
+        }
+        delete race;
+    }
 }
 
 TEST_F(OnlineRaceSideTest, RemoteRacersDroppingTogetherOnTheHostAreAHostSideDrop)
@@ -513,6 +657,33 @@ TEST_F(OnlineGetAwayTest, AChaserAheadAlongTheRoadTakesTheLeadButNotWithinTwoSec
     m.UpdateGetAway();
     EXPECT_EQ(m.GetAway.Leader, 0);
     EXPECT_EQ(CountSent(R_SC_GETAWAYLEADER), 2);
+}
+
+TEST_F(OnlineGetAwayTest, ALeaderInStateThreeKeepsTheLeadOneInStateFiveLosesIt)
+{
+    std::vector<Car *> cars = AddOnlineRacers(3);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.GetAway.Leader = 1;
+    Drive(cars[0], 0.0f, 0.0f, 20.0f, 0.0f);
+    Drive(cars[1], 50.0f, 0.0f, 20.0f, 0.0f);
+    Drive(cars[2], -20.0f, 0.0f, 20.0f, 0.0f);
+    OnlineRacer *leader = m.GetRacer(1);
+    ASSERT_NE(leader, nullptr);
+    leader->State = 3;
+    AdvanceWorldClock(1.0f);
+    m.UpdateGetAway();
+    EXPECT_EQ(m.GetAway.Leader, 1) << "a leader in state 3 still competes";
+    EXPECT_EQ(CountSent(R_SC_GETAWAYLEADER), 0);
+
+    leader->State = 5;
+    AdvanceWorldClock(1.0f);
+    m.UpdateGetAway();
+    EXPECT_NE(m.GetAway.Leader, 1) << "a leader in state 5 no longer competes";
+    ASSERT_EQ(CountSent(R_SC_GETAWAYLEADER), 1);
+    const int chosen = m.GetAway.Leader;
+    EXPECT_TRUE(m.GetRacer(chosen)->IsCompeting());
 }
 
 TEST_F(OnlineGetAwayTest, ABreakTimeOfTwoEndsTheGetAwayAtFiveMinutes)

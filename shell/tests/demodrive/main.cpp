@@ -11,12 +11,12 @@
 // hundredth. Usage: vexorun-demodrive <output script>. With --online (and the
 // environment of an online boot race, VX_BOOT_ONLINE and the real clock) it
 // drives the two-car online grid's race at a racing pace, keeping clear of the
-// other racer's car as of traffic, the client a little slower than the host (so
-// the two finishes lie seconds apart, more than a message's way: each machine
-// places a finish when it learns of it), and ends the run a few seconds after
-// its laps once the online race is over (which ends the drive of a car still on
-// its laps too): a closed-loop drive, since a race on
-// the real clock does not replay a script to the frame.
+// other racer's car as of traffic, the client a little slower than the host (the
+// two finishes lie seconds apart), and ends the run a few seconds after its laps
+// once the online race is over, which is when both cars are in (a race over
+// while the car is still on its laps, because the other machine left, ends its
+// drive there): a closed-loop drive, since a race on the real clock does not
+// replay a script to the frame.
 #include "platform/Input.h"
 #include "base/StringHash.h"
 #include "race/coordinator/Player.h"
@@ -209,9 +209,13 @@ int main(int argc, char **argv)
         // The front end's race has nothing after its laps to record: the run ends soon after.
         // An online race's results cross between the machines after the laps: its run ends a few
         // seconds after the race is over there (or, at the latest, half a minute after the laps).
-        if (done && online && ExitState == EXIT_STATE_RUNNING &&
-            (TheOnlineRaceManager.State != ONLINE_STATE_OVER ? ++framesAfter == 3000 : ++overFrames == 300))
-            ExitState = EXIT_STATE_REQUESTED;
+        if (done && online && ExitState == EXIT_STATE_RUNNING)
+        {
+            const bool over = TheOnlineRaceManager.State == ONLINE_STATE_OVER;
+            if (over && overFrames == 0)
+                std::printf("vexorun-demodrive: the online race was over %d frames after the laps\n", framesAfter);
+            if (!over ? ++framesAfter == 3000 : ++overFrames == 300) ExitState = EXIT_STATE_REQUESTED;
+        }
         if (done && frontEnd && ++framesAfter == 200 && ExitState == EXIT_STATE_RUNNING) ExitState = EXIT_STATE_REQUESTED;
         if (done || !RaceSessionExists()) continue;
         if (goEnd < 0)
@@ -233,7 +237,8 @@ int main(int argc, char **argv)
                 others.push_back(bVector2(TheWorld->Cars[i]->GetPosition()->x, TheWorld->Cars[i]->GetPosition()->y));
         std::vector<DemoPadChange> changes = driver.Step(frame, *car->GetPosition(), car->GetForwardVector(),
                                                          *car->GetVelocity(), others);
-        // The online race is over on every machine once its first car finishes: the others stop driving there.
+        // An online race over before the laps by the driver's count (the race's own finish line came
+        // first, or the other machine left): the drive stops there.
         if (online && TheOnlineRaceManager.State == ONLINE_STATE_OVER)
         {
             for (const DemoPadChange &c : driver.Release(frame))

@@ -7,8 +7,8 @@
 // up shows its category's indicator where its zone projects onto the map, the won event's zone has
 // no indicator, the first marker on the map is selected (the pulse round it) and the player's
 // arrow is where the car is; the status page's cash and circuit wins rows read what the save
-// holds, each figure drawn in its value box; the crib's car stands over the disc and its body
-// shows its paint.
+// holds, each figure drawn in its value box, and its scroll bars show their colour; the crib's car
+// stands over the disc and its body shows its paint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +77,8 @@ bool FindPlaced(const FEngPackageDesc &desc, const std::string &name, PlacedObje
             out->Y = 240.0f + StartFloat(o, 8);
             out->W = StartFloat(o, 14);
             out->H = StartFloat(o, 15);
-            for (int k = 0; k < 3; k++) out->Colour[k] = (int)o.Start[(size_t)k];
+            // The start's colour words run blue, green, red, alpha.
+            for (int k = 0; k < 3; k++) out->Colour[k] = (int)o.Start[(size_t)(2 - k)];
             return true;
         }
     return false;
@@ -126,6 +127,22 @@ int PulsePixelsAround(const ImageData &image, float x, float y, int inner, int o
             n += lo > 100 && hi - lo < 24 ? 1 : 0;
         }
     return n;
+}
+
+// The share of the points along an object's middle line (across for a wide one, down for a tall
+// one) that show its colour: a plain image drawn without its texture shows black instead.
+float ShareShowingItsColour(const ImageData &image, const PlacedObject &o)
+{
+    const bool tall = o.H > o.W;
+    const int steps = 40;
+    int shown = 0;
+    for (int i = 0; i < steps; i++)
+    {
+        const float t = ((float)i + 0.5f) / (float)steps - 0.5f;
+        const float x = tall ? o.X : o.X + t * o.W, y = tall ? o.Y + t * o.H : o.Y;
+        shown += PixelsOfColour(image, x, y, 0, o.Colour, 24);
+    }
+    return (float)shown / (float)steps;
 }
 
 // Light pixels (the page's white text) in a box.
@@ -333,6 +350,17 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
         EXPECT_GE(cashInk, 20);
         EXPECT_GE(winsInk, 8) << "the wins digit";
         EXPECT_EQ(pastWins, 0) << "one digit";
+        // The scroll bars of the frame's tabs and of the page's rows show their colour (the plain
+        // white texture is resident in the game; the bars drew black while it was not), their
+        // handles covering a little of them.
+        PlacedObject tabs, rows;
+        ASSERT_TRUE(FindPlaced(DemoFrontEndPackageDesc("UI_Status_Master.fng"), "ScrollBar_Backing", &tabs));
+        ASSERT_TRUE(FindPlaced(desc, "SideScrollBar_Backing", &rows));
+        const float tabsShown = ShareShowingItsColour(status, tabs), rowsShown = ShareShowingItsColour(status, rows);
+        std::printf("status: the tabs' scroll bar shows its colour along %.0f%%, the rows' along %.0f%%\n",
+                    tabsShown * 100.0f, rowsShown * 100.0f);
+        EXPECT_GE(tabsShown, 0.75f);
+        EXPECT_GE(rowsShown, 0.75f);
     }
 
     // The crib: its car, projected with the shot's camera, stands over the disc.
@@ -354,9 +382,10 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
         const float share = ShotPaintShare(images[2], box, shown.Paint);
         std::printf("crib: %.1f%% of the car's box (%d %d %d %d) takes its paint (%d %d %d)\n", share * 100.0f, box.X0,
                     box.Y0, box.X1, box.Y1, shown.Paint[0], shown.Paint[1], shown.Paint[2]);
-        // The car is lit by the crib's light, the body below the menu's panel showing its paint (a
-        // car drawn black shows none of it).
-        EXPECT_GE(share, 0.03f) << "the crib's car shows its paint";
+        // The car is lit by the crib's light and stands above the menu's band along the screen's
+        // foot, most of its body showing its paint (29 % measured; a car drawn black shows none of
+        // it, one behind the menu a few per cent).
+        EXPECT_GE(share, 0.2f) << "the crib's car shows its paint";
     }
 }
 

@@ -104,7 +104,7 @@ void IconExtent(const ImageData &image, int option, int x, int y, int *left, int
 bool HelpSlotLit(const ImageData &image, int slot)
 {
     const float k = image.Width / 640.0f;
-    const int left = (int)((320.0f + kDemoHelpSlotFirstX + kDemoHelpSlotStep * slot + kDemoHelpIconSize * 0.5f +
+    const int left = (int)((320.0f + kDemoHelpSlotFirstX + kDemoHelpSlotStep * slot + kDemoHelpIconWidth * 0.5f +
                             kDemoHelpCaptionGap) * k);
     const int row = (int)((240.0f + kDemoHelpButtonRow) * k);
     for (int y = row - 5; y <= row + 5; y++)

@@ -2,11 +2,13 @@
 // (127.0.0.1): a host and a client boot into the demo circuit's online race,
 // each driven by the closed-loop driver of the demo drive tool (a race on the
 // real clock does not replay an input script to the frame), the host a little
-// faster; the host finishes its two laps, which ends the race on both
-// machines, both rank the two cars in the same order, and the client's results
-// of the race reach the lobby object.
+// faster; each drives its two laps (the host's finish leaves the client racing
+// to its own), the race is over on both machines once both cars are in, both
+// rank the two cars in the same order, and the client's results of the race
+// reach the lobby object.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,12 +22,13 @@ namespace
 {
 
 // Each run ends a few seconds after its laps; the bound only stops a run that never ends.
-const int kBoundMs = 120000;
+const int kBoundMs = 150000;
 
 struct Place
 {
     int Number;
     std::string Name;
+    int Laps;
 };
 
 // The race report's places in the order printed: place and the name up to " time ".
@@ -45,16 +48,23 @@ std::vector<Place> ReportPlaces(const std::string &out)
         p.Number = std::stoi(line.substr(head.size()), &used);
         const size_t name = head.size() + used + 1;
         p.Name = time > name ? line.substr(name, time - name) : "";
+        const size_t laps = line.find(" laps ", time);
+        p.Laps = laps != std::string::npos ? std::atoi(line.c_str() + laps + 6) : -1;
         places.push_back(p);
     }
     return places;
 }
 
-// The place of the car a machine drives (the one named) and of the other machine's car (no name here).
-void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote)
+// The place of the car a machine drives (the one named) and of the other machine's car (no
+// name here); the laps the machine's own car completed.
+void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote, int *localLaps)
 {
-    *local = *remote = -1;
-    for (const Place &p : places) (p.Name.empty() ? *remote : *local) = p.Number;
+    *local = *remote = *localLaps = -1;
+    for (const Place &p : places)
+    {
+        (p.Name.empty() ? *remote : *local) = p.Number;
+        if (!p.Name.empty()) *localLaps = p.Laps;
+    }
 }
 
 TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheClientsResultReachesTheLobby)
@@ -73,6 +83,15 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     const PlatformProcessId h = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, host.Base, host.Data, hostEnv, hostOut,
                                                             {}, {host.Base + "/drive.inputscript", "--online"});
     ASSERT_GT(h, 0);
+    // The booted host listens for any address and has nobody to announce itself to: the
+    // client starts once the host is listening. A client first on the game port (both on
+    // 127.0.0.1) would keep the host off it and call only itself.
+    bool listening = false;
+    for (int waited = 0; waited < 30000 && !listening; waited += 50)
+    {
+        listening = ReadProgramOutput(hostOut).find("NET: peer host state 1") != std::string::npos;
+        if (!listening) usleep(50 * 1000);
+    }
     const PlatformProcessId c = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, client.Base, client.Data, clientEnv,
                                                             clientOut, {}, {client.Base + "/drive.inputscript", "--online"});
     int hostCode = -1, clientCode = -1;
@@ -81,20 +100,25 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     const bool clientEnded = c > 0 && PlatformWaitProcess(c, hostEnded ? 20000 : 1000, &clientCode);
     if (c > 0 && !clientEnded) PlatformSignalProcess(c, true);
     const std::string hostText = ReadProgramOutput(hostOut), clientText = ReadProgramOutput(clientOut);
+    EXPECT_TRUE(listening) << "the host never listened";
     ASSERT_TRUE(hostEnded && clientEnded) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
     EXPECT_EQ(hostCode, 0) << hostText;
     EXPECT_EQ(clientCode, 0) << clientText;
 
-    // The host, the faster driver, drives its laps; the race is over on both machines then.
+    // The host, the faster driver, drives its laps; the race is over on both machines once both cars are in.
     EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;
-    EXPECT_NE(clientText.find("vexorun-demodrive: the online race was over by frame"), std::string::npos) << clientText;
+    for (const std::string *text : {&hostText, &clientText})
+        EXPECT_NE(text->find("vexorun-demodrive: the online race was over "), std::string::npos) << *text;
     EXPECT_NE(hostText.find("NET: peer host state 6"), std::string::npos) << hostText;
     EXPECT_NE(clientText.find("NET: peer client state 7"), std::string::npos) << clientText;
 
     // One order on both machines: each machine's own car has the place the other gives it.
-    int hostLocal, hostRemote, clientLocal, clientRemote;
-    LocalAndRemote(ReportPlaces(hostText), &hostLocal, &hostRemote);
-    LocalAndRemote(ReportPlaces(clientText), &clientLocal, &clientRemote);
+    int hostLocal, hostRemote, clientLocal, clientRemote, hostLaps, clientLaps;
+    LocalAndRemote(ReportPlaces(hostText), &hostLocal, &hostRemote, &hostLaps);
+    LocalAndRemote(ReportPlaces(clientText), &clientLocal, &clientRemote, &clientLaps);
+    // Each machine's own car ran its two laps: the host's finish did not end the client's race.
+    EXPECT_EQ(hostLaps, 2) << hostText;
+    EXPECT_EQ(clientLaps, 2) << clientText;
     ASSERT_TRUE(hostLocal > 0 && hostRemote > 0) << hostText;
     ASSERT_TRUE(clientLocal > 0 && clientRemote > 0) << clientText;
     EXPECT_NE(hostLocal, hostRemote) << hostText;

@@ -9,12 +9,14 @@
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
+#include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/text/LocalisedText.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoOnlineMainMenu.h"
 #include "tools/LanguageWriter.h"
 
 #include <cstdio>
@@ -32,7 +34,7 @@ class OnlinePagesGlTest : public shellgl::ShellGlFixture
         ChunkWriter w;
         AddButtonsAndFonts(w);
         for (const char *package : {OL_LOGIN_PACKAGE, OL_CREATE_USER_PACKAGE, OL_ISP_CONNECT_PACKAGE, OL_TERMS_PACKAGE,
-                                    OL_WEB_OFFER_PACKAGE})
+                                    OL_WEB_OFFER_PACKAGE, OL_MAIN_PACKAGE})
             AddDemoFrontEndPackage(w, package);
         for (const char *dialog : kDemoDialogPackages)
             AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
@@ -150,4 +152,42 @@ TEST_F(OnlinePagesGlTest, TheTermsPageShowsTheScriptsDialog)
     EXPECT_GT(BrightIn(image, 200, 10, 440, 40), 20) << "the page's header";
     EXPECT_GT(BrightIn(image, 120, 180, 520, 300), 20) << "the dialog";
     gWebOfferScriptText[0] = 0;
+}
+
+// The online main menu standing online: its header, the lobby icon on the strip's centre with the
+// car icon beside it, and the lobby's title under the strip, in each language.
+TEST_F(OnlinePagesGlTest, TheOnlineMainMenuShowsItsHeaderAndIcons)
+{
+    std::vector<TextureDesc> icons;
+    AppendDemoOnlineMainMenuTextures(icons);
+    ASSERT_EQ(icons.size(), 3u);
+    for (const TextureDesc &icon : icons)
+    {
+        TextureInfo *t = MakePatternTexture(icon.Name, icon.Width, icon.Height, icon.Texels.data(), 0, 0, 0);
+        ASSERT_TRUE(eRegisterRuntimeTexture(icon.Hash, t));
+        Registered.push_back(icon.Hash);
+    }
+    const struct
+    {
+        const char *Language;
+        int Id;
+        const char *Shot;
+    } cases[] = {{"ENGLISH", 0, "online-main-en"}, {"GERMAN", 2, "online-main-de"}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Shot);
+        UseLanguage(c.Language, c.Id);
+        TheFEDatabase.User.MenuState = OL_STATE_ONLINE;
+        ASSERT_TRUE(FEngPushPackage(OL_MAIN_PACKAGE, nullptr, 1, nullptr));
+        shellgl::Frames(60);
+        EXPECT_EQ(gFECurrentDialog.Handle, 0) << "online, no wait shows";
+        const ImageData image = Draw();
+        shellgl::Shot(image, c.Shot);
+        EXPECT_GT(BrightIn(image, 200, 10, 440, 60), 20) << "the header";
+        EXPECT_GT(BrightIn(image, 280, 160, 360, 240), 200) << "the lobby icon on the centre";
+        EXPECT_GT(BrightIn(image, 370, 170, 440, 230), 50) << "the car icon beside it";
+        EXPECT_GT(BrightIn(image, 220, 295, 420, 325), 20) << "the current icon's title";
+        FEngPopPackage(OL_MAIN_PACKAGE);
+        shellgl::Frames(1);
+    }
 }

@@ -1,0 +1,172 @@
+// The lobby's loss of the connection: told to every screen, recorded, shown at once (the
+// connection-lost screens) or, while the deferred dialog slot is armed during an online race, only
+// when the slot runs; once per menu state.
+#include "fe/online/LobbyDisconnectHandler.h"
+#include "fe/online/OnlineDisconnectScreens.h"
+#include "fe/online/OnlineMainMenu.h"
+#include "fe/online/OnlineMessages.h"
+#include "fe/online/tests/OnlineScreensFixture.h"
+#include "net/lib/LobbyClient.h"
+#include "net/lib/LobbyMessageHeader.h"
+#include "race/online/OnlineRaceManager.h"
+
+namespace
+{
+using namespace onlinetest;
+
+class LobbyDisconnectHandlerTest : public OnlineScreens
+{
+  protected:
+    void SetUp() override
+    {
+        OnlineScreens::SetUp();
+        gOnlineDisconnectRecord = OnlineDisconnectRecord();
+        gOnlineDisconnectPending = 0;
+        TheOnlineRaceManager.Online = false;
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        gFEDialogLock = 0;
+        gOnlineDisconnectPending = 0;
+        TheOnlineRaceManager.Online = false;
+        OnlineScreens::TearDown();
+    }
+
+    // A "disc" event with its reason and status text.
+    static LobbyEvent Loss(uint32_t reason, const char *status)
+    {
+        return LobbyEvent{0, LOBBY_EVENT_CONNECTION, LobbyTag("disc"), reason, status};
+    }
+    static std::string Dialog()
+    {
+        return std::string(gFECurrentDialog.ParentPackage != nullptr ? gFECurrentDialog.ParentPackage : "-") + " " +
+               ChooseDialogPackage(&gFECurrentDialog) + " " + gFECurrentDialog.Text + " " +
+               std::to_string(gFECurrentDialog.Message[0]) + " " + std::to_string(gFECurrentDialog.Message[1]) +
+               " " + std::to_string(gFECurrentDialog.Message[2]) + " " + std::to_string(gFECurrentDialog.BackMessage);
+    }
+};
+
+// The first loss is told, recorded and shown; a second one in the same menu state changes nothing.
+TEST_F(LobbyDisconnectHandlerTest, ASecondLossInOneMenuStateDoesNothing)
+{
+    SetOnlineMenuState(OL_STATE_ONLINE);
+    UIOnlineMainMenu *menu = Open<UIOnlineMainMenu>(OL_MAIN_PACKAGE);
+    ASSERT_NE(menu, nullptr);
+    const LobbyEvent first = Loss(LobbyTag("down"), "42");
+    OnLobbyDisconnect(0, &first);
+    EXPECT_EQ(menu->InputHeld, 1) << "the screens were told";
+    EXPECT_EQ(gOnlineDisconnectRecord.Code, (int32_t)LobbyTag("down"));
+    EXPECT_EQ(gOnlineDisconnectRecord.Status, 42);
+    EXPECT_EQ(gOnlineDisconnectRecord.MenuState, OL_STATE_ONLINE);
+    EXPECT_EQ(gOnlineDisconnectPending, 1);
+    EXPECT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
+    EXPECT_TRUE(OnlineRevertFlag());
+    EXPECT_EQ(gOnlineDisconnectFlag, (int32_t)LobbyTag("down")) << "the connection-lost screens have the loss";
+    EXPECT_EQ(gOnlineDisconnectStatus, 42u);
+    EXPECT_EQ(gFEDialogLock, 1);
+
+    menu->InputHeld = 0;
+    const LobbyEvent second = Loss(LobbyTag("kick"), "7");
+    OnLobbyDisconnect(1, &second);
+    EXPECT_EQ(menu->InputHeld, 0) << "nothing was told";
+    EXPECT_EQ(gOnlineDisconnectRecord.Kind, 0);
+    EXPECT_EQ(gOnlineDisconnectRecord.Status, 42);
+    EXPECT_EQ(gOnlineDisconnectStatus, 42u);
+    EXPECT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
+    // A new menu state takes losses again; the connect sequence's start clears the pending flag.
+    SetOnlineMenuState(OL_STATE_CONNECT);
+    OnLobbyDisconnect(1, &second);
+    EXPECT_EQ(gOnlineDisconnectRecord.Kind, 1);
+    EXPECT_EQ(gOnlineDisconnectRecord.Status, 7);
+    EXPECT_EQ(gOnlineDisconnectRecord.MenuState, OL_STATE_CONNECT);
+}
+
+// The status text counts only as a whole decimal number.
+TEST_F(LobbyDisconnectHandlerTest, TheStatusIsTheStatusTextsNumber)
+{
+    struct Case
+    {
+        const char *Text;
+        int32_t Status;
+    };
+    const Case cases[] = {
+        {nullptr, 0}, {"", 0}, {"42", 42}, {" -5", -5}, {"12abc", 0}, {"abc", 0}, {"99999999999", 0},
+        {"2147483647", 2147483647},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Text != nullptr ? c.Text : "(none)");
+        SetOnlineMenuState(OL_STATE_ONLINE);
+        gOnlineDisconnectRecord.Status = -1;
+        gFEDeferredDialog.Armed = 1; // nothing to show here
+        const LobbyEvent loss = Loss(LobbyTag("down"), c.Text);
+        OnLobbyDisconnect(0, &loss);
+        EXPECT_EQ(gOnlineDisconnectRecord.Status, c.Status);
+        gFEDeferredDialog = FEDeferredDialog();
+    }
+}
+
+// During an online race with the slot armed the loss waits for the slot; the dialog it then shows
+// is the one an immediate report of the latest handled loss shows.
+TEST_F(LobbyDisconnectHandlerTest, DuringARaceWithTheSlotArmedNothingShowsUntilTheSlotRuns)
+{
+    struct Case
+    {
+        const char *Status;
+        uint32_t Text;
+        uint32_t Button;
+    };
+    const Case cases[] = {
+        {"1066533448" /* 0x3F920248 */, 0x3F920248u, OL_ABANDON},
+        {"268909647" /* 0x10073C4F */, 0x10073C4Fu, OL_PATCH_SITE},
+    };
+    ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 1, nullptr));
+    Frames(1);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Status);
+        FEResetDialogs();
+        TheOnlineRaceManager.Online = true;
+        gFEDeferredDialog.Armed = 1;
+        gFEDeferredDialog.Package = "UI_Main.fng";
+        SetOnlineMenuState(OL_STATE_IN_ROOM);
+        const LobbyEvent early = Loss(LobbyTag("kick"), "5");
+        OnLobbyDisconnect(0, &early);
+        // A later menu state: the later loss replaces the recorded one.
+        SetOnlineMenuState(OL_STATE_READY_AGAIN);
+        const LobbyEvent late = Loss(LobbyTag("down"), c.Status);
+        OnLobbyDisconnect(0, &late);
+        Frames(2);
+        EXPECT_EQ(gFECurrentDialog.Handle, 0) << Dialog();
+        EXPECT_EQ(FEngFindPackage(OL_DISCONNECT_BG_PACKAGE), nullptr);
+        EXPECT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
+        ASSERT_TRUE(gFEDeferredDialog.Run());
+        EXPECT_EQ(gFEDeferredDialog.Armed, 0);
+        ASSERT_NE(gFECurrentDialog.Handle, 0);
+        EXPECT_TRUE(Showing(c.Text)) << Dialog();
+        EXPECT_TRUE(gFECurrentDialog.Message[0] == c.Button || gFECurrentDialog.Message[2] == c.Button) << Dialog();
+        const std::string deferred = Dialog();
+        // The same loss reported at once.
+        DismissDialog(gFECurrentDialog.Handle);
+        ReportOnlineDisconnect("UI_Main.fng", 0, (int)LobbyTag("down"), (uint32_t)std::stoul(c.Status));
+        EXPECT_EQ(Dialog(), deferred);
+        DismissDialog(gFECurrentDialog.Handle);
+        Frames(1);
+    }
+}
+
+// Outside a race the slot is not armed: the loss shows at once over the top package.
+TEST_F(LobbyDisconnectHandlerTest, OutsideARaceTheLossShowsAtOnce)
+{
+    SetOnlineMenuState(OL_STATE_ONLINE);
+    ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 1, nullptr));
+    Frames(1);
+    const LobbyEvent loss = Loss(LobbyTag("down"), nullptr);
+    OnLobbyDisconnect(0, &loss);
+    EXPECT_TRUE(FramesUntil([] { return FEngFindMenuScreen(OL_DISCONNECT_PACKAGE) != nullptr; }));
+    EXPECT_EQ(gOnlineDisconnectStatus, 0u);
+}
+
+} // namespace
