@@ -74,7 +74,8 @@ struct Builder
         FEngObjectDesc o = Image(name, hash, x, y, w, h, argb, z);
         if (showHide)
         {
-            o.Scripts.push_back(DemoColourScript("Show", argb));
+            // An image that starts hidden (alpha 0) shows at full alpha.
+            o.Scripts.push_back(DemoColourScript("Show", (argb >> 24) != 0 ? argb : argb | 0xFF000000u));
             o.Scripts.push_back(DemoColourScript("Hide", argb & 0x00FFFFFFu));
         }
         o.Scripts.push_back(Script("Blink", 0));
