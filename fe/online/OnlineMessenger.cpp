@@ -1,4 +1,5 @@
 #include "fe/online/OnlineMessenger.h"
+#include "fe/online/RankingsScreens.h"
 
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
@@ -992,7 +993,7 @@ void UIOnlineZJM_Options::RunAction(int code)
         break;
     case kActionCareer:
         ChildOpen = 1;
-        FEngPushPackage(OL_CAREER_VIEW_PACKAGE, nullptr, 255, nullptr);
+        FEngPushPackage(OL_VIEW_CAREER_PACKAGE, nullptr, 255, nullptr);
         break;
     case kActionBlock:
         if (user.Blocked)

@@ -19,7 +19,6 @@ constexpr const char *OL_SEARCH_PACKAGE = "PC_OL_SEARCH.fng";
 constexpr const char *OL_FIND_RESULTS_PACKAGE = "UI_OLX_FindResults.fng";
 constexpr const char *OL_MESSAGE_PACKAGE = "UI_OLX_Message.fng";
 constexpr const char *OL_FEEDBACK_PACKAGE = "UI_OL_Feedback.fng";
-constexpr const char *OL_CAREER_VIEW_PACKAGE = "UI_OLViewCareer.fng";
 constexpr const char *OL_CHALLENGE_PACKAGE = "UI_OL_Challenge.fng";
 constexpr const char *OL_GAME_ROOM_PACKAGE = "PC_OL_GameRoom.fng";
 
