@@ -10,6 +10,7 @@
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoOnlineCarLotPackages.h"
+#include "tools/DemoOnlineRoomPackages.h"
 #include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoOnlineRankingsPackages.h"
@@ -339,6 +340,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineLoginStrings(l, german);
     AddDemoOnlineCarLotStrings(l, german);
     AddDemoOnlineMessengerStrings(l, german);
+    AddDemoOnlineRoomStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);

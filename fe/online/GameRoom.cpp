@@ -462,10 +462,11 @@ void UIOLGameRoom::RefreshPlayers(const LobbyGameRecord *game, bool refreshInfo)
     }
     else if (previous != nullptr)
         pick = previous;
+    // EntryIndex counts from 1, SelectIndex steps from the first entry.
     if (pick != nullptr)
-        Players.SelectIndex(Players.EntryIndex(pick));
+        Players.SelectIndex(Players.EntryIndex(pick) - 1);
     else
-        Players.SelectIndex(previousPosition > 0 ? previousPosition - 1 : 0);
+        Players.SelectIndex(previousPosition > 2 ? previousPosition - 2 : 0);
     Players.Refresh(true);
     if (refreshInfo)
         UpdatePlayerInfo(0);

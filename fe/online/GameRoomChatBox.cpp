@@ -50,6 +50,9 @@ int GameRoomChatBox::FitLine(const char *text) const
         const uint32_t c = (uint8_t)text[i];
         sum += Font != nullptr ? FEngCharAdvance(Font, c, previous, TextFlags) : kChatBoxFallbackAdvance;
         previous = c;
+        // A blank that reaches the width is the last blank seen: what stands before it fits.
+        if (text[i] == ' ')
+            blank = i;
         if (sum >= LineWidth)
         {
             if (blank > 0)
@@ -58,8 +61,6 @@ int GameRoomChatBox::FitLine(const char *text) const
             // than a whole line still makes a line of its own.
             return i > 0 ? i : 1;
         }
-        if (text[i] == ' ')
-            blank = i;
     }
     return (int)std::strlen(text);
 }
@@ -265,7 +266,7 @@ void UIOLGameRoomPopup::ShowCurrent()
     if (List.CurrentRow != nullptr)
         List.CurrentRow->SetScript("Highlight", nullptr);
     List.Refresh(true);
-    Bar.Update(1, List.EntryCount, List.EntryIndex(List.CurrentEntry) + 1);
+    Bar.Update(1, List.EntryCount, List.EntryIndex(List.CurrentEntry));
 }
 
 void UIOLGameRoomPopup::Close()
@@ -306,7 +307,7 @@ void UIOLGameRoomPopup::NotificationMessage(uint32_t message, FEObject *, uint32
     {
         if (List.CurrentEntry == nullptr)
             break;
-        int position = List.EntryIndex(List.CurrentEntry) + 1;
+        int position = List.EntryIndex(List.CurrentEntry);
         if (TheFEDatabase.User.OnlineRaceKind == 8)
             position++;
         const uint32_t sent = MessageOfPosition(Host != 0, position);
