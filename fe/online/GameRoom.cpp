@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 GameRoomInviteList gGameRoomInvites;
 char gGameRoomSelectedName[32];
@@ -125,6 +126,12 @@ int CarClass(RideInfo &car)
 // The packages the room may have over it.
 constexpr const char *kChildren[] = {OL_GAME_ROOM_HOST_PACKAGE, OL_GAME_ROOM_CLIENT_PACKAGE, OL_VIEW_CAR_PACKAGE,
                                      OL_VIEW_TRACK_PACKAGE};
+// A list item of the player list (the list frees its items with bFree).
+PlayerScrollerDatum *NewPlayerDatum()
+{
+    void *memory = bMallocTagged((int)sizeof(PlayerScrollerDatum), "PlayerScrollerDatum", __LINE__, 0);
+    return memory != nullptr ? new (memory) PlayerScrollerDatum() : nullptr;
+}
 } // namespace
 
 int (*gGameRoomLatency)(const char *player) = DefaultLatency;
@@ -387,7 +394,9 @@ void UIOLGameRoom::RefreshPlayers(const LobbyGameRecord *game, bool refreshInfo)
     Players.DeleteAllEntries();
 
     // The button row.
-    PlayerScrollerDatum *button = new ("PlayerScrollerDatum") PlayerScrollerDatum();
+    PlayerScrollerDatum *button = NewPlayerDatum();
+    if (button == nullptr)
+        return;
     if (game == nullptr || !IsHost())
     {
         button->Value = LocalReady() ? OL_ROOM_LABEL_NOT_READY : OL_ROOM_LABEL_READY;
@@ -411,7 +420,9 @@ void UIOLGameRoom::RefreshPlayers(const LobbyGameRecord *game, bool refreshInfo)
     for (int i = 0; i < count; i++)
     {
         const LobbyOpponent &player = game->Opponents[i];
-        PlayerScrollerDatum *item = new ("PlayerScrollerDatum") PlayerScrollerDatum();
+        PlayerScrollerDatum *item = NewPlayerDatum();
+        if (item == nullptr)
+            break;
         std::memcpy(item->Name, player.Name, sizeof(item->Name) - 1);
         FEngSPrintf(item->Text, sizeof(item->Text), "%s", item->Name);
         if (gGameRoomInvites.PrivateGame)
@@ -439,7 +450,9 @@ void UIOLGameRoom::RefreshPlayers(const LobbyGameRecord *game, bool refreshInfo)
     const int maxSize = game != nullptr ? game->MaxSize : 0;
     for (int i = count; i < OL_ROOM_PLAYERS; i++)
     {
-        PlayerScrollerDatum *slot = new ("PlayerScrollerDatum") PlayerScrollerDatum();
+        PlayerScrollerDatum *slot = NewPlayerDatum();
+        if (slot == nullptr)
+            break;
         if (i < maxSize)
         {
             slot->Value = OL_ROOM_OPEN_SLOT;
@@ -809,7 +822,9 @@ void UIOLGameRoom::OnRoomEvent(int event, const LobbyGameRecord *game, void *con
             self->PlayerCount = game->Count;
         }
         manager.OnlineKind = TheFEDatabase.User.OnlineRaceKind;
-        FEngSendMessageToPackage(OL_ROOM_RACE_START, self->PackageName);
+        // Queued for the front end's next pass: the hand-over shuts the lobby down, which must not
+        // happen inside the lobby's own delivery of this event.
+        FEngQueuePackageMessage(OL_ROOM_RACE_START, self->PackageName, 0);
         break;
     }
     case kGameNotifyChanged:
