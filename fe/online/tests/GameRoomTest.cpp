@@ -381,3 +381,107 @@ TEST_F(GameRoomServerTest, AReadyClientCannotLeaveNorUnreadyOnceTheCountdownRuns
 }
 
 } // namespace
+
+namespace
+{
+int gPing = 0;
+
+TEST(GameRoomLooks, RankValuesChooseTheirHighlightTier)
+{
+    const struct
+    {
+        int Rank;
+        const char *On;
+        const char *Off;
+    } cases[] = {{0, "Highlight", "UnHighlight"},         {25, "Highlight", "UnHighlight"},
+                 {26, "D1_Highlight", "D1_UnHighlight"},   {75, "D1_Highlight", "D1_UnHighlight"},
+                 {76, "D2_Highlight", "D2_UnHighlight"},   {150, "D2_Highlight", "D2_UnHighlight"},
+                 {151, "D3_Highlight", "D3_UnHighlight"},  {300, "D3_Highlight", "D3_UnHighlight"},
+                 {301, "D4_Highlight", "D4_UnHighlight"}};
+    for (const auto &c : cases)
+    {
+        const char *on = nullptr, *off = nullptr;
+        GameRoomRankScripts(c.Rank, &on, &off);
+        EXPECT_STREQ(on, c.On) << c.Rank;
+        EXPECT_STREQ(off, c.Off) << c.Rank;
+    }
+}
+
+TEST_F(GameRoomServerTest, ThePingCirclesFollowTheChosenPlayersPingAndTheCarViewWaitsForTheCar)
+{
+    ASSERT_TRUE(ServerUp());
+    ASSERT_TRUE(SignInAs({"PingBob"}, "PingAnn"));
+    UIOLGameRoom *room = OpenRoom(0);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return LobbyGameRoom::Get().GetCurrentGame() != nullptr; }));
+    Player bob("PingBob");
+    ASSERT_TRUE(bob.SignIn());
+    ASSERT_TRUE(bob.Join(LobbyGameRoom::Get().GetCurrentGame()->Name));
+    ASSERT_TRUE(FramesUntil([] { return PlayerCount() == 2; }));
+    gGameRoomLatency = [](const char *) { return gPing; };
+    // Bob's row: the button row, Ann, Bob.
+    room->Players.SelectIndex(2);
+    ASSERT_NE(room->Selected(), nullptr);
+    ASSERT_STREQ(room->Selected()->Name, "PingBob");
+
+    const struct
+    {
+        int Ping;
+        int32_t Mode;
+        const char *Circles[3];
+    } cases[] = {
+        {50, GAME_MODE_ONLINE, {"GoodConnection", "GoodConnection", "GoodConnection"}},
+        {51, GAME_MODE_ONLINE, {"RegConnection", "RegConnection", "Off"}},
+        {150, GAME_MODE_ONLINE, {"RegConnection", "RegConnection", "Off"}},
+        {151, GAME_MODE_ONLINE, {"BadConnection", "Off", "Off"}},
+        {-1, GAME_MODE_ONLINE, {"Unknown", "Unknown", "Unknown"}},
+        {-2, GAME_MODE_ONLINE, {"Unknown", "Unknown", "Unknown"}},
+        {400, OL_GAME_MODE_LAN, {"GoodConnection", "GoodConnection", "GoodConnection"}},
+        {-1, OL_GAME_MODE_LAN, {"GoodConnection", "GoodConnection", "GoodConnection"}},
+    };
+    for (const auto &c : cases)
+    {
+        gPing = c.Ping;
+        TheFEDatabase.GameMode = c.Mode;
+        gScripts.clear();
+        room->UpdatePlayerInfo(0);
+        for (int n = 1; n <= 3; n++)
+        {
+            const std::string circle = "Ping_Circle_" + std::to_string(n);
+            EXPECT_TRUE(LastScript(circle.c_str(), c.Circles[n - 1])) << circle << " ping " << c.Ping << " mode " << c.Mode;
+        }
+    }
+    TheFEDatabase.GameMode = GAME_MODE_ONLINE;
+    // The button row shows no ping.
+    room->Players.SelectIndex(0);
+    gScripts.clear();
+    room->UpdatePlayerInfo(0);
+    for (const char *circle : {"Ping_Circle_1", "Ping_Circle_2", "Ping_Circle_3"})
+        EXPECT_TRUE(LastScript(circle, "Off")) << circle;
+
+    // Bob's car description never came: the view-car action waits, and cancelling ends the wait.
+    room->Players.SelectIndex(2);
+    ASSERT_EQ(room->Selected()->CarReceived, 0);
+    room->NotificationMessage(OL_ROOM_VIEW_CAR, nullptr, 1, FEngFindPackage(kRoom));
+    EXPECT_TRUE(Showing(OL_ROOM_TEXT_WAIT_CAR)) << DialogText();
+    EXPECT_EQ(room->WaitingForCar, 1);
+    Frames(3);
+    EXPECT_FALSE(FEngIsPackageActive(OL_VIEW_CAR_PACKAGE));
+    room->NotificationMessage(OL_ROOM_CANCEL_CAR_WAIT, nullptr, 1, FEngFindPackage(kRoom));
+    Frames(1);
+    EXPECT_EQ(room->WaitingForCar, 0);
+    EXPECT_EQ(gFECurrentDialog.Handle, 0) << DialogText();
+
+    // Asked again, the viewer opens on the tick its description arrives, and the wait closes.
+    room->NotificationMessage(OL_ROOM_VIEW_CAR, nullptr, 1, FEngFindPackage(kRoom));
+    ASSERT_EQ(room->WaitingForCar, 1);
+    Frames(2);
+    EXPECT_FALSE(FEngIsPackageActive(OL_VIEW_CAR_PACKAGE));
+    room->Selected()->CarReceived = 1;
+    ASSERT_TRUE(FramesUntil([] { return FEngIsPackageActive(OL_VIEW_CAR_PACKAGE); }));
+    EXPECT_EQ(room->WaitingForCar, 0);
+    EXPECT_EQ(room->ChildOpen, 1);
+    EXPECT_EQ(gOnlineViewedCar, &room->Selected()->Car);
+    EXPECT_FALSE(Showing(OL_ROOM_TEXT_WAIT_CAR)) << DialogText();
+}
+} // namespace
