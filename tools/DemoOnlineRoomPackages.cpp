@@ -99,8 +99,8 @@ FEngPackageDesc RoomPackage(const char *name)
     Builder b(name);
     const float left = -300, top = -170, row = 24;
     b.Text("TITLE", 0, 0, -215, Caption("OL_ROOM_TITLE"), "", kTitleFont, kCentreAcross);
-    b.Image("PLAYER_PANEL", 0, -150, -40, 300, 190, kPanel, {}, 60.0f);
-    b.Image("scroll_area", 0, -150, -50, 290, 7 * row, 0x00000000, {}, 55.0f);
+    b.Image("PLAYER_PANEL", 0, -150, -95, 300, 180, kPanel, {}, 60.0f);
+    b.Image("scroll_area", 0, -150, top - 4 + 3.5f * row, 290, 7 * row, 0x00000000, {}, 55.0f);
     // The button row.
     FEngObjectDesc &button = b.Text("Option_Button_1", 0, left + 20, top, 0, "", kBodyFont);
     button.Flags |= kButtonFlag;
@@ -168,7 +168,7 @@ FEngPackageDesc RoomPackage(const char *name)
     }
     b.Text("", 0, 35, 56, Caption("OL_ROOM_PING"), "");
     for (int n = 1; n <= 3; n++)
-        b.Image(Numbered("Ping_Circle_%d", n).c_str(), 0, 140.0f + 18.0f * (float)n, 64, 12, 12, 0x00000000,
+        b.Image(Numbered("Ping_Circle_%d", n).c_str(), 0, 130.0f + 18.0f * (float)n, 57, 12, 12, 0x00000000,
                 {{"GoodConnection", 0xFF40D040},
                  {"RegConnection", 0xFFE0C040},
                  {"BadConnection", 0xFFD04030},
@@ -185,12 +185,12 @@ FEngPackageDesc RoomPackage(const char *name)
                                            {{0, {255, 255, 255, 255}}, {(int32_t)kFlashLength, {255, 255, 255, 60}}}));
     countdown.Scripts.push_back(flash);
     // The chat: four lines, its scroll bar and arrows, the entry line.
-    b.Image("CHAT_PANEL", 0, 0, 170, 600, 100, kPanel, {}, 60.0f);
-    FEngObjectDesc &chat = b.Text("", 0x4162454Cu, -290, 128, 0, "", kSmallFont);
+    b.Image("CHAT_PANEL", 0, 0, 160, 600, 120, kPanel, {}, 60.0f);
+    FEngObjectDesc &chat = b.Text("", 0x4162454Cu, -290, 150, 0, "", kSmallFont);
     chat.Extra.U32(0x7753, kChatWidth).U32(0x6253, 1024);
-    ScrollBar(b.P, b.Guid, "Chat_ScrollBar", 290, 124, 70);
+    ScrollBar(b.P, b.Guid, "Chat_ScrollBar", 290, 110, 80);
     b.Guid += 6;
-    FEngObjectDesc &entry = b.Text("", 0x759898CBu, -290, 206, 0x7D485221u, "", kSmallFont);
+    FEngObjectDesc &entry = b.Text("", 0x759898CBu, -290, 205, 0x7D485221u, "", kSmallFont);
     entry.Flags |= kButtonFlag;
     AddVeil(b);
     PassToScreen(b.P, {FE_PAD_UP, FE_PAD_DOWN, FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_LTRIGGER, FE_PAD_RTRIGGER,
