@@ -890,15 +890,24 @@ void UIOLGameRoom::HandOver()
     }
 }
 
-int UIOLGameRoom::OnCreateReply(const LobbyEvent *reply, void *context)
+UIOLGameRoom *UIOLGameRoom::Answered(void *context, bool kick)
 {
     UIOLGameRoom *self = Live(context);
     if (self == nullptr)
-        return 0;
-    if (self->Dialog != 0)
-        self->Dialog = DismissDialog(self->Dialog);
-    const uint32_t code = reply != nullptr ? reply->Status : LobbyTag("none");
+        return nullptr;
+    FEDialogHandle &dialog = kick ? self->KickDialog : self->Dialog;
+    if (dialog != 0)
+        dialog = DismissDialog(dialog);
     SetOnlineMenuState(OL_STATE_ONLINE);
+    return self;
+}
+
+int UIOLGameRoom::OnCreateReply(const LobbyEvent *reply, void *context)
+{
+    UIOLGameRoom *self = Answered(context, false);
+    if (self == nullptr)
+        return 0;
+    const uint32_t code = reply != nullptr ? reply->Status : LobbyTag("none");
     if (code == 0)
     {
         self->RefreshPlayers(nullptr, true);
@@ -915,13 +924,10 @@ int UIOLGameRoom::OnCreateReply(const LobbyEvent *reply, void *context)
 
 int UIOLGameRoom::OnLeaveReply(const LobbyEvent *reply, void *context)
 {
-    UIOLGameRoom *self = Live(context);
+    UIOLGameRoom *self = Answered(context, false);
     if (self == nullptr)
         return 0;
-    if (self->Dialog != 0)
-        self->Dialog = DismissDialog(self->Dialog);
     const uint32_t code = reply != nullptr ? reply->Status : LobbyTag("none");
-    SetOnlineMenuState(OL_STATE_ONLINE);
     if (code == 0 || code == LobbyTag("join") || code == LobbyTag("ugam"))
         FEngSwitchPackage(self->PackageName, "PC_OL_Lobby.fng", nullptr);
     else if (code != LobbyTag("asta") && code != LobbyTag("lock"))
@@ -932,12 +938,9 @@ int UIOLGameRoom::OnLeaveReply(const LobbyEvent *reply, void *context)
 
 int UIOLGameRoom::OnStartReply(const LobbyEvent *reply, void *context)
 {
-    UIOLGameRoom *self = Live(context);
+    UIOLGameRoom *self = Answered(context, false);
     if (self == nullptr)
         return 0;
-    if (self->Dialog != 0)
-        self->Dialog = DismissDialog(self->Dialog);
-    SetOnlineMenuState(OL_STATE_ONLINE);
     if (reply == nullptr || reply->Status != 0)
         ShowDialogOKLang(self->PackageName, kDialogPackage, OL_ROOM_TEXT_START_FAILED);
     return 0;
@@ -945,12 +948,9 @@ int UIOLGameRoom::OnStartReply(const LobbyEvent *reply, void *context)
 
 int UIOLGameRoom::OnKickReply(const LobbyEvent *reply, void *context)
 {
-    UIOLGameRoom *self = Live(context);
+    UIOLGameRoom *self = Answered(context, true);
     if (self == nullptr)
         return 0;
-    if (self->KickDialog != 0)
-        self->KickDialog = DismissDialog(self->KickDialog);
-    SetOnlineMenuState(OL_STATE_ONLINE);
     if (reply == nullptr || reply->Status != 0)
         ShowDialogOKLang(self->PackageName, kDialogPackage, OL_ROOM_TEXT_KICK_FAILED);
     else

@@ -169,6 +169,9 @@ class UIOLGameRoom : public MenuScreen
     void EndTextInputHandling(bool done);
     void ShowGameGone(uint32_t text);
     static UIOLGameRoom *Live(void *context);
+    // The screen a lobby reply is for (null when it is gone), its wait dialog (the kick's, or the
+    // screen's) dismissed and the menu state back to online.
+    static UIOLGameRoom *Answered(void *context, bool kick);
 };
 
 // The private game's invite list: the local player first, then up to five invited names.
