@@ -1,7 +1,7 @@
-// Fuzz target: any texts at any line widths into the game room's chat box. Each step of the input
-// is an operation byte (add a text, a line from the lobby's chat, scroll up, scroll down, redraw),
-// a width byte (the line width in pixels, 0 to 255, at the fallback advance of 8 per character) and,
-// for the texts, a length byte and that many bytes. Whatever arrives, the buffer stays under 4096
+// Fuzz target: any texts at any line width into the game room's chat box. The input's first byte
+// is the line width in pixels (0 to 255, at the fallback advance of 8 per character); then each
+// step is an operation byte (add a text, a line from the lobby's chat, scroll up, scroll down,
+// redraw) and, for the texts, a length byte and that many bytes. Whatever arrives, the buffer stays under 4096
 // bytes and terminated, the line count is its number of line feeds, every line fits the width
 // (or is one character), and the window starts at least four lines from the end.
 #include "fe/online/GameRoomChatBox.h"
@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // No package of that name: the box has no objects, and measures with the fallback advance.
     GameRoomChatBox box("UI_FuzzNone.fng");
-    box.LineWidth = 200.0f;
-    size_t at = 0;
-    while (at + 2 <= size)
+    if (size == 0)
+        return 0;
+    box.LineWidth = (float)data[0];
+    size_t at = 1;
+    while (at < size)
     {
-        const uint8_t op = data[at] % 5;
-        box.LineWidth = (float)data[at + 1];
-        at += 2;
+        const uint8_t op = data[at++] % 5;
         std::string text;
         if (op <= 1 && at < size)
         {

@@ -47,6 +47,10 @@ int GameRoomChatBox::FitLine(const char *text) const
     uint32_t previous = 0;
     for (int i = 0; text[i] != 0; i++)
     {
+        // A line feed in the text (another player may send one) ends the line: the buffer's line
+        // feeds are its line ends alone.
+        if (text[i] == '\n')
+            return i;
         const uint32_t c = (uint8_t)text[i];
         sum += Font != nullptr ? FEngCharAdvance(Font, c, previous, TextFlags) : kChatBoxFallbackAdvance;
         previous = c;
@@ -101,9 +105,10 @@ void GameRoomChatBox::AddText(const char *text)
         const int n = FitLine(text);
         if (n >= kLongestLine)
             break;
-        AppendLine(text, n);
+        if (n > 0)
+            AppendLine(text, n);
         text += n;
-        while (*text == ' ')
+        while (*text == ' ' || *text == '\n')
             text++;
     }
     Redraw();

@@ -211,6 +211,14 @@ TEST_F(GameRoomChatBoxTest, OtherPlayersTextsAreShownAsTheyAreAndBounded)
         EXPECT_LT(Width(line), Chat->LineWidth);
 }
 
+TEST_F(GameRoomChatBoxTest, ALineFeedInAnotherPlayersTextEndsItsLineAndTheCountStaysRight)
+{
+    GameRoomChatBox::OnChatLine(Chat.get(), "Eve> one\ntwo\n\nthree\n", 0, 0, 0);
+    EXPECT_EQ(All(), (std::vector<std::string>{"Eve> one", "two", "three"}));
+    EXPECT_EQ(Chat->LineCount, 3);
+    EXPECT_EQ(Window(), All());
+}
+
 // The popups, over a room that records the messages it is sent.
 std::vector<uint32_t> gRoomMessages;
 
