@@ -242,7 +242,7 @@ const DemoLabel kTexts[] = {
     {0xFC00D963u, "READY", "BEREIT"},
     {0xBBF1F488u, "NOT READY", "NICHT BEREIT"},
     {0x0F636A00u, "Open slot", "Freier Platz"},
-    {0x7F2F7AD6u, "Unlimited", "Unbegrenzt"},
+    {0x7F2F7AD6u, "N/A", "k. A."},
     {0xB881F9EAu, "3 classes lower", "3 Klassen tiefer"},
     {0x6B87BD29u, "2 classes lower", "2 Klassen tiefer"},
     {0x1E8D8068u, "1 class lower", "1 Klasse tiefer"},
