@@ -812,10 +812,11 @@ void UIOLGameRoom::OnRoomEvent(int event, const LobbyGameRecord *game, void *con
         if (self->TextInput != nullptr)
             self->EndTextInput();
         OnlineRaceManager &manager = TheOnlineRaceManager;
-        std::memset(manager.SkinNames, 0, sizeof(manager.SkinNames));
+        char names[OL_ROOM_PLAYERS][ONLINE_RACER_NAME] = {};
         const int count = game != nullptr ? (game->Count < OL_ROOM_PLAYERS ? game->Count : OL_ROOM_PLAYERS) : 0;
         for (int i = 0; i < count; i++)
-            std::memcpy(manager.SkinNames[i], game->Opponents[i].Name, ONLINE_RACER_NAME - 1);
+            std::memcpy(names[i], game->Opponents[i].Name, ONLINE_RACER_NAME - 1);
+        manager.SetRacerNames(names, count);
         if (game != nullptr)
         {
             manager.RematchSeed = game->Seed;
