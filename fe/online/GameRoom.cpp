@@ -1119,7 +1119,6 @@ void UIOLGameRoom::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
         break;
     case OL_ROOM_POPUP_CLOSED:
         HostPopupOpen = ClientPopupOpen = 0;
-        ChildOpen = 0;
         for (uint32_t object : kPopupHidden)
             FEngSetScript(PackageName, object, "Show", true);
         FEngSetScript(PackageName, OL_ROOM_INFO_PANEL, "Show", true);
@@ -1147,7 +1146,6 @@ void UIOLGameRoom::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
             const bool host = IsHost();
             FEngPushPackage(host ? OL_GAME_ROOM_HOST_PACKAGE : OL_GAME_ROOM_CLIENT_PACKAGE, nullptr, 255, nullptr);
             (host ? HostPopupOpen : ClientPopupOpen) = 1;
-            ChildOpen = 1;
             for (uint32_t object : kPopupHidden)
                 FEngSetScript(PackageName, object, "Hide", true);
             FEngSetScriptByName(PackageName, kPanelGroup, "Hide", true);

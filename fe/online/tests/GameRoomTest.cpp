@@ -484,4 +484,36 @@ TEST_F(GameRoomServerTest, ThePingCirclesFollowTheChosenPlayersPingAndTheCarView
     EXPECT_EQ(gOnlineViewedCar, &room->Selected()->Car);
     EXPECT_FALSE(Showing(OL_ROOM_TEXT_WAIT_CAR)) << DialogText();
 }
+TEST_F(GameRoomServerTest, TheHostKicksThePlayerChosenInItsPopup)
+{
+    ASSERT_TRUE(ServerUp());
+    ASSERT_TRUE(SignInAs({"KickBob"}, "KickAnn"));
+    UIOLGameRoom *room = OpenRoom(0);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return LobbyGameRoom::Get().GetCurrentGame() != nullptr; }));
+    Player bob("KickBob");
+    ASSERT_TRUE(bob.SignIn());
+    ASSERT_TRUE(bob.Join(LobbyGameRoom::Get().GetCurrentGame()->Name));
+    ASSERT_TRUE(FramesUntil([] { return PlayerCount() == 2; }));
+    // Accept on Bob's row opens the host's popup over the room.
+    room->Players.SelectIndex(2);
+    room->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, FEngFindPackage(kRoom));
+    Frames(2);
+    ASSERT_TRUE(FEngIsPackageActive(OL_GAME_ROOM_HOST_PACKAGE));
+    EXPECT_EQ(room->HostPopupOpen, 1);
+    EXPECT_STREQ(gGameRoomSelectedName, "KickBob");
+    // The fourth item removes him.
+    MenuScreen *popup = FEngFindMenuScreen(OL_GAME_ROOM_HOST_PACKAGE);
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 3; i++)
+        popup->NotificationMessage(FE_MESSAGE_PAD_DOWN, nullptr, 1, nullptr);
+    popup->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return PlayerCount() == 1; }));
+    Frames(5);
+    EXPECT_FALSE(FEngIsPackageActive(OL_GAME_ROOM_HOST_PACKAGE));
+    EXPECT_EQ(room->HostPopupOpen, 0);
+    EXPECT_EQ(room->KickDialog, 0);
+    EXPECT_EQ(room->Players.EntryCount, OL_ROOM_ROWS);
+    EXPECT_EQ(room->Players.EntryHead->Next->Next->Value, OL_ROOM_OPEN_SLOT) << "Bob's row is an open slot";
+}
 } // namespace
