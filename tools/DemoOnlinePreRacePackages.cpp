@@ -80,6 +80,7 @@ FEngPackageDesc ChallengePackage()
         o.Responses = {{FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED}}}};
         b.P.Objects.push_back(o);
     }
+    FEngCountButtons(b.P);
     return b.P;
 }
 

@@ -7,6 +7,7 @@
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineMainMenu.h"
+#include "fe/online/OnlineChallenge.h"
 #include "fe/online/OnlineChatDialog.h"
 #include "fe/online/OnlineMessenger.h"
 #include "fe/online/OnlinePreRaceStart.h"
@@ -97,6 +98,7 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_RANKINGS_MONTHLY_PACKAGE, CreateUIOnlineMonthlyRankings, 0x4401},
     {OL_VIEW_CAREER_PACKAGE, CreateUIOnlineViewCareer, 0x400},
     {OL_PRE_RACE_PACKAGE, CreateUIOnlinePreRaceStart, 0},
+    {OL_CHALLENGE_PACKAGE, CreateUIOnlineChallenge, 0},
 };
 
 } // namespace
@@ -113,6 +115,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
     InstallOnlineCarLotLinks();
+    InstallOnlineChallengeLinks();
     gOnlineLobbyLostHandler = OnLobbyLost;
 }
 
