@@ -103,7 +103,6 @@ const DemoLabel kTexts[] = {
     {0xFABFC6DCu, "SAME CLASS", "GLEICHE KLASSE"},
     {0xA53035DDu, "A RANKED CHALLENGE: THE RESULT COUNTS.", "EINE GEWERTETE HERAUSFORDERUNG: DAS ERGEBNIS Z\xc4HLT."},
     {0xD157C200u, "AN UNRANKED CHALLENGE.", "EINE UNGEWERTETE HERAUSFORDERUNG."},
-    {0x4F876B6Fu, "ACCEPT", "ANNEHMEN"},
     {0x88A7CF05u, "The invitation is no longer open.", "Die Einladung gilt nicht mehr."},
     {0xC9E362A2u, "%s changed the invitation.", "%s hat die Einladung ge\xe4ndert."},
 };
