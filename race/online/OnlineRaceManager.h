@@ -210,6 +210,12 @@ struct OnlineRaceManager
     // The race link is gone: a match was set up and no peer connection is left (the client lost
     // its host, or the host every client).
     bool IsLinkLost() const;
+    // After a race: the match runs another race (the host's rematch), this machine is a client
+    // waiting for its host to start the next one, and the seconds until the next start the host
+    // fixed (0 until it is fixed).
+    bool HasMoreRaces() const;
+    bool IsAwaitingHost() const;
+    float NextStartSecondsLeft() const;
     // The clock of the style objects and the online checks, in ticks.
     int32_t GetClockTicks() const;
     bool IsLobbyRace() const;
