@@ -25,8 +25,8 @@ uint32_t Caption(const char *name)
 FEngPackageDesc PreRacePackage()
 {
     DemoOnlinePanel b(kPreRace);
-    b.AddPanel(560, 250);
-    b.AddText("TITLE", 0, 0, -105, Caption("OL_PRERACE_TITLE"), "", kTitleFont, kCentreAcross);
+    b.AddPanel(560, 280);
+    b.AddText("TITLE", 0, 0, -122, Caption("OL_PRERACE_TITLE"), "", kTitleFont, kCentreAcross);
     const struct
     {
         const char *Name;
@@ -34,11 +34,11 @@ FEngPackageDesc PreRacePackage()
     } columns[] = {{"OL_PRERACE_PLACE", -255}, {"OL_PRERACE_RACER", -215}, {"OL_PRERACE_CAR", -60},
                    {"OL_PRERACE_STATE", 130}};
     for (const auto &column : columns)
-        b.AddText(column.Name, 0, column.X, -78, Caption(column.Name), "", kSmallFont);
+        b.AddText(column.Name, 0, column.X, -82, Caption(column.Name), "", kSmallFont);
     for (int n = 1; n <= 6; n++)
     {
         const float y = -55.0f + 28.0f * (float)(n - 1);
-        b.AddImage(DemoNumbered("Row_Backing_%d", n).c_str(), 0, 0, y + 8, 540, 24, n % 2 != 0 ? 0x60304868u : 0x40304868u, 40.0f);
+        b.AddImage(DemoNumbered("Row_Backing_%d", n).c_str(), 0, 0, y + 8, 540, 24, n % 2 != 0 ? 0xFF1C2630u : 0xFF151C24u, 40.0f);
         b.AddText(DemoNumbered("Ranking_Data_%d", n).c_str(), 0, -255, y, 0, "", kBodyFont);
         b.AddText(DemoNumbered("Player_Data_%d", n).c_str(), 0, -215, y, 0, "", kBodyFont);
         b.AddText(DemoNumbered("Car_Data_%d", n).c_str(), 0, -60, y, 0, "", kBodyFont);

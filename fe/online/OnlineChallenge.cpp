@@ -213,8 +213,10 @@ void uiOnlineChallengeInvite::NotificationMessage(uint32_t message, FEObject *ob
     switch (message)
     {
     case FE_MESSAGE_INIT_COMPLETE:
+        // Only packages that are up: a root looked for in a package that is not would be found in
+        // another one (this screen's own).
         for (const char *package : {OnlineMessengerCaller(), OL_MESSENGER_OVERLAY_PACKAGE, OL_FRIEND_DIALOGUE_PACKAGE})
-            if (package != nullptr && package[0] != 0)
+            if (package != nullptr && package[0] != 0 && FEngIsPackageActive(package))
                 FEngSetScript(package, OL_MESSENGER_ROOT, "DIM", true);
         FEngSetCurrentButton(PackageName, OL_CHALLENGE_DECLINE);
         FEngSetScript(PackageName, OL_CHALLENGE_DECLINE, "Highlight", true);
@@ -256,7 +258,8 @@ void uiOnlineChallengeInvite::NotificationMessage(uint32_t message, FEObject *ob
         FEngSetScript(PackageName, OL_MESSENGER_ROOT, "FORWARD", true);
         break;
     case FE_MESSAGE_EXIT_COMPLETE:
-        FEngSetScript(OL_FRIEND_DIALOGUE_PACKAGE, OL_MESSENGER_ROOT, "UNDIM", true);
+        if (FEngIsPackageActive(OL_FRIEND_DIALOGUE_PACKAGE))
+            FEngSetScript(OL_FRIEND_DIALOGUE_PACKAGE, OL_MESSENGER_ROOT, "UNDIM", true);
         Closing = 1;
         break;
     case FE_MESSAGE_TICK:
@@ -266,7 +269,8 @@ void uiOnlineChallengeInvite::NotificationMessage(uint32_t message, FEObject *ob
             FEngPopPackage(PackageName);
             gMessengerRefresh = 1;
             Closing = 0;
-            FEngSendMessageToPackage(accepted ? (uint32_t)OL_MSG_CHALLENGE_ACCEPTED : (uint32_t)FE_DIALOG_OK, OL_FRIEND_DIALOGUE_PACKAGE);
+            const uint32_t outcome = accepted ? (uint32_t)OL_MSG_CHALLENGE_ACCEPTED : (uint32_t)FE_DIALOG_OK;
+            FEngSendMessageToPackage(outcome, OL_FRIEND_DIALOGUE_PACKAGE);
         }
         break;
     case OL_MSG_INVITE_CHANGED:
@@ -345,7 +349,8 @@ int ChallengeAcceptGameCB(const LobbyEvent *event, void *)
     if (code != 0)
     {
         SysTracePrint(SYS_TRACE_FE, "ChallengeAcceptGameCB:: Failure, calling UNDIM on %s\n", calling);
-        FEngSetScript(calling, OL_MESSENGER_ROOT, "UNDIM", true);
+        if (FEngIsPackageActive(calling))
+            FEngSetScript(calling, OL_MESSENGER_ROOT, "UNDIM", true);
         if (code == LobbyTag("invp"))
             ShowDialogOneButtonLang(calling, "", FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kJoinInvitationOnly);
         else
