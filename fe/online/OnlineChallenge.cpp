@@ -208,6 +208,24 @@ void uiOnlineChallengeInvite::Decline(int type)
     Close();
 }
 
+void uiOnlineChallengeInvite::PressButton(uint32_t button)
+{
+    if (button == OL_CHALLENGE_ACCEPT)
+    {
+        ClearInvitationWaiting();
+        if (LobbyChat::Get().FindInvite(Sender, GameId) != nullptr)
+            FEngSendMessageToPackage(OL_MSG_CHALLENGE_ACCEPTED, PackageName);
+        else
+            Dialog = ShowDialogOneButtonLang(PackageName, "", FE_LABEL_OK, FE_MESSAGE_PAD_BACK, FE_MESSAGE_PAD_BACK,
+                                             OL_CHALLENGE_WITHDRAWN_TEXT);
+    }
+    else if (button == OL_CHALLENGE_BLOCK)
+        Dialog = ShowDialogTwoButtonNoBackLang(PackageName, "", kLabelYes, kLabelNo, OL_CHALLENGE_BLOCK_CONFIRMED, 0, 1,
+                                               kAskBlock, gSelectedUser.Name);
+    else if (button == OL_CHALLENGE_DECLINE)
+        Decline(1);
+}
+
 void uiOnlineChallengeInvite::NotificationMessage(uint32_t message, FEObject *object, uint32_t, FEPackage *)
 {
     switch (message)
@@ -224,21 +242,7 @@ void uiOnlineChallengeInvite::NotificationMessage(uint32_t message, FEObject *ob
     case FE_MESSAGE_BUTTON_PRESSED:
     {
         const FEObject *button = object != nullptr ? object : FEngGetCurrentButton(PackageName);
-        const uint32_t pressed = button != nullptr ? button->NameHash : 0;
-        if (pressed == OL_CHALLENGE_ACCEPT)
-        {
-            ClearInvitationWaiting();
-            if (LobbyChat::Get().FindInvite(Sender, GameId) != nullptr)
-                FEngSendMessageToPackage(OL_MSG_CHALLENGE_ACCEPTED, PackageName);
-            else
-                Dialog = ShowDialogOneButtonLang(PackageName, "", FE_LABEL_OK, FE_MESSAGE_PAD_BACK, FE_MESSAGE_PAD_BACK,
-                                                 OL_CHALLENGE_WITHDRAWN_TEXT);
-        }
-        else if (pressed == OL_CHALLENGE_BLOCK)
-            Dialog = ShowDialogTwoButtonNoBackLang(PackageName, "", kLabelYes, kLabelNo, OL_CHALLENGE_BLOCK_CONFIRMED, 0,
-                                                   1, kAskBlock, gSelectedUser.Name);
-        else if (pressed == OL_CHALLENGE_DECLINE)
-            Decline(1);
+        PressButton(button != nullptr ? button->NameHash : 0);
         break;
     }
     case OL_MSG_CHALLENGE_ACCEPTED:

@@ -57,6 +57,8 @@ class uiOnlineChallengeInvite : public MenuScreen
     void ShowSettings();
     // A ranked challenge (not breakaway) makes the garage car of the game's kind the player's car.
     void SetChallengeCar();
+    // A press of one of the three buttons (accept, decline and block, decline).
+    void PressButton(uint32_t button);
     // Answers the invitation (1 declined, 2 declined and blocked) and closes.
     void Decline(int type);
     void Close();
