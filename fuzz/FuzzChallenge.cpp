@@ -21,6 +21,7 @@
 #include "fuzz/FuzzCommandList.h"
 #include "net/lib/LobbyClient.h"
 #include "net/lib/LobbyMessageHeader.h"
+#include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyChat.h"
 #include "net/lobby/LobbyCore.h"
@@ -67,7 +68,7 @@ void Check(const uiOnlineChallengeInvite *screen)
             !Terminated(screen->Password, sizeof(screen->Password)))
             std::abort();
         // A password shows only when the invitation names one.
-        if (screen->Password[0] != 0 && std::strstr(screen->Text, "PASSWORD") == nullptr)
+        if (screen->Password[0] != 0 && TagFieldFind(screen->Text, "PASSWORD") == nullptr)
             std::abort();
     }
     if (!Terminated(TheFEDatabase.User.JoinGameName, sizeof(TheFEDatabase.User.JoinGameName)))
