@@ -269,12 +269,13 @@ void uiOnlineChallengeInvite::NotificationMessage(uint32_t message, FEObject *ob
     case FE_MESSAGE_TICK:
         if (Closing)
         {
-            const bool accepted = Accepted != 0;
+            // The pop may delete this screen: nothing of it is used after it.
+            Closing = 0;
+            const uint32_t outcome = Accepted != 0 ? (uint32_t)OL_MSG_CHALLENGE_ACCEPTED : (uint32_t)FE_DIALOG_OK;
             FEngPopPackage(PackageName);
             gMessengerRefresh = 1;
-            Closing = 0;
-            const uint32_t outcome = accepted ? (uint32_t)OL_MSG_CHALLENGE_ACCEPTED : (uint32_t)FE_DIALOG_OK;
             FEngSendMessageToPackage(outcome, OL_FRIEND_DIALOGUE_PACKAGE);
+            return;
         }
         break;
     case OL_MSG_INVITE_CHANGED:
