@@ -7,6 +7,7 @@
 
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
+#include "cars/tests/GarageStockCars.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 #include "feng/FEngine.h"
@@ -36,16 +37,7 @@ class OnlineChallengeCarTest : public launchtest::LaunchTest
         }
         ASSERT_EQ(Types.size(), 3u) << "three demo car types";
         PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
-        garage = PlayerGarage();
-        for (size_t i = 0; i < Types.size(); i++)
-        {
-            StockCarEntry &car = garage.StockCars[i];
-            car.Key = 100 + (uint32_t)i;
-            car.State = 1;
-            car.Status = 8;
-            car.CarTypeIndex = Types[i];
-        }
-        garage.NumStockCars = (int32_t)Types.size();
+        FillStockCars(garage, Types);
         // The online cars: keys 500, 501 and 502 kept for race modes 3, 0 and 8.
         const int32_t modes[3] = {3, 0, 8};
         for (int i = 0; i < 3; i++)
