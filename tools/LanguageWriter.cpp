@@ -12,6 +12,7 @@
 #include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineRoomPackages.h"
 #include "tools/DemoOnlineMessengerPackages.h"
+#include "tools/DemoOnlinePreRacePackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoShellScreens.h"
@@ -341,6 +342,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineCarLotStrings(l, german);
     AddDemoOnlineMessengerStrings(l, german);
     AddDemoOnlineRoomStrings(l, german);
+    AddDemoOnlinePreRaceStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
