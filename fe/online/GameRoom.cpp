@@ -712,7 +712,7 @@ void UIOLGameRoom::TickGiveUp()
     if (Dialog != 0)
         Dialog = DismissDialog(Dialog);
     ShowDialogOneButtonLang(PackageName, kDialogPackage, FE_LABEL_OK, OL_ROOM_GIVE_UP_OK, OL_ROOM_GIVE_UP_OK,
-                            TheOnlineRaceManager.IsHost() ? OL_ROOM_TEXT_HOST_GAVE_UP : OL_ROOM_TEXT_CLIENT_GAVE_UP);
+                            OnlineIsHost() ? OL_ROOM_TEXT_HOST_GAVE_UP : OL_ROOM_TEXT_CLIENT_GAVE_UP);
     TheOnlineRaceManager.Stop(true);
 }
 
