@@ -91,21 +91,6 @@ void ScriptOnce(const char *package, const char *object, const char *script)
         FEngSetScriptByName(package, object, script, true);
 }
 
-uint32_t GameTypeLabel(int type)
-{
-    switch (type)
-    {
-    case 0: return 0x93FDEE74u;
-    case 1: return 0xDCB9F861u;
-    case 2: return 0x35102EDFu;
-    case 3: return 0xD7162CFAu;
-    case 4: return 0x75F903F4u;
-    case 8: return 0x613D3106u;
-    case 10: return 0x30DA61E1u;
-    default: return 0;
-    }
-}
-
 uint32_t ClassDifferenceLabel(int difference)
 {
     static const uint32_t kLabels[] = {0xB881F9EAu, 0x6B87BD29u, 0x1E8D8068u, 0xD0942448u,
@@ -135,6 +120,21 @@ PlayerScrollerDatum *NewPlayerDatum()
 } // namespace
 
 int (*gGameRoomLatency)(const char *player) = DefaultLatency;
+
+uint32_t OnlineGameTypeLabel(int type)
+{
+    switch (type)
+    {
+    case 0: return 0x93FDEE74u;
+    case 1: return 0xDCB9F861u;
+    case 2: return 0x35102EDFu;
+    case 3: return 0xD7162CFAu;
+    case 4: return 0x75F903F4u;
+    case 8: return 0x613D3106u;
+    case 10: return 0x30DA61E1u;
+    default: return 0;
+    }
+}
 
 void GameRoomRankScripts(int rank, const char **highlight, const char **unhighlight)
 {
@@ -219,7 +219,7 @@ UIOLGameRoom::UIOLGameRoom(const FEScreenCreateData *data)
 
     // The settings panel.
     const UserRecord &room = TheFEDatabase.User;
-    const uint32_t typeLabel = GameTypeLabel(room.OnlineRaceKind);
+    const uint32_t typeLabel = OnlineGameTypeLabel(room.OnlineRaceKind);
     if (typeLabel != 0)
         FEngSetStringLabel(PackageName, kGameTypeObject, typeLabel);
     else

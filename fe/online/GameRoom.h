@@ -89,6 +89,8 @@ struct PlayerScrollerDatum : ScrollerDatumNode
     int32_t Rank = 0;
 };
 
+// The label of a game type (game mode 0 to 4, 8, 10); 0 for another.
+uint32_t OnlineGameTypeLabel(int type);
 // The highlight and unhighlight scripts of a rank value: the first tier whose threshold (25, 75,
 // 150, 300) is at least the value; above 300 the fifth.
 void GameRoomRankScripts(int rank, const char **highlight, const char **unhighlight);
