@@ -861,8 +861,11 @@ void UIOLGameRoom::OnRoomEvent(int event, const LobbyGameRecord *game, void *con
             self->CountdownActive = 0;
             FEngHide(self->PackageName, OL_ROOM_COUNTDOWN_OBJECT);
         }
-        if (self->LocalReady())
+        // Scripted runs hear of the own ready bit once each time the server's record sets it.
+        const bool ready = self->LocalReady();
+        if (ready && !self->ReadySeen)
             InputScriptSignal("olready");
+        self->ReadySeen = ready ? 1 : 0;
         break;
     }
     default:

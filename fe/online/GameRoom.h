@@ -158,6 +158,7 @@ class UIOLGameRoom : public MenuScreen
     uint32_t InputEnded = 0;           // real time the last text input ended
     uint8_t InputEverEnded = 0;
     uint8_t HandedOver = 0;
+    uint8_t ReadySeen = 0;             // the own ready bit as the last game record had it
 
   private:
     bool InputGuardPassed() const;
