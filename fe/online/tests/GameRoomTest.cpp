@@ -516,4 +516,29 @@ TEST_F(GameRoomServerTest, TheHostKicksThePlayerChosenInItsPopup)
     EXPECT_EQ(room->Players.EntryCount, OL_ROOM_ROWS);
     EXPECT_EQ(room->Players.EntryHead->Next->Next->Value, OL_ROOM_OPEN_SLOT) << "Bob's row is an open slot";
 }
+TEST_F(GameRoomServerTest, AnotherPlayersChatLineReachesTheChatBoxAsText)
+{
+    ASSERT_TRUE(ServerUp());
+    ASSERT_TRUE(SignInAs({"ChatBob"}, "ChatAnn"));
+    UIOLGameRoom *room = OpenRoom(0);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return LobbyGameRoom::Get().GetCurrentGame() != nullptr; }));
+    Player bob("ChatBob");
+    ASSERT_TRUE(bob.SignIn());
+    ASSERT_TRUE(bob.Join(LobbyGameRoom::Get().GetCurrentGame()->Name));
+    ASSERT_TRUE(FramesUntil([] { return PlayerCount() == 2; }));
+    // Percent signs and a line feed from another player are text, and the count stays right.
+    char body[256] = "";
+    TagFieldSetString(body, sizeof(body), "TEXT", "ready %s%n when\nyou are");
+    TagFieldSetString(body, sizeof(body), "PRIV", "ChatAnn");
+    ASSERT_EQ(bob.Command("mesg", body), 0u);
+    ASSERT_TRUE(FramesUntil([&] { return room->Chat.LineCount > 0; }));
+    Frames(5);
+    const std::string shown = room->Chat.Buffer;
+    EXPECT_NE(shown.find("ready %s%n when"), std::string::npos) << shown;
+    int feeds = 0;
+    for (char c : shown)
+        feeds += c == '\n';
+    EXPECT_EQ(feeds, room->Chat.LineCount) << shown;
+}
 } // namespace
