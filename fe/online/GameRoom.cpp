@@ -10,6 +10,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
+#include "feng/RaceOptions.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FESounds.h"
@@ -823,6 +824,14 @@ void UIOLGameRoom::OnRoomEvent(int event, const LobbyGameRecord *game, void *con
             self->PlayerCount = game->Count;
         }
         manager.OnlineKind = TheFEDatabase.User.OnlineRaceKind;
+        // A breakaway game starts from no points, under the room's points and time settings.
+        if (TheFEDatabase.User.OnlineRaceKind == 8)
+        {
+            RaceOptions options = TheFEDatabase.GetRaceOptions();
+            options.ResetPoints();
+            options.SetPointsToWinIndex(TheFEDatabase.User.OnlinePointsIndex);
+            options.SetTimeLimitIndex(TheFEDatabase.User.OnlineTimeLimitIndex);
+        }
         // Queued for the front end's next pass: the hand-over shuts the lobby down, which must not
         // happen inside the lobby's own delivery of this event.
         FEngQueuePackageMessage(OL_ROOM_RACE_START, self->PackageName, 0);

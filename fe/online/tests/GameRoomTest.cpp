@@ -6,6 +6,7 @@
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
+#include "feng/RaceOptions.h"
 #include "feng/screens/FEngFunctions.h"
 #include "net/OnlinePeerLinks.h"
 #include "net/lib/LobbyMessageHeader.h"
@@ -540,5 +541,34 @@ TEST_F(GameRoomServerTest, AnotherPlayersChatLineReachesTheChatBoxAsText)
     for (char c : shown)
         feeds += c == '\n';
     EXPECT_EQ(feeds, room->Chat.LineCount) << shown;
+}
+TEST_F(GameRoomServerTest, ABreakawayGameStartsFromNoPointsUnderTheRoomsPointsAndTime)
+{
+    ASSERT_TRUE(ServerUp());
+    TheFEDatabase.User.OnlineRaceKind = 8;
+    TheFEDatabase.User.OnlinePointsIndex = 5;
+    TheFEDatabase.User.OnlineTimeLimitIndex = 4;
+    RaceOptions options = TheFEDatabase.GetRaceOptions();
+    options.SetPointsToWinIndex(0);
+    options.SetTimeLimitIndex(0);
+    options.SetPlayerPoints(1, 40);
+    ASSERT_TRUE(SignInAs({}, "AwayAnn"));
+    UIOLGameRoom *room = OpenRoom(1);
+    ASSERT_NE(room, nullptr);
+    // The server's start of a game of two.
+    LobbyGameRecord game = {};
+    game.Ident = 7;
+    game.Count = 2;
+    game.Seed = 12345;
+    std::snprintf(game.Opponents[0].Name, sizeof(game.Opponents[0].Name), "HostZed");
+    std::snprintf(game.Opponents[1].Name, sizeof(game.Opponents[1].Name), "AwayAnn");
+    UIOLGameRoom::OnRoomEvent(kGameNotifyPlay, &game, room);
+    EXPECT_EQ(options.GetPlayerPoints(1), 0);
+    EXPECT_EQ(options.GetPointsToWin(), 100);
+    EXPECT_EQ(options.GetTimeLimitMinutes(), 10);
+    EXPECT_EQ(TheOnlineRaceManager.RematchSeed, 12345);
+    EXPECT_STREQ(TheOnlineRaceManager.SkinNames[0], "HostZed");
+    EXPECT_STREQ(TheOnlineRaceManager.SkinNames[1], "AwayAnn");
+    TheFEDatabase.User.OnlineRaceKind = 0;
 }
 } // namespace
