@@ -7,6 +7,7 @@
 #include "cars/garage/PlayerGarage.h"
 #include "cars/ride/RideInfo.h"
 #include "fe/garage/GarageMainScreen.h"
+#include "fe/online/GameRoom.h"
 #include "fe/online/MessengerUserInfo.h"
 #include "fe/online/OnlineMessages.h"
 #include "fe/online/OnlineMessenger.h"
@@ -61,21 +62,6 @@ constexpr int kGarageRankedList = 16;
 
 const int kPoints[6] = {10, 20, 30, 40, 50, 100};
 const int kMinutesByIndex[5] = {0, 2, 5, 8, 10};
-
-uint32_t GameTypeLabel(int gameMode)
-{
-    switch (gameMode)
-    {
-    case 0: return 0x93FDEE74u;
-    case 1: return 0xDCB9F861u;
-    case 2: return 0x35102EDFu;
-    case 3: return 0xD7162CFAu;
-    case 4: return 0x75F903F4u;
-    case 8: return 0x613D3106u;
-    case 10: return 0x30DA61E1u;
-    default: return 0;
-    }
-}
 
 void ClearInvitationWaiting()
 {
@@ -133,7 +119,7 @@ void uiOnlineChallengeInvite::ShowSettings()
     TimeIndex = TagFieldReadInt(Text, "BRKTIME", 0);
 
     FEngPrintfByName(PackageName, "CHALLENGE_NAME", "%s", gSelectedUser.Name);
-    const uint32_t type = GameTypeLabel(GameMode);
+    const uint32_t type = OnlineGameTypeLabel(GameMode);
     if (type != 0)
         FEngSetStringLabel(PackageName, OL_CHALLENGE_GAME_TYPE, type);
     else

@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
+#include "fe/online/GameRoom.h"
 #include "fe/online/ISPConnectScreen.h"
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
@@ -125,4 +126,5 @@ void RegisterOnlineScreens()
     RegisterOnlineCarLotScreens();
     RegisterOnlineMessengerScreens();
     RegisterOnlineChatScreens();
+    RegisterGameRoomScreens();
 }

@@ -279,6 +279,8 @@ struct OnlineRaceManager
     // Set-up: the local slot, skins, presence and the grid.
     void SetLocalSlot(int slot);
     void ApplySkinsByName();
+    // The racers' names in game order (up to six, 16 bytes each, copied terminated); the rest cleared.
+    void SetRacerNames(const char (*names)[ONLINE_RACER_NAME], int count);
     void MarkPresent(int slot);
     void FinishSetup();
     void AssignGrid();
