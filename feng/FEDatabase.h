@@ -65,6 +65,8 @@ struct FEDatabase : ProfileDatabase
     FEKeyboardRequest KeyboardRequest;
     FEPlayerSettings PlayerSettings[2];
     uint8_t LanHost = 0;             // this machine hosts the LAN game (set by the LAN pages)
+    char LanLobbyAddress[32] = "127.0.0.1"; // the LAN lobby the LAN pages chose, as dotted text
+    int32_t LanLobbyPort = 9900;
 
     FEDatabase();
     // The profiles' members the front end constructs: both race options blocks in their

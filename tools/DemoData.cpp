@@ -1042,6 +1042,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewCar.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewTrack.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLMAIN.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PC_LAN_ServerSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PC_LAN.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Personal.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Overall.fng"},

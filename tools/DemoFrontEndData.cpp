@@ -19,6 +19,7 @@
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoAccessoryShopData.h"
@@ -1050,6 +1051,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
     if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
+    if (IsDemoLanPackage(package)) return DemoLanPackage(package);
     return Package(package);
 }
 

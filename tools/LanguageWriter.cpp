@@ -30,6 +30,7 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
@@ -340,6 +341,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineCarLotStrings(l, german);
     AddDemoOnlineMessengerStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
+    AddDemoLanStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);

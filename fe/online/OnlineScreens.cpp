@@ -4,6 +4,7 @@
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/ISPConnectScreen.h"
+#include "fe/online/LanScreens.h"
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineMainMenu.h"
@@ -47,6 +48,8 @@ void LeaveModesLink()
         LobbyShutdown(false);
         TheOnlineRaceManager.Stop(false);
     }
+    if (TheFEDatabase.GameMode == OL_GAME_MODE_LAN && TheFEDatabase.LanHost)
+        StopLanServer();
     SetOnlineMenuState(OL_STATE_NETWORK_CLOSED);
     OnlineLoginScreenManager::Destroy();
 }
@@ -111,6 +114,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
     InstallOnlineCarLotLinks();
+    InstallLanScreenLinks();
     gOnlineLobbyLostHandler = OnLobbyLost;
 }
 
@@ -118,6 +122,7 @@ void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
+    RegisterLanScreens();
     RegisterOnlineMessengerScreens();
     RegisterOnlineChatScreens();
 }
