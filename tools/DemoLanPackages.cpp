@@ -4,6 +4,7 @@
 #include "tools/DemoLabels.h"
 #include "tools/DemoPackageObjects.h"
 #include "tools/DemoPackageParts.h"
+#include "tools/DemoShopScreensData.h"
 
 #include <cstdio>
 #include <cstring>

@@ -46,9 +46,16 @@ FEObject *RowObject(const char *package, const char *format, int n)
     return FEngFindObjectByName(package, name);
 }
 
-uint32_t LookUpAddress(void *browser, const char *name)
+struct LookUpContext
 {
-    return GmUtilLanLookup((GmUtil *)browser, LanGameId(gFEScreenLinks.Territory()), name);
+    GmUtil *Browser;
+    const char *GameId;
+};
+
+uint32_t LookUpAddress(void *context, const char *name)
+{
+    const LookUpContext *c = (const LookUpContext *)context;
+    return gLanListLinks.Lookup(c->Browser, c->GameId, name);
 }
 
 // The LAN lobby the pages chose, for the lobby's connect in the LAN game mode.
@@ -71,6 +78,13 @@ const FEScreenRow kLanScreens[] = {
     {OL_LAN_NAME_PACKAGE, CreateLANEnterName, 0x405},
 };
 } // namespace
+
+LanListLinks gLanListLinks = {GmUtilLanList, GmUtilLanLookup};
+
+void ResetLanListLinks()
+{
+    gLanListLinks = {GmUtilLanList, GmUtilLanLookup};
+}
 
 const char *LanGameId(int territory)
 {
@@ -126,6 +140,7 @@ LANServerSelect::LANServerSelect(const FEScreenCreateData *data)
         List.AddItem(row);
     }
     List.ClickMessage = FE_MESSAGE_BUTTON_PRESSED;
+    Fill("");
     NextRefresh = Now() - 4000;
     int32_t open = 0;
     if (NetOpenAndGetLocalAddress() && NetControl(NET_TAG('o', 'p', 'e', 'n'), &open, sizeof(open)) == 1)
@@ -168,26 +183,27 @@ void LANServerSelect::Refresh()
 {
     char text[OL_LAN_LIST_BYTES];
     std::memset(text, 0, sizeof(text));
-    int count = GmUtilLanList(Browser, GameId, text, sizeof(text));
+    int count = gLanListLinks.List(Browser, GameId, text, sizeof(text));
     if (count < 0)
         count = 0;
     if (count == LastCount && std::memcmp(text, LastList, sizeof(text)) == 0)
         return;
     std::memcpy(LastList, text, sizeof(text));
     LastCount = count;
-    Servers = ParseLanServerList(text, sizeof(text), count, LookUpAddress, Browser);
-    Fill();
+    char selected[LAN_SERVER_NAME_SHOWN + 1] = "";
+    if (const LanServerEntry *server = CurrentServer())
+        std::snprintf(selected, sizeof(selected), "%s", server->Name);
+    LookUpContext context = {Browser, GameId};
+    Servers = ParseLanServerList(text, sizeof(text), count, LookUpAddress, &context);
+    Fill(selected);
     DismissSearch();
     SysTracePrint(SYS_TRACE_FE, "LAN: %d servers listed\n", (int)Servers.size());
     if (!Servers.empty())
         InputScriptSignal("lanlist");
 }
 
-void LANServerSelect::Fill()
+void LANServerSelect::Fill(const char *selected)
 {
-    char selected[LAN_SERVER_NAME_SHOWN + 1] = "";
-    if (const LanServerEntry *server = CurrentServer())
-        std::snprintf(selected, sizeof(selected), "%s", server->Name);
     if (List.CurrentRow != nullptr)
         List.CurrentRow->SetScript(List.CurrentRow->UnHighlightScript, "UnHighlight");
     List.CurrentRow = nullptr;

@@ -47,6 +47,16 @@ enum : uint32_t
     OL_LAN_TEXT_START_FAILED = 0xA8CD6FD3u,
 };
 
+// Where the list page hears of LAN games: the LAN directory's list and lookup
+// (GmUtilLanList, GmUtilLanLookup).
+struct LanListLinks
+{
+    int (*List)(GmUtil *browser, const char *gameId, char *destination, int capacity);
+    uint32_t (*Lookup)(GmUtil *browser, const char *gameId, const char *name);
+};
+extern LanListLinks gLanListLinks;
+void ResetLanListLinks();
+
 // The game id the LAN games are announced under: "QRVH2NA" in territory 0, else "QRVH2".
 const char *LanGameId(int territory);
 
@@ -69,7 +79,7 @@ class LANServerSelect : public MenuScreen
     // Asks the directory for the list and shows it when it changed.
     void Refresh();
     // Fills the list from the server entries, keeping the selected name where it is still listed.
-    void Fill();
+    void Fill(const char *selected);
     // The entry of the current item, or null for an empty one.
     const LanServerEntry *CurrentServer() const;
     void DismissSearch();
@@ -78,7 +88,7 @@ class LANServerSelect : public MenuScreen
     uint32_t NextRefresh = 0;
     GmUtil *Browser = nullptr;
     char LastList[OL_LAN_LIST_BYTES] = {};
-    int32_t LastCount = -1;  // -1: no list shown yet
+    int32_t LastCount = 0;
     FEDialogHandle SearchDialog = 0;
     uint32_t SearchDeadline = 0;
     std::vector<LanServerEntry> Servers;
