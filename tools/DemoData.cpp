@@ -41,6 +41,7 @@
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoLanScripts.h"
 #include "tools/DemoOnlineLoginScript.h"
 
 #include <array>
@@ -1323,6 +1324,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoCareerScripts(files);
     AppendDemoShopScripts(files);
     AppendDemoOnlineLoginScript(files);
+    AppendDemoLanScripts(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

@@ -377,6 +377,7 @@ TEST_F(LanScreensTest, JoiningTakesTheServersAddressAndTheTextsPortAndTheNameAlo
 TEST_F(LanScreensTest, HostingStartsTheServerAndConnectsToThisMachineFiveSecondsLater)
 {
     PlatformSetLibraryFolder(VX_TEST_LIBRARY_DIR);
+    std::snprintf(TheFEDatabase.LanLobbyAddress, sizeof(TheFEDatabase.LanLobbyAddress), "10.1.2.3");
     LANServerSelect *list = OpenList();
     ASSERT_NE(list, nullptr);
     Send(list, FE_MESSAGE_PAD_BUTTON1);
@@ -389,11 +390,12 @@ TEST_F(LanScreensTest, HostingStartsTheServerAndConnectsToThisMachineFiveSeconds
     EXPECT_EQ(DialogText(), LabelText(OL_LAN_TEXT_STARTING));
     Later(4 * 4000 + 3999);
     EXPECT_TRUE(FEngIsPackageActive(OL_LAN_NAME_PACKAGE)) << "the server is given five seconds";
-    EXPECT_STREQ(TheFEDatabase.LanLobbyAddress, "127.0.0.1") << "unchanged until then";
+    EXPECT_STREQ(TheFEDatabase.LanLobbyAddress, "10.1.2.3") << "unchanged until then";
     Later(1);
     Frames(1);
     EXPECT_TRUE(FEngIsPackageActive(OL_MAIN_PACKAGE));
-    EXPECT_STREQ(TheFEDatabase.LanLobbyAddress, DottedAddressText(LobbyOwnLocalAddress()));
+    // This machine's address, which on a machine held to the loopback is 127.0.0.1.
+    EXPECT_STREQ(TheFEDatabase.LanLobbyAddress, "127.0.0.1");
     EXPECT_EQ(TheFEDatabase.LanLobbyPort, 9900);
     EXPECT_STREQ(TheFEDatabase.GetAccountName(), "HOSTA");
     EXPECT_STREQ(TheFEDatabase.GetPassword(), "");
