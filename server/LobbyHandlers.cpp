@@ -619,6 +619,12 @@ bool LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *sessi
         HandleRedirector(settings, session, tag, out);
         return false;
     }
+    // The LAN lobby is its own redirector: the game's LAN connect asks it first where the lobby is.
+    if (settings.OpenLogin && (tag == LobbyTag("@dir") || tag == LobbyTag("@tic")))
+    {
+        HandleRedirector(settings, session, tag, out);
+        return false;
+    }
     // The commands that need no login.
     if (tag == LobbyTag("auth") || tag == LobbyTag("acct"))
         return HandlePasswordCommand(settings, session, tag, body, out, request);

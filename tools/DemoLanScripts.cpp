@@ -36,7 +36,7 @@ std::vector<DemoOnlinePage> ToTheList()
 std::string BuildDemoLanHostInputScript()
 {
     std::vector<DemoOnlinePage> pages = ToTheList();
-    // The search dialog over the list is cancelled before hosting (nothing else is heard).
+    // The search dialog is cancelled (nothing is heard), then the host button.
     pages.push_back({"fe:UI_PC_LAN_ServerSelect.fng",
                      {{60, kAccept, nullptr, "the search dialog cancelled"},
                       {120, kHostKey, nullptr, "host: the name page"}}});

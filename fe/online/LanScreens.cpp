@@ -237,6 +237,14 @@ void LANServerSelect::Fill(const char *selected)
     List.UpdateScrollBar();
 }
 
+// The search dialog goes before the page does, so that the next page's help bar is its own.
+void LANServerSelect::Leave(const char *package)
+{
+    Leaving = 1;
+    DismissSearch();
+    FEngSwitchPackage(PackageName, package, nullptr);
+}
+
 const LanServerEntry *LANServerSelect::CurrentServer() const
 {
     const ScrollerDatumNode *e = List.CurrentEntry;
@@ -291,23 +299,20 @@ void LANServerSelect::NotificationMessage(uint32_t message, FEObject *, uint32_t
             SysTracePrint(SYS_TRACE_FE, "LAN: join %s at %s:%d\n", server->Name, TheFEDatabase.LanLobbyAddress,
                           (int)server->Port);
         }
-        Leaving = 1;
-        FEngSwitchPackage(PackageName, OL_LAN_NAME_PACKAGE, nullptr);
+        Leave(OL_LAN_NAME_PACKAGE);
         break;
     case FE_MESSAGE_PAD_BUTTON1:
         if (Leaving)
             break;
         FEngPlaySoundEvent(OL_LAN_SOUND_CHOOSE, SoundScheme);
         TheFEDatabase.LanHost = 1;
-        Leaving = 1;
-        FEngSwitchPackage(PackageName, OL_LAN_NAME_PACKAGE, nullptr);
+        Leave(OL_LAN_NAME_PACKAGE);
         break;
     case FE_MESSAGE_PAD_BACK:
         if (Leaving)
             break;
         SetOnlineMenuState(OL_STATE_NETWORK_CLOSED);
-        Leaving = 1;
-        FEngSwitchPackage(PackageName, "UI_Main.fng", nullptr);
+        Leave("UI_Main.fng");
         FEngPlaySoundEvent(OL_LAN_SOUND_LEAVE, SoundScheme);
         break;
     default:

@@ -83,6 +83,7 @@ class LANServerSelect : public MenuScreen
     // The entry of the current item, or null for an empty one.
     const LanServerEntry *CurrentServer() const;
     void DismissSearch();
+    void Leave(const char *package);
 
     LanServerScrollList List;
     uint32_t NextRefresh = 0;

@@ -238,6 +238,22 @@ TEST_F(HandlerFixture, TheLanLobbyLogsInByNameAndKeepsNoPassword)
     EXPECT_EQ(Field(r, "PERSONAS"), "");
 }
 
+TEST_F(HandlerFixture, TheLanLobbyNamesItselfWhenAskedWhereTheLobbyIs)
+{
+    Settings.LobbyPort = 9900;
+    LobbySession session;
+    LobbySessionStart(&session, LOBBY_ROLE_SERVER, 0x7F000002, 0x7F000001);
+    // The internet lobby server leaves that to its redirector.
+    EXPECT_NE(One("@dir", "", &session).Code, 0u);
+    Settings.OpenLogin = true;
+    const LobbyReply r = One("@dir", "", &session);
+    EXPECT_EQ(r.Tag, LobbyTag("@dir"));
+    EXPECT_EQ(r.Code, 0u);
+    EXPECT_EQ(TagFieldGetAddress(TagFieldFind(r.Body.c_str(), "ADDR"), 0), 0x7F000001u);
+    EXPECT_EQ(Field(r, "PORT"), "9900");
+    EXPECT_EQ(session.Account, 0) << "asking logs nobody in";
+}
+
 TEST_F(HandlerFixture, TheLanLobbyRefusesAccountCreationAndStoresNothing)
 {
     Settings.OpenLogin = true;
