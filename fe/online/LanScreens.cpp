@@ -258,6 +258,9 @@ void LANServerSelect::NotificationMessage(uint32_t message, FEObject *, uint32_t
     switch (message)
     {
     case FE_MESSAGE_TICK:
+        // The help bar takes the page's buttons once no dialog hides it.
+        if (gFEScreenLinks.ShowNavigationButtons != nullptr)
+            gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
         if (Browser == nullptr)
             break;
         NetIdle();
@@ -381,6 +384,16 @@ void LANEnterName::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
         break;
     }
     case FE_MESSAGE_TICK:
+        // The entry ends from inside the text input, which goes after it returns, and a dismissed
+        // dialog leaves the help bar hidden until it is gone: the package switches on a later
+        // frame.
+        if (SwitchTo != nullptr && WaitDialog == 0)
+        {
+            const char *to = SwitchTo;
+            SwitchTo = nullptr;
+            FEngSwitchPackage(PackageName, to, nullptr);
+            break;
+        }
         if (StartDeadline != 0 && StartDeadline != 0x7FFFFFFF && Passed(StartDeadline))
         {
             if (WaitDialog != 0)
@@ -390,14 +403,8 @@ void LANEnterName::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
             StartDeadline = 0;
             SwitchTo = OL_MAIN_PACKAGE;
         }
-        // The entry ends from inside the text input, which goes after it returns: the package
-        // switches on the next frame.
-        if (SwitchTo != nullptr)
-        {
-            const char *to = SwitchTo;
-            SwitchTo = nullptr;
-            FEngSwitchPackage(PackageName, to, nullptr);
-        }
+        if (gFEScreenLinks.ShowNavigationButtons != nullptr)
+            gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
         break;
     case FE_MESSAGE_PAD_BACK:
     case FE_TEXT_ENTRY_CANCEL:

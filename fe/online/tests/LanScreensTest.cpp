@@ -346,6 +346,7 @@ TEST_F(LanScreensTest, JoiningTakesTheServersAddressAndTheTextsPortAndTheNameAlo
     gListCount = 2;
     LANServerSelect *list = OpenList();
     ASSERT_NE(list, nullptr);
+    const uint32_t listMask = list->Data.HelpBarMask;
     Send(list, FE_PAD_DOWN);
     Send(list, FE_BUTTON_PRESSED);
     Frames(2);
@@ -360,6 +361,9 @@ TEST_F(LanScreensTest, JoiningTakesTheServersAddressAndTheTextsPortAndTheNameAlo
 
     LANEnterName *page = NamePage();
     ASSERT_NE(page, nullptr);
+    // The help bars: the list's host button, the name page's accept and back.
+    EXPECT_EQ(listMask, 0x40000405u);
+    EXPECT_EQ(page->Data.HelpBarMask, 0x405u);
     const FEObject *header = FEngFindObjectByName(OL_LAN_NAME_PACKAGE, "Header_text");
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->LabelHash, OL_LAN_TEXT_NAME_HEADER);
