@@ -218,8 +218,11 @@ void LANServerSelect::Fill(const char *selected)
             continue;
         if (std::strcmp(Servers[i].Name, selected) == 0)
             keep = listed;
-        if (List.AddEntry(Servers[i].Name, 0, (uint32_t)(i + 1)) != nullptr)
-            listed++;
+        if (List.AddEntry(Servers[i].Name, 0, (uint32_t)(i + 1)) == nullptr)
+            continue;
+        listed++;
+        SysTracePrint(SYS_TRACE_FE, "LAN: game %s with %d racers at %s:%d\n", Servers[i].Name, (int)Servers[i].Players,
+                      DottedAddressText(Servers[i].Address), (int)Servers[i].Port);
     }
     for (int n = listed; n < OL_LAN_ROWS; n++)
         if (ScrollerDatumNode *blank = List.AddEntry("", 0, 0))
