@@ -65,7 +65,7 @@ void Stop(PlatformProcessId pid)
     if (pid <= 0) return;
     int code = -1;
     PlatformSignalProcess(pid, false);
-    if (!PlatformWaitProcess(pid, 20000, &code))
+    if (!PlatformWaitProcess(pid, 5000, &code))
     {
         PlatformSignalProcess(pid, true);
         PlatformWaitProcess(pid, 2000, &code);
