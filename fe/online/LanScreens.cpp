@@ -101,28 +101,18 @@ LanServerScrollList::LanServerScrollList(const char *package)
 
 void LanServerScrollList::RebuildRows()
 {
+    FEScrollList::RebuildRows();
+    // The second column: the players in the row's server's lobby; empty for an empty row.
     ScrollerDatumNode *e = FirstVisible;
-    for (FEHighlightGroup *row = RowHead; row != nullptr; row = row->Next)
+    for (FEHighlightGroup *row = RowHead; row != nullptr && e != nullptr; row = row->Next, e = e->Next)
     {
-        if (e == nullptr)
-        {
-            row->Hide();
+        if (row->MemberCount < 2 || row->Members[1] == nullptr)
             continue;
-        }
-        row->Show();
-        const LanServerEntry *server = Servers != nullptr && e->UserValue > 0 && e->UserValue <= Servers->size()
-                                           ? &(*Servers)[e->UserValue - 1]
-                                           : nullptr;
-        if (row->MemberCount > 0 && row->Members[0] != nullptr)
-            FEngPrintfObject(row->Members[0], "%s", e->Text);
-        if (row->MemberCount > 1 && row->Members[1] != nullptr)
-        {
-            if (server != nullptr)
-                FEngPrintfObject(row->Members[1], "%d", (int)server->Players);
-            else
-                FEngPrintfObject(row->Members[1], "%s", "");
-        }
-        e = e->Next;
+        const bool server = Servers != nullptr && e->UserValue > 0 && e->UserValue <= Servers->size();
+        if (server)
+            FEngPrintfObject(row->Members[1], "%d", (int)(*Servers)[e->UserValue - 1].Players);
+        else
+            FEngPrintfObject(row->Members[1], "%s", "");
     }
 }
 
