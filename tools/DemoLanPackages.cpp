@@ -115,6 +115,7 @@ const DemoLabel kCaptions[] = {
     {Caption("LAN_LIST_TITLE"), "LAN GAMES", "LAN-SPIELE"},
     {Caption("LAN_LIST_NAME"), "GAME", "SPIEL"},
     {Caption("LAN_LIST_RACERS"), "RACERS", "FAHRER"},
+    {Caption("OL_LOGIN_LAN_GAME"), "Play on the local network", "Im lokalen Netzwerk spielen"},
 };
 } // namespace
 

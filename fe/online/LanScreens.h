@@ -17,6 +17,8 @@ struct GmUtil;
 
 constexpr const char *OL_LAN_SELECT_PACKAGE = "UI_PC_LAN_ServerSelect.fng";
 constexpr const char *OL_LAN_NAME_PACKAGE = "UI_PC_LAN.fng";
+// The login page's row that leads to the LAN game list: its label is this name's upper-case hash.
+constexpr const char *OL_LOGIN_LAN_LABEL = "OL_LOGIN_LAN_GAME";
 
 enum
 {

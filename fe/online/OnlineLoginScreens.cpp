@@ -5,7 +5,6 @@
 #include "base/core/SysTrace.h"
 #include "fe/online/LanScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
-#include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineMessages.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
@@ -229,7 +228,7 @@ void UIZJLogin::Setup()
     }
     AddLabelWidget(new ("OLZJLoginCreateAccount") LoginChoiceRow(kTextCreateAccount, OL_CHOICE_CREATE));
     AddLabelWidget(new ("OLZJLoginUseExisting") LoginChoiceRow(kTextUseExisting, OL_CHOICE_EXISTING));
-    AddLabelWidget(new ("OLZJLoginLanGame") LoginChoiceRow(OL_MAIN_HEADER_LAN, OL_CHOICE_LAN));
+    AddLabelWidget(new ("OLZJLoginLanGame") LoginChoiceRow(FEHashUpper(OL_LOGIN_LAN_LABEL), OL_CHOICE_LAN));
     SelectInitialOption(1);
 }
 
