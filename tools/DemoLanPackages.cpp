@@ -31,14 +31,14 @@ struct Page
     uint32_t Guid = 100;
     uint32_t White = 0;
 
-    Page(const char *name, float w, float h) : P(ShellBase(name))
+    Page(const char *name, float w, float h, float y = 0.0f) : P(ShellBase(name))
     {
         White = DemoWhiteTextureResourceIndex(P);
         P.Objects.push_back(Backdrop(0xFF0A1018));
         for (uint32_t m : kPadMessages)
             P.PackageResponses.push_back({m, {{2, m}}});
-        AddImage("PANEL_EDGE", 0, 0, w + 4, h + 4, kEdge, 60.0f);
-        AddImage("PANEL", 0, 0, w, h, kPanel, 50.0f);
+        AddImage("PANEL_EDGE", 0, y, w + 4, h + 4, kEdge, 60.0f);
+        AddImage("PANEL", 0, y, w, h, kPanel, 50.0f);
     }
     void AddImage(const char *name, float x, float y, float w, float h, uint32_t argb, float z)
     {
@@ -63,14 +63,15 @@ std::string Numbered(const char *format, int n)
 
 FEngPackageDesc ListPackage()
 {
-    Page b(kList, 440, 400);
+    // The panel stays above the help bar; a row's two texts stand on its middle.
+    Page b(kList, 440, 372, -12);
     b.AddText("TITLE", 0, 0, -180, Caption("LAN_LIST_TITLE"), kTitleFont, kCentreAcross);
-    b.AddText("NAME_COLUMN", 0, -190, -150, Caption("LAN_LIST_NAME"), kSmallFont, kLeftCentredDown);
-    b.AddText("RACERS_COLUMN", 0, 150, -150, Caption("LAN_LIST_RACERS"), kSmallFont, kCentreAcross);
+    b.AddText("NAME_COLUMN", 0, -190, -144, Caption("LAN_LIST_NAME"), kSmallFont, kLeftCentredDown);
+    b.AddText("RACERS_COLUMN", 0, 150, -152, Caption("LAN_LIST_RACERS"), kSmallFont, kCentreAcross);
     for (int n = 1; n <= kRows; n++)
     {
         const float y = -126.0f + 20.0f * (float)(n - 1);
-        b.AddText(Numbered("scroll_text_%d", n).c_str(), 0, -190, y - 8, 0, kBodyFont, kLeftCentredDown);
+        b.AddText(Numbered("scroll_text_%d", n).c_str(), 0, -190, y, 0, kBodyFont, kLeftCentredDown);
         b.AddText(Numbered("scroll_racers_%d", n).c_str(), 0, 150, y - 8, 0, kBodyFont, kCentreAcross);
         FEngObjectDesc light = DemoPackageObject(1, b.Guid++, Numbered("High_Light_%d", n).c_str(), 0, -10, y, 400,
                                                  18, 0x00000000, b.White, 30.0f);
