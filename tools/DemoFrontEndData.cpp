@@ -22,6 +22,7 @@
 #include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoOnlineMessengerPackages.h"
+#include "tools/DemoOnlinePreRacePackages.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -1052,6 +1053,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
     if (IsDemoLanPackage(package)) return DemoLanPackage(package);
+    if (IsDemoOnlinePreRacePackage(package)) return DemoOnlinePreRacePackage(package);
     return Package(package);
 }
 
