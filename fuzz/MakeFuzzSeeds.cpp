@@ -2414,6 +2414,21 @@ static bool WriteHttpSeeds(const std::string &dir)
         b.WriteBytes(seed.data(), seed.size());
         ok &= WriteSeed(dir, "lanrecord", index++, b);
     }
+    // LAN list texts behind their line count: two games, a name over 12 characters, a second
+    // column too long and one without "|", a game the directory forgot, a list cut short.
+    const std::string lanLists[] = {
+        std::string("\x02") + "HOSTA\t9900|1\tTCP:127.0.0.1:9900\nHOSTB\t1024|3\tTCP:10.0.0.2:1024\n",
+        std::string("\x01") + "ABCDEFGHIJKLMNOP\t9900|0\tTCP:127.0.0.2:9900\n",
+        std::string("\x02") + "HOSTC\t99000000000|12345\tTCP:1.2.3.4:9\nHOSTD\t9900\tTCP:1.2.3.4:9900\n",
+        std::string("\x02") + "XGONE\t9900|1\tTCP:1.2.3.4:9900\n...",
+    };
+    index = 0;
+    for (const std::string &seed : lanLists)
+    {
+        ByteWriter b;
+        b.WriteBytes(seed.data(), seed.size());
+        ok &= WriteSeed(dir, "lanlist", index++, b);
+    }
     return ok;
 }
 

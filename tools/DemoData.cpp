@@ -41,6 +41,7 @@
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoLanScripts.h"
 #include "tools/DemoOnlineLoginScript.h"
 
 #include <array>
@@ -1043,6 +1044,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewCar.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewTrack.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLMAIN.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PC_LAN_ServerSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PC_LAN.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Personal.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Overall.fng"},
@@ -1327,6 +1330,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoCareerScripts(files);
     AppendDemoShopScripts(files);
     AppendDemoOnlineLoginScript(files);
+    AppendDemoLanScripts(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

@@ -19,6 +19,7 @@
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoOnlineRoomPackages.h"
@@ -1053,6 +1054,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
     if (IsDemoOnlineRoomPackage(package)) return DemoOnlineRoomPackage(package);
+    if (IsDemoLanPackage(package)) return DemoLanPackage(package);
     if (IsDemoOnlinePreRacePackage(package)) return DemoOnlinePreRacePackage(package);
     return Package(package);
 }

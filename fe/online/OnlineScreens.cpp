@@ -5,6 +5,7 @@
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/GameRoom.h"
 #include "fe/online/ISPConnectScreen.h"
+#include "fe/online/LanScreens.h"
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineMainMenu.h"
@@ -50,6 +51,8 @@ void LeaveModesLink()
         LobbyShutdown(false);
         TheOnlineRaceManager.Stop(false);
     }
+    if (TheFEDatabase.GameMode == OL_GAME_MODE_LAN && TheFEDatabase.LanHost)
+        StopLanServer();
     SetOnlineMenuState(OL_STATE_NETWORK_CLOSED);
     OnlineLoginScreenManager::Destroy();
 }
@@ -116,6 +119,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
     InstallOnlineCarLotLinks();
+    InstallLanScreenLinks();
     InstallOnlineChallengeLinks();
     gOnlineLobbyLostHandler = OnLobbyLost;
 }
@@ -124,6 +128,7 @@ void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
+    RegisterLanScreens();
     RegisterOnlineMessengerScreens();
     RegisterOnlineChatScreens();
     RegisterGameRoomScreens();
