@@ -463,7 +463,9 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         const uint32_t kHighlight = 0xFFFFD060u;
         for (uint32_t i = 0; i < 8; i++)
         {
-            FEngObjectDesc o = Image(40 + i, buttons[i], -150.0f + 60.0f * (float)i, 190, 24, 24, 0xFFFFFFFF, panel);
+            // Play and pause are one toggle: they share the first place, one shown at a time.
+            const float place = i == 0 ? 0.0f : (float)(i - 1);
+            FEngObjectDesc o = Image(40 + i, buttons[i], -180.0f + 60.0f * place, 190, 24, 24, 0xFFFFFFFF, panel);
             o.Parent = controls.GUID;
             for (const char *script : {"HIDE", "SHOW", "BLINK", "RESET_BUTTONS"})
                 o.Scripts.push_back(Named(script, 0));
