@@ -17,6 +17,7 @@
 #include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
+#include "tools/DemoRaceMenuIcons.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoOnlineMainMenu.h"
@@ -337,8 +338,10 @@ void RaceMenuStrip(FEngPackageDesc &p, int options)
     char icon[16];
     for (int i = 0; i < options; i++)
     {
+        // Clear until the scroller gives an option's icon its colour: the icons no option uses
+        // (a race offers fewer options than there are icons) stay unseen.
         std::snprintf(icon, sizeof(icon), "option_%d", i + 1);
-        p.Objects.push_back(Image(10 + (uint32_t)i, icon, 0, 0, 80, 80, 0xFFC08040, 0));
+        p.Objects.push_back(Image(10 + (uint32_t)i, icon, 0, 0, 80, 80, 0x00C08040, 0));
     }
     const char *const indicators[2] = {"LOCK_MASTER", "BUTTON_MASTER"};
     for (uint32_t i = 0; i < 2; i++)
@@ -359,9 +362,10 @@ void RaceMenuStrip(FEngPackageDesc &p, int options)
 
 void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
 {
-    // The race menus stand on a dark panel; the replay's controls leave the replay in full view.
+    // The race menus stand on a dark panel, behind everything else of the package (at the icons'
+    // depth it hid them); the replay's controls leave the replay in full view.
     const bool replay = std::strcmp(name, "UI_ReplayControl.fng") == 0;
-    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 560, 360, replay ? 0x00101820u : 0xC0101820u, 0));
+    p.Objects.push_back(Backdrop(1, 560, 360, replay ? 0x00101820u : 0xC0101820u));
     const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
     if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
     {
@@ -1076,6 +1080,8 @@ std::vector<TextureDesc> DemoGlobalFrontEndTextures()
     AppendDemoCareerMarkTextures(textures);
     // The option groups' icons, shown by the options and, during a race, by the pause options.
     AppendDemoOptionGroupIcons(textures);
+    // The pause and post-race menus' icons and the HUD pop-up's badge, shown over a race.
+    AppendDemoRaceMenuIcons(textures);
     // The help bar's key caps, with the bar in this bundle.
     AppendDemoHelpBarKeyTextures(textures);
     return textures;
@@ -1165,10 +1171,11 @@ static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque
 
 void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
 {
-    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
-    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
     // A plain image shows its own colour and alpha: a panel below full alpha lets what is under it
-    // through.
+    // through, with the button's grey as with the white.
+    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
+    textures.back().BlendMode = 1;
+    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
     textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
     textures.back().BlendMode = 1;
 }

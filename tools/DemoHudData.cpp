@@ -626,11 +626,49 @@ std::string Styled(const char *pattern, int style)
 
 } // namespace
 
+// The minimap's marker of an event not in progress: a white disc the icon's colour tints, ringed in
+// near-black so that it reads on the map's light roads and dark ground alike, a dark dot at its
+// centre; clear outside the ring. 32 x 32, each texel sampled 4 x 4 for smooth edges.
+static TextureDesc DemoMinimapEventTexture()
+{
+    const int size = 32, samples = 4;
+    TextureDesc t = SolidColourTexture("MINIMAP_EVENT", size, 0x00000000u);
+    t.Hash = kDemoMinimapEventTexture;
+    t.BlendMode = 1;
+    const uint32_t kRim = 0xFF181818u, kFill = 0xFFFFFFFFu;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+        {
+            int rim = 0, fill = 0;
+            for (int sy = 0; sy < samples; sy++)
+                for (int sx = 0; sx < samples; sx++)
+                {
+                    const float dx = (x + (sx + 0.5f) / samples) / size - 0.5f, dy = (y + (sy + 0.5f) / samples) / size - 0.5f;
+                    const float r = std::sqrt(dx * dx + dy * dy);
+                    if (r > 0.48f) continue;
+                    if (r > 0.36f || r < 0.1f)
+                        rim++;
+                    else
+                        fill++;
+                }
+            const int whole = samples * samples, covered = rim + fill;
+            if (covered == 0) continue;
+            uint32_t texel = (uint32_t)(255 * covered / whole) << 24;
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                const int c = ((int)(kRim >> shift & 0xFF) * rim + (int)(kFill >> shift & 0xFF) * fill) / covered;
+                texel |= (uint32_t)c << shift;
+            }
+            t.Texels[(size_t)y * size + x] = texel;
+        }
+    return t;
+}
+
 std::vector<TextureDesc> DemoHudTextures()
 {
     TextureDesc panel = SolidColourTexture("HUD_PANEL", 16, 0xFFFFFFFF);
     panel.BlendMode = 1;
-    return {panel};
+    return {panel, DemoMinimapEventTexture()};
 }
 
 std::vector<StreamingMemberDesc> DemoHudGaugeMembers(int style)

@@ -259,6 +259,53 @@ void DrawShape(const Canvas &c, const Palette &p, DemoIconShape shape)
             return u > 0.02f && u < 0.09f && std::fabs(v) < 0.07f;
         });
         break;
+    case DEMO_ICON_PLAY:
+        // A triangle pointing on, inside a ring.
+        c.Paint(p.Accent, Ring(0.5f, 0.5f, 0.33f, 0.05f));
+        c.Paint(p.Stroke, Triangle(0.4f, 0.3f, 0.4f, 0.7f, 0.72f, 0.5f));
+        break;
+    case DEMO_ICON_RESTART:
+        // Three quarters of a circle, its end an arrowhead pointing back to where it began.
+        c.Paint(p.Stroke, Without(Ring(0.5f, 0.52f, 0.26f, 0.09f), Box(0.5f, 0.0f, 1.0f, 0.5f)));
+        c.Paint(p.Stroke, Triangle(0.5f, 0.14f, 0.5f, 0.38f, 0.7f, 0.26f));
+        c.Paint(p.Accent, Disc(0.5f, 0.52f, 0.06f));
+        break;
+    case DEMO_ICON_EXIT:
+        // An open door in its frame, an arrow passing out through it.
+        c.Paint(p.Shade, Box(0.2f, 0.18f, 0.52f, 0.82f));
+        c.Paint(p.Stroke, Without(Box(0.18f, 0.16f, 0.54f, 0.84f), Box(0.23f, 0.21f, 0.49f, 0.84f)));
+        c.Paint(p.Stroke, Triangle(0.23f, 0.21f, 0.4f, 0.28f, 0.23f, 0.84f));
+        c.Paint(p.Stroke, Triangle(0.4f, 0.28f, 0.4f, 0.76f, 0.23f, 0.84f));
+        c.Paint(p.Accent, Segment(0.46f, 0.5f, 0.7f, 0.5f, 0.08f));
+        c.Paint(p.Accent, Triangle(0.66f, 0.36f, 0.66f, 0.64f, 0.84f, 0.5f));
+        break;
+    case DEMO_ICON_STATS:
+        // A base line and four bars of different heights, the tallest in the accent.
+        c.Paint(p.Stroke, Segment(0.18f, 0.8f, 0.82f, 0.8f, 0.05f));
+        {
+            const float tops[4] = {0.56f, 0.4f, 0.24f, 0.48f};
+            for (int i = 0; i < 4; i++)
+                c.Paint(i == 2 ? p.Accent : p.Stroke, Box(0.22f + 0.15f * (float)i, tops[i], 0.32f + 0.15f * (float)i, 0.78f));
+        }
+        break;
+    case DEMO_ICON_REPLAY:
+        // A frame of film with its sprocket holes, a double arrow back across it.
+        c.Paint(p.Stroke, RoundedBox(0.16f, 0.26f, 0.84f, 0.74f, 0.04f));
+        for (int i = 0; i < 5; i++)
+        {
+            const float x = 0.22f + 0.13f * (float)i;
+            c.Paint(p.Shade, Box(x, 0.29f, x + 0.07f, 0.35f));
+            c.Paint(p.Shade, Box(x, 0.65f, x + 0.07f, 0.71f));
+        }
+        c.Paint(p.Accent, Triangle(0.5f, 0.4f, 0.5f, 0.6f, 0.32f, 0.5f));
+        c.Paint(p.Accent, Triangle(0.68f, 0.4f, 0.68f, 0.6f, 0.5f, 0.5f));
+        break;
+    case DEMO_ICON_ALERT:
+        // A ring round an exclamation mark.
+        c.Paint(p.Accent, Ring(0.5f, 0.5f, 0.32f, 0.08f));
+        c.Paint(p.Stroke, Segment(0.5f, 0.28f, 0.5f, 0.55f, 0.13f));
+        c.Paint(p.Stroke, Disc(0.5f, 0.7f, 0.075f));
+        break;
     }
 }
 } // namespace

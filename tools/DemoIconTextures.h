@@ -21,6 +21,12 @@ enum DemoIconShape
     DEMO_ICON_MUSIC_NOTE,     // music player
     DEMO_ICON_CIRCUIT,        // a lap of a circuit
     DEMO_ICON_DRIFT,          // a car sliding past its skid marks
+    DEMO_ICON_PLAY,           // resume: a play triangle
+    DEMO_ICON_RESTART,        // restart: an arrow turning back to its start
+    DEMO_ICON_EXIT,           // quit: an arrow leaving through a door
+    DEMO_ICON_STATS,          // statistics: bars of a chart
+    DEMO_ICON_REPLAY,         // replay: a film strip with a rewind mark
+    DEMO_ICON_ALERT,          // a pop-up's badge: an exclamation mark in a ring
 };
 
 enum DemoIconStyle

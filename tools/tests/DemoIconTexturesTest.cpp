@@ -10,7 +10,8 @@ namespace
 const DemoIconShape kShapes[] = {DEMO_ICON_ROAD,    DEMO_ICON_CHECKERED_FLAG, DEMO_ICON_TROPHY,         DEMO_ICON_GLOBE,
                                  DEMO_ICON_WRENCH,  DEMO_ICON_SPEAKER,        DEMO_ICON_MONITOR,        DEMO_ICON_STEERING_WHEEL,
                                  DEMO_ICON_PLAYER,  DEMO_ICON_GAMEPAD,        DEMO_ICON_MUSIC_NOTE,     DEMO_ICON_CIRCUIT,
-                                 DEMO_ICON_DRIFT};
+                                 DEMO_ICON_DRIFT,   DEMO_ICON_PLAY,           DEMO_ICON_RESTART,        DEMO_ICON_EXIT,
+                                 DEMO_ICON_STATS,   DEMO_ICON_REPLAY,         DEMO_ICON_ALERT};
 
 int Channel(uint32_t c, int shift)
 {

@@ -1,0 +1,9 @@
+#pragma once
+// The icons of the screens shown over a race: the pause menu's and the post-race menu's options and
+// the HUD pop-up's badge, known by the hashes those screens give their images. They live in the
+// global pack, the one pack resident in a race (the front end's pack is gone then).
+#include "tools/TexturePackWriter.h"
+
+#include <vector>
+
+void AppendDemoRaceMenuIcons(std::vector<TextureDesc> &textures);
