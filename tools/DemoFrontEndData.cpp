@@ -145,7 +145,9 @@ void UseLibrary(FEngPackageDesc &p, uint32_t guid, float y)
     ref.GUID = guid;
     ref.Name = "LIB_BUTTON";
     ref.Flags = 0x100000;
-    ref.Start = FEngObjectStart(1, 0, y, 10.0f, 120, 24, 0xFFFFFFFF);
+    // Clear: the library's button stands behind the help line, where a grey box would only cover
+    // the bar (drawn blended, the button's grey showed through).
+    ref.Start = FEngObjectStart(1, 0, y, 10.0f, 120, 24, 0x00FFFFFF);
     p.Objects.push_back(ref);
 }
 
@@ -438,8 +440,9 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         OptionPageObjects(p, name);
     else if (std::strcmp(name, "UI_ReplayControl.fng") == 0)
     {
-        // The replay runs in the race, where the front end's textures are not loaded: the bar and
-        // the buttons draw the race display's white panel texture in their colours.
+        // The replay runs in the race, where the front end's textures are not loaded: the bar draws
+        // the race display's white panel texture in its colours, the buttons their glyphs from the
+        // global pack.
         const uint32_t panel = (uint32_t)p.Resources.size();
         p.Resources.push_back({kDemoHudPanelResource});
         p.Objects.push_back(Image(2, "ScrollBar_Backing", 0, 160, 400, 12, 0xFF404040, panel));
@@ -462,14 +465,16 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         for (const char *script : {"HIDE", "SHOW"}) controls.Scripts.push_back(Named(script, 0));
         DemoFillHideAndShow(controls);
         p.Objects.push_back(controls);
-        const char *const buttons[] = {"REPLAY_PLAY",  "REPLAY_PAUSE",       "REPLAY_SLOW", "SKIP_BACK",
-                                       "SKIP_FORWARD", "REPLAY_MOVE_CAMERA", "REPLAY_EXIT", "REPLAY_HIDE"};
         const uint32_t kHighlight = 0xFFFFD060u;
-        for (uint32_t i = 0; i < 8; i++)
+        for (uint32_t i = 0; i < DEMO_REPLAY_BUTTONS; i++)
         {
-            // Play and pause are one toggle: they share the first place, one shown at a time.
+            // Each button shows its glyph. Play and pause are one toggle: they share the first
+            // place, one shown at a time.
+            const uint32_t glyph = (uint32_t)p.Resources.size();
+            p.Resources.push_back({kDemoReplayButtonResources[i]});
             const float place = i == 0 ? 0.0f : (float)(i - 1);
-            FEngObjectDesc o = Image(40 + i, buttons[i], -180.0f + 60.0f * place, 190, 24, 24, 0xFFFFFFFF, panel);
+            FEngObjectDesc o =
+                Image(40 + i, kDemoReplayButtons[i], -180.0f + 60.0f * place, 190, 28, 28, 0xFFFFFFFF, glyph);
             o.Parent = controls.GUID;
             for (const char *script : {"HIDE", "SHOW", "BLINK", "RESET_BUTTONS"})
                 o.Scripts.push_back(Named(script, 0));
