@@ -333,3 +333,60 @@ void AppendDemoIconTextures(std::vector<TextureDesc> &textures, const DemoIconRo
     for (size_t i = 0; i < count; i++)
         textures.push_back(DemoIconTexture(rows[i].Name, rows[i].Hash, rows[i].Colour, rows[i].Shape, style));
 }
+
+namespace
+{
+Region GlyphRegion(DemoGlyph glyph)
+{
+    switch (glyph)
+    {
+    case DEMO_GLYPH_PLAY:
+        return Triangle(0.3f, 0.2f, 0.3f, 0.8f, 0.8f, 0.5f);
+    case DEMO_GLYPH_PAUSE:
+        return Either(Box(0.26f, 0.2f, 0.42f, 0.8f), Box(0.58f, 0.2f, 0.74f, 0.8f));
+    case DEMO_GLYPH_SLOW:
+        return Either(Triangle(0.46f, 0.28f, 0.46f, 0.72f, 0.82f, 0.5f),
+                      Either(Disc(0.2f, 0.5f, 0.06f), Disc(0.35f, 0.5f, 0.06f)));
+    case DEMO_GLYPH_SKIP_BACK:
+        return Either(Box(0.16f, 0.24f, 0.26f, 0.76f),
+                      Either(Triangle(0.52f, 0.24f, 0.52f, 0.76f, 0.26f, 0.5f), Triangle(0.84f, 0.24f, 0.84f, 0.76f, 0.52f, 0.5f)));
+    case DEMO_GLYPH_SKIP_FORWARD:
+        return Either(Box(0.74f, 0.24f, 0.84f, 0.76f),
+                      Either(Triangle(0.16f, 0.24f, 0.16f, 0.76f, 0.48f, 0.5f), Triangle(0.48f, 0.24f, 0.48f, 0.76f, 0.74f, 0.5f)));
+    case DEMO_GLYPH_CAMERA:
+        return Without(Either(RoundedBox(0.14f, 0.32f, 0.7f, 0.74f, 0.06f), Triangle(0.7f, 0.53f, 0.88f, 0.34f, 0.88f, 0.72f)),
+                       Ring(0.42f, 0.53f, 0.11f, 0.05f));
+    case DEMO_GLYPH_EXIT:
+        return Either(Segment(0.24f, 0.24f, 0.76f, 0.76f, 0.16f), Segment(0.76f, 0.24f, 0.24f, 0.76f, 0.16f));
+    case DEMO_GLYPH_HIDE:
+        return Either(Either(Segment(0.22f, 0.28f, 0.5f, 0.56f, 0.14f), Segment(0.78f, 0.28f, 0.5f, 0.56f, 0.14f)),
+                      Box(0.2f, 0.68f, 0.8f, 0.8f));
+    }
+    return Box(0, 0, 0, 0);
+}
+
+// The region grown by the width in every direction (sampled in sixteen directions).
+Region Grown(Region r, float width)
+{
+    return [=](float x, float y) {
+        if (r(x, y)) return true;
+        for (int k = 0; k < 16; k++)
+        {
+            const float a = 6.2831853f * (float)k / 16.0f;
+            if (r(x + width * std::cos(a), y + width * std::sin(a))) return true;
+        }
+        return false;
+    };
+}
+} // namespace
+
+TextureDesc DemoGlyphTexture(const char *name, DemoGlyph glyph)
+{
+    TextureDesc t = SolidColourTexture(name, kSize, 0x00000000u);
+    t.BlendMode = 1;
+    const Canvas c{&t.Texels};
+    const Region shape = GlyphRegion(glyph);
+    c.Paint(0xFF101418u, Grown(shape, 0.06f));
+    c.Paint(0xFFFFFFFFu, shape);
+    return t;
+}

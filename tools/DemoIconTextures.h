@@ -58,3 +58,20 @@ void AppendDemoIconTextures(std::vector<TextureDesc> &textures, const DemoIconRo
 {
     AppendDemoIconTextures(textures, rows, N, style);
 }
+
+// The replay controls' glyphs: a white pictogram (tinted by its image's colour) with a dark outline,
+// on clear, so that it reads over any picture.
+enum DemoGlyph
+{
+    DEMO_GLYPH_PLAY,         // a triangle pointing on
+    DEMO_GLYPH_PAUSE,        // two bars
+    DEMO_GLYPH_SLOW,         // a small triangle trailing dots
+    DEMO_GLYPH_SKIP_BACK,    // a bar and two triangles pointing back
+    DEMO_GLYPH_SKIP_FORWARD, // two triangles pointing on and a bar
+    DEMO_GLYPH_CAMERA,       // a camera's body and lens
+    DEMO_GLYPH_EXIT,         // a cross
+    DEMO_GLYPH_HIDE,         // a chevron pointing down onto a bar
+};
+
+// A 64 x 64 glyph known by its name's hash.
+TextureDesc DemoGlyphTexture(const char *name, DemoGlyph glyph);

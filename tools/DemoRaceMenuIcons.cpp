@@ -3,6 +3,13 @@
 #include "base/StringHash.h"
 #include "tools/DemoIconTextures.h"
 
+const char *const kDemoReplayButtons[DEMO_REPLAY_BUTTONS] = {"REPLAY_PLAY",  "REPLAY_PAUSE",       "REPLAY_SLOW", "SKIP_BACK",
+                                                           "SKIP_FORWARD", "REPLAY_MOVE_CAMERA", "REPLAY_EXIT", "REPLAY_HIDE"};
+const char *const kDemoReplayButtonResources[DEMO_REPLAY_BUTTONS] = {
+    "HUD\\REPLAY_ICON_PLAY.tga",         "HUD\\REPLAY_ICON_PAUSE.tga",  "HUD\\REPLAY_ICON_SLOW.tga",
+    "HUD\\REPLAY_ICON_SKIP_BACK.tga",    "HUD\\REPLAY_ICON_SKIP_FORWARD.tga", "HUD\\REPLAY_ICON_CAMERA.tga",
+    "HUD\\REPLAY_ICON_EXIT.tga",         "HUD\\REPLAY_ICON_HIDE.tga"};
+
 void AppendDemoRaceMenuIcons(std::vector<TextureDesc> &textures)
 {
     // The pause menu: resume, restart (the dyno's restart option shows it too), back to free
@@ -32,4 +39,12 @@ void AppendDemoRaceMenuIcons(std::vector<TextureDesc> &textures)
         {"POPUP_ICON_IDLE", 0xEA570722u, 0xFF607088u, DEMO_ICON_ALERT},
     };
     AppendDemoIconTextures(textures, kPopup, DEMO_ICON_ONE_HUE);
+    // The replay controls' glyphs, white for the buttons' colours, in the buttons' order.
+    static const char *const kGlyphNames[DEMO_REPLAY_BUTTONS] = {
+        "REPLAY_ICON_PLAY",         "REPLAY_ICON_PAUSE",  "REPLAY_ICON_SLOW", "REPLAY_ICON_SKIP_BACK",
+        "REPLAY_ICON_SKIP_FORWARD", "REPLAY_ICON_CAMERA", "REPLAY_ICON_EXIT", "REPLAY_ICON_HIDE"};
+    static const DemoGlyph kGlyphs[DEMO_REPLAY_BUTTONS] = {
+        DEMO_GLYPH_PLAY,         DEMO_GLYPH_PAUSE,  DEMO_GLYPH_SLOW, DEMO_GLYPH_SKIP_BACK,
+        DEMO_GLYPH_SKIP_FORWARD, DEMO_GLYPH_CAMERA, DEMO_GLYPH_EXIT, DEMO_GLYPH_HIDE};
+    for (int i = 0; i < DEMO_REPLAY_BUTTONS; i++) textures.push_back(DemoGlyphTexture(kGlyphNames[i], kGlyphs[i]));
 }
