@@ -342,24 +342,27 @@ FEngPackageDesc DemoHudPackage(const char *name)
         }
     // The free-roam pop-up, its objects known by hash: the icon, its frame, glow and key image,
     // the message image and its count, and two further images.
+    // The badge and the images the code gives textures are white (their textures' own colours);
+    // the frame and glow are amber washes, the backing a dark plate with a faint shadow.
     const struct
     {
         const char *Name;
         uint32_t Hash;
         float X, Y, Size;
+        uint32_t Colour;
         std::initializer_list<const char *> Scripts;
     } popups[] = {
-        {"PopupIcon", 0x50910822, 250, -60, 48, {"Pulse"}},
-        {"PopupFrame", 0xA206A0B4, 250, -60, 56, {"pulse", "static"}},
-        {"PopupGlow", 0x0A729B1B, 250, -60, 64, {"pulse"}},
-        {"PopupKey", 0x3B1B624A, 250, -60, 24, {"pulse", "Blink"}},
-        {"PopupMessage", 0x4B9B8F5A, 250, -60, 40, {"animation", "static", "Hide"}},
-        {"PopupBacking", 0x99F665F4, 250, -60, 60, {}},
-        {"PopupShadow", 0xB996A84C, 250, -60, 60, {}},
+        {"PopupIcon", 0x50910822, 250, -60, 48, 0xFFFFFFFF, {"Pulse"}},
+        {"PopupFrame", 0xA206A0B4, 250, -60, 56, 0x80FFB020, {"pulse", "static"}},
+        {"PopupGlow", 0x0A729B1B, 250, -60, 64, 0x60FFD060, {"pulse"}},
+        {"PopupKey", 0x3B1B624A, 250, -60, 24, 0xFFFFFFFF, {"pulse", "Blink"}},
+        {"PopupMessage", 0x4B9B8F5A, 250, -60, 40, 0xFFFFFFFF, {"animation", "static", "Hide"}},
+        {"PopupBacking", 0x99F665F4, 250, -60, 60, 0xC0101820, {}},
+        {"PopupShadow", 0xB996A84C, 250, -60, 60, 0x40000000, {}},
     };
     for (const auto &o : popups)
     {
-        FEngObjectDesc image = Image(0, o.Name, o.X, o.Y, o.Size, o.Size, 0xFFFFFFFF, o.Scripts);
+        FEngObjectDesc image = Image(0, o.Name, o.X, o.Y, o.Size, o.Size, o.Colour, o.Scripts);
         image.NameHash = o.Hash;
         // The message image goes with "Hide" and comes back with "static" (its "animation" runs
         // after the screen gives it its sender's colour).
