@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
+#include "fe/online/OnlineLobbyRoom.h"
 #include "fe/online/ISPConnectScreen.h"
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
@@ -110,4 +111,5 @@ void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
+    RegisterOnlineLobbyRoomScreens();
 }
