@@ -17,6 +17,7 @@
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineLobbyPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
@@ -1023,6 +1024,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
     if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
+    if (IsDemoOnlineLobbyPackage(package)) return DemoOnlineLobbyPackage(package);
     return Package(package);
 }
 

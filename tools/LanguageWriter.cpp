@@ -28,6 +28,7 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineLobbyPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
@@ -337,6 +338,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineLoginStrings(l, german);
     AddDemoOnlineCarLotStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
+    AddDemoOnlineLobbyStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);

@@ -283,13 +283,17 @@ const LobbyGameItem *UIOLLobbyRoom::SelectedItem() const
 
 void UIOLLobbyRoom::RefreshGameList(bool keep)
 {
-    char remembered[64] = "";
-    if (Games.CurrentEntry != nullptr)
+    // The game the player chose is remembered across rebuilds: a search empties the list before
+    // its games arrive, and the choice must not fall to the first game listed meanwhile.
+    if (const LobbyGameItem *chosen = SelectedItem())
     {
-        FEngSPrintf(remembered, sizeof(remembered), "%s", ((const LobbyGameItem *)Games.CurrentEntry)->Cells[0]);
+        if (!SelectionByRebuild)
+            FEngSPrintf(ChosenGame, sizeof(ChosenGame), "%s", chosen->Cells[0]);
         if (Games.CurrentRow != nullptr)
             Games.CurrentRow->SetScript(Games.CurrentRow->UnHighlightScript, "UnHighlight");
     }
+    char remembered[64];
+    FEngSPrintf(remembered, sizeof(remembered), "%s", ChosenGame);
     Games.DeleteAllEntries();
     int games = 0;
     LobbyGameRoom &room = LobbyGameRoom::Get();
@@ -339,11 +343,15 @@ void UIOLLobbyRoom::RefreshGameList(bool keep)
     Games.CurrentEntry = nullptr;
     Games.FirstVisible = Games.EntryHead;
     Games.TopIndex = Games.EntryHead != nullptr ? 1 : 0;
+    SelectionByRebuild = 0;
     if (remembered[0] != 0 && FindRowByText(1, remembered))
     {
     }
     else if (games > 0)
+    {
         Games.SelectIndex(0);
+        SelectionByRebuild = 1;
+    }
     Games.CurrentRow = Games.RowOfEntry(Games.CurrentEntry);
     if (Games.CurrentRow != nullptr)
         Games.CurrentRow->SetScript(Games.CurrentRow->HighlightScript, "Highlight");
@@ -452,6 +460,7 @@ bool UIOLLobbyRoom::FindRowByText(int column, const char *text)
         if (Games.CurrentRow != nullptr)
             Games.CurrentRow->SetScript(Games.CurrentRow->HighlightScript, "Highlight");
         Games.Refresh(true);
+        SelectionByRebuild = 0;
         return true;
     }
     return false;
@@ -487,6 +496,7 @@ void UIOLLobbyRoom::MoveSelection(int direction)
         }
         Games.SelectPrev();
     }
+    SelectionByRebuild = 0;
     UpdateLockIcons();
 }
 

@@ -132,6 +132,9 @@ class UIOLLobbyRoom : public MenuScreen
     void HighlightTab();
     void HandleMouse();
     void SetRankedCar(const LobbyGameRecord *game);
+    // A text input on a search field (empty, at most 32 characters), unless the last input ended
+    // less than 0.75 s ago.
+    void StartSearchInput(uint32_t field);
     static int OnSearchReply(const LobbyEvent *reply, void *context);
     static int OnJoinReply(const LobbyEvent *reply, void *context);
     static void OnGameRoomEvent(int event, const LobbyGameRecord *game, void *context);
@@ -159,10 +162,13 @@ class UIOLLobbyRoom : public MenuScreen
     uint32_t InputEnded = 0;
     uint8_t InputEverEnded = 0;
     uint32_t SearchField = 0;
+    // The display name of the game last chosen (by the player, or the first listed), and whether
+    // the selection now is the rebuild's own pick of the first game.
+    char ChosenGame[64] = "";
+    uint8_t SelectionByRebuild = 0;
 
   private:
     void BuildRows();
-    void StartSearchInput(uint32_t field);
     void ShowStatistics();
     void MoveSelection(int direction);
 };

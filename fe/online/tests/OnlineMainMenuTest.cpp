@@ -3,6 +3,7 @@
 // leave question (also while a medium dialog hides the menu from the pad), how the connection's
 // status object starts with the menu, and the pause of its input while a lost connection is shown.
 #include "fe/online/LobbyDisconnectHandler.h"
+#include "fe/online/OnlineLobbyRoom.h"
 #include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineMessages.h"
 #include "fe/online/tests/OnlineScreensFixture.h"
@@ -150,11 +151,16 @@ TEST_F(OnlineMainMenuTest, AnIconWhoseScreenIsMissingSaysItIsNotAvailable)
     SetOnlineMenuState(OL_STATE_ONLINE);
     UIOnlineMainMenu *menu = Open<UIOnlineMainMenu>(OL_MAIN_PACKAGE);
     ASSERT_NE(menu, nullptr);
+    // The lobby icon's screen is there: it opens the lobby room at once.
     Send(menu, FE_MESSAGE_BUTTON_PRESSED);
-    EXPECT_TRUE(Showing(FENotAvailableLabel())) << DialogText();
+    EXPECT_FALSE(Showing(FENotAvailableLabel())) << DialogText();
     Frames(2);
-    EXPECT_TRUE(FEngIsPackageActive(OL_MAIN_PACKAGE));
-    EXPECT_FALSE(FEngIsPackageActive(OL_LOBBY_PACKAGE));
+    EXPECT_NE(dynamic_cast<UIOLLobbyRoom *>(FEngFindMenuScreen(OL_LOBBY_PACKAGE)), nullptr);
+    FEngSwitchPackage(OL_LOBBY_PACKAGE, OL_MAIN_PACKAGE, nullptr);
+    Frames(2);
+    FEResetDialogs();
+    menu = Menu();
+    ASSERT_NE(menu, nullptr);
     // The car icon (its package is there, its screen not) refuses after the exit animation; OK
     // brings the menu back, whose strip takes the pad again.
     DismissDialog(gFECurrentDialog.Handle);
