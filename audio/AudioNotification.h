@@ -43,7 +43,8 @@ int GetLastStoppedFrontEndSound();
 int GetFrontEndSoundStopCount();
 
 // The speed of the garage's turntable: the absolute orbit yaw speed the garage hands over while the
-// car turns on its disc.
+// car turns on its disc. No sound reads it: the turntable sound (front-end sound 73) plays as it is,
+// started and stopped by the garage.
 extern float GarageTurntableSpeed;
 
 // Starts or stops the shops' nitrous purge sound through the audio manager (when there is one);

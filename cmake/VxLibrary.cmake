@@ -65,14 +65,14 @@ function(vx_benchmark name source)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark vx_benchmark_main)
 endfunction()
 
-# vx_discover_tests(TARGET LABELS <labels...> [ENVIRONMENT <VAR=value...>] [SERIAL]): registers a
+# vx_discover_tests(TARGET LABELS <labels...> [ENVIRONMENT <VAR=value...>] [SERIAL] [RESOURCE_LOCK <name>]): registers a
 # test executable's tests as gtest_discover_tests does at test time, with properties whose values
 # are lists. gtest_discover_tests flattens every list it is given among its PROPERTIES into the
 # property pairs (a second label becomes a property name and RUN_SERIAL is lost), so the
 # properties are set by a file CTest reads after the discovered tests, on the list the discovery
 # fills.
 function(vx_discover_tests target)
-  cmake_parse_arguments(A "SERIAL" "" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "RESOURCE_LOCK" "LABELS;ENVIRONMENT" ${ARGN})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_discovered)
   set(props "LABELS [==[${A_LABELS}]==]")
   if(A_ENVIRONMENT)
@@ -80,6 +80,9 @@ function(vx_discover_tests target)
   endif()
   if(A_SERIAL)
     string(APPEND props " RUN_SERIAL TRUE")
+  endif()
+  if(A_RESOURCE_LOCK)
+    string(APPEND props " RESOURCE_LOCK ${A_RESOURCE_LOCK}")
   endif()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
   file(WRITE ${file} "if(${target}_discovered)\n  set_tests_properties(\${${target}_discovered} PROPERTIES ${props})\nendif()\n")

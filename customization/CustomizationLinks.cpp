@@ -41,6 +41,12 @@ static int NoRatingPoints(int, int, const CarPart *) { return 0; }
 static int NoMagazineUnlock(int) { return 0; }
 static void NoRaceLaunch() {}
 static void DrawNoMeter(float, float, bool) {}
+static void NoUniqueParts(const IconScrollerMenu *, UniquePartEntries *out)
+{
+    out->CategoryMode = 0;
+    out->Slot = -1;
+    out->Count = 0;
+}
 
 // Milliseconds of the performance counter, in 1/4000 s.
 static uint32_t CounterTicks()
@@ -53,7 +59,7 @@ static const CustomizationLinks sDefaultLinks = {
     KeepNoCash,     NoCareerEvent,   NoMagazines,      NoEnvironmentMap, NoScene,        NoMemcardRequest,
     RunMemcardOperation, CounterTicks,   NoShopReaction,   NoCarLot,       UnlockedAtLevel,  NoUnlockAll,
     CareerUnlocked, OnlineUnlocked,  PartUnlocked,     NoRaceCar,      KeepNoRaceCar,    NoGarage,
-    NoRatingPoints, NoMagazineUnlock, NoRaceLaunch,     NoRaceLaunch,   DrawNoMeter,
+    NoRatingPoints, NoMagazineUnlock, NoRaceLaunch,     NoRaceLaunch,   DrawNoMeter,    NoUniqueParts,
 };
 
 CustomizationLinks gCustomizationLinks = sDefaultLinks;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class IconOption;
+class IconScrollerMenu;
 class RideInfo;
 struct CarPart;
 
@@ -39,6 +40,22 @@ struct MagazinePageRecord
 static_assert(sizeof(MagazinePageRecord) == 64, "magazine page record");
 static_assert(__builtin_offsetof(MagazinePageRecord, Id) == 40, "magazine page record");
 static_assert(__builtin_offsetof(MagazinePageRecord, Kind) == 46, "magazine page record");
+
+enum
+{
+    UNIQUE_PART_ENTRIES_MAX = 64,
+};
+
+// The entries a unique-part menu offers, as the shop gives them for its screen: performance
+// categories 0..8 (category mode) or the parts of one slot.
+struct UniquePartEntries
+{
+    uint8_t CategoryMode;
+    int32_t Slot;  // the slot the screen shows (parts only)
+    int32_t Count;
+    int32_t Categories[UNIQUE_PART_ENTRIES_MAX];
+    const CarPart *Parts[UNIQUE_PART_ENTRIES_MAX];
+};
 
 struct CustomizationLinks
 {
@@ -95,6 +112,9 @@ struct CustomizationLinks
     // Redraws the shop's reputation meter: the owned ride's value and, when visible, the
     // preview's for comparison.
     void (*RefreshAssetMeter)(float value, float compared, bool compareVisible);
+    // The shop's list of entries for a unique-part menu of a screen, with the screen's mode;
+    // an empty list when the shop offers none.
+    void (*GetUniquePartEntries)(const IconScrollerMenu *menu, UniquePartEntries *out);
 };
 
 // The reactions of the shop screens' own options.

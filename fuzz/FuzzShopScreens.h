@@ -99,6 +99,8 @@ class FuzzShopScreens
         gCustomizationLinks.IsPlayerCarModelReady = [](int) { return true; };
         gCustomizationLinks.GarageAnimateCarPart = [](int, bool, float) {};
         gCustomizationLinks.LaunchRaceFromFE = [] {};
+        // The unique-reward screen lists the task's reward through the shop screens' links.
+        InstallShopScreenLinks();
         TheFEDatabase.GameMode = 0;
         TheFEDatabase.GetRaceOptions().SetRaceType(0);
         Garage().Reset(0);

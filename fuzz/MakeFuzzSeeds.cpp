@@ -2361,6 +2361,45 @@ static bool WriteHttpSeeds(const std::string &dir)
         b.WriteBytes(text, std::strlen(text));
         ok &= WriteSeed(dir, "emailaddress", index++, b);
     }
+    // LAN directory datagrams, each behind its five bytes (sender and port, length, list
+    // capacity / 4, clock step): an announcement from 127.0.0.2, its copy under the
+    // target's own id from 127.0.0.1:9999, a query, the withdrawal, and a record a byte short.
+    const auto lanRecord = [](uint32_t id, const char *name, const char *transport) {
+        std::string r(384, '\0');
+        r.replace(0, 3, "gZJ");
+        r[3] = 10;
+        for (int i = 0; i < 4; i++) r[(size_t)(4 + i)] = (char)(id >> (24 - 8 * i));
+        if (name[0] == 0) r.replace(8, 1, "?");
+        else r.replace(8, 5, "QRVH2");
+        r.replace(40, std::strlen(name), name);
+        r.replace(72, 6, "9900|1");
+        r.replace(264, std::strlen(transport), transport);
+        return r;
+    };
+    const auto lanDatagram = [](uint8_t sender, const std::string &record, int length, uint8_t capacity, uint8_t step) {
+        std::string out;
+        out += (char)sender;
+        out += (char)(length & 255);
+        out += (char)(length >> 8);
+        out += (char)capacity;
+        out += (char)step;
+        return out + record.substr(0, (size_t)length);
+    };
+    const std::string announcement = lanRecord(7, "HOSTA", "TCP:~1:9900\tUDP:~1:3658:3658");
+    const std::string lanSeeds[] = {
+        lanDatagram(0x06, announcement, 384, 64, 1),
+        lanDatagram(0x06, announcement, 384, 64, 1) + lanDatagram(0x05, lanRecord(1, "OWN", "TCP:~1:1"), 384, 8, 4),
+        lanDatagram(0x02, lanRecord(0, "", ""), 384, 1, 0) + lanDatagram(0x06, announcement, 384, 40, 80),
+        lanDatagram(0x06, announcement, 384, 64, 1) + lanDatagram(0x06, lanRecord(7, "HOSTA", ""), 384, 64, 1),
+        lanDatagram(0x06, announcement, 383, 64, 1),
+    };
+    index = 0;
+    for (const std::string &seed : lanSeeds)
+    {
+        ByteWriter b;
+        b.WriteBytes(seed.data(), seed.size());
+        ok &= WriteSeed(dir, "lanrecord", index++, b);
+    }
     return ok;
 }
 

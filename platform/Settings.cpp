@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -512,4 +513,18 @@ const char *PlatformSettingsTakeWarning()
 int PlatformSettingsFileReads()
 {
     return sFileReads;
+}
+
+bool PlatformSettingsUserInAmerica()
+{
+    static const char kGeo[] = "Control Panel\\International\\Geo";
+    static const char kInternational[] = "Control Panel\\International";
+    char text[257];
+    if (PlatformSettingsKeyExists(PLATFORM_SETTINGS_CURRENT_USER, kGeo))
+        return PlatformSettingsRead(PLATFORM_SETTINGS_CURRENT_USER, kGeo, "Nation", text, sizeof(text)) &&
+               (std::strcmp(text, "244") == 0 || std::strcmp(text, "39") == 0);
+    if (!PlatformSettingsKeyExists(PLATFORM_SETTINGS_CURRENT_USER, kInternational) ||
+        !PlatformSettingsRead(PLATFORM_SETTINGS_CURRENT_USER, kInternational, "Locale", text, sizeof(text)))
+        return false;
+    return strcasecmp(text, "00000409") == 0 || strcasecmp(text, "00001009") == 0 || strcasecmp(text, "00000C0C") == 0;
 }

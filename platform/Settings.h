@@ -25,6 +25,10 @@ enum PlatformSettingsRoot
 bool PlatformSettingsKeyExists(PlatformSettingsRoot root, const char *key);
 // Copies a value as text; false when it is missing or does not fit.
 bool PlatformSettingsRead(PlatformSettingsRoot root, const char *key, const char *value, char *out, int outSize);
+// Whether the user's nation (the "Geo" key's "Nation": 244 or 39), else the
+// locale ("00000409", "00001009" or "00000C0C"), is in America; false when
+// neither says so (a "Geo" key without a readable nation decides alone).
+bool PlatformSettingsUserInAmerica();
 // Writes (or replaces) a value; false when the file cannot be written.
 bool PlatformSettingsWrite(PlatformSettingsRoot root, const char *key, const char *value, const char *text);
 // Removes a value; true when it is gone afterwards.

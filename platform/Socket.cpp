@@ -98,6 +98,12 @@ int PlatformSocketSetBroadcast(PlatformSocket s, bool on)
     return Answer(setsockopt(s, SOL_SOCKET, SO_BROADCAST, &value, sizeof(value)));
 }
 
+int PlatformSocketSetReuseAddress(PlatformSocket s, bool on)
+{
+    const int value = on ? 1 : 0;
+    return Answer(setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value)));
+}
+
 int PlatformSocketSetTtl(PlatformSocket s, int ttl)
 {
     return Answer(setsockopt(s, IPPROTO_IP, IP_TTL, &ttl, sizeof(ttl)));

@@ -51,6 +51,9 @@ void PlatformSocketClose(PlatformSocket s);
 int PlatformSocketShutdown(PlatformSocket s, int how);
 int PlatformSocketSetBroadcast(PlatformSocket s, bool on);
 int PlatformSocketSetTtl(PlatformSocket s, int ttl);
+// Lets other sockets of this machine bind the same address and port (each
+// receives the datagrams sent to a broadcast address).
+int PlatformSocketSetReuseAddress(PlatformSocket s, bool on);
 int PlatformSocketBind(PlatformSocket s, const void *address, int length);
 int PlatformSocketConnect(PlatformSocket s, const void *address, int length);
 int PlatformSocketListen(PlatformSocket s, int backlog);

@@ -202,6 +202,24 @@ static bool StartLogin(const LobbyServerSettings &settings, const char *body, Lo
     char name[LOBBY_NAME_TEXT];
     const int nameRead = LobbyReadText(body, "NAME", name, sizeof(name));
     const int passwordRead = LobbyReadText(body, "PASS", request->Job.Password, sizeof(request->Job.Password));
+    if (settings.OpenLogin)
+    {
+        // No hash: the name is the login, and nothing about a password is kept.
+        OPENSSL_cleanse(request->Job.Password, sizeof(request->Job.Password));
+        if (nameRead != 1 || name[0] == 0) return false;
+        if (LobbyDatabaseFindAccount(settings.Database, name, &request->Account) != LOBBY_DB_OK)
+        {
+            LobbyAccountRecord account;
+            std::memset(&account, 0, sizeof(account));
+            std::snprintf(account.Name, sizeof(account.Name), "%s", name);
+            if (LobbyDatabaseAddAccount(settings.Database, account) != LOBBY_DB_OK ||
+                LobbyDatabaseFindAccount(settings.Database, name, &request->Account) != LOBBY_DB_OK)
+                return false;
+        }
+        request->Known = true;
+        request->Job.Passed = true;
+        return false;
+    }
     if (nameRead == 1 && passwordRead == 1 &&
         LobbyDatabaseFindAccount(settings.Database, name, &request->Account) == LOBBY_DB_OK)
     {
@@ -428,8 +446,11 @@ static void HandleUserInfo(const LobbyServerSettings &settings, const char *body
     }
     char reply[REPLY_TEXT] = "";
     TagFieldSetString(reply, sizeof(reply), "PERS", persona.Name);
-    TagFieldSetString(reply, sizeof(reply), "STAT", stats.Stat);
-    TagFieldSetString(reply, sizeof(reply), "LMSTAT", stats.LastMonthStat);
+    char wire[LOBBY_STATS_TEXT];
+    LobbyStatsWireText(stats.Stat, wire, sizeof(wire));
+    TagFieldSetString(reply, sizeof(reply), "STAT", wire);
+    LobbyStatsWireText(stats.LastMonthStat, wire, sizeof(wire));
+    TagFieldSetString(reply, sizeof(reply), "LMSTAT", wire);
     TagFieldSetInt(reply, sizeof(reply), "LGAME", stats.LastGame);
     Reply(out, LobbyTag("user"), 0, reply);
 }
@@ -452,7 +473,9 @@ static void HandleOnline(const LobbyServerSettings &settings, const char *body, 
     char reply[REPLY_TEXT] = "";
     TagFieldSetInt(reply, sizeof(reply), "I", int32_t(persona.Id & 0x7FFFFFFF));
     TagFieldSetString(reply, sizeof(reply), "N", persona.Name);
-    TagFieldSetString(reply, sizeof(reply), "S", stats.Stat);
+    char wire[LOBBY_STATS_TEXT];
+    LobbyStatsWireText(stats.Stat, wire, sizeof(wire));
+    TagFieldSetString(reply, sizeof(reply), "S", wire);
     TagFieldSetString(reply, sizeof(reply), "X", aux);
     Reply(out, LobbyTag("onln"), 0, reply);
 }

@@ -41,6 +41,10 @@ struct LobbyServerSettings
     // messenger ticket (MTIC) and port (MPRT).
     struct MessengerService *Messenger;
     uint16_t MessengerPort;
+    // The LAN lobby: "auth" with a name and no password logs in under that
+    // name (its account made on first use, with no password kept); no other
+    // account of the server has a password either.
+    bool OpenLogin;
 };
 
 // The settings' clocks, or the system's.

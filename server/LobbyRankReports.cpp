@@ -53,12 +53,28 @@ static bool TierRange(const uint32_t thresholds[RANK_TIERS], int tier, int64_t *
     return *below < 0 || *below > *lowest;
 }
 
-static void SnapshotEntry(std::vector<uint8_t> *out, const LobbyRankEntry &entry, int place)
+static void ReadStats(const char *text, int32_t values[STAT_VALUES]);
+static void WriteHexList(const int32_t *values, int count, char *out, int capacity);
+
+// A ladder entry: name, points, place, and the data text of the race type's counters as the game
+// reads it (points, wins, other places; the board of this month from the month's statistics).
+static void SnapshotEntry(const LobbyServerSettings &settings, std::vector<uint8_t> *out, const LobbyRankEntry &entry,
+                          int place, int raceType, bool month)
 {
-    char body[128] = "";
+    char body[192] = "";
     TagFieldSetString(body, sizeof(body), "N", entry.Name);
     TagFieldSetInt(body, sizeof(body), "P", entry.Points > 0x7FFFFFFF ? 0x7FFFFFFF : (int32_t)entry.Points);
     TagFieldSetInt(body, sizeof(body), "R", place);
+    LobbyStatsRecord stats;
+    if (raceType >= 0 && LobbyDatabaseGetStats(settings.Database, entry.Persona, &stats) == LOBBY_DB_OK)
+    {
+        int32_t values[STAT_VALUES];
+        ReadStats(month ? stats.LastMonthStat : stats.Stat, values);
+        const int g = 8 + 5 * raceType;
+        char data[40];
+        WriteHexList(&values[g], 3, data, sizeof(data));
+        TagFieldSetString(body, sizeof(body), "S", data);
+    }
     LobbyFrameAppend(out, LobbyTag("+snp"), 0, body);
 }
 
@@ -114,7 +130,7 @@ void LobbyHandleSnapshot(const LobbyServerSettings &settings, LobbySession *sess
     TagFieldSetInt(reply, sizeof(reply), "START", start);
     TagFieldSetInt(reply, sizeof(reply), "RANGE", count);
     LobbyFrameAppend(out, tag, 0, reply);
-    for (int i = 0; i < count; ++i) SnapshotEntry(out, entries[i], places[i]);
+    for (int i = 0; i < count; ++i) SnapshotEntry(settings, out, entries[i], places[i], raceType, kind == 3);
 }
 
 bool LobbyResultPlaces(const void *results, int bytes, int playerCount, char *key, int capacity)
@@ -163,6 +179,31 @@ static void WriteStats(const int32_t values[STAT_VALUES], char *text, int capaci
     text[0] = 0;
     for (int i = 0; i < STAT_VALUES && used < capacity; ++i)
         used += std::snprintf(text + used, (size_t)(capacity - used), "%s%d", i > 0 ? "," : "", values[i]);
+}
+
+// Values in hexadecimal, comma-separated, except after a value of eight digits (the reader takes
+// at most eight and a comma only after a shorter one).
+static void WriteHexList(const int32_t *values, int count, char *out, int capacity)
+{
+    int used = 0;
+    out[0] = 0;
+    bool separate = false;
+    for (int i = 0; i < count && used < capacity; ++i)
+    {
+        char number[16];
+        const int digits = std::snprintf(number, sizeof(number), "%x", (uint32_t)values[i]);
+        used += std::snprintf(out + used, (size_t)(capacity - used), "%s%s", separate ? "," : "", number);
+        separate = digits < 8;
+    }
+    if (used >= capacity) out[capacity - 1] = 0;
+}
+
+void LobbyStatsWireText(const char *stored, char *out, int capacity)
+{
+    if (out == nullptr || capacity <= 0) return;
+    int32_t values[STAT_VALUES];
+    ReadStats(stored != nullptr ? stored : "", values);
+    WriteHexList(values, STAT_VALUES, out, capacity);
 }
 
 static int32_t Capped(int64_t value)

@@ -27,6 +27,12 @@ const char *LobbyTierRecord();
 // The race type's thresholds from that record.
 void LobbyServerTierThresholds(int raceType, uint32_t thresholds[10]);
 
+// A stored statistics text (decimal values, comma-separated) as players read it: each value in
+// hexadecimal, the way the game unpacks a list of numbers ("l*"). The reader takes at most eight
+// digits of a number and a comma only after a shorter one, so a value of eight digits runs into
+// the next without a comma.
+void LobbyStatsWireText(const char *stored, char *out, int capacity);
+
 void LobbyHandleSnapshot(const LobbyServerSettings &settings, LobbySession *session, const char *body,
                          std::vector<uint8_t> *out);
 void LobbyHandleRankReport(const LobbyServerSettings &settings, LobbySession *session, const char *body,

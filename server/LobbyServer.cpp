@@ -71,7 +71,8 @@ struct LobbyServer
 {
     LobbyServerSettings Settings;
     LobbyDatabase *Database;
-    SSL_CTX *Tls;
+    SSL_CTX *Tls;   // null on the LAN: plain TCP
+    bool Lan;
     PlatformSocket Listeners[LOBBY_ROLES]; // by role; the web pages' only with pages
     uint16_t Ports[LOBBY_ROLES];
     WebPages Pages;
@@ -202,11 +203,15 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->KeepAliveIntervalMs = options.KeepAliveIntervalMs != 0 ? options.KeepAliveIntervalMs : kLobbyKeepAliveInterval;
     server->IdleTimeoutMs = options.IdleTimeoutMs != 0 ? options.IdleTimeoutMs : kLobbyIdleTimeout;
     char path[1024];
-    std::snprintf(path, sizeof(path), "%s/%s", options.DataFolder, kLobbyDatabaseFile);
-    server->Database = LobbyDatabaseOpen(path);
-    server->Tls = server->Database != nullptr ? MakeTlsContext(options.DataFolder) : nullptr;
+    std::snprintf(path, sizeof(path), "%s/%s", options.DataFolder != nullptr ? options.DataFolder : ".",
+                  kLobbyDatabaseFile);
+    server->Lan = options.Lan;
+    server->Database = LobbyDatabaseOpen(options.Lan ? ":memory:" : path);
+    server->Tls = server->Database != nullptr && !options.Lan ? MakeTlsContext(options.DataFolder) : nullptr;
     const int hashJobs = options.HashJobs > 0 ? options.HashJobs : kLobbyHashJobs;
-    server->Hasher = server->Tls != nullptr ? PasswordWorkerCreate(hashJobs) : nullptr;
+    server->Hasher = server->Tls != nullptr || (options.Lan && server->Database != nullptr)
+                         ? PasswordWorkerCreate(hashJobs)
+                         : nullptr;
     if (server->Hasher == nullptr)
     {
         LobbyServerDestroy(server);
@@ -217,6 +222,7 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     for (int role = 0; role < LOBBY_ROLES; ++role)
     {
         if (role == LOBBY_ROLE_WEB && options.PagesFolder == nullptr) continue;
+        if (options.Lan && role != LOBBY_ROLE_SERVER) continue;
         server->Listeners[role] = OpenListener(options.ListenAddress, ports[role], &server->Ports[role]);
         if (server->Listeners[role] == PLATFORM_SOCKET_NONE)
         {
@@ -225,7 +231,7 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
             return nullptr;
         }
     }
-    if (options.PagesFolder != nullptr)
+    if (options.PagesFolder != nullptr && !options.Lan)
     {
         char dotted[20];
         std::snprintf(server->Settings.WebAddress, sizeof(server->Settings.WebAddress), "https://%s:%u",
@@ -253,6 +259,8 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Messenger.Log = options.Log;
     server->Settings.Messenger = &server->Messenger;
     server->Settings.MessengerPort = server->Ports[LOBBY_ROLE_MESSENGER];
+    if (options.Lan) server->Settings.Messenger = nullptr;
+    server->Settings.OpenLogin = options.Lan;
     return server;
 }
 
@@ -326,17 +334,18 @@ static void AcceptConnections(LobbyServer *server, int role)
         LobbyConnection *c = nullptr;
         if (server->Connections.size() < LOBBY_MAX_CONNECTIONS && PlatformSocketName(s, &local, &localLength) == 0)
         {
-            tls = SSL_new(server->Tls);
-            c = tls != nullptr ? new (std::nothrow) LobbyConnection() : nullptr;
+            tls = server->Tls != nullptr ? SSL_new(server->Tls) : nullptr;
+            c = tls != nullptr || server->Tls == nullptr ? new (std::nothrow) LobbyConnection() : nullptr;
         }
-        if (c == nullptr || SSL_set_fd(tls, s) != 1)
+        if (c == nullptr || (tls != nullptr && SSL_set_fd(tls, s) != 1))
         {
             SSL_free(tls);
             delete c;
             PlatformSocketClose(s);
             continue;
         }
-        SSL_set_accept_state(tls);
+        if (tls != nullptr) SSL_set_accept_state(tls);
+        else c->HandshakeDone = true;
         c->Socket = s;
         c->Tls = tls;
         c->StartTick = c->LastReceiveTick = c->LastPingTick = NetTickCount();
@@ -352,6 +361,43 @@ static bool OnlyWaits(SSL *tls, int result)
 {
     const int error = SSL_get_error(tls, result);
     return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
+}
+
+// Reads what the connection has: bytes read, 0 when nothing waits, -1 when it
+// is closed or failed. Plain TCP on the LAN, TLS otherwise.
+static int ConnectionRead(LobbyConnection *c, void *space, int wanted)
+{
+    if (c->Tls == nullptr)
+    {
+        const int got = PlatformSocketReceive(c->Socket, space, wanted, nullptr, nullptr);
+        if (got > 0) return got;
+        if (got < 0 && PlatformSocketLastError() == PLATFORM_SOCKET_WOULD_BLOCK) return 0;
+        return -1;
+    }
+    ERR_clear_error();
+    const int got = SSL_read(c->Tls, space, wanted);
+    if (got > 0) return got;
+    const int result = OnlyWaits(c->Tls, got) ? 0 : -1;
+    ERR_clear_error();
+    return result;
+}
+
+// Bytes written, 0 when the socket takes nothing now, -1 when it failed.
+static int ConnectionWrite(LobbyConnection *c, const void *bytes, int length)
+{
+    if (c->Tls == nullptr)
+    {
+        const int wrote = PlatformSocketSend(c->Socket, bytes, length, nullptr, 0);
+        if (wrote > 0) return wrote;
+        if (wrote < 0 && PlatformSocketLastError() == PLATFORM_SOCKET_WOULD_BLOCK) return 0;
+        return -1;
+    }
+    ERR_clear_error();
+    const int wrote = SSL_write(c->Tls, bytes, length);
+    if (wrote > 0) return wrote;
+    const int result = OnlyWaits(c->Tls, wrote) ? 0 : -1;
+    ERR_clear_error();
+    return result;
 }
 
 // Hands a held command to the hashing thread when it has room.
@@ -397,12 +443,10 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
         if (c->Output.size() - c->Sent > kOutputBacklog) return;
         uint32_t wanted = 0;
         uint8_t *space = LobbyFrameSpace(&c->Input, &wanted);
-        ERR_clear_error();
-        const int got = SSL_read(c->Tls, space, (int)wanted);
+        const int got = ConnectionRead(c, space, (int)wanted);
         if (got <= 0)
         {
-            if (!OnlyWaits(c->Tls, got)) c->Closed = true;
-            ERR_clear_error();
+            if (got < 0) c->Closed = true;
             return;
         }
         c->LastReceiveTick = NetTickCount();
@@ -437,7 +481,7 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
             }
         }
     }
-    if (SSL_pending(c->Tls) > 0) server->MoreBuffered = true;
+    if (c->Tls != nullptr && SSL_pending(c->Tls) > 0) server->MoreBuffered = true;
 }
 
 // A page's request: read up to its blank line, answered once, and the
@@ -482,12 +526,10 @@ static void WriteOutput(LobbyConnection *c)
     while (!c->Closed && c->Sent < c->Output.size())
     {
         const size_t remaining = c->Output.size() - c->Sent;
-        ERR_clear_error();
-        const int wrote = SSL_write(c->Tls, c->Output.data() + c->Sent, (int)(remaining < 16384 ? remaining : 16384));
+        const int wrote = ConnectionWrite(c, c->Output.data() + c->Sent, (int)(remaining < 16384 ? remaining : 16384));
         if (wrote <= 0)
         {
-            if (!OnlyWaits(c->Tls, wrote)) c->Closed = true;
-            ERR_clear_error();
+            if (wrote < 0) c->Closed = true;
             return;
         }
         c->Sent += (size_t)wrote;
@@ -559,7 +601,7 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
     {
         // A connection whose command waits for its hash is not read meanwhile.
         short events = c->Waiting == HASH_NONE ? POLLIN : 0;
-        if (c->Sent < c->Output.size() || (!c->HandshakeDone && SSL_want_write(c->Tls))) events |= POLLOUT;
+        if (c->Sent < c->Output.size() || (!c->HandshakeDone && c->Tls != nullptr && SSL_want_write(c->Tls))) events |= POLLOUT;
         fds.push_back(pollfd{c->Socket, events, 0});
     }
     const int wait = server->MoreBuffered ? 0 : timeoutMs;

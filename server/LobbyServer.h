@@ -29,6 +29,10 @@ struct LobbyServerOptions
     const char *PagesFolder;
     uint16_t WebPort;
     uint16_t MessengerPort;   // 0: any free port
+    // The LAN lobby: plain TCP on the lobby port alone (no redirector, pages
+    // or messenger, no certificates), the database in memory (DataFolder is
+    // not read), and a login by name with no password (LobbyHandlers.h).
+    bool Lan;
 };
 
 enum

@@ -117,25 +117,7 @@ static bool ReadValue(const char *value, char *out, int outSize)
 
 void ReadLocaleTerritory()
 {
-    sSettings.Territory = TERRITORY_UK;
-    char text[257];
-    if (PlatformSettingsKeyExists(PLATFORM_SETTINGS_CURRENT_USER, "Control Panel\\International\\Geo"))
-    {
-        if (PlatformSettingsRead(PLATFORM_SETTINGS_CURRENT_USER, "Control Panel\\International\\Geo", "Nation", text,
-                                 sizeof(text)))
-        {
-            sSettings.Territory =
-                std::strcmp(text, "244") == 0 || std::strcmp(text, "39") == 0 ? TERRITORY_AMERICA : TERRITORY_UK;
-        }
-        return;
-    }
-    if (PlatformSettingsKeyExists(PLATFORM_SETTINGS_CURRENT_USER, "Control Panel\\International") &&
-        PlatformSettingsRead(PLATFORM_SETTINGS_CURRENT_USER, "Control Panel\\International", "Locale", text,
-                             sizeof(text)))
-    {
-        bool america = EqualNoCase(text, "00000409") || EqualNoCase(text, "00001009") || EqualNoCase(text, "00000C0C");
-        sSettings.Territory = america ? TERRITORY_AMERICA : TERRITORY_UK;
-    }
+    sSettings.Territory = PlatformSettingsUserInAmerica() ? TERRITORY_AMERICA : TERRITORY_UK;
 }
 
 void ReadInstallSettings()

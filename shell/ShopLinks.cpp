@@ -8,6 +8,7 @@
 #include "fe/career/CareerShopTables.h"
 #include "fe/career/PartUnlockTests.h"
 #include "fe/shops/ShopAssetMeter.h"
+#include "fe/shops/ShopScreens.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "race/rules/DynoManager.h"
 #include "race/rules/Race.h"
@@ -89,4 +90,5 @@ void InstallShopLinks()
     gCustomizationLinks.LaunchRaceFromFE = LaunchRaceFromFE;
     gCustomizationLinks.LaunchTestTrack = LaunchTestTrack;
     InstallShopAssetMeter();
+    InstallShopScreenLinks();
 }

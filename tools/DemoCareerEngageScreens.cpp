@@ -2,6 +2,7 @@
 
 #include "feng/input/FEPadMessages.h"
 #include "tools/DemoLabels.h"
+#include "tools/DemoPackageObjects.h"
 #include "tools/DemoPackageParts.h"
 
 #include <cstdio>
@@ -123,6 +124,7 @@ FEngPackageDesc MailboxPackage(const char *name)
     p.Objects.push_back(Label(guid++, "Category", 0x980822B3u, 0, -110, 0, "", kBodyFont, kCentreAcross));
     RowLooks(p.Objects.back(), 0xFFFFFFFFu);
     for (const char *script : {"Show", "Hide"}) p.Objects.back().Scripts.push_back(Script(script, 0));
+    DemoFillHideAndShow(p.Objects.back());
     const struct
     {
         const char *Name;
@@ -136,6 +138,7 @@ FEngPackageDesc MailboxPackage(const char *name)
                                    m.Hash == 0x31CF7EC2u ? 250 : 16, 0x80406080u, 1));
         p.Objects.back().Scripts.push_back(Script("Show", 0));
         p.Objects.back().Scripts.push_back(Script("Hide", 0));
+        DemoFillHideAndShow(p.Objects.back());
     }
     for (int i = 1; i <= 10; i++)
     {

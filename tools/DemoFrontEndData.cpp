@@ -12,6 +12,8 @@
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
+#include "tools/DemoOnlineRankingsPackages.h"
+#include "tools/DemoPackageObjects.h"
 #include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
@@ -19,6 +21,7 @@
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoOnlineLobbyPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
+#include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -208,8 +211,12 @@ void AddIconMenuStrip(FEngPackageDesc &p, const char *heading, int icons, const 
     FEngObjectDesc lock = Image(20, "LOCK_MASTER", 0, 30, 24, 24, 0xFFC02020, 0);
     FEngObjectDesc button = Image(21, "BUTTON_MASTER", 0, 30, 80, 20, 0xFFFFFFFF, 1);
     for (FEngObjectDesc *o : {&lock, &button})
+    {
         for (const char *script : {"SHOW", "HIDE", "FadeIn"})
             o->Scripts.push_back(Named(script, 0));
+        // The scroller hides both under an option that is neither locked nor shows its button.
+        DemoFillHideAndShow(*o, {"FadeIn"});
+    }
     p.Objects.push_back(lock);
     p.Objects.push_back(button);
     FEngObjectDesc arrows[2] = {Image(10, "ScrollBar_Arrow_1", -260, -40, 16, 32, 0xFFFFFFFF, 0),
@@ -339,19 +346,23 @@ void RaceMenuStrip(FEngPackageDesc &p, int options)
     {
         FEngObjectDesc o = Image(4 + i, indicators[i], 0, 60, 24, 24, 0xFFFFFFFF, 0);
         for (const char *script : {"SHOW", "HIDE", "FadeIn"}) o.Scripts.push_back(Named(script, 0));
+        DemoFillHideAndShow(o, {"FadeIn"});
         p.Objects.push_back(o);
     }
     p.Objects.push_back(Text(6, "ICON_TITLE", 0, 90, "", 2));
     p.Objects.push_back(Text(7, "", 0, 120, "", 2));
     FEngObjectDesc menu = Group(8, "MENU", 0, 0, 0.0f);
     for (const char *script : {"DIM", "UNDIM", "SHOW", "HIDE"}) menu.Scripts.push_back(Named(script, 0));
+    DemoFillHideAndShow(menu);
     p.Objects.push_back(menu);
     PassPadMessages(p);
 }
 
 void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
 {
-    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 560, 360, 0xC0101820, 0));
+    // The race menus stand on a dark panel; the replay's controls leave the replay in full view.
+    const bool replay = std::strcmp(name, "UI_ReplayControl.fng") == 0;
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 560, 360, replay ? 0x00101820u : 0xC0101820u, 0));
     const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
     if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
     {
@@ -424,28 +435,42 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         OptionPageObjects(p, name);
     else if (std::strcmp(name, "UI_ReplayControl.fng") == 0)
     {
-        p.Objects.push_back(Image(2, "ScrollBar_Backing", 0, 160, 400, 12, 0xFF404040, 0));
-        p.Objects.push_back(Image(3, "ScrollBar_fill", 0, 160, 400, 12, 0xFFE0A020, 0));
-        p.Objects.push_back(Image(4, "REPLAY_CURRENT", 0, 160, 6, 20, 0xFFFFFFFF, 0));
+        // The replay runs in the race, where the front end's textures are not loaded: the bar and
+        // the buttons draw the race display's white panel texture in their colours.
+        const uint32_t panel = (uint32_t)p.Resources.size();
+        p.Resources.push_back({kDemoHudPanelResource});
+        p.Objects.push_back(Image(2, "ScrollBar_Backing", 0, 160, 400, 12, 0xFF404040, panel));
+        p.Objects.push_back(Image(3, "ScrollBar_fill", 0, 160, 400, 12, 0xFFE0A020, panel));
+        p.Objects.push_back(Image(4, "REPLAY_CURRENT", 0, 160, 6, 20, 0xFFFFFFFF, panel));
         char marker[20];
         for (uint32_t i = 0; i < 8; i++)
         {
             std::snprintf(marker, sizeof(marker), "REPLAY_TIME_%u", i + 1);
-            p.Objects.push_back(Image(10 + i, marker, 0, 160, 4, 16, 0xFF60C0FF, 0));
+            p.Objects.push_back(Image(10 + i, marker, 0, 160, 4, 16, 0xFF60C0FF, panel));
         }
         const char *const laps[3] = {"LapNumber", "NumberLaps", "CurrentLapTime"};
         for (uint32_t i = 0; i < 3; i++)
             p.Objects.push_back(Text(20 + i, laps[i], -200.0f + 60.0f * (float)i + (i == 2 ? 300.0f : 0.0f), 130, "", 2));
+        // The controls' group is the menu object the screen hides and shows them by; its buttons
+        // are its children. A button's "HIDE" (and "BLINK_TO_HIDE") takes it away, its other
+        // scripts bring it back, the highlight in a warmer colour.
         FEngObjectDesc controls = Group(30, "CONTROLS", 0, 0, 0.0f);
+        controls.NameHash = kMenuObjectHash;
         for (const char *script : {"HIDE", "SHOW"}) controls.Scripts.push_back(Named(script, 0));
+        DemoFillHideAndShow(controls);
         p.Objects.push_back(controls);
         const char *const buttons[] = {"REPLAY_PLAY",  "REPLAY_PAUSE",       "REPLAY_SLOW", "SKIP_BACK",
                                        "SKIP_FORWARD", "REPLAY_MOVE_CAMERA", "REPLAY_EXIT", "REPLAY_HIDE"};
+        const uint32_t kHighlight = 0xFFFFD060u;
         for (uint32_t i = 0; i < 8; i++)
         {
-            FEngObjectDesc o = Image(40 + i, buttons[i], -150.0f + 60.0f * (float)i, 190, 24, 24, 0xFFFFFFFF, 0);
-            for (const char *script : {"HIGHLIGHT", "HIDE", "SHOW", "BLINK", "BLINK_TO_HIDE", "RESET_BUTTONS"})
+            FEngObjectDesc o = Image(40 + i, buttons[i], -150.0f + 60.0f * (float)i, 190, 24, 24, 0xFFFFFFFF, panel);
+            o.Parent = controls.GUID;
+            for (const char *script : {"HIDE", "SHOW", "BLINK", "RESET_BUTTONS"})
                 o.Scripts.push_back(Named(script, 0));
+            DemoFillHideAndShow(o, {"BLINK", "RESET_BUTTONS"});
+            o.Scripts.push_back(DemoColourScript("HIGHLIGHT", kHighlight));
+            o.Scripts.push_back(DemoColourScript("BLINK_TO_HIDE", 0x00FFFFFFu));
             p.Objects.push_back(o);
         }
         PassPadMessages(p);
@@ -1025,6 +1050,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
     if (IsDemoOnlineLobbyPackage(package)) return DemoOnlineLobbyPackage(package);
+    if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
+    if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
     return Package(package);
 }
 
@@ -1177,6 +1204,8 @@ void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureD
     AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
     AppendDemoOnlineMainMenuTextures(textures);
+    AppendDemoOnlineRankingsTextures(textures);
+    AppendDemoOnlineMessengerTextures(textures);
     AppendDemoAccessoryShopTextures(textures);
     AppendDemoCareerSponsorTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").

@@ -5,6 +5,7 @@
 #include "tools/CarDataWriter.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoPackageObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,7 @@ FEngObjectDesc String(uint32_t guid, const char *name, float x, float y, const c
 // The package's resources: the panel texture and the fonts.
 std::vector<FEngResourceDesc> HudResources()
 {
-    return {{"HUD\\HUD_PANEL.tga"}, {kDemoFonts[DEMO_FONT_BODY].Resource}, {kDemoFonts[DEMO_FONT_LARGE].Resource}};
+    return {{kDemoHudPanelResource}, {kDemoFonts[DEMO_FONT_BODY].Resource}, {kDemoFonts[DEMO_FONT_LARGE].Resource}};
 }
 
 FEngObjectDesc Group(uint32_t guid, const char *name, std::initializer_list<const char *> scripts)
@@ -360,10 +361,14 @@ FEngPackageDesc DemoHudPackage(const char *name)
     {
         FEngObjectDesc image = Image(0, o.Name, o.X, o.Y, o.Size, o.Size, 0xFFFFFFFF, o.Scripts);
         image.NameHash = o.Hash;
+        // The message image goes with "Hide" and comes back with "static" (its "animation" runs
+        // after the screen gives it its sender's colour).
+        DemoFillHideAndShow(image, {"static"});
         add(image);
     }
     FEngObjectDesc count = String(0, "PopupCount", 268, -78, "", {"Hide", "static"});
     count.NameHash = 0x668C9CD6;
+    DemoFillHideAndShow(count, {"static"});
     add(count);
     // Online play: the ticker, the race clock, the pre-race text and a name tag for each racer.
     add(String(0, "Online_DATA_01", 0, -176, ""));

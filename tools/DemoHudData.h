@@ -7,6 +7,10 @@
 
 #include <vector>
 
+// The race display's white panel texture, loaded through the race: in-race packages draw their
+// plain images with it.
+constexpr const char *kDemoHudPanelResource = "HUD\\HUD_PANEL.tga";
+
 // A one-player HUD package (as "HUD_SingleRace.fng"): the wrong-way image and its online
 // countdown, the start countdown (known by hash), the showcase clock, the getaway meter with its
 // state object (known by hash), the leader-board layout objects ("Leader_bottom",

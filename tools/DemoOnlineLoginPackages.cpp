@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "feng/input/FEPadMessages.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoPackageObjects.h"
 #include "tools/DemoPackageParts.h"
 
 #include <cstring>
@@ -196,6 +197,7 @@ void AddNewsObjects(FEngPackageDesc &p)
     ScrollBar(p, 80, "Scrollbar", 250, -160, 280);
     FEngObjectDesc help = Label(90, "HELP", 0, 0, 200, 0, "", kSmallFont, kCentreAcross);
     help.Scripts.push_back(Script("Hide", 0));
+    DemoFillHideAndShow(help);
     p.Objects.push_back(help);
     AddDialogButtons(p, 160);
 }

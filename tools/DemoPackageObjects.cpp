@@ -34,6 +34,28 @@ FEngScriptDesc DemoColourScript(const char *name, uint32_t argb)
     return s;
 }
 
+void DemoFillHideAndShow(FEngObjectDesc &o, std::initializer_list<const char *> showing)
+{
+    if (o.Start.size() < 4)
+        return;
+    const uint32_t argb = o.Start[3] << 24 | (o.Start[2] & 0xFF) << 16 | (o.Start[1] & 0xFF) << 8 | (o.Start[0] & 0xFF);
+    for (FEngScriptDesc &s : o.Scripts)
+    {
+        if (!s.Tracks.empty())
+            continue;
+        const bool hide = s.Name == "Hide" || s.Name == "HIDE";
+        bool show = s.Name == "Show" || s.Name == "SHOW";
+        for (const char *name : showing)
+            show = show || s.Name == name;
+        if (hide || show)
+        {
+            const uint32_t hash = s.NameHash;
+            s = DemoColourScript(s.Name.c_str(), hide ? argb & 0x00FFFFFFu : argb);
+            s.NameHash = hash;
+        }
+    }
+}
+
 void AddDemoMenuStripFrame(FEngPackageDesc &p, float width, uint32_t fill, uint32_t edge, const char *hint)
 {
     const uint32_t smallFont = 4;

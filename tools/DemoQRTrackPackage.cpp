@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "feng/input/FEPadMessages.h"
+#include "tools/DemoPackageObjects.h"
 #include "tools/DemoPackageParts.h"
 
 #include <cmath>
@@ -196,6 +197,7 @@ FEngPackageDesc DemoQRTrackSelectPackage()
     FEngObjectDesc icons = Placed(1, 60, "OL_ICON_GROUP", 0x2BAC0CEEu, 280, -212, 20, 20, 0xFF60D060, 0);
     for (const char *name : {"Show", "Hide"})
         icons.Scripts.push_back(Script(name, 0));
+    DemoFillHideAndShow(icons);
     p.Objects.push_back(icons);
     FEngObjectDesc online = Placed(1, 61, "ONLINE_PANEL", 0x4FD28546u, 0, 170, 600, 24, kPanel, 0);
     online.Flags |= 0x1;

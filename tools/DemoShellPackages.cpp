@@ -1,6 +1,7 @@
 #include "tools/DemoShellPackages.h"
 
 #include "feng/input/FEPadMessages.h"
+#include "tools/DemoPackageObjects.h"
 #include "tools/DemoPackageParts.h"
 
 using namespace DemoPackageParts;
@@ -19,6 +20,7 @@ FEngPackageDesc DemoPlayMoviePackage()
     FEngObjectDesc area = Placed(5, 3, "Subtitles", 0, 0, 190, 1, 1, 0xFFFFFFFF, 0);
     area.Scripts.push_back(Script("Show", 0));
     area.Scripts.push_back(Script("Hide", 0));
+    DemoFillHideAndShow(area);
     p.Objects.push_back(area);
     // The line shows a language label (none until the first line).
     FEngObjectDesc text = Placed(2, 4, "Subtitles_Text", 0, 0, 0, 1, 1, 0xFFFFFFFF, kBodyFont);

@@ -31,6 +31,9 @@ const float kMarkerOffsetX = 152.0f, kMarkerOffsetY = 165.0f; // the paint scree
 // Objects the screens know by hash only.
 const uint32_t kCartBox = 0x9FF84A88u, kCartTotal = 0x2F5E7DA3u, kEntryLabel = 0x6C9E933Eu;
 const uint32_t kLeftArrow = 0x26F1F64Bu, kRightArrow = 0x26F1F64Cu, kArrowAnimation = 0xDF422345u;
+const uint32_t kHeaderText = 0x42ADB44Cu;
+// The headings of the screens that do not set their header themselves.
+const uint32_t kPaintShopHeading = 0xB6AAECF7u, kDecalShopHeading = 0xD3C42620u;
 
 // An object at its top-left with the scripts the screens start on it, known by hash when given.
 FEngObjectDesc Placed(FEngPackageDesc &p, uint32_t type, const char *name, uint32_t hash, float x, float y, float w,
@@ -50,11 +53,7 @@ FEngObjectDesc Placed(FEngPackageDesc &p, uint32_t type, const char *name, uint3
         o.Flags = 0x2;
         o.Extra.U32(0x6A53, 1).Wide(0x7453, "");
     }
-    // The screens hide and show an object by its "Hide" and "Show" scripts: they take its alpha
-    // away and give its colour back.
-    for (FEngScriptDesc &s : o.Scripts)
-        if (s.Tracks.empty() && (s.Name == "Hide" || s.Name == "HIDE" || s.Name == "Show" || s.Name == "SHOW"))
-            s = DemoColourScript(s.Name.c_str(), s.Name[1] == 'i' || s.Name[1] == 'I' ? argb & 0x00FFFFFFu : argb);
+    DemoFillHideAndShow(o);
     return o;
 }
 
@@ -101,6 +100,23 @@ void AddCartTotal(FEngPackageDesc &p)
     Add(p, 2, "Player_cash", 0, 250, -180, 1, 1, 0xFF80E080);
 }
 
+// The header text (the main menu's title in its copies) shows a language label, or nothing.
+void SetHeading(FEngPackageDesc &p, uint32_t label)
+{
+    const uint32_t kCentreAcross = 1;
+    for (FEngObjectDesc &o : p.Objects)
+        if (o.Type == 2 && o.NameHash == kHeaderText)
+        {
+            o.Flags = label != 0 ? 0 : 0x2;
+            o.Extra = FEngFields();
+            o.Extra.U32(0x6A53, kCentreAcross);
+            if (label != 0)
+                o.Extra.U32(0x4853, label);
+            else
+                o.Extra.Wide(0x7453, "");
+        }
+}
+
 // An icon menu of `items` templates with the title, the menu object and its dims.
 FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
 {
@@ -130,6 +146,9 @@ FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
         if (o.Name == "BACKGROUND")
             o.Start = FEngObjectStart(1, 0, 0, 100.0f, 640, 480, backdrop);
     AddMenuScripts(p, {"DIM", "UNDIM", "FORWARD", "CALL"});
+    // The header keeps the main menu's place but not its title: it shows the heading given
+    // (0: none, for the screens that set it themselves and for the overlays).
+    SetHeading(p, 0);
     return p;
 }
 
@@ -138,8 +157,7 @@ FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
 // over.
 FEngPackageDesc PartsBrowser()
 {
-    FEngPackageDesc p = IconMenu(kPartsBrowser, 0, kShowroomBackdrop);
-    Add(p, 2, "HEADER_TEXT", 0x42ADB44Cu, 0, -200, 1, 1, 0xFFFFFFFF);
+    FEngPackageDesc p = IconMenu(kPartsBrowser, 0, kShowroomBackdrop); // its header is the row's title
     Add(p, 2, "ENTRY_LABEL", kEntryLabel, 0, 40, 1, 1, 0xFFE0C040);
     Add(p, 1, "CATEGORY_MASTER", 0, -48, -120, 96, 96, 0xFFFFFFFF);
     static const uint32_t kPresetColours[3] = {0xFFB0B0B0u, 0xFFE05030u, 0xFF30A0E0u};
@@ -180,6 +198,7 @@ FEngPackageDesc PartsBrowser()
 FEngPackageDesc Paint()
 {
     FEngPackageDesc p = IconMenu(kPaint, 4, kShowroomBackdrop);
+    SetHeading(p, kPaintShopHeading);
     for (int row = 0; row < 3; row++)
     {
         char group[24];
@@ -240,6 +259,7 @@ FEngPackageDesc VinylLayer()
 FEngPackageDesc DecalMain()
 {
     FEngPackageDesc p = IconMenu(kDecalMain, 8, kShowroomBackdrop);
+    SetHeading(p, kDecalShopHeading);
     Add(p, 1, "ITEM_ARROWS", kArrowAnimation, -10, 20, 20, 10, 0xFFE0A020, {"Animate"});
     Add(p, 1, "UP_ARROW", 0x640F0F22u, -10, -100, 20, 12, 0xFFFFFFFF);
     Add(p, 1, "DOWN_ARROW", 0x640F0F23u, -10, 90, 20, 12, 0xFFFFFFFF);
@@ -331,6 +351,7 @@ void AddDemoShopScreenStrings(LanguageDesc &language, bool german)
         {0x548B4385u, "REPLACE", "ERSETZEN"},
         {0x7758F62Du, "REMOVE", "ENTFERNEN"},
         // The decal screens.
+        {kDecalShopHeading, "DECALS", "AUFKLEBER"},
         {0x52DED91Du, "FRONT WINDOW", "FRONTSCHEIBE"},
         {0xAC7937B4u, "REAR WINDOW", "HECKSCHEIBE"},
         {0xDA88B711u, "LEFT DOOR", "LINKE T\xdcR"},

@@ -10,7 +10,9 @@
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoOnlineCarLotPackages.h"
+#include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
+#include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoShellScreens.h"
 
 #include "base/StringHash.h"
@@ -337,8 +339,10 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellDialogStrings(l, german);
     AddDemoOnlineLoginStrings(l, german);
     AddDemoOnlineCarLotStrings(l, german);
+    AddDemoOnlineMessengerStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
     AddDemoOnlineLobbyStrings(l, german);
+    AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);
     AddDemoCareerCribStrings(l, german);

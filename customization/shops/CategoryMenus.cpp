@@ -5,6 +5,7 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/PerformanceShop.h"
+#include "customization/shops/RimBrands.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/ShopOptions.h"
 #include "feng/widgets/IconScrollerMenu.h"
@@ -93,6 +94,49 @@ void BuildPerformanceCategoryMenu(IconScrollerMenu *menu)
     if (TheFEDatabase.IsCareerMode() && TheShopSession.entryKind == CUSTOMIZE_ORIGIN_SHOP)
         AddShopExtraOption(menu);
     RefreshMenuAtRememberedOption(menu);
+}
+
+// One option of the unique-part menu; null when it is not offered.
+static ShopOption *MakeUniquePartOption(const UniquePartEntries &entries, int i, int carType)
+{
+    if (entries.CategoryMode)
+    {
+        const int category = entries.Categories[i];
+        if (category < 0 || category >= NUM_MENU_PERFORMANCE_CATEGORIES)
+            return nullptr;
+        return new ("UniquePartOption")
+            ShopOption(SHOP_REACTION_UNIQUE_PART, category, GetCategoryIcon(category), GetCategoryLabel(category));
+    }
+    const CarPart *part = entries.Parts[i];
+    if (part == nullptr || (entries.Slot == CARSLOT_FRONT_WHEEL && !RimFitsCarType(part, carType)))
+        return nullptr;
+    ShopOption *option = new ("UniquePartOption")
+        ShopOption(SHOP_REACTION_UNIQUE_PART, entries.Slot, GetPartCameraView(entries.Slot), GetPartAnimView(entries.Slot));
+    if (option != nullptr)
+        option->Part = part;
+    return option;
+}
+
+void BuildUniquePartMenu(IconScrollerMenu *menu)
+{
+    if (menu == nullptr)
+        return;
+    UniquePartEntries entries = {};
+    gCustomizationLinks.GetUniquePartEntries(menu, &entries);
+    const int count = entries.Count < 0                         ? 0
+                      : entries.Count > UNIQUE_PART_ENTRIES_MAX ? UNIQUE_PART_ENTRIES_MAX
+                                                                : entries.Count;
+    const int carType = TheShopSession.ownedRide.GetCarType();
+    for (int i = 0; i < count; i++)
+    {
+        ShopOption *option = MakeUniquePartOption(entries, i, carType);
+        if (option != nullptr && AddToMenu(menu, option) == nullptr)
+            break; // no icon left for it
+    }
+    FEIconScroller &scroller = menu->Scroller;
+    scroller.Current = nullptr;
+    scroller.CurrentIndex = 0;
+    scroller.Layout();
 }
 
 int GetChosenRimBrand(int carType)

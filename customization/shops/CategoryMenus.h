@@ -23,5 +23,11 @@ bool IsPerformanceCategoryLocked(int category);
 // (levels 1..2 only in a career event of class "CC_MEGALOW").
 IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label);
 
+// The unique-part menu: the shop's entries for the menu's screen become its options (the shop
+// reacts to them): in category mode one per performance category 0..8, otherwise one per part of
+// the screen's slot (value the slot, the part carried), a rim only when it fits the car. The menu
+// is laid out with no current option.
+void BuildUniquePartMenu(IconScrollerMenu *menu);
+
 // The rim brand chosen for a car type (byte 2 of its rim field); -1 for no car type.
 int GetChosenRimBrand(int carType);

@@ -214,6 +214,8 @@ void LeaveTuning(const char *screenPackage)
     case TUNING_RETURN_CAREER:
         SetFrontEndCurrentPackage("UI_CareerCrib.fng");
         context.CareerReturn = 1;
+        // The front end comes back at the crib: it loads with the crib's platform, not the showroom.
+        SetCribPlatformRequested(true);
         break;
     case TUNING_RETURN_PERFORMANCE:
         SetFrontEndCurrentPackage("UI_ChoosePerformanceCategory.fng");

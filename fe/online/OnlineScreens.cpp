@@ -8,11 +8,14 @@
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineMainMenu.h"
+#include "fe/online/OnlineChatDialog.h"
+#include "fe/online/OnlineMessenger.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
+#include "fe/online/RankingsScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/screens/FEDialogs.h"
@@ -88,6 +91,11 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_DISCONNECT_BG_PACKAGE, CreateUIOnlineDisconnectBG, 0},
     {OL_DISCONNECT_PACKAGE, CreateUIOnlineDisconnect, 0},
     {OL_MAIN_PACKAGE, CreateUIOnlineMainMenu, 0x4405},
+    {OL_RANKINGS_PACKAGE, CreateUIOnlineRankingsMenu, 0x4405},
+    {OL_RANKINGS_PERSONAL_PACKAGE, CreateUIOnlinePersonalRankings, 0x4401},
+    {OL_RANKINGS_OVERALL_PACKAGE, CreateUIOnlineOverallRankings, 0x4405},
+    {OL_RANKINGS_MONTHLY_PACKAGE, CreateUIOnlineMonthlyRankings, 0x4401},
+    {OL_VIEW_CAREER_PACKAGE, CreateUIOnlineViewCareer, 0x400},
 };
 
 } // namespace
@@ -112,4 +120,6 @@ void RegisterOnlineScreens()
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
     RegisterOnlineLobbyRoomScreens();
+    RegisterOnlineMessengerScreens();
+    RegisterOnlineChatScreens();
 }

@@ -17,6 +17,7 @@
 #include "fe/shops/PartSelectionScreen.h"
 #include "fe/shops/PerformanceShopScreens.h"
 #include "fe/shops/TuningMenuScreen.h"
+#include "customization/CustomizationLinks.h"
 #include "feng/screens/ScreenFactory.h"
 
 static const FEScreenRow kShopScreens[] = {
@@ -54,4 +55,24 @@ void RegisterShopScreens()
                  FERegisterScreenRows(kAccessoryShopScreens, ACCESSORY_SHOP_SCREENS) &&
                  FERegisterScreenRows(kPerformanceShopScreens, PERFORMANCE_SHOP_SCREENS) &&
                  FERegisterScreenRows(kTuningMenuScreens, TUNING_MENU_SCREENS);
+}
+
+// The shop's own options hand every menu message here. Only the unique-part menu's options reach
+// a screen: the other menus' screens build options of their own classes.
+static void ReactShopOption(int reaction, IconOption *, const char *package, uint32_t message)
+{
+    switch (reaction)
+    {
+    case SHOP_REACTION_UNIQUE_PART:
+        ReactToUniqueReward(package, message);
+        break;
+    default:
+        break;
+    }
+}
+
+void InstallShopScreenLinks()
+{
+    gCustomizationLinks.ReactShopOption = ReactShopOption;
+    gCustomizationLinks.GetUniquePartEntries = GetUniqueRewardEntries;
 }

@@ -7,6 +7,7 @@
 #include "cars/parts/CarSlots.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/magazines/CareerNotifier.h"
+#include "customization/shops/CategoryMenus.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/RimBrands.h"
 #include "customization/shops/ShopSlotMaps.h"
@@ -19,20 +20,28 @@
 
 static const uint32_t kHeaderText = 0x42ADB44Cu;
 
-UniqueRewardItem::UniqueRewardItem(uint32_t icon, uint32_t label, int slot, const CarPart *part,
-                                   int performanceIndex)
-    : IconOption(icon, label, 0, performanceIndex), Slot(slot), Part(part), PerformanceIndex(performanceIndex)
-{
-    ActAtOnce = 1;
-}
-
-void UniqueRewardItem::Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+void ReactToUniqueReward(const char *package, uint32_t message)
 {
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
     ShowShopQuestion(package, UNIQUE_TEXT_TAKE, UNIQUE_MESSAGE_TAKE, UNIQUE_MESSAGE_STAY);
     SetDismissedByOtherDialogMsg(UNIQUE_MESSAGE_STAY);
     FEngSendMessageToPackage(FE_MESSAGE_ICON_START_DIM, package);
+}
+
+void GetUniqueRewardEntries(const IconScrollerMenu *, UniquePartEntries *out)
+{
+    const TaskPartList &reward = TheCareerSaveData.Engage.Parts;
+    const int listed = reward.Count < TASK_PART_LIST_SIZE ? reward.Count : TASK_PART_LIST_SIZE;
+    const int count = listed < UNIQUE_PART_ENTRIES_MAX ? listed : UNIQUE_PART_ENTRIES_MAX;
+    out->CategoryMode = reward.Performance ? 1 : 0;
+    out->Slot = reward.Slot;
+    out->Count = count < 0 ? 0 : count;
+    for (int i = 0; i < out->Count; i++)
+    {
+        out->Categories[i] = reward.PerformanceTypes[i];
+        out->Parts[i] = reward.Parts[i];
+    }
 }
 
 MenuScreen *CreateUniquesBrowser(const FEScreenCreateData *data)
@@ -53,29 +62,11 @@ void UniquesBrowser::Setup()
 
 void UniquesBrowser::BuildList()
 {
-    const TaskPartList &reward = TheCareerSaveData.Engage.Parts;
-    performanceMode = reward.Performance;
-    const int count = reward.Count < TASK_PART_LIST_SIZE ? reward.Count : TASK_PART_LIST_SIZE;
-    for (int i = 0; i < count; i++)
-    {
-        UniqueRewardItem *item = nullptr;
-        if (performanceMode)
-        {
-            const int index = reward.PerformanceTypes[i];
-            item = new ("UniquePerfItem") UniqueRewardItem(GetCategoryIcon(index), GetCategoryLabel(index), -1,
-                                                            nullptr, index);
-        }
-        else
-        {
-            const CarPart *part = reward.Parts[i];
-            if (part == nullptr || (reward.Slot == CARSLOT_FRONT_WHEEL && !RimFitsCarType(part, TheShopSession.ownedRide.GetCarType())))
-                continue;
-            item = new ("PackageCategoryItem") UniqueRewardItem(GetPartCameraView(reward.Slot),
-                                                                 GetPartAnimView(reward.Slot), reward.Slot, part, -1);
-        }
-        if (item == nullptr || !AddOption(item))
-            break;
-    }
+    performanceMode = TheCareerSaveData.Engage.Parts.Performance ? 1 : 0;
+    BuildUniquePartMenu(this);
+    // A press asks at once, over the row.
+    for (int i = 1; i <= Scroller.Count(); i++)
+        Scroller.ItemAt(i)->ActAtOnce = 1;
     if (Scroller.Count() > 0)
     {
         Scroller.SetCurrent(Scroller.First());
@@ -86,17 +77,17 @@ void UniquesBrowser::BuildList()
 void UniquesBrowser::UpdateHeaderTexts()
 {
     FEngSetStringLabel(PackageName, kHeaderText, UNIQUE_HEADER_LABEL);
-    const UniqueRewardItem *item = Current();
+    const ShopOption *item = Current();
     if (item == nullptr)
         return;
     const uint32_t title = FEHashUpper("ICON_TITLE");
     if (performanceMode)
     {
         FEngSetStringLabel(PackageName, title, item->LabelHash);
-        TheShopSession.MarkUniquePerformancePart(item->PerformanceIndex);
+        TheShopSession.MarkUniquePerformancePart(item->Value);
         return;
     }
-    if (item->Slot == CARSLOT_FRONT_WHEEL)
+    if (item->Value == CARSLOT_FRONT_WHEEL)
     {
         const char *brand = BrandDisplayName(item->Part->GetBaseNameKey());
         FEngPrintf(PackageName, title, "%s %s %d\"", brand != nullptr ? brand : "", GetPartDisplayName(item->Part),
@@ -104,7 +95,7 @@ void UniquesBrowser::UpdateHeaderTexts()
     }
     else
         FEngPrintf(PackageName, title, "%s", GetPartDisplayName(item->Part));
-    TheShopSession.Preview(item->Slot, item->Part);
+    TheShopSession.Preview(item->Value, item->Part);
 }
 
 void UniquesBrowser::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
@@ -131,20 +122,20 @@ void UniquesBrowser::NotificationMessage(uint32_t message, FEObject *object, uin
         TheCareerSaveData.Engage.FinishEvent();
         break;
     case UNIQUE_MESSAGE_TAKE: {
-        const UniqueRewardItem *item = Current();
+        const ShopOption *item = Current();
         if (item == nullptr)
             break;
         if (performanceMode)
         {
-            session.InstallUniquePerformancePart(item->PerformanceIndex);
+            session.InstallUniquePerformancePart(item->Value);
             TheCareerNotifier.ScheduleType9();
         }
         else
         {
             // A reward is given, not sold: it is recorded on the career car without a charge.
-            session.Install(item->Slot, item->Part);
+            session.Install(item->Value, item->Part);
             if (GarageCarRecord *car = TheCareerSaveData.GetCurrentCareerCar())
-                car->MarkPartOwned(item->Slot, item->Part);
+                car->MarkPartOwned(item->Value, item->Part);
             TheCareerNotifier.ScheduleType8();
         }
         TheCareerSaveData.Engage.FinishEvent();

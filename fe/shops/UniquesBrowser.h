@@ -3,12 +3,11 @@
 // visual parts of one slot or performance parts. Highlighting an entry tries it on, accepting it
 // asks and fits it; the player may also leave without one. Either way the task is finished and
 // the shop closes into the test drive.
-#include "feng/widgets/IconOption.h"
+#include "customization/CustomizationLinks.h"
+#include "customization/shops/ShopOptions.h"
 #include "feng/widgets/IconScrollerMenu.h"
 
 #include <cstdint>
-
-struct CarPart;
 
 enum : uint32_t
 {
@@ -20,19 +19,6 @@ enum : uint32_t
     UNIQUE_TEXT_LEAVE = 0x20D0D219u,
 };
 
-// A reward entry: a visual part of a slot, or (Performance set) a fixed performance category
-// given by its index. Pressing it asks whether to take it.
-class UniqueRewardItem : public IconOption
-{
-  public:
-    UniqueRewardItem(uint32_t icon, uint32_t label, int slot, const CarPart *part, int performanceIndex);
-    void Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
-
-    int32_t Slot;
-    const CarPart *Part;
-    int32_t PerformanceIndex; // -1 for a visual part
-};
-
 class UniquesBrowser : public IconScrollerMenu
 {
   public:
@@ -42,7 +28,9 @@ class UniquesBrowser : public IconScrollerMenu
     void Setup() override;
     void BuildList();
 
-    UniqueRewardItem *Current() const { return static_cast<UniqueRewardItem *>(Scroller.GetCurrent()); }
+    // The highlighted reward: a performance category (its value) or a part of the slot (its
+    // value the slot); null with no entries.
+    ShopOption *Current() const { return static_cast<ShopOption *>(Scroller.GetCurrent()); }
 
     uint8_t leaving = 0;
     uint8_t performanceMode = 0;
@@ -50,3 +38,9 @@ class UniquesBrowser : public IconScrollerMenu
 };
 
 MenuScreen *CreateUniquesBrowser(const FEScreenCreateData *data);
+
+// The shop's list for the unique-part menu: the engaged task's reward (performance categories or
+// the parts of one slot).
+void GetUniqueRewardEntries(const IconScrollerMenu *menu, UniquePartEntries *out);
+// The shop's reaction to a reward entry: a press asks whether to take it and dims the row.
+void ReactToUniqueReward(const char *package, uint32_t message);

@@ -119,6 +119,11 @@ int FESoundEventNoLeftRight(int event)
     return event == FE_SOUND_LEFT || event == FE_SOUND_RIGHT ? 0 : event;
 }
 
+int FESoundEventBackOnly(int event)
+{
+    return event == FE_SOUND_BACK ? event : 0;
+}
+
 int FESoundEventFilterNoMoves(int event)
 {
     return event >= FE_SOUND_LEFT && event <= FE_SOUND_DOWN ? 0 : event;

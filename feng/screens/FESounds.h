@@ -85,7 +85,9 @@ void FEPlaySoundId(int id);
 // The car renderer's garage part sounds play through FEPlaySoundId (from start-up).
 void InstallCarRenderSoundLinks();
 
-// Sound-event filters: no up and down (and no back unless allowed); no left and right; no moves.
+// Sound-event filters: no up and down (and no back unless allowed); no left and right; back only;
+// no moves.
 int FESoundEventNoUpDown(int event, bool backAllowed);
 int FESoundEventNoLeftRight(int event);
+int FESoundEventBackOnly(int event);
 int FESoundEventFilterNoMoves(int event);

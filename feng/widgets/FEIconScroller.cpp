@@ -67,6 +67,7 @@ bool FEIconScroller::AddOption(IconOption *option)
     NextTemplate++;
     option->Icon = icon;
     FEngGetObjectSize(icon, &option->StoredWidth, &option->StoredHeight);
+    FEngGetObjectCenter(icon, &option->StoredCentreX, &option->StoredCentreY);
     option->Colour = 0xFFFFFFFFu;
     if (Horizontal)
         option->OffsetX = RunningOffset;
@@ -92,6 +93,7 @@ void FEIconScroller::RemoveAll()
         {
             FEngSetObjectWidth(option->Icon, option->StoredWidth);
             FEngSetObjectHeight(option->Icon, option->StoredHeight);
+            FEngSetObjectCenter(option->Icon, option->StoredCentreX, option->StoredCentreY);
         }
         delete option;
     }

@@ -33,7 +33,8 @@ class FEIconScroller
     // Adds an option on the next template Image ("<prefix><n>"). Without one the option is
     // destroyed and false returned. The first option becomes current.
     bool AddOption(IconOption *option);
-    // Puts every icon back at its stored size and frees the options.
+    // Puts every icon back where it was when its option was added (its size and its centre) and
+    // frees the options.
     void RemoveAll();
 
     // Moves the current option one step (-1 or +1): clamped at the ends, or wrapping with Wrap

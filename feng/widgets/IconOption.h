@@ -43,6 +43,8 @@ class IconOption : public bNode
     uint8_t ShowButton = 0;
     float StoredWidth = 0.0f; // icon size when the option was added
     float StoredHeight = 0.0f;
+    float StoredCentreX = 0.0f; // icon centre when the option was added
+    float StoredCentreY = 0.0f;
     uint32_t LabelHash;       // title label
     uint32_t DescriptionHash; // 0: none
     float Factors[4] = {1.0f, 1.0f, 1.0f, 1.0f};

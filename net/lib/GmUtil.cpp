@@ -89,6 +89,35 @@ int GmUtilStart(GmUtil *gmutil, uint32_t flags, const char *addressText)
     return 0;
 }
 
+static void ReleaseLanDirectories(GmUtil *gmutil)
+{
+    LanDirectoryClose(gmutil->LanLookup);
+    LanDirectoryClose(gmutil->LanAnnounce);
+    gmutil->LanLookup = nullptr;
+    gmutil->LanAnnounce = nullptr;
+}
+
+static LanDirectory *LookupDirectory(GmUtil *gmutil)
+{
+    if (gmutil == nullptr) return nullptr;
+    if (gmutil->LanLookup == nullptr) gmutil->LanLookup = LanDirectoryOpen(GMUTIL_LAN_ENTRIES);
+    return gmutil->LanLookup;
+}
+
+uint32_t GmUtilLanLookup(GmUtil *gmutil, const char *gameId, const char *name)
+{
+    LanDirectory *d = LookupDirectory(gmutil);
+    return d != nullptr ? LanDirectoryLookup(d, gameId, name, nullptr, 0) : 0;
+}
+
+int GmUtilLanList(GmUtil *gmutil, const char *gameId, char *destination, int capacity)
+{
+    if (destination == nullptr || capacity < LAN_MIN_LIST_CAPACITY) return -1;
+    destination[0] = 0;
+    LanDirectory *d = LookupDirectory(gmutil);
+    return d != nullptr ? LanDirectoryList(d, gameId, "", destination, capacity, false) : 0;
+}
+
 CommTransport *GmUtilPoll(GmUtil *gmutil)
 {
     if (gmutil == nullptr) return nullptr;
@@ -120,6 +149,7 @@ CommTransport *GmUtilPoll(GmUtil *gmutil)
     }
     for (int i = 0; i < GMUTIL_ENTRIES; i++)
         if (i != chosen) DropEntry(&gmutil->Entries[i]);
+    ReleaseLanDirectories(gmutil);
     return t;
 }
 
@@ -127,6 +157,7 @@ void GmUtilReset(GmUtil *gmutil)
 {
     if (gmutil == nullptr) return;
     for (GmUtilEntry &e : gmutil->Entries) DropEntry(&e);
+    ReleaseLanDirectories(gmutil);
     gmutil->Flags = 0;
 }
 

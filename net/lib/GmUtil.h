@@ -8,6 +8,7 @@
 // GameLink and move single messages in and out of it.
 #include "net/lib/CommTransport.h"
 #include "net/lib/GameLink.h"
+#include "net/lib/LanDirectory.h"
 
 #include <cstdint>
 
@@ -26,6 +27,7 @@ enum
     GMUTIL_TEXT = 64,
     GMUTIL_TCP_GRACE_MS = 5000,  // TCP waits this long when a datagram kind is tried too
     GMUTIL_GAME_PORT = 3658,
+    GMUTIL_LAN_ENTRIES = 16,     // the look-up directory's table
 };
 
 struct GmUtilEntry
@@ -47,6 +49,8 @@ struct GmUtil
     int32_t InDepth;            // default 32
     uint32_t AnnounceValue;     // stored by advf
     GmUtilEntry Entries[GMUTIL_ENTRIES];
+    LanDirectory *LanLookup;    // opened on the first LAN list or look-up
+    LanDirectory *LanAnnounce;
 };
 
 // The constructors of the four entries' kinds, in entry order (UDP, SRP,
@@ -66,9 +70,17 @@ void GmUtilControl(GmUtil *gmutil, uint32_t selector, int32_t value);
 int GmUtilStart(GmUtil *gmutil, uint32_t flags, const char *addressText);
 // The chosen transport (the others destroyed), or null while none qualifies.
 CommTransport *GmUtilPoll(GmUtil *gmutil);
-// Destroys every transport and clears the flags.
+// Destroys every transport, releases both LAN directories and clears the flags.
 void GmUtilReset(GmUtil *gmutil);
 void GmUtilDestroy(GmUtil *gmutil);
+
+// The LAN directory's games of the id (every game for null) through the
+// utility's look-up directory, opened on first use with 16 entries: the
+// address of the first heard game of that name (0 when none), and its list
+// lines ("name\ttext\titem\n", none of this machine's own) in destination;
+// 0 when the directory cannot be opened, -1 for a capacity under 5.
+uint32_t GmUtilLanLookup(GmUtil *gmutil, const char *gameId, const char *name);
+int GmUtilLanList(GmUtil *gmutil, const char *gameId, char *destination, int capacity);
 
 // The connect text of an address text ("$" and eight hex digits) and a port:
 // the dotted address, the port twice, and the connection name ("#" and 16

@@ -180,6 +180,15 @@ int SocketBind(NetSocket *socket, const void *address, int length)
     return SocketResult(PlatformSocketBind(socket->Handle, address, length));
 }
 
+int SocketBindShared(NetSocket *socket, uint16_t port)
+{
+    if (socket != nullptr && socket->PlayedBack) return 0;
+    if (!Usable(socket) || socket->Type != NET_SOCKET_DATAGRAM) return NET_SOCKET_FAILED;
+    PlatformSocketSetReuseAddress(socket->Handle, true);
+    const PlatformSocketAddress a = SocketAddressMake(NetLoopbackOnly() ? 0x7FFFFFFFu : 0u, port);
+    return SocketResult(PlatformSocketBind(socket->Handle, &a, sizeof(a)));
+}
+
 int SocketConnect(NetSocket *socket, const void *address, int length)
 {
     if (socket == nullptr) return NET_SOCKET_FAILED;

@@ -67,6 +67,10 @@ NetSocket *SocketOpen(int family, int type, int protocol);
 int SocketClose(NetSocket *socket);
 int SocketShutdown(NetSocket *socket, int direction);
 int SocketBind(NetSocket *socket, const void *address, int length);
+// Binds a datagram socket to the port on any address, shared with the other
+// programs of this machine that bind it too (each hears the broadcasts sent
+// there); on 127.255.255.255 while the machine is held to loopback.
+int SocketBindShared(NetSocket *socket, uint16_t port);
 int SocketConnect(NetSocket *socket, const void *address, int length);
 int SocketListen(NetSocket *socket, int backlog);
 NetSocket *SocketAccept(NetSocket *socket, void *address, int *length);

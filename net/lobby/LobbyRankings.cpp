@@ -44,6 +44,7 @@ LobbyRankings::LobbyRankings()
 {
     std::memset(Lists, 0, sizeof(Lists));
     std::memset(Complete, 0, sizeof(Complete));
+    std::memset(Answered, 0, sizeof(Answered));
     std::memset(Expected, 0, sizeof(Expected));
     std::memset(gRankTierPoints, 0, sizeof(gRankTierPoints));
 }
@@ -60,6 +61,7 @@ void LobbyRankings::Reset()
         if (Lists[slot] != nullptr && client != nullptr) LobbyClientCloseList(client, slot + RANK_CHANNEL_FIRST, Lists[slot]);
     std::memset(Lists, 0, sizeof(Lists));
     std::memset(Complete, 0, sizeof(Complete));
+    std::memset(Answered, 0, sizeof(Answered));
     std::memset(Expected, 0, sizeof(Expected));
     std::memset(gRankTierPoints, 0, sizeof(gRankTierPoints));
 }
@@ -67,6 +69,7 @@ void LobbyRankings::Reset()
 void LobbyRankings::ClearComplete()
 {
     std::memset(Complete, 0, sizeof(Complete));
+    std::memset(Answered, 0, sizeof(Answered));
 }
 
 bool LobbyRankings::IsComplete(int channel) const
@@ -178,6 +181,7 @@ void LobbyRankings::OnSnapReply(LobbyClient *, const LobbyEvent *event, void *co
         return;
     }
     const int slot = channel - RANK_CHANNEL_FIRST;
+    self->Answered[slot] = 1;
     // No list is asked for more than a hundred entries: a larger or negative
     // RANGE from the server must not keep the command waiting for ever.
     self->Expected[slot] = range < 0 ? 0 : range > kRankTierEntries ? kRankTierEntries : range;
@@ -194,11 +198,16 @@ void LobbyRankings::OnListChanged(LobbyClient *, const LobbyEvent *event, void *
     const int channel = (int)event->Code;
     if (channel < RANK_CHANNEL_FIRST || channel > RANK_CHANNEL_LAST) return;
     const int slot = channel - RANK_CHANNEL_FIRST;
+    // A list counts only once its own request was answered: a refresh before that (the list was
+    // just opened) neither completes it nor ends another list's request in flight.
+    if (!self->Answered[slot] || self->Complete[slot]) return;
     // More entries than announced complete the list as well.
     if (self->Lists[slot] == nullptr || NetListCount(self->Lists[slot]) < self->Expected[slot]) return;
     self->Complete[slot] = 1;
     LobbyCore &core = LobbyCore::Get();
-    if (core.InFlight() != nullptr && core.InFlight()->Code == LobbyTag("snap")) core.CompleteCommand(event);
+    const LobbyCommand *flight = core.InFlight();
+    if (flight != nullptr && flight->Code == LobbyTag("snap") && TagFieldReadInt(flight->Body, "CHAN") == channel)
+        core.CompleteCommand(event);
 }
 
 const LobbySnapshotRecord *LobbyRankings::GetEntry(int index, int kind, int position) const

@@ -74,6 +74,7 @@ private:
 
     NetSortedList *Lists[kRankChannels];
     uint8_t Complete[kRankChannels];
+    uint8_t Answered[kRankChannels]; // the "snap" reply of the list's last request has come
     int32_t Expected[kRankChannels];
 };
 

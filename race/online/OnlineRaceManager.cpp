@@ -9,6 +9,7 @@
 #include "platform/Library.h"
 #include "race/world/Car.h"
 #include "race/online/OnlineNetLinks.h"
+#include "race/replay/Joylog.h"
 #include "race/rules/RaceParameters.h"
 #include "race/style/StyleMoment.h"
 #include "race/world/World.h"
@@ -567,6 +568,8 @@ static StartServerFn sStartServer;
 static StopServerFn sStopServer;
 static IsServerRunningFn sIsServerRunning;
 
+static bool StartLanServerLive(const char *name);
+
 static void ForgetServerLibrary()
 {
     PlatformFreeLibrary(sServerLibrary);
@@ -576,7 +579,15 @@ static void ForgetServerLibrary()
     sIsServerRunning = nullptr;
 }
 
+// The outcome of hosting is outside data: recorded, and on playback taken from
+// the log without loading the library or opening a socket.
 bool StartLanServer(const char *name)
+{
+    if (JoylogIsPlaying()) return JoylogValue(0, 1, JOYLOG_CHANNEL_NETWORK) != 0;
+    return JoylogValue(StartLanServerLive(name) ? 1u : 0u, 1, JOYLOG_CHANNEL_NETWORK) != 0;
+}
+
+static bool StartLanServerLive(const char *name)
 {
     if (sServerLibrary == nullptr)
     {

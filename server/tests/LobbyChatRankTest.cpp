@@ -568,3 +568,20 @@ TEST_F(LobbyChatRankTest, ALookUpMayTakeItsKeyFromTheRecordItFills)
 }
 
 } // namespace
+
+// The statistics are stored as decimal numbers and read by the game as hexadecimal ones ("l*"):
+// every value, small, of eight hexadecimal digits, or the largest, comes back as it was stored.
+TEST(LobbyStatsWireTest, TheGameReadsBackEveryStoredValue)
+{
+    const int32_t values[38] = {4500, 0, 25, 71500, 0x10000000, 412000000, 183400, 61250, 0x7FFFFFFF, 14, 9, 1};
+    std::string stored;
+    for (int i = 0; i < 38; i++)
+        stored += (i > 0 ? "," : "") + std::to_string(values[i]);
+    char wire[512];
+    LobbyStatsWireText(stored.c_str(), wire, sizeof(wire));
+    int32_t read[38];
+    std::memset(read, 0x55, sizeof(read));
+    EXPECT_EQ(TagFieldUnpack(wire, read, sizeof(read), "l*"), (int)sizeof(read));
+    for (int i = 0; i < 38; i++)
+        EXPECT_EQ(read[i], values[i]) << i << " in " << wire;
+}

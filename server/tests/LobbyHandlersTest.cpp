@@ -192,6 +192,43 @@ TEST_F(HandlerFixture, LoginPassesOnlyWithTheRightPasswordAndListsThePersonas)
     EXPECT_EQ(TagFieldGetAddress(TagFieldFind(again.Body.c_str(), "ADDR"), 0), 0x0A000002u);
 }
 
+TEST_F(HandlerFixture, TheLanLobbyLogsInByNameAndKeepsNoPassword)
+{
+    Settings.OpenLogin = true;
+    struct Case
+    {
+        const char *Body;
+        uint32_t Code;
+        const char *Name; // the account logged in, or null
+    };
+    const Case cases[] = {
+        {"NAME=HostA\nPASS=\n", 0, "HostA"},
+        {"NAME=hosta\nPASS=typed\n", 0, "HostA"},
+        {"NAME=Joiner\n", 0, "Joiner"},
+        {"PASS=\n", LobbyTag("pass"), nullptr},
+        {"NAME=\nPASS=\n", LobbyTag("pass"), nullptr},
+    };
+    for (const Case &c : cases)
+    {
+        LobbySession session;
+        LobbySessionStart(&session, LOBBY_ROLE_SERVER, 0x7F000002, 0x7F000001);
+        const LobbyReply r = One("auth", c.Body, &session);
+        EXPECT_EQ(r.Code, c.Code) << c.Body;
+        if (c.Name == nullptr)
+        {
+            EXPECT_EQ(session.Account, 0) << c.Body;
+            continue;
+        }
+        EXPECT_EQ(Field(r, "NAME"), c.Name) << c.Body;
+        LobbyAccountRecord stored;
+        ASSERT_EQ(LobbyDatabaseFindAccount(Database, c.Name, &stored), LOBBY_DB_OK) << c.Body;
+        EXPECT_EQ(session.Account, stored.Id) << c.Body;
+        // Nothing of a password is kept: no hash, no salt, no method.
+        const PasswordHash none{};
+        EXPECT_EQ(std::memcmp(&stored.Password, &none, sizeof(none)), 0) << c.Body;
+    }
+}
+
 TEST_F(HandlerFixture, RepeatedFailedLoginsCloseTheConnection)
 {
     MakeAccount("Driver", "GoodPass1");

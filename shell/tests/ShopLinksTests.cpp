@@ -1,8 +1,10 @@
 // What the shop links give the race side: the test drive's launch reads the tuning being edited in
 // a tuning visit, and the race coordinator asks the tuning menus for the screen of the ready dyno.
 #include "cars/garage/GarageCar.h"
+#include "customization/CustomizationLinks.h"
 #include "customization/tuning/TuningContext.h"
 #include "customization/tuning/TuningLinks.h"
+#include "fe/career/CareerSaveData.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "performance/TuningSettings.h"
 #include "race/RaceLinks.h"
@@ -68,4 +70,29 @@ TEST(ShopLinksTest, TuningAGarageCarLaunchesTheDynoEvent)
     ResetRaceLaunchLinks();
     ResetRaceLinks();
     ResetTuningLinks();
+}
+
+// The shop screens answer for their own options and give the unique-part menu the engaged task's
+// reward.
+TEST(ShopLinksTest, TheShopScreensReactToTheirOwnOptionsAndListTheTasksReward)
+{
+    ResetCustomizationLinks();
+    const auto defaultReaction = gCustomizationLinks.ReactShopOption;
+    InstallShopLinks();
+    EXPECT_NE(gCustomizationLinks.ReactShopOption, defaultReaction) << "the shop screens' reactions are installed";
+    const TaskPartList saved = TheCareerSaveData.Engage.Parts;
+    TaskPartList &reward = TheCareerSaveData.Engage.Parts;
+    reward = TaskPartList{};
+    reward.Performance = 1;
+    reward.Slot = -1;
+    for (int category : {6, 1})
+        reward.PerformanceTypes[reward.Count++] = category;
+    UniquePartEntries entries{};
+    gCustomizationLinks.GetUniquePartEntries(nullptr, &entries);
+    EXPECT_EQ(entries.CategoryMode, 1);
+    ASSERT_EQ(entries.Count, 2);
+    EXPECT_EQ(entries.Categories[0], 6);
+    EXPECT_EQ(entries.Categories[1], 1);
+    reward = saved;
+    ResetCustomizationLinks();
 }

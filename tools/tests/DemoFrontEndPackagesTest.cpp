@@ -130,29 +130,68 @@ TEST(DemoFrontEndPackages, EveryImageNamesATexture)
     EXPECT_GT(images, 500);
 }
 
-// The shop screens hide an object by playing its "Hide" script: a script with nothing in it leaves
-// the object showing (the package screen showed a check square beside every part, bought or not).
-// The library's masters are never drawn themselves.
-TEST(DemoFrontEndPackages, EveryShopHideScriptHidesItsObject)
+// The screens hide an object by playing its "Hide" script: a script with nothing in it leaves the
+// object showing (the package screen showed a check square beside every part, bought or not; the
+// icon menus a lock and a button bar under every option). Each one ends with the object's alpha
+// gone, and the object's "Show" gives it back.
+TEST(DemoFrontEndPackages, EveryHideScriptHidesItsObject)
 {
-    int hides = 0;
+    auto finalAlpha = [](const FEngScriptDesc &s) -> int {
+        for (const FEngTrackDesc &t : s.Tracks)
+            if (t.ValueType == 6 && !t.Keys.empty()) // a colour track
+                return (int)t.Keys.back().Value[3];
+        return -1;
+    };
+    int hides = 0, shows = 0;
     for (const std::string &name : GetDemoFrontEndPackageNames(nullptr))
     {
-        const char *n = name.c_str();
-        if (!IsDemoShopMenuPackage(n) && !IsDemoShopScreenPackage(n) && !IsDemoAccessoryShopPackage(n) &&
-            !IsDemoPerformanceShopPackage(n))
-            continue;
-        const FEngPackageDesc p = DemoFrontEndPackageDesc(n);
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(name.c_str());
         for (const FEngObjectDesc &o : p.Objects)
+        {
+            const FEngScriptDesc *hide = nullptr, *show = nullptr;
             for (const FEngScriptDesc &s : o.Scripts)
             {
-                if ((s.Name != "Hide" && s.Name != "HIDE") || o.Name == "LOCK_MASTER" || o.Name == "BUTTON_MASTER")
-                    continue;
-                hides++;
-                EXPECT_FALSE(s.Tracks.empty()) << name << " " << o.Name << " keeps showing when hidden";
+                if (s.Name == "Hide" || s.Name == "HIDE")
+                    hide = &s;
+                if (s.Name == "Show" || s.Name == "SHOW")
+                    show = &s;
             }
+            if (hide == nullptr)
+                continue;
+            hides++;
+            EXPECT_EQ(finalAlpha(*hide), 0) << name << " " << o.Name << " keeps showing when hidden";
+            if (show == nullptr)
+                continue;
+            shows++;
+            EXPECT_GT(finalAlpha(*show), 0) << name << " " << o.Name << " stays hidden when shown again";
+        }
     }
-    EXPECT_GT(hides, 10);
+    EXPECT_GT(hides, 40);
+    EXPECT_GT(shows, 30);
+}
+
+// The replay screen hides and shows its controls by the menu object's "HIDE" and "SHOW": that
+// object is the group holding the buttons, so the buttons go and come back with it.
+TEST(DemoFrontEndPackages, TheReplayControlsGoWithTheirMenuObject)
+{
+    const uint32_t kMenuObject = 0x47FF4E7Cu;
+    const FEngPackageDesc p = DemoFrontEndPackageDesc("UI_ReplayControl.fng");
+    const FEngObjectDesc *menu = nullptr;
+    for (const FEngObjectDesc &o : p.Objects)
+        if (o.NameHash == kMenuObject)
+            menu = &o;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Type, (uint32_t)FE_OBJECT_GROUP);
+    int buttons = 0;
+    for (const char *button : {"REPLAY_PLAY", "REPLAY_PAUSE", "REPLAY_SLOW", "SKIP_BACK", "SKIP_FORWARD",
+                               "REPLAY_MOVE_CAMERA", "REPLAY_EXIT", "REPLAY_HIDE"})
+        for (const FEngObjectDesc &o : p.Objects)
+            if (o.Name == button)
+            {
+                buttons++;
+                EXPECT_EQ(o.Parent, menu->GUID) << button;
+            }
+    EXPECT_EQ(buttons, 8);
 }
 
 // The hash a package's texture resource is found by: its file name without folder or extension,

@@ -461,3 +461,96 @@ TEST_F(ShopMenusTest, TheRaceCarIsShownInTheSecondDisplay)
     ShowRaceCarInGarage();
     EXPECT_EQ(sCarType, CarType("COUPE"));
 }
+
+// The unique-part menu over the shop's list: categories or the parts of a slot, a rim only when it
+// fits the car, laid out with nothing current; its options hand their messages to the shop.
+TEST_F(ShopMenusTest, UniquePartMenuOffersTheShopsEntriesWithNothingCurrent)
+{
+    static UniquePartEntries sEntries;
+    static const IconScrollerMenu *sAskedFor;
+    gCustomizationLinks.GetUniquePartEntries = [](const IconScrollerMenu *menu, UniquePartEntries *out) {
+        sAskedFor = menu;
+        *out = sEntries;
+    };
+    const CarPart *raceRim = Part("COUPE", CARSLOT_FRONT_WHEEL, "RIM_RACE_18");
+    const CarPart *muscleRim = Part("COUPE", CARSLOT_FRONT_WHEEL, "RIM_MUSCLE_18");
+    const CarPart *chromeRim = Part("COUPE", CARSLOT_FRONT_WHEEL, "RIM_CHROME_17");
+    const CarPart *spoiler = Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_LIP");
+    ASSERT_NE(raceRim, nullptr);
+    ASSERT_NE(muscleRim, nullptr);
+    ASSERT_NE(chromeRim, nullptr);
+    ASSERT_NE(spoiler, nullptr);
+    ASSERT_NE(muscleRim->GetWheelClass(), raceRim->GetWheelClass()) << "the muscle rim is of another wheel class";
+    struct Case
+    {
+        const char *Name;
+        bool CategoryMode;
+        int Slot;
+        std::vector<int> Categories;
+        std::vector<const CarPart *> Parts;
+        std::vector<int> Values;           // the options' values in order
+        std::vector<const CarPart *> Kept; // the parts they carry (part mode)
+    };
+    const Case cases[] = {
+        {"categories", true, -1, {4, 0, 8}, {}, {4, 0, 8}, {}},
+        {"a category out of range", true, -1, {9, 2, -1}, {}, {2}, {}},
+        {"rims", false, CARSLOT_FRONT_WHEEL, {}, {raceRim, muscleRim, chromeRim},
+         {CARSLOT_FRONT_WHEEL, CARSLOT_FRONT_WHEEL}, {raceRim, chromeRim}},
+        {"a spoiler and no part", false, CARSLOT_SPOILER, {}, {nullptr, spoiler}, {CARSLOT_SPOILER}, {spoiler}},
+        {"nothing", false, CARSLOT_SPOILER, {}, {}, {}, {}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        NewMenu();
+        sEntries = UniquePartEntries{};
+        sEntries.CategoryMode = c.CategoryMode ? 1 : 0;
+        sEntries.Slot = c.Slot;
+        for (int v : c.Categories)
+            sEntries.Categories[sEntries.Count++] = v;
+        for (const CarPart *p : c.Parts)
+            sEntries.Parts[sEntries.Count++] = p;
+        sAskedFor = nullptr;
+        BuildUniquePartMenu(Menu);
+        EXPECT_EQ(sAskedFor, Menu) << "the shop is asked for this menu's list";
+        EXPECT_EQ(Values(), c.Values);
+        EXPECT_EQ(GetCurrentMenuOption(Menu), nullptr) << "laid out with no current option";
+        EXPECT_EQ(Menu->Scroller.GetCurrentIndex(), 0);
+        for (int i = 1; i <= Menu->Scroller.Count(); i++)
+        {
+            const ShopOption *option = static_cast<const ShopOption *>(Option(i));
+            EXPECT_EQ(option->Reaction, SHOP_REACTION_UNIQUE_PART);
+            if (c.CategoryMode)
+            {
+                EXPECT_EQ(option->IconHash, GetCategoryIcon(option->Value));
+                EXPECT_EQ(option->LabelHash, GetCategoryLabel(option->Value));
+                continue;
+            }
+            EXPECT_EQ(option->Part, c.Kept[i - 1]);
+            EXPECT_EQ(option->IconHash, GetPartCameraView(c.Slot));
+            EXPECT_EQ(option->LabelHash, GetPartAnimView(c.Slot));
+        }
+    }
+    // A list longer than the package's icons stops at the last icon; a hostile count is bounded.
+    NewMenu();
+    sEntries = UniquePartEntries{};
+    sEntries.CategoryMode = 1;
+    sEntries.Count = 1000;
+    BuildUniquePartMenu(Menu);
+    EXPECT_EQ(Menu->Scroller.Count(), (int)kMenuIcons);
+    NewMenu();
+    sEntries.Count = -3;
+    BuildUniquePartMenu(Menu);
+    EXPECT_EQ(Menu->Scroller.Count(), 0);
+
+    // A press goes to the shop's reaction.
+    NewMenu();
+    sEntries = UniquePartEntries{};
+    sEntries.CategoryMode = 1;
+    sEntries.Categories[sEntries.Count++] = 3;
+    BuildUniquePartMenu(Menu);
+    ASSERT_EQ(Menu->Scroller.Count(), 1);
+    Option(1)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(sShopReactions, 1);
+    EXPECT_EQ(sLastReaction, SHOP_REACTION_UNIQUE_PART);
+}

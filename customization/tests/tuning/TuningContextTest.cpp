@@ -292,12 +292,16 @@ TEST_F(TuningContextTest, LeaveTuningReturnsByTheTarget)
         TheTuningContext.Begin(0, Car);
         TheTuningContext.ReturnTarget = target;
         TheTuningContext.Flags[1] = 1;
+        SetCribPlatformRequested(false);
         LeaveTuning(Package->Name);
         EXPECT_STREQ(GetFrontEndCurrentPackage(), targets[target]);
+        // Only the way back to the crib asks the front end's next load for the crib's platform.
+        EXPECT_EQ(IsCribPlatformRequested(), target == 0) << targets[target];
         EXPECT_EQ(TheTuningContext.Car, nullptr);
         EXPECT_TRUE(TheTuningContext.IsDynoFlagClear());
         EXPECT_EQ(Coordinator.LastScreenExit, 6);
     }
+    SetCribPlatformRequested(false);
 }
 
 TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)

@@ -37,19 +37,6 @@ void WatchPresence(MessengerRoster *roster, void *argument, int kind, RosterReco
 class OnlineMessengerTest : public OnlineScreens
 {
   protected:
-    // A new account with one persona of the same name, made through the game's own lobby.
-    bool MakePlayer(MenuScreen *host, const char *name)
-    {
-        if (!LogInNewAccount(host, name))
-            return false;
-        bool made = false;
-        if (LobbyAccount::Get().CreatePersona(name, [](const LobbyEvent *, void *done) {
-                *(bool *)done = true;
-                return 0;
-            }, &made) <= 0)
-            return false;
-        return FramesUntil([&] { return made; });
-    }
     // The lobby's login answer to a probe: the messenger ticket and port.
     static bool ProbeLogin(const char *account, std::string *ticket, uint16_t *port)
     {

@@ -262,6 +262,20 @@ class OnlineScreens : public ::testing::Test
         return FramesUntil([&] { return status.Poll(OL_STATE_LOGGED_IN) == 1; });
     }
 
+    // A new account with one persona of the same name, made through the game's own lobby.
+    static bool MakePlayer(MenuScreen *host, const char *name)
+    {
+        if (!LogInNewAccount(host, name))
+            return false;
+        bool made = false;
+        if (LobbyAccount::Get().CreatePersona(name, [](const LobbyEvent *, void *done) {
+                *(bool *)done = true;
+                return 0;
+            }, &made) <= 0)
+            return false;
+        return FramesUntil([&] { return made; });
+    }
+
     static std::string DialogText() { return gFECurrentDialog.Handle != 0 ? gFECurrentDialog.Text : ""; }
     static bool Showing(uint32_t label) { return DialogText().rfind(LabelText(label), 0) == 0; }
 

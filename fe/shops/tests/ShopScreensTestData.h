@@ -11,6 +11,7 @@
 #include "fe/shops/ChoosePaintScreen.h"
 #include "fe/shops/ChooseVinylLayerScreen.h"
 #include "fe/shops/PartSelectionScreen.h"
+#include "fe/shops/ShopScreens.h"
 #include "fe/shops/tests/ShopScreensSetup.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
@@ -42,6 +43,7 @@ class ShopScreensTest : public CustomizationTest
         TheAudioManager = &Audio;
         gShopScreens = ShopScreensRecord();
         gCustomizationLinks.LaunchRaceFromFE = [] { gShopScreens.Launches++; };
+        InstallShopScreenLinks();
         InitFrontEndEngine();
         FEScreenClearValues();
         FEResetDialogs();

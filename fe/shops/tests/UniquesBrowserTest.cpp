@@ -62,7 +62,7 @@ TEST_F(UniquesBrowserTest, ARimThatDoesNotFitTheCarIsNotOffered)
     UniquesBrowser *screen = Open<UniquesBrowser>(kUniques);
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->Scroller.Count(), 2);
-    EXPECT_STREQ(static_cast<UniqueRewardItem *>(screen->Scroller.ItemAt(2))->Part->GetName(), "ENKORA_MESH");
+    EXPECT_STREQ(static_cast<ShopOption *>(screen->Scroller.ItemAt(2))->Part->GetName(), "ENKORA_MESH");
     // The first is tried on.
     EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_FRONT_WHEEL), TheCareerSaveData.Engage.Parts.Parts[0]);
 }
@@ -173,6 +173,43 @@ TEST_F(UniquesBrowserTest, TheDemoRimTaskOffersItsRimsThatFitTheCar)
         fitting += (int8_t)(uint8_t)engage.Parts.Parts[i]->GetWheelClass() == type->WheelClass ? 1 : 0;
     EXPECT_EQ(screen->Scroller.Count(), fitting);
     EXPECT_LT(fitting, engage.Parts.Count) << "the demo's muscle-car rims are offered to the task but not listed";
+}
+
+} // namespace
+
+namespace
+{
+
+// The shop gives the unique-part menu the task's reward as it stands, bounded to what the list can
+// hold; with no reward the row is empty and back still offers to leave.
+TEST_F(UniquesBrowserTest, AnEmptyOrOverlongRewardListIsShownWithinItsBounds)
+{
+    Enter(CUSTOMIZE_ORIGIN_SHOP);
+    OfferPerformance({});
+    UniquesBrowser *screen = Open<UniquesBrowser>(kUniques);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->Scroller.Count(), 0);
+    EXPECT_EQ(screen->Current(), nullptr);
+    Send(screen, FE_MESSAGE_BUTTON_PRESSED);
+    EXPECT_EQ(TheCareerSaveData.Engage.State, ENGAGE_IN_UNIQUES) << "nothing to take";
+    Send(screen, FE_MESSAGE_PAD_BACK);
+    EXPECT_EQ(DialogYes(), UNIQUE_MESSAGE_LEAVE);
+
+    for (int count : {-5, TASK_PART_LIST_SIZE + 40})
+    {
+        SCOPED_TRACE(count);
+        OfferPerformance({1});
+        TheCareerSaveData.Engage.Parts.Count = count;
+        UniquePartEntries entries;
+        entries.Count = 99;
+        GetUniqueRewardEntries(nullptr, &entries);
+        EXPECT_EQ(entries.CategoryMode, 1);
+        EXPECT_GE(entries.Count, 0);
+        EXPECT_LE(entries.Count, TASK_PART_LIST_SIZE);
+        EXPECT_LE(entries.Count, (int)UNIQUE_PART_ENTRIES_MAX);
+        if (count > 0)
+            EXPECT_EQ(entries.Categories[0], 1);
+    }
 }
 
 } // namespace

@@ -343,27 +343,40 @@ TEST_F(IconScrollers, OptionsBeyondTheTemplatesAreRefusedAndDestroyed)
     EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 1);
 }
 
-TEST_F(IconScrollers, RemovingEveryOptionGivesTheIconsTheirSizesBackAndFreesTheOptions)
+TEST_F(IconScrollers, RemovingEveryOptionPutsTheIconsBackWhereTheyWereAndFreesTheOptions)
 {
     Menu menu(&Data, 0, &Log);
     sDestroyed = 0;
+    // Each template starts at a place of its own, away from where the strip lays it.
+    const float home[3][2] = {{-300.0f, 40.0f}, {-200.0f, 50.0f}, {-100.0f, 60.0f}};
+    const char *const names[3] = {"option_1", "option_2", "option_3"};
+    for (int i = 0; i < 3; i++)
+        FEngSetObjectCenter(Pkg.Find(names[i]), home[i][0], home[i][1]);
     for (int i = 0; i < 3; i++)
         ASSERT_TRUE(menu.AddOption(new ("IconOption") CountedOption(1, 2, &Log)));
     menu.Scroller.Layout();
-    float w, h;
+    float w, h, x, y;
     FEngGetObjectSize(Pkg.Find("option_2"), &w, &h);
     ASSERT_FLOAT_EQ(w, 80.0f) << "laid out smaller than the current one";
+    for (int i = 0; i < 3; i++)
+    {
+        FEngGetObjectCenter(Pkg.Find(names[i]), &x, &y);
+        ASSERT_FALSE(x == home[i][0] && y == home[i][1]) << names[i] << " was moved by the layout";
+    }
 
     menu.Scroller.RemoveAll();
     EXPECT_EQ(sDestroyed, 3);
     EXPECT_EQ(menu.Scroller.Count(), 0);
     EXPECT_EQ(menu.Scroller.GetCurrent(), nullptr);
     EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 0);
-    for (const char *name : {"option_1", "option_2", "option_3"})
+    for (int i = 0; i < 3; i++)
     {
-        FEngGetObjectSize(Pkg.Find(name), &w, &h);
-        EXPECT_EQ(w, 100.0f) << name;
-        EXPECT_EQ(h, 100.0f) << name;
+        FEngGetObjectSize(Pkg.Find(names[i]), &w, &h);
+        EXPECT_EQ(w, 100.0f) << names[i];
+        EXPECT_EQ(h, 100.0f) << names[i];
+        FEngGetObjectCenter(Pkg.Find(names[i]), &x, &y);
+        EXPECT_EQ(x, home[i][0]) << names[i];
+        EXPECT_EQ(y, home[i][1]) << names[i];
     }
     // A new list starts again on the first template, at the start of the strip.
     ASSERT_TRUE(menu.AddOption(new ("IconOption") CountedOption(1, 2, &Log)));

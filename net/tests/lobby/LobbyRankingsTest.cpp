@@ -159,6 +159,38 @@ TEST_F(LobbyRankingsTest, ATierRequestFillsBothListsAndAskesNothingOnceComplete)
     EXPECT_GT(r.RequestTier(34, nullptr, nullptr), 0);
 }
 
+// The lists are opened by the request: their first refreshes come before the server has answered,
+// and must neither count them complete nor end the request in flight (which left the player's own
+// place unread and let the own list's answer end the ladder's request before its entries came).
+TEST_F(LobbyRankingsTest, AListRefreshedBeforeItsAnswerStaysIncompleteAndEndsNoRequest)
+{
+    LobbyRankings &r = LobbyRankings::Get();
+    LobbyCore &core = LobbyCore::Get();
+    const int id = r.RequestTier(34, Counted, nullptr);
+    ASSERT_GT(id, 0);
+    for (int i = 0; i < 3; i++) core.Update();
+    ASSERT_NE(core.InFlight(), nullptr);
+    EXPECT_STREQ(core.InFlight()->Body, "INDEX=34 CHAN=15 RANGE=1 FIND=$");
+    EXPECT_FALSE(r.IsComplete(15));
+    EXPECT_FALSE(r.IsComplete(9));
+    ReplyToOldest("snap", 0, "CHAN=15 START=0 RANGE=1");
+    Deliver("+snp", "N=Me\nP=700\nR=4\n");
+    for (int i = 0; i < 3; i++) core.Update();
+    EXPECT_TRUE(r.IsComplete(15));
+    ASSERT_NE(r.GetEntry(34, 1, 0), nullptr);
+    EXPECT_EQ(r.GetEntry(34, 1, 0)->R, 4);
+    ASSERT_NE(core.InFlight(), nullptr);
+    EXPECT_EQ(core.InFlight()->Id, id);
+    EXPECT_FALSE(r.IsComplete(9));
+    EXPECT_EQ(sCalls, 0);
+    ReplyToOldest("snap", 0, "CHAN=9 START=0 RANGE=1");
+    Deliver("+snp", "N=Ann\nP=900\nR=1\n");
+    core.Update();
+    EXPECT_TRUE(r.IsComplete(9));
+    EXPECT_EQ(sCalls, 1);
+    EXPECT_EQ(core.InFlight(), nullptr);
+}
+
 TEST_F(LobbyRankingsTest, AHostileRangeNeitherKeepsTheCommandWaitingNorOverflows)
 {
     LobbyRankings &r = LobbyRankings::Get();

@@ -4,16 +4,20 @@
 #include "base/BitReader.h"
 #include "base/BitWriter.h"
 #include "base/WorldTime.h"
+#include "base/core/tests/TempFolder.h"
 #include "platform/Library.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
+#include "race/replay/Joylog.h"
 #include "runstate/FrameClock.h"
+#include "tools/JoylogWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -309,6 +313,49 @@ TEST(LanServer, StartsThroughTheServerLibraryAndFailsWithoutIt)
     EXPECT_TRUE(StartLanServer("again"));  // already running
     StopLanServer();
     PlatformSetLibraryFolder(nullptr);
+}
+
+// Hosting is outside data: a recording keeps its outcome, and its playback
+// answers from the log without loading the library (or opening a socket).
+TEST(LanServer, APlaybackAnswersFromTheLogAndLoadsNothing)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("lanserver"));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Root);
+    JoylogEnabled = 1;
+    JoylogWriter w;
+    w.Record(1, 1, JOYLOG_CHANNEL_NETWORK);
+    w.Record(0, 1, JOYLOG_CHANNEL_NETWORK);
+    ASSERT_TRUE(folder.Write("ReplayJoylog.jlg", w.Data()));
+    JoylogOpen();
+    ASSERT_TRUE(JoylogIsPlaying());
+    // No library to load, yet the log says the server started ...
+    PlatformSetLibraryFolder("/nonexistent");
+    EXPECT_TRUE(StartLanServer("lan"));
+    // ... and a loadable library is not loaded when the log says it failed.
+    PlatformSetLibraryFolder(VX_TEST_LIBRARY_DIR);
+    EXPECT_FALSE(StartLanServer("lan"));
+    StopLanServer();
+    JoylogClose();
+
+    // Recording: the live outcomes go into the log, in order.
+    std::filesystem::remove(folder.Root + "/ReplayJoylog.jlg");
+    JoylogOpen();
+    ASSERT_TRUE(JoylogIsRecording());
+    EXPECT_TRUE(StartLanServer("lan"));
+    StopLanServer();
+    PlatformSetLibraryFolder("/nonexistent");
+    EXPECT_FALSE(StartLanServer("lan"));
+    JoylogClose();
+    JoylogWriter expected;
+    expected.Record(1, 1, JOYLOG_CHANNEL_NETWORK);
+    expected.Record(0, 1, JOYLOG_CHANNEL_NETWORK);
+    const std::vector<uint8_t> captured = folder.Read("CaptureJoylog.jlg");
+    EXPECT_EQ(captured, expected.Data());
+    JoylogEnabled = 0;
+    PlatformSetLibraryFolder(nullptr);
+    std::filesystem::current_path(previous);
 }
 
 } // namespace
