@@ -408,6 +408,7 @@ int UIOLLobbyRoom::OnSearchReply(const LobbyEvent *reply, void *context)
         self->Dialog = DismissDialog(self->Dialog);
     if (reply == nullptr || reply->Status != 0)
     {
+        SysTracePrint(SYS_TRACE_FE, "LOBBY ROOM: search refused (%08x)\n", reply != nullptr ? reply->Status : 0u);
         self->ListLoaded = 1;
         ShowDialogOKLang(self->PackageName, "", OL_LOBBY_TEXT_SEARCH_FAILED);
     }

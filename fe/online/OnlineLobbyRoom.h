@@ -4,6 +4,7 @@
 // lock icon per row; four action tabs (create, join, refresh, filters), sortable columns and
 // three search fields. Joining warns of a slow or unmeasured host first when the player asks
 // for it. The filters page of "UI_OLFilters.fng" edits the search settings every request sends.
+#include "fe/online/OnlineMessenger.h"
 #include "fe/online/OnlineStatusDialog.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/widgets/FEScrollList.h"
@@ -14,7 +15,6 @@
 
 constexpr const char *OL_LOBBY_ROOM_PACKAGE = "UI_OLLobbyRoom.fng";
 constexpr const char *OL_FILTERS_PACKAGE = "UI_OLFilters.fng";
-constexpr const char *OL_GAME_ROOM_PACKAGE = "PC_OL_GameRoom.fng";
 
 enum
 {

@@ -17,7 +17,9 @@
 #include "race/online/OnlineRaceManager.h"
 #include "world/TrackNames.h"
 
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -451,6 +453,12 @@ TEST_F(LobbyRoomTest, TypeThreeDisablesTheRaceBreakerRowAndClearsItsFlag)
 // loaded, the menu state back to online and scripted runs told.
 class LobbyRoomServerTest : public OnlineScreens
 {
+  protected:
+    void TearDown() override
+    {
+        InputScriptReset();
+        OnlineScreens::TearDown();
+    }
 };
 
 TEST_F(LobbyRoomServerTest, TheFirstTickListsTheServersGamesAndSignalsTheRefresh)
@@ -458,12 +466,31 @@ TEST_F(LobbyRoomServerTest, TheFirstTickListsTheServersGamesAndSignalsTheRefresh
     ASSERT_TRUE(ServerUp());
     MenuScreen *host = Host();
     ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(LogInNewAccount(host, "LobbyRoomUser"));
+    ASSERT_TRUE(MakePlayer(host, "Lobbyist"));
+    // Games are searched as a persona.
+    uint32_t selected = ~0u;
+    ASSERT_GT(LobbyCore::Get().SelectPersona("Lobbyist", [](const LobbyEvent *event, void *code) {
+        *(uint32_t *)code = event != nullptr ? event->Status : 1u;
+        return 0;
+    }, &selected), 0);
+    ASSERT_TRUE(FramesUntil([&] { return selected != ~0u; }));
+    ASSERT_EQ(selected, 0u);
     ASSERT_EQ(LobbyGameRoom::Get().Start(), 0);
     FEngPopPackageWithJoy(nullptr);
     Frames(1);
     SetOnlineMenuState(OL_STATE_ONLINE);
+    // A script that waits for the refresh (a signal counts only while a script waits for it).
+    InputScriptReset();
+    char path[] = "/tmp/vxlobbyroomXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string script = "device keyboard\nwait ollobby\n";
+    ASSERT_EQ(write(fd, script.data(), script.size()), (ssize_t)script.size());
+    close(fd);
+    ASSERT_EQ(InputScriptLoadFile(path), 0);
+    unlink(path);
     const int signals = InputScriptSignalCount("ollobby");
+    ASSERT_EQ(signals, 0);
     UIOLLobbyRoom *room = Open<UIOLLobbyRoom>(OL_LOBBY_PACKAGE);
     ASSERT_NE(room, nullptr);
     ASSERT_TRUE(FramesUntil([&] { return room->ListLoaded != 0 && OnlineMenuState() == OL_STATE_ONLINE; }));

@@ -56,12 +56,12 @@ class OnlineMainMenuTest : public OnlineScreens
 
     static void WithTargets()
     {
+        // The lobby icon leads to the lobby room itself.
         static const FEScreenRow kTargets[] = {
-            {OL_LOBBY_PACKAGE, CreateTarget, 0},
             {OL_CAR_SELECT_MENU_PACKAGE, CreateTarget, 0},
             {OL_OPTIONS_PACKAGE, CreateTarget, 0},
         };
-        ASSERT_TRUE(FERegisterScreenRows(kTargets, 3));
+        ASSERT_TRUE(FERegisterScreenRows(kTargets, 2));
     }
 
     static UIOnlineMainMenu *Menu() { return dynamic_cast<UIOnlineMainMenu *>(FEngFindMenuScreen(OL_MAIN_PACKAGE)); }
@@ -127,6 +127,9 @@ TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherTwoAfterTheExitScri
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.Target);
+        const bool lobby = std::strcmp(c.Target, OL_LOBBY_PACKAGE) == 0;
+        if (lobby)
+            ASSERT_TRUE(StartLobbyWorld());
         SetOnlineMenuState(OL_STATE_ONLINE);
         UIOnlineMainMenu *menu = Open<UIOnlineMainMenu>(OL_MAIN_PACKAGE);
         ASSERT_NE(menu, nullptr);
@@ -138,9 +141,16 @@ TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherTwoAfterTheExitScri
         EXPECT_EQ(FEngIsPackageActive(OL_MAIN_PACKAGE), !c.AtOnce);
         EXPECT_TRUE(FramesUntil([&] { return FEngIsPackageActive(c.Target); }));
         EXPECT_FALSE(FEngIsPackageActive(OL_MAIN_PACKAGE));
+        if (lobby)
+        {
+            EXPECT_NE(dynamic_cast<UIOLLobbyRoom *>(FEngFindMenuScreen(OL_LOBBY_PACKAGE)), nullptr);
+            EXPECT_TRUE(AnswerLobbySearch()) << "the lobby room asks for its first page";
+        }
         EXPECT_EQ(gFECurrentDialog.Handle, 0) << DialogText();
         FEngPopPackageWithJoy(c.Target);
         Frames(1);
+        if (lobby)
+            EndLobbyWorld();
     }
     EXPECT_STREQ(gFEOptionsEntry.ReturnPackage, OL_MAIN_PACKAGE);
 }
