@@ -6,6 +6,7 @@
 #include "fe/online/OnlineLobbyRoom.h"
 #include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineMessages.h"
+#include "fe/online/RankingsScreens.h"
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -37,7 +38,7 @@ class OnlineMainMenuTest : public OnlineScreens
     {
         OnlineScreens::SetUp();
         ChunkWriter w;
-        for (const char *name : {OL_CAR_SELECT_MENU_PACKAGE, OL_OPTIONS_PACKAGE})
+        for (const char *name : {OL_CAR_SELECT_MENU_PACKAGE, OL_OPTIONS_PACKAGE, OL_RANKINGS_PACKAGE})
             AddDemoFrontEndPackage(w, name);
         Files.Register(w);
         gOnlineDisconnectPending = 0;
@@ -75,16 +76,16 @@ class OnlineMainMenuTest : public OnlineScreens
     }
 };
 
-TEST_F(OnlineMainMenuTest, ItShowsThreeIconsUnderItsHeaderAndStartsTheOnlineRaceManager)
+TEST_F(OnlineMainMenuTest, ItShowsFourIconsUnderItsHeaderAndStartsTheOnlineRaceManager)
 {
     SetOnlineMenuState(OL_STATE_ONLINE);
     TheOnlineRaceManager.State = ONLINE_STATE_OFF;
     UIOnlineMainMenu *menu = Open<UIOnlineMainMenu>(OL_MAIN_PACKAGE);
     ASSERT_NE(menu, nullptr);
-    const uint32_t icons[3] = {OL_MAIN_ICON_LOBBY, OL_MAIN_ICON_CAR, OL_MAIN_ICON_OPTIONS};
-    const uint32_t labels[3] = {OL_MAIN_LABEL_LOBBY, OL_MAIN_LABEL_CAR, OL_MAIN_LABEL_OPTIONS};
-    ASSERT_EQ(menu->Scroller.Count(), 3);
-    for (int i = 0; i < 3; i++)
+    const uint32_t icons[4] = {OL_MAIN_ICON_LOBBY, OL_MAIN_ICON_CAR, OL_MAIN_ICON_OPTIONS, OL_MAIN_ICON_RANKINGS};
+    const uint32_t labels[4] = {OL_MAIN_LABEL_LOBBY, OL_MAIN_LABEL_CAR, OL_MAIN_LABEL_OPTIONS, OL_MAIN_LABEL_RANKINGS};
+    ASSERT_EQ(menu->Scroller.Count(), 4);
+    for (int i = 0; i < 4; i++)
     {
         const IconOption *option = menu->Scroller.ItemAt(i + 1);
         EXPECT_EQ(option->IconHash, icons[i]);
@@ -109,8 +110,9 @@ TEST_F(OnlineMainMenuTest, InLanPlayTheHeaderSaysSoAndTheOnlineIconsStayOff)
     EXPECT_EQ(gFELobbyIconFlag, 0);
 }
 
-// The lobby icon acts on the press itself; the car and options icons wait for the exit animation.
-TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherTwoAfterTheExitScript)
+// The lobby icon acts on the press itself; the car, options and rankings icons wait for the exit
+// animation.
+TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherThreeAfterTheExitScript)
 {
     WithTargets();
     struct Case
@@ -123,6 +125,7 @@ TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherTwoAfterTheExitScri
         {1, OL_LOBBY_PACKAGE, true},
         {2, OL_CAR_SELECT_MENU_PACKAGE, false},
         {3, OL_OPTIONS_PACKAGE, false},
+        {4, OL_RANKINGS_PACKAGE, false},
     };
     for (const Case &c : cases)
     {
@@ -146,6 +149,8 @@ TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherTwoAfterTheExitScri
             EXPECT_NE(dynamic_cast<UIOLLobbyRoom *>(FEngFindMenuScreen(OL_LOBBY_PACKAGE)), nullptr);
             EXPECT_TRUE(AnswerLobbySearch()) << "the lobby room asks for its first page";
         }
+        if (std::strcmp(c.Target, OL_RANKINGS_PACKAGE) == 0)
+            EXPECT_NE(dynamic_cast<UIOnlineRankingsMenu *>(FEngFindMenuScreen(OL_RANKINGS_PACKAGE)), nullptr);
         EXPECT_EQ(gFECurrentDialog.Handle, 0) << DialogText();
         FEngPopPackageWithJoy(c.Target);
         Frames(1);
