@@ -21,6 +21,7 @@
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoLanPackages.h"
+#include "tools/DemoOnlineLobbyPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoOnlineMessengerPackages.h"
 #include "tools/DemoOnlineRoomPackages.h"
@@ -1062,6 +1063,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
     if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
+    if (IsDemoOnlineLobbyPackage(package)) return DemoOnlineLobbyPackage(package);
     if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
     if (IsDemoOnlineRoomPackage(package)) return DemoOnlineRoomPackage(package);

@@ -33,6 +33,7 @@
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoLanPackages.h"
+#include "tools/DemoOnlineLobbyPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
@@ -346,6 +347,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlinePreRaceStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
     AddDemoLanStrings(l, german);
+    AddDemoOnlineLobbyStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);

@@ -4,6 +4,7 @@
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/GameRoom.h"
+#include "fe/online/OnlineLobbyRoom.h"
 #include "fe/online/ISPConnectScreen.h"
 #include "fe/online/LanScreens.h"
 #include "fe/online/OnlineCarLot.h"
@@ -129,6 +130,7 @@ void RegisterOnlineScreens()
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
     RegisterLanScreens();
+    RegisterOnlineLobbyRoomScreens();
     RegisterOnlineMessengerScreens();
     RegisterOnlineChatScreens();
     RegisterGameRoomScreens();

@@ -61,9 +61,13 @@ class OnlineMessengerScreensTest : public OnlineScreens
         gTestClient = Client;
         gOnlineMessengerClient = TestClient;
         gMessengerRefresh = 0;
+        // The lobby room under the overlay comes up online.
+        ASSERT_TRUE(StartLobbyWorld());
     }
     void TearDown() override
     {
+        FEngPopPackageWithJoy(nullptr);
+        EndLobbyWorld();
         OnlineScreens::TearDown();
         gOnlineMessengerClient = saved;
         gTestClient = nullptr;
@@ -85,6 +89,8 @@ class OnlineMessengerScreensTest : public OnlineScreens
     {
         EXPECT_TRUE(FEngPushPackage(kLobby, nullptr, 1, nullptr));
         Frames(2);
+        EXPECT_TRUE(AnswerLobbySearch());
+        EXPECT_EQ(gFECurrentDialog.Handle, 0) << DialogText();
         EXPECT_TRUE(OpenOnlineMessenger(kLobby));
         Frames(3);
         return dynamic_cast<UIOnlineZJ_Messenger *>(FEngFindMenuScreen(OL_MESSENGER_OVERLAY_PACKAGE));
