@@ -413,6 +413,9 @@ void UIOLGameRoom::RefreshPlayers(const LobbyGameRecord *game, bool refreshInfo)
         Players.AddEntry(button);
         const uint8_t enabled = ready >= game->MinSize ? 1 : 0;
         button->Enabled = enabled;
+        // Scripted hosts start once enough racers are ready.
+        if (enabled && !StartEnabled)
+            InputScriptSignal("olcanstart");
         StartEnabled = enabled;
     }
 
