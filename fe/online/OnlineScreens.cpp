@@ -108,6 +108,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.LeaveModes = LeaveModesLink;
     gFEScreenLinks.StartOnlineLogin = StartOnlineLoginLink;
     gFEScreenLinks.EndOnlineLogin = EndOnlineLoginLink;
+    gFEScreenLinks.OpenOnlineOverlay = OpenLobbyMessenger;
     gFEScreenLinks.ShowOnlineDisconnectScreen = ShowOnlineDisconnect;
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
