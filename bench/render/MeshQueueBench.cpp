@@ -14,6 +14,9 @@
 // changed and writing those draws into its stream rings, each drawn at once
 // (VX_GL_DRAWS=ring); 3 OpenGL as it runs, consecutive draws of the same state
 // joined into one.
+//
+// The showroom's close-up of a car, lit per pixel by the car effect, on the
+// software rasteriser.
 #include "base/MemoryPool.h"
 #include "base/bMatrix.h"
 #include "platform/RenderRecord.h"
