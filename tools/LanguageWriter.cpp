@@ -11,6 +11,7 @@
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoOnlineCarLotPackages.h"
 #include "tools/DemoOnlineMessengerPackages.h"
+#include "tools/DemoOnlinePreRacePackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoShellScreens.h"
@@ -339,6 +340,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineLoginStrings(l, german);
     AddDemoOnlineCarLotStrings(l, german);
     AddDemoOnlineMessengerStrings(l, german);
+    AddDemoOnlinePreRaceStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
