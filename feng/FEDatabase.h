@@ -71,6 +71,8 @@ struct FEDatabase : ProfileDatabase
     uint8_t OnlineAnyClass = 0;
     uint8_t OnlineFiltersChanged = 0;
     int32_t OnlineJoinFlag = 0;
+    char LanLobbyAddress[32] = "127.0.0.1"; // the LAN lobby the LAN pages chose, as dotted text
+    int32_t LanLobbyPort = 9900;
 
     FEDatabase();
     // The profiles' members the front end constructs: both race options blocks in their
