@@ -172,7 +172,6 @@ void AddDemoOnlineLobbyStrings(LanguageDesc &language, bool german)
         {kLabelOnline, "Players online:", "Spieler online:"},
         {kLabelGames, "Games open:", "Offene Spiele:"},
         {0xE50258B1u, "LAN GAMES", "LAN-SPIELE"},
-        {0x613D3106u, "POINTS RACE", "PUNKTERENNEN"},
         {0x65FDA335u, "Looking for games...", "Suche Spiele..."},
         {0xEF94AFFDu, "The games could not be listed.", "Die Spiele konnten nicht aufgelistet werden."},
         {0x8173FC6Bu, "The lobby did not take the request.", "Die Lobby hat die Anfrage nicht angenommen."},
