@@ -47,8 +47,8 @@ const Column kColumns[5] = {
     {"scroll_text_%d", -262, 0x6E351C30u, 0x31E62B1Au, kLabelName},
     {"scroll_type_%d", -90, 0x5B80B337u, 0x601EAB61u, kLabelType},
     {"scroll_racers_%d", 10, 0x8E3E2242u, 0xBBB3F6ACu, kLabelPlayers},
-    {"scroll_ping_%d", 70, 0x17C1230Au, 0x3EF66D74u, kLabelPing},
-    {"scroll_course_%d", 130, 0xAAA423ABu, 0x9979A2D5u, kLabelTrack},
+    {"scroll_ping_%d", 95, 0x17C1230Au, 0x3EF66D74u, kLabelPing},
+    {"scroll_course_%d", 165, 0xAAA423ABu, 0x9979A2D5u, kLabelTrack},
 };
 
 std::string Numbered(const char *format, int n)
@@ -64,8 +64,8 @@ void AddLobbyObjects(FEngPackageDesc &p, const char *name)
     p.Objects.push_back(Backdrop(0xFF0C1424));
     p.Objects.push_back(Label(guid++, "Header_text", 0, 0, -215, kLabelTitle, "", kTitleFont, kCentreAcross));
     // The list's panel and its area.
-    p.Objects.push_back(Placed(1, guid++, "LIST_PANEL", 0, 0, kListTop + 7.5f * kRowHeight + 10, 600,
-                               15 * kRowHeight + 44, 0xE0101830, 0));
+    // The panel behind the column headers, the rows and the statistics, ending above the tabs.
+    p.Objects.push_back(Placed(1, guid++, "LIST_PANEL", 0, 0, -5, 600, 290, 0xE0101830, 0));
     p.Objects.push_back(Placed(1, guid++, "Scroll_Area", 0, -10, kListTop + 7.5f * kRowHeight + 8, 560,
                                15 * kRowHeight, 0x00000000, 0));
     for (const Column &c : kColumns)
@@ -124,7 +124,7 @@ void AddLobbyObjects(FEngPackageDesc &p, const char *name)
                               kLeftCentredDown));
     p.Objects.push_back(Label(guid++, "", 0xCB3B8831u, -90, kListTop - 30, 0xFD85BCB4u, "", kSmallFont,
                               kLeftCentredDown));
-    p.Objects.push_back(Label(guid++, "", 0x3A0D5AA0u, 130, kListTop - 30, 0x4D8E1223u, "", kSmallFont,
+    p.Objects.push_back(Label(guid++, "", 0x3A0D5AA0u, 165, kListTop - 30, 0x4D8E1223u, "", kSmallFont,
                               kLeftCentredDown));
     p.Objects.push_back(Label(guid++, "STAT_PLAYERS_LABEL", 0, -270, 125, kLabelOnline, "", kSmallFont,
                               kLeftCentredDown));
@@ -160,7 +160,7 @@ FEngPackageDesc DemoOnlineLobbyPackage(const char *name)
 void AddDemoOnlineLobbyStrings(LanguageDesc &language, bool german)
 {
     const DemoLabel labels[] = {
-        {kLabelCreate, "CREATE", "ERSTELLEN"},
+        {kLabelCreate, "CREATE GAME", "ERSTELLEN"},
         {kLabelJoin, "JOIN", "BEITRETEN"},
         {kLabelRefresh, "REFRESH", "AKTUALISIEREN"},
         {kLabelFilters, "FILTERS", "FILTER"},
@@ -172,7 +172,6 @@ void AddDemoOnlineLobbyStrings(LanguageDesc &language, bool german)
         {kLabelOnline, "Players online:", "Spieler online:"},
         {kLabelGames, "Games open:", "Offene Spiele:"},
         {0xE50258B1u, "LAN GAMES", "LAN-SPIELE"},
-        {0x613D3106u, "POINTS RACE", "PUNKTERENNEN"},
         {0x65FDA335u, "Looking for games...", "Suche Spiele..."},
         {0xEF94AFFDu, "The games could not be listed.", "Die Spiele konnten nicht aufgelistet werden."},
         {0x8173FC6Bu, "The lobby did not take the request.", "Die Lobby hat die Anfrage nicht angenommen."},
@@ -195,6 +194,8 @@ void AddDemoOnlineLobbyStrings(LanguageDesc &language, bool german)
         {0x4D8E1223u, "Find a track...", "Strecke suchen..."},
         {0xFD81B9F7u, "Game type", "Spielart"},
         {0xB18A5DE4u, "Accept to list the games that match.", "Best\xe4tigen listet die passenden Spiele."},
+        {0x7712E575u, "Collisions", "Kollisionen"},
+        {0xB82A976Eu, "Race breaker", "Rennbrecher"},
     };
     AddDemoLabels(language, german, labels);
 }

@@ -32,8 +32,8 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
-#include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineLobbyPackages.h"
+#include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoCareerCoverScreens.h"
 #include "tools/DemoCareerEngageScreens.h"
@@ -346,8 +346,8 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineRoomStrings(l, german);
     AddDemoOnlinePreRaceStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
-    AddDemoLanStrings(l, german);
     AddDemoOnlineLobbyStrings(l, german);
+    AddDemoLanStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoShopMenuStrings(l, german);

@@ -952,6 +952,16 @@ void UIOnlineFilters::NotificationMessage(uint32_t message, FEObject *object, ui
     }
 }
 
+bool OpenLobbyMessenger(const char *package)
+{
+    if (package == nullptr)
+        return false;
+    for (const char *over : {OL_LOBBY_PACKAGE, OL_LOBBY_ROOM_PACKAGE, OL_GAME_ROOM_PACKAGE})
+        if (strcasecmp(package, over) == 0)
+            return OpenOnlineMessenger(package);
+    return false;
+}
+
 void RegisterOnlineLobbyRoomScreens()
 {
     static const FEScreenRow kRows[] = {

@@ -190,6 +190,10 @@ class UIOnlineFilters : public UIWidgetMenu
 // The password entered for the join under way (null when none).
 extern const char *gLobbyJoinPassword;
 
+// The navigation bar's online icon group clicked over the package: the messenger overlay opens
+// over the lobby room and game room packages; false elsewhere or when it does not open.
+bool OpenLobbyMessenger(const char *package);
+
 MenuScreen *CreateUIOLLobbyRoom(const FEScreenCreateData *data);
 MenuScreen *CreateUIOnlineFilters(const FEScreenCreateData *data);
 void RegisterOnlineLobbyRoomScreens();

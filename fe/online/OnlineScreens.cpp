@@ -3,8 +3,8 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
-#include "fe/online/GameRoom.h"
 #include "fe/online/OnlineLobbyRoom.h"
+#include "fe/online/GameRoom.h"
 #include "fe/online/ISPConnectScreen.h"
 #include "fe/online/LanScreens.h"
 #include "fe/online/OnlineCarLot.h"
@@ -116,6 +116,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.LeaveModes = LeaveModesLink;
     gFEScreenLinks.StartOnlineLogin = StartOnlineLoginLink;
     gFEScreenLinks.EndOnlineLogin = EndOnlineLoginLink;
+    gFEScreenLinks.OpenOnlineOverlay = OpenLobbyMessenger;
     gFEScreenLinks.ShowOnlineDisconnectScreen = ShowOnlineDisconnect;
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
@@ -129,8 +130,8 @@ void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
-    RegisterLanScreens();
     RegisterOnlineLobbyRoomScreens();
+    RegisterLanScreens();
     RegisterOnlineMessengerScreens();
     RegisterOnlineChatScreens();
     RegisterGameRoomScreens();

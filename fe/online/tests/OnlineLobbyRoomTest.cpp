@@ -8,6 +8,7 @@
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
+#include "feng/widgets/PCNavigationBar.h"
 #include "net/lib/LobbyClient.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetSortedList.h"
@@ -447,6 +448,85 @@ TEST_F(LobbyRoomTest, TypeThreeDisablesTheRaceBreakerRowAndClearsItsFlag)
     Frames(2);
     EXPECT_TRUE(FEngIsPackageActive(OL_LOBBY_PACKAGE));
     EXPECT_EQ(TheFEDatabase.OnlineFiltersChanged, 0) << "the lobby room takes the change over once";
+}
+
+// The navigation bar's online icon group over the lobby room: shown while online (not in LAN
+// play), and a click on it opens the messenger overlay over the lobby room, which tells scripted
+// runs so.
+TEST_F(LobbyRoomTest, TheBarsOnlineIconOpensTheMessengerOverTheLobbyRoom)
+{
+    struct Case
+    {
+        int Mode;
+        bool Opens;
+    };
+    const Case cases[] = {{GAME_MODE_ONLINE, true}, {OL_GAME_MODE_LAN, false}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Mode);
+        ChunkWriter w;
+        AddDemoFrontEndExtras(w);
+        AddDemoFrontEndLibrary(w);
+        AddDemoFrontEndPackage(w, "UI_PC_Help_Bar.fng");
+        AddDemoFrontEndPackage(w, OL_MESSENGER_OVERLAY_PACKAGE);
+        Files.Register(w);
+        RegisterWidgetScreens();
+        InputScriptReset();
+        char path[] = "/tmp/vxlobbyiconXXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        const std::string script = "device keyboard\nwait olmessenger\n";
+        ASSERT_EQ(write(fd, script.data(), script.size()), (ssize_t)script.size());
+        close(fd);
+        ASSERT_EQ(InputScriptLoadFile(path), 0);
+        unlink(path);
+        TheFEDatabase.GameMode = c.Mode;
+        gFELobbyIconFlag = 0;
+        ASSERT_TRUE(FEngPushPackage("UI_PC_Help_Bar.fng", nullptr, 1, nullptr));
+        UIOLLobbyRoom *room = OpenRoom();
+        ASSERT_NE(room, nullptr);
+        Answer({});
+        Frames(2);
+        PCNavigationBar *bar = GetNavigationBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(bar->AskingPackage, nullptr);
+        EXPECT_STREQ(bar->AskingPackage, OL_LOBBY_PACKAGE);
+        FEObject *icon = FEngFindObject("UI_PC_Help_Bar.fng", FE_NAV_OL_ICON_GROUP);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(FEngIsObjectVisible(icon), c.Opens);
+        float l = 0, t = 0, r = 0, b = 0;
+        ASSERT_TRUE(FEngGetObjectRect(icon, &l, &t, &r, &b));
+        EXPECT_EQ(bar->HandleClick((l + r) / 2.0f + 320.0f, (t + b) / 2.0f + 240.0f), c.Opens);
+        Frames(3);
+        EXPECT_EQ(FEngIsPackageActive(OL_MESSENGER_OVERLAY_PACKAGE), c.Opens);
+        EXPECT_EQ(InputScriptSignalCount("olmessenger"), c.Opens ? 1 : 0);
+        if (c.Opens)
+            EXPECT_STREQ(OnlineMessengerCaller(), OL_LOBBY_PACKAGE);
+        InputScriptReset();
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        LobbyGameRoom::Get().Reset();
+        ASSERT_EQ(LobbyGameRoom::Get().Start(), 0);
+        SetOnlineMenuState(OL_STATE_ONLINE);
+    }
+    EXPECT_FALSE(OpenLobbyMessenger(OL_MAIN_PACKAGE)) << "only over the lobby and game rooms";
+}
+
+// The bar's buttons of the lobby room and the filters come from their rows of the screen table.
+TEST_F(LobbyRoomTest, TheLobbyRoomAndTheFiltersAskTheBarForTheirButtons)
+{
+    struct Case
+    {
+        const char *Package;
+        uint32_t Mask;
+    };
+    const Case cases[] = {{OL_LOBBY_PACKAGE, 0x4401u}, {OL_FILTERS_PACKAGE, 0x4405u}};
+    for (const Case &c : cases)
+    {
+        const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper(c.Package));
+        ASSERT_NE(row, nullptr) << c.Package;
+        EXPECT_EQ(row->HelpBarMask, c.Mask) << c.Package;
+    }
 }
 
 // The first request against the lobby server program: the search is answered, the list marked

@@ -61,8 +61,6 @@ class OnlineMessengerScreensTest : public OnlineScreens
         gTestClient = Client;
         gOnlineMessengerClient = TestClient;
         gMessengerRefresh = 0;
-        // The lobby room under the overlay comes up online.
-        ASSERT_TRUE(StartLobbyWorld());
     }
     void TearDown() override
     {
@@ -87,6 +85,10 @@ class OnlineMessengerScreensTest : public OnlineScreens
 
     UIOnlineZJ_Messenger *OpenMessenger()
     {
+        // The lobby room under the overlay comes up online.
+        if (!LobbyCore::Get().IsConnected())
+            EXPECT_TRUE(StartLobbyWorld());
+        SetOnlineMenuState(OL_STATE_ONLINE);
         EXPECT_TRUE(FEngPushPackage(kLobby, nullptr, 1, nullptr));
         Frames(2);
         EXPECT_TRUE(AnswerLobbySearch());
