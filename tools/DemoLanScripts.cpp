@@ -40,9 +40,24 @@ void AppendHostGame(std::vector<DemoOnlinePage> &pages)
     pages.push_back({"ollobby", {{60, kAccept, nullptr, "create a game: the race set-up"}}});
     pages.push_back({"modeselect", {{60, kAccept, nullptr, "the circuit"}}});
     pages.push_back({"fe:UI_QRTrackSelect.fng", {{140, kAccept, nullptr, "the first track: the demo circuit"}}});
-    pages.push_back({"modeoptions", {{60, kAccept, nullptr, "done: the game room, the game made"}}});
+    // The rows: password (the two password rows after it stay off), laps, players, collisions,
+    // race breaker; accept on a row other than a password's confirms the room.
+    pages.push_back({"modeoptions",
+                     {{60, DEMO_HAT_DOWN, nullptr, "laps"},
+                      {90, DEMO_HAT_LEFT, nullptr, "two laps"},
+                      {120, DEMO_HAT_DOWN, nullptr, "players"},
+                      {150, DEMO_HAT_LEFT, nullptr, "five players"},
+                      {180, DEMO_HAT_LEFT, nullptr, "four players"},
+                      {210, DEMO_HAT_LEFT, nullptr, "three players"},
+                      {240, DEMO_HAT_LEFT, nullptr, "two players"},
+                      {300, kAccept, nullptr, "done: the game room, where the game is made"}}});
     pages.push_back({"gameroom", {}});
-    pages.push_back({"olcanstart", {{60, kAccept, nullptr, "start: the joiner is ready"}}});
+    // Up from the player rows reaches the button row above them (and stays there).
+    pages.push_back({"olcanstart",
+                     {{30, DEMO_HAT_UP, nullptr, "up"},
+                      {60, DEMO_HAT_UP, nullptr, "up"},
+                      {90, DEMO_HAT_UP, nullptr, "up to the start row"},
+                      {150, kAccept, nullptr, "start: the joiner is ready"}}});
 }
 
 // The joiner's game: the lobby room lists the host's game; joined and ready.
@@ -50,10 +65,13 @@ void AppendJoinGame(std::vector<DemoOnlinePage> &pages)
 {
     pages.push_back({"olmain", {{60, kAccept, nullptr, "the lobby icon: the lobby room"}}});
     pages.push_back({"ollobby",
-                     {{60, DEMO_HAT_DOWN, nullptr, "the first game listed"},
-                      {120, kAccept, nullptr, "the game chosen"},
-                      {180, kAccept, nullptr, "join it"}}});
-    pages.push_back({"gameroom", {{60, kAccept, nullptr, "ready"}}});
+                     {{60, DEMO_HAT_RIGHT, nullptr, "the join tab (the first game listed is chosen)"},
+                      {120, kAccept, nullptr, "join it: the game room"}}});
+    pages.push_back({"gameroom",
+                     {{60, DEMO_HAT_UP, nullptr, "up"},
+                      {90, DEMO_HAT_UP, nullptr, "up"},
+                      {120, DEMO_HAT_UP, nullptr, "up to the ready row"},
+                      {180, kAccept, nullptr, "ready"}}});
     pages.push_back({"olready", {}});
 }
 
