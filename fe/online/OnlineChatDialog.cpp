@@ -65,6 +65,7 @@ UIOnlineChatDialog::UIOnlineChatDialog(const FEScreenCreateData *data)
         Width = (float)Text->MaxWidth;
         TextFlags = Text->Flags;
     }
+    Bar.Init(PackageName, "scrollbar", true, false, false);
     Root(OL_FRIEND_DIALOGUE_PACKAGE, "DIM");
     FEHighlightGroup *row = new ("FEHighlightGroup") FEHighlightGroup();
     row->Main = Text;
@@ -197,6 +198,29 @@ void UIOnlineChatDialog::DrawView()
             else
                 FEngHideObject(o);
         }
+    if (LineCount > OL_CHAT_VIEW_LINES)
+    {
+        const int position = LineCount - ViewOffset + 1;
+        Bar.Update(OL_CHAT_VIEW_LINES, LineCount, position > 0 ? position : 1);
+    }
+}
+
+void UIOnlineChatDialog::HandleMouse()
+{
+    List.HandleMouse();
+    switch (Bar.Tick())
+    {
+    case FE_SCROLL_PAGE_BACK:
+    case FE_SCROLL_BACK:
+        NotificationMessage(FE_MESSAGE_PAD_UP, nullptr, 0, nullptr);
+        break;
+    case FE_SCROLL_FORWARD:
+    case FE_SCROLL_PAGE_FORWARD:
+        NotificationMessage(FE_MESSAGE_PAD_DOWN, nullptr, 0, nullptr);
+        break;
+    default:
+        break;
+    }
 }
 
 void UIOnlineChatDialog::ShowNextUnread()
@@ -318,6 +342,9 @@ void UIOnlineChatDialog::NotificationMessage(uint32_t message, FEObject *object,
             ViewOffset--;
             DrawView();
         }
+        break;
+    case FE_MESSAGE_MOUSE_NEWS:
+        HandleMouse();
         break;
     case FE_TEXT_ENTRY_DONE:
     {

@@ -7,10 +7,12 @@
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
+#include "feng/screens/FEDialogScreen.h"
 #include "feng/screens/FEngFunctions.h"
 #include "net/lib/MessengerClient.h"
 #include "net/lib/tests/MessengerWire.h"
 #include "net/lobby/LobbyAccount.h"
+#include "runstate/FrameClock.h"
 #include "server/LobbyDatabase.h"
 
 #include <algorithm>
@@ -38,7 +40,7 @@ class OnlineMessengerScreensTest : public OnlineScreens
         OnlineScreens::SetUp();
         // The dialogs' texts tell which label they show.
         LanguageDesc language = NumberedLanguage();
-        for (uint32_t label : {0xD831EAB3u, 0x2106E2FEu, 0x8B207E1Au, 0x04984589u, 0xA19617BDu})
+        for (uint32_t label : {0xD831EAB3u, 0x2106E2FEu, 0x8B207E1Au, 0x04984589u, 0xA19617BDu, 0xCD787311u})
             language.Strings.push_back({label, LabelText(label)});
         Language.reset();
         Language.reset(new LanguageTableFixture(language));
@@ -276,6 +278,49 @@ TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterAResultDialogIsAnswered
     }
 }
 
+// Removing a friend, confirmed: the messenger asks the server to drop the friendship, the user
+// leaves the roster with their messages, the dialogue closes and the overlay's friends list no
+// longer shows them; another friend stays.
+TEST_F(OnlineMessengerScreensTest, RemovingAFriendDropsThemFromTheRosterAndTheList)
+{
+    User("gus", ROSTER_FRIEND);
+    User("hal", ROSTER_FRIEND);
+    Receive("+msg", 0, "USER=gus\nBODY=see you");
+    ASSERT_EQ(BuddyUnreadCount(MessengerFindBuddy(Client, "gus")), 1);
+    UIOnlineZJM_Options *dialogue = OpenDialogueFor("gus");
+    ASSERT_NE(dialogue, nullptr);
+    for (int n = 0; n < 2; n++)
+        Send(FE_MESSAGE_PAD_DOWN, OL_FRIEND_DIALOGUE_PACKAGE);
+    ASSERT_EQ(dialogue->List.CurrentEntry->UserValue, 2u) << "the friendship row";
+    TakeSent(Channel);
+    Send(FE_MESSAGE_PAD_ACCEPT, OL_FRIEND_DIALOGUE_PACKAGE);
+    ASSERT_TRUE(Showing(0xCD787311u)) << DialogText();
+    EXPECT_TRUE(TakeSent(Channel).empty()) << "nothing before the answer";
+    auto *question = dynamic_cast<feDialogScreen *>(FEngFindMenuScreen(ChooseDialogPackage(&gFECurrentDialog)));
+    ASSERT_NE(question, nullptr);
+    question->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, question->Buttons[0], 1, nullptr); // yes
+    Frames(3);
+    std::vector<std::string> dropped;
+    for (const WireMessage &m : TakeSent(Channel))
+        if (m.Command == "RDEM" || m.Command == "RDEL")
+        {
+            EXPECT_EQ(m.Field("USER"), "gus") << m.Command;
+            EXPECT_EQ(m.Field("LIST"), "B") << m.Command;
+            dropped.push_back(m.Command);
+        }
+    EXPECT_EQ(dropped, (std::vector<std::string>{"RDEM", "RDEL"}));
+    const MessengerBuddy *gone = MessengerFindBuddy(Client, "gus");
+    EXPECT_TRUE(gone == nullptr || (gone->Record->Flags & ROSTER_FRIEND) == 0);
+    EXPECT_TRUE(gone == nullptr || BuddyUnreadCount(gone) == 0);
+    EXPECT_TRUE(Closed(OL_FRIEND_DIALOGUE_PACKAGE));
+    Frames(3);
+    auto *messenger = dynamic_cast<UIOnlineZJ_Messenger *>(FEngFindMenuScreen(OL_MESSENGER_OVERLAY_PACKAGE));
+    ASSERT_NE(messenger, nullptr);
+    Send(FE_PAD_RTRIGGER, OL_MESSENGER_OVERLAY_PACKAGE); // the friends
+    ASSERT_EQ(messenger->Group, 1);
+    EXPECT_EQ(Listed(messenger->List), (std::vector<std::string>{"hal"}));
+}
+
 // The search: the name entry hands the name to the overlay, which asks the messenger; the results
 // screen lists the names found (never the player); the chosen one opens the friend dialogue, in a
 // game room after adding a user the roster did not hold.
@@ -481,6 +526,76 @@ TEST_F(OnlineChatDialogTest, TheViewScrollsWithinItsLinesAndStaysWhenScrolledBac
     chat->AppendText("m21");
     EXPECT_EQ(chat->ViewOffset, 16);
     EXPECT_EQ(Shown(chat), back);
+}
+
+// The conversation's bar under the mouse: its first arrow and the backing above the handle scroll
+// one line back (as PAD_UP), the second arrow and the backing below one line forward (as PAD_DOWN);
+// the handle follows the view.
+TEST_F(OnlineChatDialogTest, TheBarsArrowsAndBackingScrollTheViewLineByLine)
+{
+    UIOnlineChatDialog *chat = OpenChat("mo");
+    ASSERT_NE(chat, nullptr);
+    for (int n = 0; n < 20; n++)
+        chat->AppendText(("m" + std::to_string(n)).c_str());
+    ASSERT_NE(chat->TextInput, nullptr);
+    chat->TextInput->Cancel();
+    Frames(2);
+    for (int n = 0; n < 3; n++)
+        Send(FE_MESSAGE_PAD_UP, OL_MESSAGE_PACKAGE);
+    ASSERT_EQ(chat->ViewOffset, 15);
+    ASSERT_NE(chat->Bar.Arrow1, nullptr);
+    ASSERT_NE(chat->Bar.Backing, nullptr);
+    enum Where { Arrow1, Arrow2, AboveHandle, BelowHandle };
+    struct Case
+    {
+        const char *What;
+        Where At;
+        bool Click; // a click (the backing pages), else held (the arrows step)
+        int Offset;
+    };
+    const Case cases[] = {
+        {"first arrow", Arrow1, false, 16},  {"second arrow", Arrow2, false, 15},
+        {"second arrow", Arrow2, false, 14}, {"backing above", AboveHandle, true, 15},
+        {"backing below", BelowHandle, true, 14},
+    };
+    uint32_t now = 100000;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        float x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0, handleTop = 0, handleBottom = 0;
+        if (c.At == Arrow1 || c.At == Arrow2)
+            FEngGetObjectCenter(c.At == Arrow1 ? chat->Bar.Arrow1 : chat->Bar.Arrow2, &x, &y);
+        else
+        {
+            ASSERT_TRUE(FEngGetObjectRect(chat->Bar.Backing, &left, &top, &right, &bottom));
+            ASSERT_TRUE(FEngGetObjectRect(chat->Bar.Handle, &left, &handleTop, &right, &handleBottom));
+            x = (left + right) / 2;
+            y = c.At == AboveHandle ? (top + handleTop) / 2 : (handleBottom + bottom) / 2;
+            ASSERT_TRUE(FEngIsPointInObject(x, y, chat->Bar.Backing));
+            ASSERT_FALSE(FEngIsPointInObject(x, y, chat->Bar.Handle));
+        }
+        const std::string before = Shown(chat);
+        const int previous = chat->ViewOffset;
+        float handleBefore = 0, unused = 0;
+        FEngGetObjectTopLeft(chat->Bar.Handle, &unused, &handleBefore);
+        now += 4000; // past the arrows' repeat limit
+        TheFrameClock.RealTime4000 = now;
+        gFEngMouse = FEngMouseState();
+        gFEngMouse.X = (int32_t)(x + 320.0f);
+        gFEngMouse.Y = (int32_t)(y + 240.0f);
+        gFEngMouse.Held[0] = 1;
+        gFEngMouse.Clicked[0] = c.Click ? 1 : 0;
+        gFEngMouse.News = 1;
+        Frames(1);
+        gFEngMouse = FEngMouseState();
+        EXPECT_EQ(chat->ViewOffset, c.Offset);
+        EXPECT_NE(Shown(chat), before);
+        float handleAfter = 0;
+        FEngGetObjectTopLeft(chat->Bar.Handle, &unused, &handleAfter);
+        EXPECT_NE(handleAfter, handleBefore);
+        EXPECT_EQ(handleAfter < handleBefore, c.Offset > previous) << "the handle moves up as the view goes back";
+    }
+    TheFrameClock.RealTime4000 = 0;
 }
 
 // Cancelling the first input of a dialog with an empty history closes it; with history it stays.
