@@ -104,7 +104,9 @@ void UIOnlineChatDialog::OpenInput()
 
 int UIOnlineChatDialog::FitLine(const char *text) const
 {
-    const int length = (int)std::strlen(text);
+    // A line feed in the text (a message's body may hold them) ends the line there, so that every
+    // line feed in the history ends one counted line.
+    const int length = (int)std::strcspn(text, "\n");
     if (length == 0)
         return 0;
     wchar16 wide[OL_CHAT_HISTORY];
@@ -157,6 +159,11 @@ void UIOnlineChatDialog::AppendText(const char *text)
 {
     while (*text != 0)
     {
+        if (*text == '\n')
+        {
+            text++;
+            continue;
+        }
         const int take = FitLine(text);
         if (take <= 0 || take >= kLineLimit)
             break;

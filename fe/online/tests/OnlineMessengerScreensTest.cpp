@@ -479,6 +479,21 @@ TEST_F(OnlineChatDialogTest, AWordWiderThanTheBoxIsCutAtTheWidth)
     EXPECT_EQ(lines.back().substr(lines.back().size() - 3), "end");
 }
 
+// A line feed in a message (or a typed text) ends its line: every line feed of the history ends one
+// counted line, so the view and the dropping of the oldest lines stay on whole lines.
+TEST_F(OnlineChatDialogTest, ALineFeedInATextEndsItsLine)
+{
+    Receive("+msg", 0, "USER=nia\nBODY=\"see you%0Aat the docks%0A%0A%0Aat nine\"");
+    UIOnlineChatDialog *chat = OpenChat("nia");
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Lines(chat), (std::vector<std::string>{" nia> see you", "at the docks", "at nine"}));
+    chat->AppendText("\nyes\n\n");
+    const std::vector<std::string> lines = Lines(chat);
+    EXPECT_EQ(lines.back(), "yes");
+    EXPECT_EQ((int)lines.size(), chat->LineCount);
+    EXPECT_EQ(std::count(chat->History, chat->History + chat->HistoryLength, '\n'), chat->LineCount);
+}
+
 // A conversation over 4095 characters loses its oldest lines; the newest stays last.
 TEST_F(OnlineChatDialogTest, AConversationOverTheLimitLosesItsOldestLines)
 {
