@@ -469,8 +469,10 @@ void UIOnlineZJM_Feedback::ShowSelected()
 void UIOnlineZJM_Feedback::SendComplaint()
 {
     const int n = List.CurrentEntry != nullptr ? (int)List.CurrentEntry->UserValue : 1;
+    // A category without a text in the current language is sent without one (never as "(null)").
+    const char *text = GetLanguageString(OnlineComplaintName(n));
     char type[128];
-    FEngSPrintf(type, sizeof(type), "%s", GetLanguageString(OnlineComplaintName(n)));
+    FEngSPrintf(type, sizeof(type), "%s", text != nullptr ? text : "");
     if (LobbyPersona::Get().ReportPlayer(gSelectedUser.Name, type, OnReportSent, this) < 0)
     {
         ShowDialogOneButtonLang(PackageName, "", FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kReportFailed);

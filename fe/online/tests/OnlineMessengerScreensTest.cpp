@@ -12,8 +12,12 @@
 #include "net/lib/MessengerClient.h"
 #include "net/lib/tests/MessengerWire.h"
 #include "net/lobby/LobbyAccount.h"
+#include "net/lobby/LobbyPersona.h"
 #include "runstate/FrameClock.h"
 #include "server/LobbyDatabase.h"
+#include "feng/text/LocalisedText.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +44,8 @@ class OnlineMessengerScreensTest : public OnlineScreens
         OnlineScreens::SetUp();
         // The dialogs' texts tell which label they show.
         LanguageDesc language = NumberedLanguage();
-        for (uint32_t label : {0xD831EAB3u, 0x2106E2FEu, 0x8B207E1Au, 0x04984589u, 0xA19617BDu, 0xCD787311u})
+        for (uint32_t label : {0xD831EAB3u, 0x2106E2FEu, 0x8B207E1Au, 0x04984589u, 0xA19617BDu, 0xCD787311u, 0x8D0A8371u,
+                                0x10600AA4u, 0xD7A26411u})
             language.Strings.push_back({label, LabelText(label)});
         Language.reset();
         Language.reset(new LanguageTableFixture(language));
@@ -275,6 +280,57 @@ TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterAResultDialogIsAnswered
         FEngPopPackage(OL_MESSENGER_OVERLAY_PACKAGE);
         FEngPopPackage(kLobby);
         Frames(2);
+    }
+}
+
+// The results the server answers close the dialogue too once acknowledged: blocking a friend,
+// confirmed, answered as done, as a full list, and refused.
+TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterTheServersAnswerIsAcknowledged)
+{
+    struct Case
+    {
+        const char *What;
+        uint32_t Code;
+        uint32_t Text;
+        bool Blocked; // the roster shows the user blocked (a refusal leaves it to the server's next record)
+    };
+    const Case cases[] = {{"blocked", 0, 0x10600AA4u, true},
+                          {"the list full", LobbyTag("full"), 0xD7A26411u, false},
+                          {"refused", LobbyTag("fail"), 0x906B132Au, false}};
+    User("ike", ROSTER_FRIEND);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        UIOnlineZJM_Options *dialogue = OpenDialogueFor("ike");
+        ASSERT_NE(dialogue, nullptr);
+        while (dialogue->List.CurrentEntry->UserValue != 4 && dialogue->List.CurrentEntry->Next != nullptr)
+            Send(FE_MESSAGE_PAD_DOWN, OL_FRIEND_DIALOGUE_PACKAGE);
+        ASSERT_EQ(dialogue->List.CurrentEntry->UserValue, 4u) << "the block row";
+        TakeSent(Channel);
+        Send(FE_MESSAGE_PAD_ACCEPT, OL_FRIEND_DIALOGUE_PACKAGE);
+        ASSERT_TRUE(Showing(0x8D0A8371u)) << DialogText();
+        auto *question = dynamic_cast<feDialogScreen *>(FEngFindMenuScreen(ChooseDialogPackage(&gFECurrentDialog)));
+        ASSERT_NE(question, nullptr);
+        question->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, question->Buttons[0], 1, nullptr); // yes
+        Frames(3);
+        std::string id;
+        for (const WireMessage &m : TakeSent(Channel))
+            if (m.Has("ID") && m.Field("USER") == "ike" && id.empty())
+                id = m.Field("ID");
+        ASSERT_FALSE(id.empty()) << "the block was asked for";
+        EXPECT_TRUE(FEngIsPackageActive(OL_FRIEND_DIALOGUE_PACKAGE)) << "waiting for the answer";
+        Receive("addu", c.Code, "ID=" + id);
+        Frames(3);
+        ASSERT_TRUE(Showing(c.Text)) << DialogText();
+        if (c.Blocked)
+            EXPECT_NE(MessengerFindBuddy(Client, "ike")->Record->Flags & ROSTER_IGNORED, 0u);
+        Send(FE_MESSAGE_PAD_BACK, ChooseDialogPackage(&gFECurrentDialog));
+        EXPECT_TRUE(Closed(OL_FRIEND_DIALOGUE_PACKAGE));
+        EXPECT_TRUE(FEngIsPackageActive(OL_MESSENGER_OVERLAY_PACKAGE));
+        FEngPopPackage(OL_MESSENGER_OVERLAY_PACKAGE);
+        FEngPopPackage(kLobby);
+        Frames(2);
+        Receive("+rst", 0, "USER=ike\nFLAG=" + std::to_string(ROSTER_FRIEND));
     }
 }
 
@@ -648,9 +704,58 @@ TEST_F(OnlineChatDialogTest, CancellingTheFirstInputWithAnEmptyHistoryCloses)
 
 // The complaint's seven rows each show their own category's name, and the selected one's
 // description; accepting sends the category's name text about the user to the lobby server, which
-// stores it, and the thanks close the screen.
+// stores it (a text longer than the server keeps is cut, a category without a text in the language
+// is stored without one), and the thanks close the screen.
 class OnlineFeedbackTest : public OnlineMessengerScreensTest
 {
+  protected:
+    void SetUp() override
+    {
+        OnlineMessengerScreensTest::SetUp();
+        LanguageDesc language = NumberedLanguage();
+        for (uint32_t label : {0x04984589u, 0xA19617BDu})
+            language.Strings.push_back({label, LabelText(label)});
+        for (int n = 1; n <= OL_COMPLAINT_ROWS - 1; n++) // the last category has no text
+            language.Strings.push_back({OnlineComplaintName(n), CategoryText(n)});
+        Language.reset();
+        Language.reset(new LanguageTableFixture(language));
+        ASSERT_TRUE(Language->Loaded()) << Language->Error();
+    }
+    static std::string CategoryText(int n)
+    {
+        return n == 5 ? "Beleidigende oder anstoessige Sprache im Spiel, im Chat und in den Namen" // 72
+                      : "Category " + std::to_string(n);
+    }
+    // The types of the reports stored about the player, oldest first.
+    static std::vector<std::string> StoredTypes(const char *reported)
+    {
+        std::vector<std::string> types;
+        sqlite3 *raw = nullptr;
+        if (sqlite3_open_v2((gServer->Folder.Path + "/lobby.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK)
+        {
+            sqlite3_stmt *query = nullptr;
+            if (sqlite3_prepare_v2(raw, "SELECT type FROM player_reports WHERE reported = ? ORDER BY rowid", -1,
+                                   &query, nullptr) == SQLITE_OK)
+            {
+                sqlite3_bind_text(query, 1, reported, -1, SQLITE_TRANSIENT);
+                while (sqlite3_step(query) == SQLITE_ROW)
+                    types.push_back((const char *)sqlite3_column_text(query, 0));
+            }
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(raw);
+        return types;
+    }
+    // The thanks (or the failure) answered with back; the screen closes.
+    bool Acknowledged()
+    {
+        const std::string dialog = ChooseDialogPackage(&gFECurrentDialog);
+        Frames(3); // the thanks replace the wait dialog
+        Send(FE_MESSAGE_PAD_BACK, dialog.c_str());
+        Frames(3);
+        return !FEngIsPackageActive(dialog.c_str()) && Closed(OL_FEEDBACK_PACKAGE);
+    }
 };
 
 TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
@@ -697,6 +802,9 @@ TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
     EXPECT_EQ(LobbyDatabaseCountPlayerReports(db, "Nyxhollow"), 1);
     EXPECT_EQ(LobbyDatabaseCountPlayerReports(db, "Quillrun"), 0);
     LobbyDatabaseClose(db);
+    // The category arrives as the fifth row's name in the current language, cut to what the
+    // server keeps.
+    EXPECT_EQ(StoredTypes("Nyxhollow"), (std::vector<std::string>{CategoryText(5).substr(0, LOBBY_REPORT_TYPE_MAX)}));
     const std::string dialog = ChooseDialogPackage(&gFECurrentDialog);
     Frames(3); // the thanks replace the wait dialog
     Send(FE_MESSAGE_PAD_BACK, dialog.c_str());
@@ -704,6 +812,36 @@ TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
     EXPECT_FALSE(FEngIsPackageActive(dialog.c_str())) << dialog;
     EXPECT_EQ(feedback->Sending, 0);
     EXPECT_TRUE(Closed(OL_FEEDBACK_PACKAGE));
+}
+
+// A category without a text in the language is reported without a type (not as "(null)").
+TEST_F(OnlineFeedbackTest, ACategoryWithoutATextIsReportedWithoutAType)
+{
+    ASSERT_TRUE(ServerUp());
+    MenuScreen *host = Host();
+    ASSERT_TRUE(MakePlayer(host, "Wrenfield"));
+    LobbyShutdown(true);
+    ASSERT_TRUE(MakePlayer(host, "Ostrava"));
+    TheFEDatabase.SetPlayerName("Ostrava");
+    OnlineStatusDialog status;
+    status.Begin(host, 0);
+    ASSERT_TRUE(FramesUntil([&] { return status.Poll(OL_STATE_ONLINE) == 1; }));
+    status.Dismiss();
+    std::memset(&gSelectedUser, 0, sizeof(gSelectedUser));
+    std::snprintf(gSelectedUser.Name, sizeof(gSelectedUser.Name), "Wrenfield");
+    for (int row : {7, 2})
+    {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(FEngPushPackage(OL_FEEDBACK_PACKAGE, nullptr, 255, nullptr));
+        Frames(2);
+        for (int n = 1; n < row; n++)
+            Send(FE_MESSAGE_PAD_DOWN, OL_FEEDBACK_PACKAGE);
+        Send(FE_MESSAGE_PAD_ACCEPT, OL_FEEDBACK_PACKAGE);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(0xA19617BDu) || Showing(0x04984589u); })) << DialogText();
+        EXPECT_TRUE(Showing(0xA19617BDu)) << DialogText();
+        EXPECT_TRUE(Acknowledged());
+    }
+    EXPECT_EQ(StoredTypes("Wrenfield"), (std::vector<std::string>{"", CategoryText(2)}));
 }
 
 } // namespace
