@@ -747,6 +747,24 @@ class OnlineFeedbackTest : public OnlineMessengerScreensTest
         sqlite3_close(raw);
         return types;
     }
+    // The reported player made, then the reporter made and logged in; the reported one selected.
+    bool LoggedInToReport(const char *reported, const char *reporter)
+    {
+        MenuScreen *host = Host();
+        if (!ServerUp() || !MakePlayer(host, reported))
+            return false;
+        LobbyShutdown(true);
+        if (!MakePlayer(host, reporter))
+            return false;
+        TheFEDatabase.SetPlayerName(reporter);
+        OnlineStatusDialog status;
+        status.Begin(host, 0);
+        const bool online = FramesUntil([&] { return status.Poll(OL_STATE_ONLINE) == 1; });
+        status.Dismiss();
+        std::memset(&gSelectedUser, 0, sizeof(gSelectedUser));
+        std::snprintf(gSelectedUser.Name, sizeof(gSelectedUser.Name), "%s", reported);
+        return online;
+    }
     // The thanks (or the failure) answered with back; the screen closes.
     bool Acknowledged()
     {
@@ -760,19 +778,8 @@ class OnlineFeedbackTest : public OnlineMessengerScreensTest
 
 TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
 {
-    ASSERT_TRUE(ServerUp());
-    MenuScreen *host = Host();
-    ASSERT_TRUE(MakePlayer(host, "Nyxhollow"));
-    LobbyShutdown(true);
-    ASSERT_TRUE(MakePlayer(host, "Quillrun"));
-    TheFEDatabase.SetPlayerName("Quillrun");
-    OnlineStatusDialog status;
-    status.Begin(host, 0);
-    ASSERT_TRUE(FramesUntil([&] { return status.Poll(OL_STATE_ONLINE) == 1; }));
-    status.Dismiss();
+    ASSERT_TRUE(LoggedInToReport("Nyxhollow", "Quillrun"));
 
-    std::memset(&gSelectedUser, 0, sizeof(gSelectedUser));
-    std::snprintf(gSelectedUser.Name, sizeof(gSelectedUser.Name), "Nyxhollow");
     ASSERT_TRUE(FEngPushPackage(OL_FEEDBACK_PACKAGE, nullptr, 255, nullptr));
     Frames(2);
     auto *feedback = dynamic_cast<UIOnlineZJM_Feedback *>(FEngFindMenuScreen(OL_FEEDBACK_PACKAGE));
@@ -817,18 +824,7 @@ TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
 // A category without a text in the language is reported without a type (not as "(null)").
 TEST_F(OnlineFeedbackTest, ACategoryWithoutATextIsReportedWithoutAType)
 {
-    ASSERT_TRUE(ServerUp());
-    MenuScreen *host = Host();
-    ASSERT_TRUE(MakePlayer(host, "Wrenfield"));
-    LobbyShutdown(true);
-    ASSERT_TRUE(MakePlayer(host, "Ostrava"));
-    TheFEDatabase.SetPlayerName("Ostrava");
-    OnlineStatusDialog status;
-    status.Begin(host, 0);
-    ASSERT_TRUE(FramesUntil([&] { return status.Poll(OL_STATE_ONLINE) == 1; }));
-    status.Dismiss();
-    std::memset(&gSelectedUser, 0, sizeof(gSelectedUser));
-    std::snprintf(gSelectedUser.Name, sizeof(gSelectedUser.Name), "Wrenfield");
+    ASSERT_TRUE(LoggedInToReport("Wrenfield", "Ostrava"));
     for (int row : {7, 2})
     {
         SCOPED_TRACE(row);
