@@ -65,6 +65,12 @@ struct FEDatabase : ProfileDatabase
     FEKeyboardRequest KeyboardRequest;
     FEPlayerSettings PlayerSettings[2];
     uint8_t LanHost = 0;             // this machine hosts the LAN game (set by the LAN pages)
+    // The lobby room's search settings beside the room's own (game type, ranked, race breaker and
+    // collisions are the user record's): any car class; the filters were changed; 1 while a join
+    // from the games list is under way, 0 while a game is being created.
+    uint8_t OnlineAnyClass = 0;
+    uint8_t OnlineFiltersChanged = 0;
+    int32_t OnlineJoinFlag = 0;
 
     FEDatabase();
     // The profiles' members the front end constructs: both race options blocks in their

@@ -1821,6 +1821,20 @@ static bool WriteNetSeeds(const std::string &dir)
         {6 | 8, ""}, {6 | 16, ""}, {0x80, "none"}, {5, ""}, {3, "rankTEXT=\"a\""},
     };
     ok &= writeCommands("olstatus", 0, status);
+    // The challenge screen: two invitations (a ranked breakaway one and one with hostile indexes
+    // and a password), the screen for the first, a press of accept, a tick, the screen for the
+    // second, its withdrawal and accept, decline-and-block confirmed, and a messenger accept.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } challenge[] = {
+        {0, "0GAMEID=41 GAMENAME=05.Docks GAMEMODE=8 RANKED=1 OTRPTS=5 BRKTIME=4"},
+        {1, "1GAMEID=42 GAMENAME=06.Loop GAMEMODE=0 OTRPTS=-7 BRKTIME=99 PASSWORD=abcdefghijklmnopqrstuvwxyz0123456789"},
+        {3, "0"}, {4, ""}, {5 | 24, ""}, {3 | 8, "1"}, {2, "142"}, {4, ""}, {5 | 40, ""},
+        {6, "0"}, {7, ""},
+    };
+    ok &= writeCommands("challenge", 0, challenge);
     // The online screens: two friends and a message, the overlay opened and stepped through, the
     // message dialog with a long line added and scrolled, the mouse over it; then the overall
     // rankings answered (own statistics, the own place, a ladder of five) and stepped, the career

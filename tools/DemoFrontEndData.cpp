@@ -21,6 +21,8 @@
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoOnlineMessengerPackages.h"
+#include "tools/DemoOnlineRoomPackages.h"
+#include "tools/DemoOnlinePreRacePackages.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -1050,6 +1052,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
     if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
+    if (IsDemoOnlineRoomPackage(package)) return DemoOnlineRoomPackage(package);
+    if (IsDemoOnlinePreRacePackage(package)) return DemoOnlinePreRacePackage(package);
     return Package(package);
 }
 

@@ -10,7 +10,9 @@
 #include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoOnlineCarLotPackages.h"
+#include "tools/DemoOnlineRoomPackages.h"
 #include "tools/DemoOnlineMessengerPackages.h"
+#include "tools/DemoOnlinePreRacePackages.h"
 #include "tools/DemoOnlineLoginPackages.h"
 #include "tools/DemoOnlineRankingsPackages.h"
 #include "tools/DemoShellScreens.h"
@@ -339,6 +341,8 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineLoginStrings(l, german);
     AddDemoOnlineCarLotStrings(l, german);
     AddDemoOnlineMessengerStrings(l, german);
+    AddDemoOnlineRoomStrings(l, german);
+    AddDemoOnlinePreRaceStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);

@@ -3,12 +3,15 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
+#include "fe/online/GameRoom.h"
 #include "fe/online/ISPConnectScreen.h"
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineMainMenu.h"
+#include "fe/online/OnlineChallenge.h"
 #include "fe/online/OnlineChatDialog.h"
 #include "fe/online/OnlineMessenger.h"
+#include "fe/online/OnlinePreRaceStart.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -95,6 +98,8 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_RANKINGS_OVERALL_PACKAGE, CreateUIOnlineOverallRankings, 0x4405},
     {OL_RANKINGS_MONTHLY_PACKAGE, CreateUIOnlineMonthlyRankings, 0x4401},
     {OL_VIEW_CAREER_PACKAGE, CreateUIOnlineViewCareer, 0x400},
+    {OL_PRE_RACE_PACKAGE, CreateUIOnlinePreRaceStart, 0},
+    {OL_CHALLENGE_PACKAGE, CreateUIOnlineChallenge, 0},
 };
 
 } // namespace
@@ -111,6 +116,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
     InstallOnlineCarLotLinks();
+    InstallOnlineChallengeLinks();
     gOnlineLobbyLostHandler = OnLobbyLost;
 }
 
@@ -120,4 +126,5 @@ void RegisterOnlineScreens()
     RegisterOnlineCarLotScreens();
     RegisterOnlineMessengerScreens();
     RegisterOnlineChatScreens();
+    RegisterGameRoomScreens();
 }
