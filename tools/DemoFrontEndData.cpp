@@ -20,6 +20,7 @@
 #include "tools/DemoRaceMenuIcons.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineLobbyPackages.h"
 #include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoOnlineMessengerPackages.h"
@@ -580,6 +581,16 @@ FEngPackageDesc Package(const char *name)
             icon.Scripts.push_back(Named("hide", 0));
             p.Objects.push_back(icon);
         }
+        // The online icon group after them: a click opens the messenger overlay (the bar shows
+        // and hides it as the online screens want it).
+        {
+            const float x = -300.0f + 18.0f * 4.0f + 6.0f, y = kDemoHelpBarTop + 12.0f;
+            FEngObjectDesc online = Image(44, "", x, y, 16, 16, 0xFF60D060, 0);
+            online.Name = "OL_ICON_GROUP";
+            online.Flags = 0x1; // hidden
+            online.Start = FEngObjectStart(1, x, y, 8.0f, 16, 16, 0xFF60D060);
+            p.Objects.push_back(online);
+        }
         p.Objects.push_back(Group(30, "RealGroup", 0, 0, 0.0f));
         FEngObjectDesc player = Text(31, "Player_Name", 250, kDemoHelpBarTop + 12.0f, "", kBodyFont, kCentred);
         player.Scripts.push_back(Named("Fade_In", 600));
@@ -1062,6 +1073,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineLoginPackage(package)) return DemoOnlineLoginPackage(package);
     if (std::strcmp(package, "UI_OL_ViewTrack.fng") == 0) return DemoOnlineViewTrackPackage();
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
+    if (IsDemoOnlineLobbyPackage(package)) return DemoOnlineLobbyPackage(package);
     if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
     if (IsDemoOnlineRoomPackage(package)) return DemoOnlineRoomPackage(package);

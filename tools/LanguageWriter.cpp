@@ -32,6 +32,7 @@
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoOnlineLobbyPackages.h"
 #include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoCareerCoverScreens.h"
@@ -345,6 +346,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoOnlineRoomStrings(l, german);
     AddDemoOnlinePreRaceStrings(l, german);
     AddDemoOnlineMainMenuStrings(l, german);
+    AddDemoOnlineLobbyStrings(l, german);
     AddDemoLanStrings(l, german);
     AddDemoOnlineRankingsStrings(l, german);
     AddDemoQRModeStrings(l, german);

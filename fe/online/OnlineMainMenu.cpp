@@ -7,6 +7,7 @@
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineMessages.h"
+#include "fe/online/RankingsScreens.h"
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/ShellScreenLinks.h"
 #include "feng/FEDatabase.h"
@@ -92,6 +93,19 @@ class MMOnlineOptions : public IconOption
     }
 };
 
+// The rankings menu, after the exit animation.
+class MMOnlineRankings : public IconOption
+{
+  public:
+    MMOnlineRankings() : IconOption(OL_MAIN_ICON_RANKINGS, OL_MAIN_LABEL_RANKINGS, 0) {}
+    void Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t) override
+    {
+        if (message != FE_MESSAGE_BUTTON_PRESSED || !Available(package, OL_RANKINGS_PACKAGE))
+            return;
+        OpenOnlineRankings(package);
+    }
+};
+
 } // namespace
 
 MenuScreen *CreateUIOnlineMainMenu(const FEScreenCreateData *data)
@@ -128,6 +142,7 @@ void UIOnlineMainMenu::Setup()
     AddOption(new ("MMOnlineLobby") MMOnlineLobby());
     AddOption(new ("MMOnlineSelectCar") MMOnlineSelectCar());
     AddOption(new ("MMOnlineOptions") MMOnlineOptions());
+    AddOption(new ("MMOnlineRankings") MMOnlineRankings());
     Scroller.Layout();
     if (IsLan())
         FEngSetLanguageHash(FEngFindStringByName(PackageName, "Header_text"), OL_MAIN_HEADER_LAN);

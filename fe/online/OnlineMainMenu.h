@@ -20,6 +20,9 @@ enum : uint32_t
     OL_MAIN_LABEL_CAR = 0xC0BEDF15u,
     OL_MAIN_ICON_OPTIONS = 0x5A5E5137u,
     OL_MAIN_LABEL_OPTIONS = 0xBD81116Cu,
+    // The fourth icon, after options: the rankings menu ("OL_ICON_RANKINGS", "OL_MAIN_RANKINGS").
+    OL_MAIN_ICON_RANKINGS = 0xAA6C8BFEu,
+    OL_MAIN_LABEL_RANKINGS = 0x65D5B7BAu,
     OL_MAIN_HEADER = 0xCA38D55Fu,
     OL_MAIN_HEADER_LAN = 0x03F6F2BFu,
     // The leave question: LAN host, LAN client, online.

@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
+#include "fe/online/OnlineLobbyRoom.h"
 #include "fe/online/GameRoom.h"
 #include "fe/online/ISPConnectScreen.h"
 #include "fe/online/LanScreens.h"
@@ -115,6 +116,7 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.LeaveModes = LeaveModesLink;
     gFEScreenLinks.StartOnlineLogin = StartOnlineLoginLink;
     gFEScreenLinks.EndOnlineLogin = EndOnlineLoginLink;
+    gFEScreenLinks.OpenOnlineOverlay = OpenLobbyMessenger;
     gFEScreenLinks.ShowOnlineDisconnectScreen = ShowOnlineDisconnect;
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
@@ -128,6 +130,7 @@ void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
+    RegisterOnlineLobbyRoomScreens();
     RegisterLanScreens();
     RegisterOnlineMessengerScreens();
     RegisterOnlineChatScreens();

@@ -39,6 +39,9 @@ struct FEScreenLinks
     bool (*StartOnlineLogin)(const char *package);
     // Ends a login flow left from an online visit (nothing when none is left).
     void (*EndOnlineLogin)();
+    // A click on the navigation bar's online icon group while the package asked for the bar's
+    // buttons: opens the online overlay over the package; false when none opens.
+    bool (*OpenOnlineOverlay)(const char *package);
 };
 extern FEScreenLinks gFEScreenLinks;
 // The language label of the "not available" notice.

@@ -57,6 +57,10 @@ int NoFlow()
 {
     return 0;
 }
+bool NoOverlay(const char *)
+{
+    return false;
+}
 bool NoOnlineLogin(const char *package)
 {
     ShowDialogOKLang(package, "", FENotAvailableLabel());
@@ -72,7 +76,7 @@ uint32_t FENotAvailableLabel()
 static const FEScreenLinks kNeutralLinks = {NotOnline, NoState, NoName,       NoPackage,
                                             NoButtons, NoPackage, LongAgo, NotOnline, NoBar, Nothing,
                                             NoDisconnect, NoLabel, NoTerritory, NoDrive,
-                                            NotOnline, NoFlow, NotOnline, NoOnlineLogin, Nothing};
+                                            NotOnline, NoFlow, NotOnline, NoOnlineLogin, Nothing, NoOverlay};
 FEScreenLinks gFEScreenLinks = kNeutralLinks;
 
 void ResetFEScreenLinks()

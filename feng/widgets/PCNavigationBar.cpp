@@ -432,12 +432,36 @@ void PCNavigationBar::HandleHover(float x, float y)
     }
 }
 
+void PCNavigationBar::UpdateOnlineIcons()
+{
+    FEObject *group = FEngFindObject(PackageName, FE_NAV_OL_ICON_GROUP);
+    if (group == nullptr)
+        return;
+    const bool wanted = Visible && gFELobbyIconFlag != 0;
+    if (wanted != FEngIsObjectVisible(group))
+    {
+        if (wanted)
+            FEngShowObject(group);
+        else
+            FEngHideObject(group);
+    }
+}
+
 bool PCNavigationBar::HandleClick(float x, float y)
 {
     // A hidden bar, or one that shows no buttons, takes no click.
     if (!Visible || Mask == 0)
         return false;
     const float fx = x - 320.0f, fy = y - 240.0f;
+    // The online icon group (shown while online screens want it) opens the online overlay.
+    FEObject *online = FEngFindObject(PackageName, FE_NAV_OL_ICON_GROUP);
+    if (gFELobbyIconFlag && online != nullptr && FEngIsObjectVisible(online) && AskingPackage != nullptr &&
+        FEngIsPointInObject(fx, fy, online))
+    {
+        LastClickTicks = Now();
+        gFEScreenLinks.OpenOnlineOverlay(AskingPackage);
+        return true;
+    }
     for (PCNavigationBarButton &slot : Slots)
     {
         if (!slot.Shown || !(FEngIsPointInObject(fx, fy, slot.Icon) || FEngIsPointInObject(fx, fy, slot.Text)))
@@ -515,6 +539,8 @@ void PCNavigationBar::NotificationMessage(uint32_t message, FEObject *, uint32_t
             gGameFlowLinks.RequestExit();
         return;
     }
+    if (message == FE_MESSAGE_TICK)
+        UpdateOnlineIcons();
     if (message != FE_MESSAGE_MOUSE_NEWS || !Visible)
         return;
     const float x = (float)gFEngMouse.X, y = (float)gFEngMouse.Y;

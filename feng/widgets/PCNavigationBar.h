@@ -74,6 +74,9 @@ class PCNavigationBar : public MenuScreen
 
     void Show();
     void Hide();
+    // Shows the online icon group while the bar shows and online screens want it
+    // (gFELobbyIconFlag), and hides it otherwise.
+    void UpdateOnlineIcons();
     void SetButtonMask(uint32_t mask, const char *package);
     // The package's screen is going: when it is the asking package, the package that asked before
     // it gets its buttons back (while it is still up).

@@ -727,9 +727,9 @@ const LobbyGameRecord *LobbyGameRoom::FindGame(int32_t id) const
     LobbyCore &core = LobbyCore::Get();
     if (!core.IsConnected()) return nullptr;
     if (id == -1) return GetCurrentGame();
-    NetListItem item = (NetListItem)LobbyClientFindInList(core.Client(), kLobbyGameListSlot, id);
-    if (item == nullptr || List == nullptr) return nullptr;
-    return (const LobbyGameRecord *)NetListItemData(List, item);
+    // The client's index hands back the listed record itself.
+    if (List == nullptr) return nullptr;
+    return (const LobbyGameRecord *)LobbyClientFindInList(core.Client(), kLobbyGameListSlot, id);
 }
 
 const LobbyGameRecord *LobbyGameRoom::GetCurrentGame() const

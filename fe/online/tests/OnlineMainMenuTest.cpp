@@ -3,8 +3,10 @@
 // leave question (also while a medium dialog hides the menu from the pad), how the connection's
 // status object starts with the menu, and the pause of its input while a lost connection is shown.
 #include "fe/online/LobbyDisconnectHandler.h"
+#include "fe/online/OnlineLobbyRoom.h"
 #include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineMessages.h"
+#include "fe/online/RankingsScreens.h"
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -36,7 +38,7 @@ class OnlineMainMenuTest : public OnlineScreens
     {
         OnlineScreens::SetUp();
         ChunkWriter w;
-        for (const char *name : {OL_CAR_SELECT_MENU_PACKAGE, OL_OPTIONS_PACKAGE})
+        for (const char *name : {OL_CAR_SELECT_MENU_PACKAGE, OL_OPTIONS_PACKAGE, OL_RANKINGS_PACKAGE})
             AddDemoFrontEndPackage(w, name);
         Files.Register(w);
         gOnlineDisconnectPending = 0;
@@ -55,12 +57,12 @@ class OnlineMainMenuTest : public OnlineScreens
 
     static void WithTargets()
     {
+        // The lobby icon leads to the lobby room itself.
         static const FEScreenRow kTargets[] = {
-            {OL_LOBBY_PACKAGE, CreateTarget, 0},
             {OL_CAR_SELECT_MENU_PACKAGE, CreateTarget, 0},
             {OL_OPTIONS_PACKAGE, CreateTarget, 0},
         };
-        ASSERT_TRUE(FERegisterScreenRows(kTargets, 3));
+        ASSERT_TRUE(FERegisterScreenRows(kTargets, 2));
     }
 
     static UIOnlineMainMenu *Menu() { return dynamic_cast<UIOnlineMainMenu *>(FEngFindMenuScreen(OL_MAIN_PACKAGE)); }
@@ -74,16 +76,16 @@ class OnlineMainMenuTest : public OnlineScreens
     }
 };
 
-TEST_F(OnlineMainMenuTest, ItShowsThreeIconsUnderItsHeaderAndStartsTheOnlineRaceManager)
+TEST_F(OnlineMainMenuTest, ItShowsFourIconsUnderItsHeaderAndStartsTheOnlineRaceManager)
 {
     SetOnlineMenuState(OL_STATE_ONLINE);
     TheOnlineRaceManager.State = ONLINE_STATE_OFF;
     UIOnlineMainMenu *menu = Open<UIOnlineMainMenu>(OL_MAIN_PACKAGE);
     ASSERT_NE(menu, nullptr);
-    const uint32_t icons[3] = {OL_MAIN_ICON_LOBBY, OL_MAIN_ICON_CAR, OL_MAIN_ICON_OPTIONS};
-    const uint32_t labels[3] = {OL_MAIN_LABEL_LOBBY, OL_MAIN_LABEL_CAR, OL_MAIN_LABEL_OPTIONS};
-    ASSERT_EQ(menu->Scroller.Count(), 3);
-    for (int i = 0; i < 3; i++)
+    const uint32_t icons[4] = {OL_MAIN_ICON_LOBBY, OL_MAIN_ICON_CAR, OL_MAIN_ICON_OPTIONS, OL_MAIN_ICON_RANKINGS};
+    const uint32_t labels[4] = {OL_MAIN_LABEL_LOBBY, OL_MAIN_LABEL_CAR, OL_MAIN_LABEL_OPTIONS, OL_MAIN_LABEL_RANKINGS};
+    ASSERT_EQ(menu->Scroller.Count(), 4);
+    for (int i = 0; i < 4; i++)
     {
         const IconOption *option = menu->Scroller.ItemAt(i + 1);
         EXPECT_EQ(option->IconHash, icons[i]);
@@ -108,8 +110,9 @@ TEST_F(OnlineMainMenuTest, InLanPlayTheHeaderSaysSoAndTheOnlineIconsStayOff)
     EXPECT_EQ(gFELobbyIconFlag, 0);
 }
 
-// The lobby icon acts on the press itself; the car and options icons wait for the exit animation.
-TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherTwoAfterTheExitScript)
+// The lobby icon acts on the press itself; the car, options and rankings icons wait for the exit
+// animation.
+TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherThreeAfterTheExitScript)
 {
     WithTargets();
     struct Case
@@ -122,10 +125,14 @@ TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherTwoAfterTheExitScri
         {1, OL_LOBBY_PACKAGE, true},
         {2, OL_CAR_SELECT_MENU_PACKAGE, false},
         {3, OL_OPTIONS_PACKAGE, false},
+        {4, OL_RANKINGS_PACKAGE, false},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.Target);
+        const bool lobby = std::strcmp(c.Target, OL_LOBBY_PACKAGE) == 0;
+        if (lobby)
+            ASSERT_TRUE(StartLobbyWorld());
         SetOnlineMenuState(OL_STATE_ONLINE);
         UIOnlineMainMenu *menu = Open<UIOnlineMainMenu>(OL_MAIN_PACKAGE);
         ASSERT_NE(menu, nullptr);
@@ -137,9 +144,18 @@ TEST_F(OnlineMainMenuTest, TheLobbyIconSwitchesAtOnceTheOtherTwoAfterTheExitScri
         EXPECT_EQ(FEngIsPackageActive(OL_MAIN_PACKAGE), !c.AtOnce);
         EXPECT_TRUE(FramesUntil([&] { return FEngIsPackageActive(c.Target); }));
         EXPECT_FALSE(FEngIsPackageActive(OL_MAIN_PACKAGE));
+        if (lobby)
+        {
+            EXPECT_NE(dynamic_cast<UIOLLobbyRoom *>(FEngFindMenuScreen(OL_LOBBY_PACKAGE)), nullptr);
+            EXPECT_TRUE(AnswerLobbySearch()) << "the lobby room asks for its first page";
+        }
+        if (std::strcmp(c.Target, OL_RANKINGS_PACKAGE) == 0)
+            EXPECT_NE(dynamic_cast<UIOnlineRankingsMenu *>(FEngFindMenuScreen(OL_RANKINGS_PACKAGE)), nullptr);
         EXPECT_EQ(gFECurrentDialog.Handle, 0) << DialogText();
         FEngPopPackageWithJoy(c.Target);
         Frames(1);
+        if (lobby)
+            EndLobbyWorld();
     }
     EXPECT_STREQ(gFEOptionsEntry.ReturnPackage, OL_MAIN_PACKAGE);
 }
@@ -150,11 +166,16 @@ TEST_F(OnlineMainMenuTest, AnIconWhoseScreenIsMissingSaysItIsNotAvailable)
     SetOnlineMenuState(OL_STATE_ONLINE);
     UIOnlineMainMenu *menu = Open<UIOnlineMainMenu>(OL_MAIN_PACKAGE);
     ASSERT_NE(menu, nullptr);
+    // The lobby icon's screen is there: it opens the lobby room at once.
     Send(menu, FE_MESSAGE_BUTTON_PRESSED);
-    EXPECT_TRUE(Showing(FENotAvailableLabel())) << DialogText();
+    EXPECT_FALSE(Showing(FENotAvailableLabel())) << DialogText();
     Frames(2);
-    EXPECT_TRUE(FEngIsPackageActive(OL_MAIN_PACKAGE));
-    EXPECT_FALSE(FEngIsPackageActive(OL_LOBBY_PACKAGE));
+    EXPECT_NE(dynamic_cast<UIOLLobbyRoom *>(FEngFindMenuScreen(OL_LOBBY_PACKAGE)), nullptr);
+    FEngSwitchPackage(OL_LOBBY_PACKAGE, OL_MAIN_PACKAGE, nullptr);
+    Frames(2);
+    FEResetDialogs();
+    menu = Menu();
+    ASSERT_NE(menu, nullptr);
     // The car icon (its package is there, its screen not) refuses after the exit animation; OK
     // brings the menu back, whose strip takes the pad again.
     DismissDialog(gFECurrentDialog.Handle);

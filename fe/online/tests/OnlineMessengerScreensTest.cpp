@@ -71,6 +71,8 @@ class OnlineMessengerScreensTest : public OnlineScreens
     }
     void TearDown() override
     {
+        FEngPopPackageWithJoy(nullptr);
+        EndLobbyWorld();
         OnlineScreens::TearDown();
         gOnlineMessengerClient = saved;
         gTestClient = nullptr;
@@ -90,8 +92,14 @@ class OnlineMessengerScreensTest : public OnlineScreens
 
     UIOnlineZJ_Messenger *OpenMessenger()
     {
+        // The lobby room under the overlay comes up online.
+        if (!LobbyCore::Get().IsConnected())
+            EXPECT_TRUE(StartLobbyWorld());
+        SetOnlineMenuState(OL_STATE_ONLINE);
         EXPECT_TRUE(FEngPushPackage(kLobby, nullptr, 1, nullptr));
         Frames(2);
+        EXPECT_TRUE(AnswerLobbySearch());
+        EXPECT_EQ(gFECurrentDialog.Handle, 0) << DialogText();
         EXPECT_TRUE(OpenOnlineMessenger(kLobby));
         Frames(3);
         return dynamic_cast<UIOnlineZJ_Messenger *>(FEngFindMenuScreen(OL_MESSENGER_OVERLAY_PACKAGE));

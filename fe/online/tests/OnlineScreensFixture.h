@@ -28,6 +28,9 @@
 #include "net/lobby/LobbyAccount.h"
 #include "net/lobby/LobbyCore.h"
 #include "net/lobby/LobbyGameLinks.h"
+#include "net/lobby/LobbyGameRoom.h"
+#include "net/lib/LobbyMessageHeader.h"
+#include "net/tests/lobby/LobbyTestSession.h"
 #include "platform/Thread.h"
 #include "server/LobbyCertificates.h"
 #include "server/tests/LobbyTestSupport.h"
@@ -251,12 +254,19 @@ class OnlineScreens : public ::testing::Test
         form.Day = 1;
         form.Month = 2;
         form.Year = 1991;
-        bool created = false;
-        if (LobbyAccount::Get().CreateAccount(form, [](const LobbyEvent *, void *done) {
-                *(bool *)done = true;
+        // The server's answer to the form (all ones until it arrives): a refused form (a name or
+        // password of a length the server does not take) says so here rather than as a failed login.
+        uint32_t answer = ~0u;
+        if (LobbyAccount::Get().CreateAccount(form, [](const LobbyEvent *event, void *code) {
+                *(uint32_t *)code = event != nullptr ? event->Status : 1u;
                 return 0;
-            }, &created) <= 0 || !FramesUntil([&] { return created; }))
+            }, &answer) <= 0 || !FramesUntil([&] { return answer != ~0u; }))
             return false;
+        if (answer != 0)
+        {
+            ADD_FAILURE() << "the server refused the account " << name << " with code " << std::hex << answer;
+            return false;
+        }
         TheFEDatabase.SetAccountName(form.Name);
         TheFEDatabase.SetPassword(form.Password);
         return FramesUntil([&] { return status.Poll(OL_STATE_LOGGED_IN) == 1; });
@@ -274,6 +284,34 @@ class OnlineScreens : public ::testing::Test
             }, &made) <= 0)
             return false;
         return FramesUntil([&] { return made; });
+    }
+
+    // The world the lobby room needs to come up without a dialog: a lobby session made
+    // connected by hand, the game room started and the menu online. The room's first search is
+    // then answered by AnswerLobbySearch (no games).
+    static bool StartLobbyWorld()
+    {
+        if (!StartTestSession() || LobbyGameRoom::Get().Start() != 0)
+            return false;
+        SetOnlineMenuState(OL_STATE_ONLINE);
+        return true;
+    }
+    static bool AnswerLobbySearch()
+    {
+        LobbyCore::Get().Update();
+        const LobbyCommand *search = LobbyCore::Get().InFlight();
+        if (search == nullptr || search->Code != LobbyTag("gsea"))
+            return false;
+        ReplyToOldest("gsea", 0, "COUNT=0");
+        LobbyGameRoom &room = LobbyGameRoom::Get();
+        const LobbyEvent list = {0, LOBBY_EVENT_LIST, kLobbyGameListSlot, 0, room.GameList()};
+        LobbyGameRoom::OnListChanged(LobbyCore::Get().Client(), &list, &room);
+        return LobbyCore::Get().InFlight() == nullptr;
+    }
+    static void EndLobbyWorld()
+    {
+        LobbyGameRoom::Get().Reset();
+        EndTestSession();
     }
 
     static std::string DialogText() { return gFECurrentDialog.Handle != 0 ? gFECurrentDialog.Text : ""; }

@@ -352,6 +352,42 @@ TEST_F(LobbyGameRoomTest, AChangeOfTheOwnGameDoesNotCompleteARunningSearch)
     EXPECT_EQ(notified, before + 1);
 }
 
+// A listed game is found by its number as the list holds it: its name, start request and
+// players' readiness read from the listed record; a number not listed finds nothing.
+TEST_F(LobbyGameRoomTest, AListedGameIsFoundByItsNumber)
+{
+    LobbyGameRoom &room = LobbyGameRoom::Get();
+    Deliver("+gam", "IDENT=7\nNAME=012.Race\nCOUNT=2\nOPPO0=Ann\nOPPO1=Bob\nOPFLAG1=134217728\nSYSFLAGS=4096");
+    Deliver("+gam", "IDENT=9\nNAME=013.Other\nCOUNT=1\nOPPO0=Cat");
+    NetListRefresh(room.GameList());
+    struct Case
+    {
+        int32_t Id;
+        const char *Name;  // null: not found
+        bool Starting;
+        const char *Ready;
+    };
+    const Case cases[] = {{7, "012.Race", true, "Bob"}, {9, "013.Other", false, nullptr}, {8, nullptr, false, nullptr}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Id);
+        const LobbyGameRecord *game = room.FindGame(c.Id);
+        if (c.Name == nullptr)
+        {
+            EXPECT_EQ(game, nullptr);
+            EXPECT_FALSE(room.IsStarting(c.Id));
+            continue;
+        }
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->Ident, c.Id);
+        EXPECT_STREQ(game->Name, c.Name);
+        EXPECT_EQ(room.IsStarting(c.Id), c.Starting);
+        EXPECT_FALSE(room.IsPlayerReady(game->Opponents[0].Name, c.Id));
+        if (c.Ready != nullptr)
+            EXPECT_TRUE(room.IsPlayerReady(c.Ready, c.Id));
+    }
+}
+
 TEST_F(LobbyGameRoomTest, JoiningCopiesTheGamesSettingsIntoTheProfile)
 {
     struct Case
