@@ -1074,8 +1074,9 @@ std::vector<TextureDesc> DemoGlobalFrontEndTextures()
     AppendDemoCareerMarkTextures(textures);
     // The option groups' icons, shown by the options and, during a race, by the pause options.
     AppendDemoOptionGroupIcons(textures);
-    // The help bar's key caps, with the bar in this bundle.
+    // The help bar's key caps and pad buttons, with the bar in this bundle.
     AppendDemoHelpBarKeyTextures(textures);
+    AppendDemoHelpBarPadTextures(textures);
     return textures;
 }
 
