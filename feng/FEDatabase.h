@@ -65,6 +65,14 @@ struct FEDatabase : ProfileDatabase
     FEKeyboardRequest KeyboardRequest;
     FEPlayerSettings PlayerSettings[2];
     uint8_t LanHost = 0;             // this machine hosts the LAN game (set by the LAN pages)
+    // The lobby room's search settings beside the room's own (game type, ranked, race breaker and
+    // collisions are the user record's): any car class; the filters were changed; 1 while a join
+    // from the games list is under way, 0 while a game is being created.
+    uint8_t OnlineAnyClass = 0;
+    uint8_t OnlineFiltersChanged = 0;
+    int32_t OnlineJoinFlag = 0;
+    char LanLobbyAddress[32] = "127.0.0.1"; // the LAN lobby the LAN pages chose, as dotted text
+    int32_t LanLobbyPort = 9900;
 
     FEDatabase();
     // The profiles' members the front end constructs: both race options blocks in their

@@ -750,9 +750,25 @@ void RenderAfterWorld()
         FEngDrawCursor(input.Mouse.X, input.Mouse.Y);
 }
 
+// Whether a texture drawn blended at full alpha hides what is under it: a small 32-bit texture in
+// memory whose every texel is opaque (the plain button texture, blended so that images below full
+// alpha mix). Larger or palettised textures are not read and count as see-through.
+bool AllTexelsOpaque(const TextureInfo *texture)
+{
+    const uint32_t count = (uint32_t)texture->Width * texture->Height;
+    const uint8_t *texels = texture->ImageData.Get();
+    if (!texture->Is32Bit() || texels == nullptr || count == 0 || count > 4096 || texture->ImageSize < count * 4)
+        return false;
+    for (uint32_t i = 0; i < count; i++)
+        if (texels[i * 4 + 3] != 0xFF)
+            return false;
+    return true;
+}
+
 // Whether a package's top-level object is a picture that will cover the whole screen opaquely:
-// drawn with blending and the alpha test off, not clipped, an upright rectangle over the 640 x 480
-// screen, and drawn before (so its render object and quad exist).
+// drawn unblended (or blended at full alpha with a texture all opaque) with the alpha test off, not
+// clipped, an upright rectangle over the 640 x 480 screen, and drawn before (so its render object
+// and quad exist).
 bool CoversScreenOpaquely(FEObject *o)
 {
     if (o->Type != FE_OBJECT_IMAGE || (o->Flags & (FE_OBJ_HIDDEN | FE_OBJ_NOT_DRAWN)) != 0)
@@ -765,7 +781,7 @@ bool CoversScreenOpaquely(FEObject *o)
     if (colour[3] == 0 || !(Prop(o, FE_PROP_POSITION, 3, kZero)[2] + Prop(o, FE_PROP_PIVOT, 3, kZero)[2] > 0.0f))
         return false;
     const TextureInfo *texture = eFindTextureInfo(o->ResourceHandle);
-    if (texture == nullptr || texture->BlendMode != 0 || texture->AlphaTest == 1 ||
+    if (texture == nullptr || (texture->BlendMode != 0 && texture->BlendMode != 1) || texture->AlphaTest == 1 ||
         RenderMode(texture) != FE_RENDER_MODE_NORMAL)
         return false;
     float c[4][3];
@@ -776,7 +792,9 @@ bool CoversScreenOpaquely(FEObject *o)
         return false;
     const float x0 = std::fmin(c[0][0], c[1][0]), x1 = std::fmax(c[0][0], c[1][0]);
     const float y0 = std::fmin(c[0][1], c[2][1]), y1 = std::fmax(c[0][1], c[2][1]);
-    return x0 <= 0.0f && y0 <= 0.0f && x1 >= 640.0f && y1 >= 480.0f;
+    if (!(x0 <= 0.0f && y0 <= 0.0f && x1 >= 640.0f && y1 >= 480.0f))
+        return false;
+    return texture->BlendMode == 0 || (colour[3] >= 255 && AllTexelsOpaque(texture));
 }
 
 // Whether the packages drawn over the world this frame hide all of it (see the link).

@@ -1821,6 +1821,39 @@ static bool WriteNetSeeds(const std::string &dir)
         {6 | 8, ""}, {6 | 16, ""}, {0x80, "none"}, {5, ""}, {3, "rankTEXT=\"a\""},
     };
     ok &= writeCommands("olstatus", 0, status);
+    // The challenge screen: two invitations (a ranked breakaway one and one with hostile indexes
+    // and a password), the screen for the first, a press of accept, a tick, the screen for the
+    // second, its withdrawal and accept, decline-and-block confirmed, and a messenger accept.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } challenge[] = {
+        {0, "0GAMEID=41 GAMENAME=05.Docks GAMEMODE=8 RANKED=1 OTRPTS=5 BRKTIME=4"},
+        {1, "1GAMEID=42 GAMENAME=06.Loop GAMEMODE=0 OTRPTS=-7 BRKTIME=99 PASSWORD=abcdefghijklmnopqrstuvwxyz0123456789"},
+        {3, "0"}, {4, ""}, {5 | 24, ""}, {3 | 8, "1"}, {2, "142"}, {4, ""}, {5 | 40, ""},
+        {6, "0"}, {7, ""},
+    };
+    ok &= writeCommands("challenge", 0, challenge);
+    // The online screens: two friends and a message, the overlay opened and stepped through, the
+    // message dialog with a long line added and scrolled, the mouse over it; then the overall
+    // rankings answered (own statistics, the own place, a ladder of five) and stepped, the career
+    // view of a ladder name answered.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } screens[] = {
+        {0, "\x01" "amy"}, {0, "\x03" "ben"}, {1, "\x04" "amyhello there, race me at the docks tonight"}, {6, "x"},
+        {8 | (1 << 4), "\x01"}, {8 | (1 << 4), "\x07"}, {6 | (2 << 3), "x"},
+        {11, "a line long enough to wrap twice over in the conversation's box, with words of every length"},
+        {8 | (5 << 4), "\x0c"}, {8 | (5 << 4), "\x02"}, {10, "\xF0\x40\x03\x01"}, {12, ""},
+        {5, "CIRCUIT_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"}, {6 | (6 << 3), "x"},
+        {4, "PERS=Racer\nSTAT=0,1,2,3,4,5,6,7,1194\n"}, {4 | 0x80, "\x01" "Racer"},
+        {4 | 0x80, "\x05" "Ann\x7f\x01\x02\x03\x04\x05" "Bob\x20\x02"}, {8 | (9 << 4), "\x07"}, {8 | (9 << 4), "\x01"},
+        {6 | (8 << 3), "Ann"}, {4, "PERS=Ann\nSTAT=1,2,3\n"}, {12 | (3 << 4), ""},
+    };
+    ok &= writeCommands("olscreens", 0, screens);
     // Race reports: two players' agreeing results for the two-player game,
     // then a report cut short and one that is no base64.
     {
@@ -2399,6 +2432,21 @@ static bool WriteHttpSeeds(const std::string &dir)
         ByteWriter b;
         b.WriteBytes(seed.data(), seed.size());
         ok &= WriteSeed(dir, "lanrecord", index++, b);
+    }
+    // LAN list texts behind their line count: two games, a name over 12 characters, a second
+    // column too long and one without "|", a game the directory forgot, a list cut short.
+    const std::string lanLists[] = {
+        std::string("\x02") + "HOSTA\t9900|1\tTCP:127.0.0.1:9900\nHOSTB\t1024|3\tTCP:10.0.0.2:1024\n",
+        std::string("\x01") + "ABCDEFGHIJKLMNOP\t9900|0\tTCP:127.0.0.2:9900\n",
+        std::string("\x02") + "HOSTC\t99000000000|12345\tTCP:1.2.3.4:9\nHOSTD\t9900\tTCP:1.2.3.4:9900\n",
+        std::string("\x02") + "XGONE\t9900|1\tTCP:1.2.3.4:9900\n...",
+    };
+    index = 0;
+    for (const std::string &seed : lanLists)
+    {
+        ByteWriter b;
+        b.WriteBytes(seed.data(), seed.size());
+        ok &= WriteSeed(dir, "lanlist", index++, b);
     }
     return ok;
 }

@@ -216,6 +216,12 @@ static bool StartLogin(const LobbyServerSettings &settings, const char *body, Lo
                 LobbyDatabaseFindAccount(settings.Database, name, &request->Account) != LOBBY_DB_OK)
                 return false;
         }
+        // The player plays under the name too: its persona is made with the account.
+        LobbyPersonaRecord persona;
+        const size_t length = std::strlen(request->Account.Name);
+        if (length >= 3 && length <= 12 && AllNameCharacters(request->Account.Name) &&
+            LobbyDatabaseFindPersona(settings.Database, request->Account.Name, &persona) == LOBBY_DB_NOT_FOUND)
+            LobbyDatabaseAddPersona(settings.Database, request->Account.Id, request->Account.Name);
         request->Known = true;
         request->Job.Passed = true;
         return false;
@@ -565,6 +571,12 @@ void LobbyFinishPasswordRequest(const LobbyServerSettings &settings, LobbySessio
 static bool HandlePasswordCommand(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag,
                                   const char *body, std::vector<uint8_t> *out, LobbyPasswordRequest *request)
 {
+    // The LAN lobby logs in by name: it makes no account and takes no password to keep.
+    if (settings.OpenLogin && tag == LobbyTag("acct"))
+    {
+        Reply(out, tag, LobbyTag("nacc"), nullptr);
+        return false;
+    }
     LobbyPasswordRequest local;
     LobbyPasswordRequest *r = request != nullptr ? request : &local;
     uint32_t failure = 0;
@@ -603,6 +615,12 @@ bool LobbyHandleMessage(const LobbyServerSettings &settings, LobbySession *sessi
     if (body == nullptr) body = "";
     if (tag == LobbyTag("~png")) return false;
     if (session->Role == LOBBY_ROLE_REDIRECTOR)
+    {
+        HandleRedirector(settings, session, tag, out);
+        return false;
+    }
+    // The LAN lobby is its own redirector: the game's LAN connect asks it first where the lobby is.
+    if (settings.OpenLogin && (tag == LobbyTag("@dir") || tag == LobbyTag("@tic")))
     {
         HandleRedirector(settings, session, tag, out);
         return false;

@@ -41,6 +41,7 @@
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoLanScripts.h"
 #include "tools/DemoOnlineLoginScript.h"
 
 #include <array>
@@ -990,6 +991,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace_TournStandings.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_Pause.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_OLPreRaceStart.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PauseOptionsMain.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PauseOptions.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Customize_Options.fng"},
@@ -1045,6 +1047,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewCar.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_ViewTrack.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLMAIN.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PC_LAN_ServerSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PC_LAN.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Personal.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLRankings_Overall.fng"},
@@ -1056,6 +1060,11 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OLX_FindResults.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OLX_Message.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OL_Feedback.fng"},
+    {"FRONTEND\\FRONTB.LZC", "PC_OL_GameRoom.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLGameRoom.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLGameRoom_host.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLGameRoom_client.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OL_Challenge.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},
@@ -1324,6 +1333,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoCareerScripts(files);
     AppendDemoShopScripts(files);
     AppendDemoOnlineLoginScript(files);
+    AppendDemoLanScripts(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

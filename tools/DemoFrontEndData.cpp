@@ -17,10 +17,14 @@
 #include "tools/DemoPackageParts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
+#include "tools/DemoRaceMenuIcons.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
+#include "tools/DemoLanPackages.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/DemoOnlineMessengerPackages.h"
+#include "tools/DemoOnlineRoomPackages.h"
+#include "tools/DemoOnlinePreRacePackages.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopScreensData.h"
@@ -144,7 +148,9 @@ void UseLibrary(FEngPackageDesc &p, uint32_t guid, float y)
     ref.GUID = guid;
     ref.Name = "LIB_BUTTON";
     ref.Flags = 0x100000;
-    ref.Start = FEngObjectStart(1, 0, y, 10.0f, 120, 24, 0xFFFFFFFF);
+    // Clear: the library's button stands behind the help line, where a grey box would only cover
+    // the bar (drawn blended, the button's grey showed through).
+    ref.Start = FEngObjectStart(1, 0, y, 10.0f, 120, 24, 0x00FFFFFF);
     p.Objects.push_back(ref);
 }
 
@@ -337,8 +343,10 @@ void RaceMenuStrip(FEngPackageDesc &p, int options)
     char icon[16];
     for (int i = 0; i < options; i++)
     {
+        // Clear until the scroller gives an option's icon its colour: the icons no option uses
+        // (a race offers fewer options than there are icons) stay unseen.
         std::snprintf(icon, sizeof(icon), "option_%d", i + 1);
-        p.Objects.push_back(Image(10 + (uint32_t)i, icon, 0, 0, 80, 80, 0xFFC08040, 0));
+        p.Objects.push_back(Image(10 + (uint32_t)i, icon, 0, 0, 80, 80, 0x00C08040, 0));
     }
     const char *const indicators[2] = {"LOCK_MASTER", "BUTTON_MASTER"};
     for (uint32_t i = 0; i < 2; i++)
@@ -359,9 +367,10 @@ void RaceMenuStrip(FEngPackageDesc &p, int options)
 
 void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
 {
-    // The race menus stand on a dark panel; the replay's controls leave the replay in full view.
+    // The race menus stand on a dark panel, behind everything else of the package (at the icons'
+    // depth it hid them); the replay's controls leave the replay in full view.
     const bool replay = std::strcmp(name, "UI_ReplayControl.fng") == 0;
-    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 560, 360, replay ? 0x00101820u : 0xC0101820u, 0));
+    p.Objects.push_back(Backdrop(1, 560, 360, replay ? 0x00101820u : 0xC0101820u));
     const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
     if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
     {
@@ -434,8 +443,9 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         OptionPageObjects(p, name);
     else if (std::strcmp(name, "UI_ReplayControl.fng") == 0)
     {
-        // The replay runs in the race, where the front end's textures are not loaded: the bar and
-        // the buttons draw the race display's white panel texture in their colours.
+        // The replay runs in the race, where the front end's textures are not loaded: the bar draws
+        // the race display's white panel texture in its colours, the buttons their glyphs from the
+        // global pack.
         const uint32_t panel = (uint32_t)p.Resources.size();
         p.Resources.push_back({kDemoHudPanelResource});
         p.Objects.push_back(Image(2, "ScrollBar_Backing", 0, 160, 400, 12, 0xFF404040, panel));
@@ -458,12 +468,16 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         for (const char *script : {"HIDE", "SHOW"}) controls.Scripts.push_back(Named(script, 0));
         DemoFillHideAndShow(controls);
         p.Objects.push_back(controls);
-        const char *const buttons[] = {"REPLAY_PLAY",  "REPLAY_PAUSE",       "REPLAY_SLOW", "SKIP_BACK",
-                                       "SKIP_FORWARD", "REPLAY_MOVE_CAMERA", "REPLAY_EXIT", "REPLAY_HIDE"};
         const uint32_t kHighlight = 0xFFFFD060u;
-        for (uint32_t i = 0; i < 8; i++)
+        for (uint32_t i = 0; i < DEMO_REPLAY_BUTTONS; i++)
         {
-            FEngObjectDesc o = Image(40 + i, buttons[i], -150.0f + 60.0f * (float)i, 190, 24, 24, 0xFFFFFFFF, panel);
+            // Each button shows its glyph. Play and pause are one toggle: they share the first
+            // place, one shown at a time.
+            const uint32_t glyph = (uint32_t)p.Resources.size();
+            p.Resources.push_back({kDemoReplayButtonResources[i]});
+            const float place = i == 0 ? 0.0f : (float)(i - 1);
+            FEngObjectDesc o =
+                Image(40 + i, kDemoReplayButtons[i], -180.0f + 60.0f * place, 190, 28, 28, 0xFFFFFFFF, glyph);
             o.Parent = controls.GUID;
             for (const char *script : {"HIDE", "SHOW", "BLINK", "RESET_BUTTONS"})
                 o.Scripts.push_back(Named(script, 0));
@@ -1050,6 +1064,9 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (IsDemoOnlineMainMenuPackage(package)) return DemoOnlineMainMenuPackage();
     if (IsDemoOnlineRankingsPackage(package)) return DemoOnlineRankingsPackage(package);
     if (IsDemoOnlineMessengerPackage(package)) return DemoOnlineMessengerPackage(package);
+    if (IsDemoOnlineRoomPackage(package)) return DemoOnlineRoomPackage(package);
+    if (IsDemoLanPackage(package)) return DemoLanPackage(package);
+    if (IsDemoOnlinePreRacePackage(package)) return DemoOnlinePreRacePackage(package);
     return Package(package);
 }
 
@@ -1074,6 +1091,8 @@ std::vector<TextureDesc> DemoGlobalFrontEndTextures()
     AppendDemoCareerMarkTextures(textures);
     // The option groups' icons, shown by the options and, during a race, by the pause options.
     AppendDemoOptionGroupIcons(textures);
+    // The pause and post-race menus' icons and the HUD pop-up's badge, shown over a race.
+    AppendDemoRaceMenuIcons(textures);
     // The help bar's key caps and pad buttons, with the bar in this bundle.
     AppendDemoHelpBarKeyTextures(textures);
     AppendDemoHelpBarPadTextures(textures);
@@ -1164,10 +1183,11 @@ static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque
 
 void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
 {
-    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
-    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
     // A plain image shows its own colour and alpha: a panel below full alpha lets what is under it
-    // through.
+    // through, with the button's grey as with the white.
+    textures.push_back(SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0));
+    textures.back().BlendMode = 1;
+    textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
     textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
     textures.back().BlendMode = 1;
 }

@@ -53,9 +53,9 @@ void AddDemoOptionList(FEngPackageDesc &p);
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
 // The package as AddDemoFrontEndPackage writes it, for checks made from the package's own data.
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package);
-// The front end's plain textures: the packages' button ("FE_BUTTON", grey) and highlight
-// ("FE_HIGHLIGHT", amber), drawn unblended, and the white of plain images ("FE_WHITE"), drawn
-// blended by the image's alpha.
+// The front end's plain textures: the packages' button ("FE_BUTTON", grey) and the white of plain
+// images ("FE_WHITE"), drawn blended by the image's alpha, and the highlight ("FE_HIGHLIGHT",
+// amber), drawn unblended.
 void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures);
 // The chunks the front-end bundle carries besides its packages (its texture pack, the dialog
 // packages, the button grid and the movie record).

@@ -342,24 +342,27 @@ FEngPackageDesc DemoHudPackage(const char *name)
         }
     // The free-roam pop-up, its objects known by hash: the icon, its frame, glow and key image,
     // the message image and its count, and two further images.
+    // The badge and the images the code gives textures are white (their textures' own colours);
+    // the frame and glow are amber washes, the backing a dark plate with a faint shadow.
     const struct
     {
         const char *Name;
         uint32_t Hash;
         float X, Y, Size;
+        uint32_t Colour;
         std::initializer_list<const char *> Scripts;
     } popups[] = {
-        {"PopupIcon", 0x50910822, 250, -60, 48, {"Pulse"}},
-        {"PopupFrame", 0xA206A0B4, 250, -60, 56, {"pulse", "static"}},
-        {"PopupGlow", 0x0A729B1B, 250, -60, 64, {"pulse"}},
-        {"PopupKey", 0x3B1B624A, 250, -60, 24, {"pulse", "Blink"}},
-        {"PopupMessage", 0x4B9B8F5A, 250, -60, 40, {"animation", "static", "Hide"}},
-        {"PopupBacking", 0x99F665F4, 250, -60, 60, {}},
-        {"PopupShadow", 0xB996A84C, 250, -60, 60, {}},
+        {"PopupIcon", 0x50910822, 250, -60, 48, 0xFFFFFFFF, {"Pulse"}},
+        {"PopupFrame", 0xA206A0B4, 250, -60, 56, 0x80FFB020, {"pulse", "static"}},
+        {"PopupGlow", 0x0A729B1B, 250, -60, 64, 0x60FFD060, {"pulse"}},
+        {"PopupKey", 0x3B1B624A, 250, -60, 24, 0xFFFFFFFF, {"pulse", "Blink"}},
+        {"PopupMessage", 0x4B9B8F5A, 250, -60, 40, 0xFFFFFFFF, {"animation", "static", "Hide"}},
+        {"PopupBacking", 0x99F665F4, 250, -60, 60, 0xC0101820, {}},
+        {"PopupShadow", 0xB996A84C, 250, -60, 60, 0x40000000, {}},
     };
     for (const auto &o : popups)
     {
-        FEngObjectDesc image = Image(0, o.Name, o.X, o.Y, o.Size, o.Size, 0xFFFFFFFF, o.Scripts);
+        FEngObjectDesc image = Image(0, o.Name, o.X, o.Y, o.Size, o.Size, o.Colour, o.Scripts);
         image.NameHash = o.Hash;
         // The message image goes with "Hide" and comes back with "static" (its "animation" runs
         // after the screen gives it its sender's colour).
@@ -626,11 +629,49 @@ std::string Styled(const char *pattern, int style)
 
 } // namespace
 
+// The minimap's marker of an event not in progress: a white disc the icon's colour tints, ringed in
+// near-black so that it reads on the map's light roads and dark ground alike, a dark dot at its
+// centre; clear outside the ring. 32 x 32, each texel sampled 4 x 4 for smooth edges.
+static TextureDesc DemoMinimapEventTexture()
+{
+    const int size = 32, samples = 4;
+    TextureDesc t = SolidColourTexture("MINIMAP_EVENT", size, 0x00000000u);
+    t.Hash = kDemoMinimapEventTexture;
+    t.BlendMode = 1;
+    const uint32_t kRim = 0xFF181818u, kFill = 0xFFFFFFFFu;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+        {
+            int rim = 0, fill = 0;
+            for (int sy = 0; sy < samples; sy++)
+                for (int sx = 0; sx < samples; sx++)
+                {
+                    const float dx = (x + (sx + 0.5f) / samples) / size - 0.5f, dy = (y + (sy + 0.5f) / samples) / size - 0.5f;
+                    const float r = std::sqrt(dx * dx + dy * dy);
+                    if (r > 0.48f) continue;
+                    if (r > 0.36f || r < 0.1f)
+                        rim++;
+                    else
+                        fill++;
+                }
+            const int whole = samples * samples, covered = rim + fill;
+            if (covered == 0) continue;
+            uint32_t texel = (uint32_t)(255 * covered / whole) << 24;
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                const int c = ((int)(kRim >> shift & 0xFF) * rim + (int)(kFill >> shift & 0xFF) * fill) / covered;
+                texel |= (uint32_t)c << shift;
+            }
+            t.Texels[(size_t)y * size + x] = texel;
+        }
+    return t;
+}
+
 std::vector<TextureDesc> DemoHudTextures()
 {
     TextureDesc panel = SolidColourTexture("HUD_PANEL", 16, 0xFFFFFFFF);
     panel.BlendMode = 1;
-    return {panel};
+    return {panel, DemoMinimapEventTexture()};
 }
 
 std::vector<StreamingMemberDesc> DemoHudGaugeMembers(int style)

@@ -32,8 +32,12 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name);
 // free-roam career's line.
 FEngPackageDesc DemoGarageMainPackage(const char *name);
 
+// The texture the minimap gives the icon of an event not in progress.
+constexpr uint32_t kDemoMinimapEventTexture = 0x25559384u;
+
 // The HUD's resident textures, carried by the global bundle with its packages: the plain panel
-// ("HUD_PANEL", blended by its alpha) that the packages' images start with.
+// ("HUD_PANEL", blended by its alpha) that the packages' images start with, and the minimap's
+// event marker (a white disc for the icon's colour, ringed dark).
 std::vector<TextureDesc> DemoHudTextures();
 
 // Where the demo tachometer's needle points at rest, in degrees clockwise from straight up; the

@@ -259,6 +259,53 @@ void DrawShape(const Canvas &c, const Palette &p, DemoIconShape shape)
             return u > 0.02f && u < 0.09f && std::fabs(v) < 0.07f;
         });
         break;
+    case DEMO_ICON_PLAY:
+        // A triangle pointing on, inside a ring.
+        c.Paint(p.Accent, Ring(0.5f, 0.5f, 0.33f, 0.05f));
+        c.Paint(p.Stroke, Triangle(0.4f, 0.3f, 0.4f, 0.7f, 0.72f, 0.5f));
+        break;
+    case DEMO_ICON_RESTART:
+        // Three quarters of a circle, its end an arrowhead pointing back to where it began.
+        c.Paint(p.Stroke, Without(Ring(0.5f, 0.52f, 0.26f, 0.09f), Box(0.5f, 0.0f, 1.0f, 0.5f)));
+        c.Paint(p.Stroke, Triangle(0.5f, 0.14f, 0.5f, 0.38f, 0.7f, 0.26f));
+        c.Paint(p.Accent, Disc(0.5f, 0.52f, 0.06f));
+        break;
+    case DEMO_ICON_EXIT:
+        // An open door in its frame, an arrow passing out through it.
+        c.Paint(p.Shade, Box(0.2f, 0.18f, 0.52f, 0.82f));
+        c.Paint(p.Stroke, Without(Box(0.18f, 0.16f, 0.54f, 0.84f), Box(0.23f, 0.21f, 0.49f, 0.84f)));
+        c.Paint(p.Stroke, Triangle(0.23f, 0.21f, 0.4f, 0.28f, 0.23f, 0.84f));
+        c.Paint(p.Stroke, Triangle(0.4f, 0.28f, 0.4f, 0.76f, 0.23f, 0.84f));
+        c.Paint(p.Accent, Segment(0.46f, 0.5f, 0.7f, 0.5f, 0.08f));
+        c.Paint(p.Accent, Triangle(0.66f, 0.36f, 0.66f, 0.64f, 0.84f, 0.5f));
+        break;
+    case DEMO_ICON_STATS:
+        // A base line and four bars of different heights, the tallest in the accent.
+        c.Paint(p.Stroke, Segment(0.18f, 0.8f, 0.82f, 0.8f, 0.05f));
+        {
+            const float tops[4] = {0.56f, 0.4f, 0.24f, 0.48f};
+            for (int i = 0; i < 4; i++)
+                c.Paint(i == 2 ? p.Accent : p.Stroke, Box(0.22f + 0.15f * (float)i, tops[i], 0.32f + 0.15f * (float)i, 0.78f));
+        }
+        break;
+    case DEMO_ICON_REPLAY:
+        // A frame of film with its sprocket holes, a double arrow back across it.
+        c.Paint(p.Stroke, RoundedBox(0.16f, 0.26f, 0.84f, 0.74f, 0.04f));
+        for (int i = 0; i < 5; i++)
+        {
+            const float x = 0.22f + 0.13f * (float)i;
+            c.Paint(p.Shade, Box(x, 0.29f, x + 0.07f, 0.35f));
+            c.Paint(p.Shade, Box(x, 0.65f, x + 0.07f, 0.71f));
+        }
+        c.Paint(p.Accent, Triangle(0.5f, 0.4f, 0.5f, 0.6f, 0.32f, 0.5f));
+        c.Paint(p.Accent, Triangle(0.68f, 0.4f, 0.68f, 0.6f, 0.5f, 0.5f));
+        break;
+    case DEMO_ICON_ALERT:
+        // A ring round an exclamation mark.
+        c.Paint(p.Accent, Ring(0.5f, 0.5f, 0.32f, 0.08f));
+        c.Paint(p.Stroke, Segment(0.5f, 0.28f, 0.5f, 0.55f, 0.13f));
+        c.Paint(p.Stroke, Disc(0.5f, 0.7f, 0.075f));
+        break;
     }
 }
 } // namespace
@@ -285,4 +332,61 @@ void AppendDemoIconTextures(std::vector<TextureDesc> &textures, const DemoIconRo
 {
     for (size_t i = 0; i < count; i++)
         textures.push_back(DemoIconTexture(rows[i].Name, rows[i].Hash, rows[i].Colour, rows[i].Shape, style));
+}
+
+namespace
+{
+Region GlyphRegion(DemoGlyph glyph)
+{
+    switch (glyph)
+    {
+    case DEMO_GLYPH_PLAY:
+        return Triangle(0.3f, 0.2f, 0.3f, 0.8f, 0.8f, 0.5f);
+    case DEMO_GLYPH_PAUSE:
+        return Either(Box(0.26f, 0.2f, 0.42f, 0.8f), Box(0.58f, 0.2f, 0.74f, 0.8f));
+    case DEMO_GLYPH_SLOW:
+        return Either(Triangle(0.46f, 0.28f, 0.46f, 0.72f, 0.82f, 0.5f),
+                      Either(Disc(0.2f, 0.5f, 0.06f), Disc(0.35f, 0.5f, 0.06f)));
+    case DEMO_GLYPH_SKIP_BACK:
+        return Either(Box(0.16f, 0.24f, 0.26f, 0.76f),
+                      Either(Triangle(0.52f, 0.24f, 0.52f, 0.76f, 0.26f, 0.5f), Triangle(0.84f, 0.24f, 0.84f, 0.76f, 0.52f, 0.5f)));
+    case DEMO_GLYPH_SKIP_FORWARD:
+        return Either(Box(0.74f, 0.24f, 0.84f, 0.76f),
+                      Either(Triangle(0.16f, 0.24f, 0.16f, 0.76f, 0.48f, 0.5f), Triangle(0.48f, 0.24f, 0.48f, 0.76f, 0.74f, 0.5f)));
+    case DEMO_GLYPH_CAMERA:
+        return Without(Either(RoundedBox(0.14f, 0.32f, 0.7f, 0.74f, 0.06f), Triangle(0.7f, 0.53f, 0.88f, 0.34f, 0.88f, 0.72f)),
+                       Ring(0.42f, 0.53f, 0.11f, 0.05f));
+    case DEMO_GLYPH_EXIT:
+        return Either(Segment(0.24f, 0.24f, 0.76f, 0.76f, 0.16f), Segment(0.76f, 0.24f, 0.24f, 0.76f, 0.16f));
+    case DEMO_GLYPH_HIDE:
+        return Either(Either(Segment(0.22f, 0.28f, 0.5f, 0.56f, 0.14f), Segment(0.78f, 0.28f, 0.5f, 0.56f, 0.14f)),
+                      Box(0.2f, 0.68f, 0.8f, 0.8f));
+    }
+    return Box(0, 0, 0, 0);
+}
+
+// The region grown by the width in every direction (sampled in sixteen directions).
+Region Grown(Region r, float width)
+{
+    return [=](float x, float y) {
+        if (r(x, y)) return true;
+        for (int k = 0; k < 16; k++)
+        {
+            const float a = 6.2831853f * (float)k / 16.0f;
+            if (r(x + width * std::cos(a), y + width * std::sin(a))) return true;
+        }
+        return false;
+    };
+}
+} // namespace
+
+TextureDesc DemoGlyphTexture(const char *name, DemoGlyph glyph)
+{
+    TextureDesc t = SolidColourTexture(name, kSize, 0x00000000u);
+    t.BlendMode = 1;
+    const Canvas c{&t.Texels};
+    const Region shape = GlyphRegion(glyph);
+    c.Paint(0xFF101418u, Grown(shape, 0.06f));
+    c.Paint(0xFFFFFFFFu, shape);
+    return t;
 }

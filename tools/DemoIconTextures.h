@@ -21,6 +21,12 @@ enum DemoIconShape
     DEMO_ICON_MUSIC_NOTE,     // music player
     DEMO_ICON_CIRCUIT,        // a lap of a circuit
     DEMO_ICON_DRIFT,          // a car sliding past its skid marks
+    DEMO_ICON_PLAY,           // resume: a play triangle
+    DEMO_ICON_RESTART,        // restart: an arrow turning back to its start
+    DEMO_ICON_EXIT,           // quit: an arrow leaving through a door
+    DEMO_ICON_STATS,          // statistics: bars of a chart
+    DEMO_ICON_REPLAY,         // replay: a film strip with a rewind mark
+    DEMO_ICON_ALERT,          // a pop-up's badge: an exclamation mark in a ring
 };
 
 enum DemoIconStyle
@@ -52,3 +58,20 @@ void AppendDemoIconTextures(std::vector<TextureDesc> &textures, const DemoIconRo
 {
     AppendDemoIconTextures(textures, rows, N, style);
 }
+
+// The replay controls' glyphs: a white pictogram (tinted by its image's colour) with a dark outline,
+// on clear, so that it reads over any picture.
+enum DemoGlyph
+{
+    DEMO_GLYPH_PLAY,         // a triangle pointing on
+    DEMO_GLYPH_PAUSE,        // two bars
+    DEMO_GLYPH_SLOW,         // a small triangle trailing dots
+    DEMO_GLYPH_SKIP_BACK,    // a bar and two triangles pointing back
+    DEMO_GLYPH_SKIP_FORWARD, // two triangles pointing on and a bar
+    DEMO_GLYPH_CAMERA,       // a camera's body and lens
+    DEMO_GLYPH_EXIT,         // a cross
+    DEMO_GLYPH_HIDE,         // a chevron pointing down onto a bar
+};
+
+// A 64 x 64 glyph known by its name's hash.
+TextureDesc DemoGlyphTexture(const char *name, DemoGlyph glyph);

@@ -17,19 +17,8 @@ constexpr int kAccept = kDemoPressAccept;
 constexpr int kTypeStep = 3;
 constexpr int kEnterAfter = 6;
 
-// A step of a page: a press, or (with text) the text typed on the keyboard and ended with Enter.
-struct OnlineStep
-{
-    int Frame;
-    int Press;
-    const char *Text;
-    const char *What;
-};
-struct OnlinePage
-{
-    const char *Wait;
-    std::vector<OnlineStep> Steps;
-};
+typedef DemoOnlineStep OnlineStep;
+typedef DemoOnlinePage OnlinePage;
 
 // The account form: each text row opened with accept and typed into, down to the next; the
 // birthday row opens the date entry.
@@ -80,8 +69,13 @@ const OnlinePage kPages[] = {
 
 void AppendTyped(std::string &text, const OnlineStep &s)
 {
-    char line[64];
-    std::snprintf(line, sizeof(line), "# %s \"%s\"\n", s.What, s.Text);
+    // Backspaces (0x08) first clear what the entry began with; the comment shows the rest.
+    std::string shown;
+    for (const char *c = s.Text; *c != 0; c++)
+        if (*c != 0x08)
+            shown.push_back(*c);
+    char line[96];
+    std::snprintf(line, sizeof(line), "# %s \"%s\"\n", s.What, shown.c_str());
     text += line;
     int frame = s.Frame;
     for (const char *c = s.Text; *c != 0; c++, frame += kTypeStep)
@@ -96,12 +90,19 @@ void AppendTyped(std::string &text, const OnlineStep &s)
 
 std::string BuildDemoOnlineLoginInputScript()
 {
-    std::string text = "# The demo's online login: from an empty save folder, online from the main menu, a new\n"
-                       "# account (terms accepted) and a new persona, to the online main menu standing online.\n"
-                       "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
+    return BuildDemoOnlinePagesScript("# The demo's online login: from an empty save folder, online from the main menu, a new\n"
+                                      "# account (terms accepted) and a new persona, to the online main menu standing online.\n",
+                                      kPages, sizeof(kPages) / sizeof(kPages[0]));
+}
+
+std::string BuildDemoOnlinePagesScript(const char *header, const DemoOnlinePage *pages, size_t count)
+{
+    std::string text = header;
+    text += "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
     text += kDemoScriptDevices;
-    for (const OnlinePage &page : kPages)
+    for (size_t n = 0; n < count; n++)
     {
+        const OnlinePage &page = pages[n];
         text += "wait ";
         text += page.Wait;
         text += "\n";

@@ -5,6 +5,7 @@
 // signal "olmain"), against the lobby server the settings name.
 #include "tools/DemoData.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,24 @@ extern const char kDemoOnlineAccount[];
 extern const char kDemoOnlinePassword[];
 extern const char kDemoOnlineMail[];
 extern const char kDemoOnlinePersona[];
+
+// A step of an online script's page: a press (a hat position or a press of
+// tools/DemoFrontEndScript.h), or (with text) the text typed on the keyboard and ended with Enter.
+struct DemoOnlineStep
+{
+    int Frame;
+    int Press;
+    const char *Text;
+    const char *What;
+};
+// A wait and the steps after its signal.
+struct DemoOnlinePage
+{
+    const char *Wait;
+    std::vector<DemoOnlineStep> Steps;
+};
+// A script of pages under its header comment (lines starting "# ").
+std::string BuildDemoOnlinePagesScript(const char *header, const DemoOnlinePage *pages, size_t count);
 
 std::string BuildDemoOnlineLoginInputScript();
 void AppendDemoOnlineLoginScript(std::vector<DemoFile> &files);

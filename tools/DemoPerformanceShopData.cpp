@@ -524,7 +524,6 @@ void AppendDemoPerformanceShopTextures(std::vector<TextureDesc> &textures)
         {"PERF_ICON_REMOVE", 0x6A93275Fu, 0xFF808890u, DEMO_ICON_WRENCH},
         // The dyno and tuning menus.
         {"DYNO_ICON_LEAVE", 314269346u, 0xFFE05030u, DEMO_ICON_ROAD},
-        {"DYNO_ICON_SHOP", 0xB295A6B6u, 0xFFE0A020u, DEMO_ICON_WRENCH},
         {"DYNO_ICON_MASTER", 0xD4060FC4u, 0xFF40A0E0u, DEMO_ICON_GAMEPAD},
         {"DYNO_ICON_CHART", 0xFE1E723Eu, 0xFF60D060u, DEMO_ICON_MONITOR},
         {"DYNO_ICON_PAUSE", 1376642275u, 0xFFB0B0B0u, DEMO_ICON_PLAYER},

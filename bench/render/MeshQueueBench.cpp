@@ -14,12 +14,17 @@
 // changed and writing those draws into its stream rings, each drawn at once
 // (VX_GL_DRAWS=ring); 3 OpenGL as it runs, consecutive draws of the same state
 // joined into one.
+//
+// The showroom's close-up of a car, lit per pixel by the car effect, on the
+// software rasteriser.
 #include "base/MemoryPool.h"
 #include "base/bMatrix.h"
 #include "platform/RenderRecord.h"
 #include "render/engine/eDisplay.h"
 #include "render/engine/eMatrices.h"
 #include "render/engine/ePoly.h"
+#include "render/lighting/Lighting.h"
+#include "render/lighting/eLightContext.h"
 #include "render/packs/PlatformSolid.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
@@ -343,6 +348,74 @@ void BM_GlDemoSceneFrame(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GlDemoSceneFrame)->Unit(benchmark::kMillisecond);
+
+// The showroom's close-up of a car on the software rasteriser: the demo coupe's body filling most
+// of the 640 x 480 screen, lit per pixel by the car effect (a light context of two irradiance
+// groups, a highlight and the diffuse range of a paint material), cleared and drawn each frame.
+// With LP_NUM_THREADS=0 in the environment the rasteriser works on the bench's own thread, so
+// cpu_time holds the shading and can be set beside a run of another build on a busy machine.
+void BM_GlCarEffectCloseUp(benchmark::State &state)
+{
+    BenchRenderer r;
+    if (!kForced || !r.Open(RenderCreateSystemOf(RENDER_BACKEND_GL)))
+    {
+        state.SkipWithError(RenderLastMessage());
+        return;
+    }
+    uint32_t white[16];
+    for (uint32_t &t : white) t = 0xFFFFFFFFu;
+    TextureInfo *paint = r.AddTexture("BENCH_PAINT", 4, 4, white);
+    eSolidTextureEntry *table = (eSolidTextureEntry *)r.Pool(sizeof(eSolidTextureEntry));
+    table->Hash = paint->NameHash;
+    table->Texture = paint;
+    ePlatformSolid *body = r.AddSolid(BuildDemoBodyMesh(*FindDemoBodyShape("COUPE"), 1));
+    eLightMaterial *material = (eLightMaterial *)r.Pool(sizeof(eLightMaterial));
+    std::memset((void *)material, 0, sizeof(*material));
+    material->DiffuseMinScale = 0.2f;
+    material->DiffuseMaxScale = 1.0f;
+    material->SpecularMaxScale = 0.5f;
+    material->Shininess = 10.0f;
+    for (int c = 0; c < 3; c++)
+    {
+        material->DiffuseColour[c] = material->DiffuseColour2[c] = 0.8f;
+        material->SpecularColour2[c] = 1.0f;
+    }
+    eSolidLightEntry *lights = (eSolidLightEntry *)r.Pool(sizeof(eSolidLightEntry));
+    std::memset((void *)lights, 0, sizeof(*lights));
+    lights->Material = material;
+    eLightContext *context = (eLightContext *)r.Pool(sizeof(eLightContext), ALLOC_ALIGN(16));
+    std::memset((void *)context, 0, sizeof(*context));
+    context->Harmonic[0] = bVector4(0.3f, 0.3f, 0.3f, 0.3f);
+    context->Harmonic[9] = bVector4(0.4f, 0.4f, 0.4f, 0.6f);
+    context->Harmonic[7] = bVector4(0.1f, 0.1f, 0.1f, 0.3f);
+    context->EyePosition = bVector4(-2.2f, -2.6f, 1.3f, 1.0f);
+    int mover = 0;
+    eGetView(1)->AttachMover((CameraMover *)&mover);
+    bMatrix4 view;
+    eCreateLookAtMatrix(&view, bVector3(-2.2f, -2.6f, 1.3f), bVector3(0.2f, 0, 0.4f), bVector3(0, 0, 1));
+    Camera *camera = eGetView(1)->GetCamera();
+    camera->SetCameraMatrix(view, 0.0f);
+    camera->fov = 0x3000;
+    eGetView(1)->Active = 1;
+    eGetView(1)->SetupMatrices(0.0f, 0.0f);
+    bMatrix4 model;
+    bIdentity(&model);
+    RenderDevice *device = r.Context.Device;
+    for (auto _ : state)
+    {
+        device->BeginScene();
+        eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_CLEAR);
+        eSetFrameDefaultStates();
+        const eModelDraw draw = {body, table, 1, lights, 1, 0};
+        eRenderSolid(eGetView(1), draw, &model, context, 0, DRAW_EXTRA_NO_CULL);
+        eFlushBuckets();
+        device->EndScene();
+        device->Present();
+    }
+    eGetView(1)->DetachMover((CameraMover *)&mover);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GlCarEffectCloseUp)->Unit(benchmark::kMillisecond);
 
 // The screen quads of a HUD or a menu: rows of glyph-sized quads, each row on one of six 16 x 16
 // textures (runs of one texture as a line of text or an icon row gives), alpha blended.

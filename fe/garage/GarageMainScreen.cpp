@@ -569,9 +569,9 @@ void GarageMainScreen::Draw(eView *view, bool reflection)
     if (matrices == nullptr) return;
     bIdentity(matrices);
     if (reflection) matrices->v2.z = -1.0f;
-    view->RenderModel(m[1], matrices, nullptr, 0);
     if (reflection)
     {
+        view->RenderModel(m[1], matrices, nullptr, 0);
         bMatrix4 mirror;
         bIdentity(&mirror);
         mirror.v2.z = -1.0f;
@@ -579,9 +579,8 @@ void GarageMainScreen::Draw(eView *view, bool reflection)
         view->RenderModel(m[0], &base, nullptr, 0);
         return;
     }
-    bMatrix4 identity;
-    bIdentity(&identity);
-    view->RenderModel(m[6], &identity, nullptr, 0);
+    // Nearest first: the discs and their locks stand on the floor, and the floor in front of the
+    // hall's wall, so each pixel is shaded once where the depth test turns the later ones away.
     const bMatrix4 lit = TurnedAt(SpinAngle, 0.0f, 0.0f, 0.0f);
     eLightContext *light = eBuildModelLightContext(view, &lit);
     const bMatrix4 carousel = TurnedAt(gGarageCarouselAngle, 0.0f, 0.0f, 0.0f);
@@ -599,6 +598,10 @@ void GarageMainScreen::Draw(eView *view, bool reflection)
         const bMatrix4 placed = Multiply(TurnedAt(SpinAngle, p[0], p[1], p[2] + GaragePlatformHeight), carousel);
         view->RenderModel(m[GARAGE_PLATFORM_LOCK], &placed, light, 0);
     }
+    bMatrix4 identity;
+    bIdentity(&identity);
+    view->RenderModel(m[6], &identity, nullptr, 0);
+    view->RenderModel(m[1], matrices, nullptr, 0);
 }
 
 void GarageMainScreen::StartSpin(float spin, float steer)

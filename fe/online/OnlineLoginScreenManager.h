@@ -39,6 +39,7 @@ enum
     OL_CHOICE_CREATE = 0,
     OL_CHOICE_EXISTING = 1,
     OL_CHOICE_STORED = 2,
+    OL_CHOICE_LAN = 3,      // the LAN game list instead of the internet lobby
 };
 
 constexpr const char *OL_ISP_CONNECT_PACKAGE = "UI_OLISPConnect.fng";

@@ -3,6 +3,7 @@
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
+#include "fe/online/LanScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineMessages.h"
 #include "feng/FEDatabase.h"
@@ -227,6 +228,7 @@ void UIZJLogin::Setup()
     }
     AddLabelWidget(new ("OLZJLoginCreateAccount") LoginChoiceRow(kTextCreateAccount, OL_CHOICE_CREATE));
     AddLabelWidget(new ("OLZJLoginUseExisting") LoginChoiceRow(kTextUseExisting, OL_CHOICE_EXISTING));
+    AddLabelWidget(new ("OLZJLoginLanGame") LoginChoiceRow(FEHashUpper(OL_LOGIN_LAN_LABEL), OL_CHOICE_LAN));
     SelectInitialOption(1);
 }
 
@@ -244,6 +246,14 @@ void UIZJLogin::NotificationMessage(uint32_t message, FEObject *object, uint32_t
     {
     case FE_MESSAGE_BUTTON_PRESSED:
     {
+        // The LAN row leaves the internet login for the LAN game list.
+        if (gOnlineLoginScreenManager != nullptr && gOnlineLoginScreenManager->Choice == OL_CHOICE_LAN)
+        {
+            gOnlineLoginScreenManager->Choice = OL_CHOICE_EXISTING;
+            TheFEDatabase.GameMode = OL_GAME_MODE_LAN;
+            FEngSwitchPackage(PackageName, OL_LAN_SELECT_PACKAGE, nullptr);
+            return;
+        }
         char text[FE_DIALOG_TEXT_SIZE];
         FEDialogLangText(text, OL_TEXT_LOGGING_IN);
         Status.BeginWithText(this, "%s", text);

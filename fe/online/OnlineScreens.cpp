@@ -3,12 +3,16 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/online/CreateUserScreens.h"
+#include "fe/online/GameRoom.h"
 #include "fe/online/ISPConnectScreen.h"
+#include "fe/online/LanScreens.h"
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineMainMenu.h"
+#include "fe/online/OnlineChallenge.h"
 #include "fe/online/OnlineChatDialog.h"
 #include "fe/online/OnlineMessenger.h"
+#include "fe/online/OnlinePreRaceStart.h"
 #include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/WebOfferScreens.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -47,6 +51,8 @@ void LeaveModesLink()
         LobbyShutdown(false);
         TheOnlineRaceManager.Stop(false);
     }
+    if (TheFEDatabase.GameMode == OL_GAME_MODE_LAN && TheFEDatabase.LanHost)
+        StopLanServer();
     SetOnlineMenuState(OL_STATE_NETWORK_CLOSED);
     OnlineLoginScreenManager::Destroy();
 }
@@ -95,6 +101,8 @@ const FEScreenRow kOnlineScreens[] = {
     {OL_RANKINGS_OVERALL_PACKAGE, CreateUIOnlineOverallRankings, 0x4405},
     {OL_RANKINGS_MONTHLY_PACKAGE, CreateUIOnlineMonthlyRankings, 0x4401},
     {OL_VIEW_CAREER_PACKAGE, CreateUIOnlineViewCareer, 0x400},
+    {OL_PRE_RACE_PACKAGE, CreateUIOnlinePreRaceStart, 0},
+    {OL_CHALLENGE_PACKAGE, CreateUIOnlineChallenge, 0},
 };
 
 } // namespace
@@ -111,6 +119,8 @@ void InstallOnlineScreenLinks()
     gFEScreenLinks.GetOnlineErrorLabel = GetDisconnectMessage;
     gOnlinePrepareTerms = ShowTermsOfService;
     InstallOnlineCarLotLinks();
+    InstallLanScreenLinks();
+    InstallOnlineChallengeLinks();
     gOnlineLobbyLostHandler = OnLobbyLost;
 }
 
@@ -118,6 +128,8 @@ void RegisterOnlineScreens()
 {
     FERegisterScreenRows(kOnlineScreens, (int)(sizeof(kOnlineScreens) / sizeof(kOnlineScreens[0])));
     RegisterOnlineCarLotScreens();
+    RegisterLanScreens();
     RegisterOnlineMessengerScreens();
     RegisterOnlineChatScreens();
+    RegisterGameRoomScreens();
 }

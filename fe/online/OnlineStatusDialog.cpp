@@ -219,7 +219,8 @@ int OnlineStatusDialog::Step(int target)
     {
         const char *account = TheFEDatabase.GetAccountName();
         const char *password = TheFEDatabase.GetPassword();
-        if (account[0] == 0 || password[0] == 0)
+        // The LAN lobby logs in by name alone: no password is typed or kept for it.
+        if (account[0] == 0 || (password[0] == 0 && TheFEDatabase.GameMode != OL_GAME_MODE_LAN))
             return -1;
         const int sent = core.Login(account, password, OnLoginReply, this, Terms != 0);
         if (sent < 0)

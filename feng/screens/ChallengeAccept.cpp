@@ -36,11 +36,18 @@ int NoJoin(const char *)
 static const FEChallengeLinks kNeutralChallengeLinks = {NoName, NoEntry, NoField, NoAnswer, NoJoin};
 FEChallengeLinks gFEChallengeLinks = kNeutralChallengeLinks;
 uint32_t gFEChallengeDialog;
+static char sCallingPackage[64];
+
+const char *FEChallengeCallingPackage()
+{
+    return sCallingPackage;
+}
 
 void ResetFEChallengeLinks()
 {
     gFEChallengeLinks = kNeutralChallengeLinks;
     gFEChallengeDialog = 0;
+    sCallingPackage[0] = 0;
 }
 
 // The messenger entry of the challenger among the first five; -1 when none.
@@ -61,6 +68,7 @@ static int FindChallengerEntry(const char *challenger)
 
 bool FEAcceptChallenge(const char *callingPackage)
 {
+    bSafeStrCpy(sCallingPackage, callingPackage != nullptr ? callingPackage : "", (int)sizeof(sCallingPackage));
     const char *challenger = gFEChallengeLinks.ChallengerName();
     const int entry = FindChallengerEntry(challenger);
     int result = -1;

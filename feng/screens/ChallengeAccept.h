@@ -35,6 +35,9 @@ void ResetFEChallengeLinks();
 
 // The handle of the dialog shown while the join runs (0: none).
 extern uint32_t gFEChallengeDialog;
+// The package of the screen that accepted the last challenge ("" before any), which the join's
+// answer undims or leaves for the game room.
+const char *FEChallengeCallingPackage();
 
 // Accepts the current challenger's invitation for the calling screen's package. On success a
 // dialog says the game is being joined; when the entry is gone or the join cannot start, the

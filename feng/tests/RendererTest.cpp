@@ -514,13 +514,23 @@ TEST(ClipRegions, PolygonsAreCutAtTheEdgesWithTheirAttributes)
 } // namespace
 
 // The world under the front end is left out only while a package will draw an opaque picture over
-// the whole 640 x 480 screen: unblended, not alpha-tested, upright, shown, and drawn before.
+// the whole 640 x 480 screen: unblended (or blended at full alpha with a small texture whose every
+// texel is opaque), not alpha-tested, upright, shown, and drawn before.
 TEST_F(Renderer, OnlyAnOpaquePictureOverTheWholeScreenHidesTheWorld)
 {
     const RenderPassLinks keep = gRenderPassLinks;
     InstallFEngRenderPassLinks();
     static TextureInfo backdrop = {};
     backdrop.NameHash = bStringHash("BACKDROP");
+    // Its texels: 4 x 4, opaque but where a case clears one.
+    const int side = 4;
+    uint8_t *texels = (uint8_t *)bMalloc(side * side * 4, 0);
+    ASSERT_NE(texels, nullptr);
+    std::memset(texels, 0xFF, side * side * 4);
+    backdrop.Width = backdrop.Height = side;
+    backdrop.Format = TEXTURE_FORMAT_32BIT;
+    backdrop.ImageSize = side * side * 4;
+    backdrop.ImageData = texels;
     ASSERT_TRUE(eRegisterRuntimeTexture(backdrop.NameHash, &backdrop));
     FEngPackageDesc p = FEngTestPackage("UI_Backdrop.fng");
     p.Resources = {{"FRONTEND\\BACKDROP.tga"}};
@@ -541,23 +551,31 @@ TEST_F(Renderer, OnlyAnOpaquePictureOverTheWholeScreenHidesTheWorld)
         float Width, X;
         uint32_t Flags;
         float Rotation;
+        uint8_t TexelAlpha, Alpha;
     } cases[] = {
-        {"opaque, whole screen", 0, 0, 640, 0, 0, 0},
-        {"blended", 1, 0, 640, 0, 0, 0},
-        {"added", 2, 0, 640, 0, 0, 0},
-        {"alpha-tested", 0, 1, 640, 0, 0, 0},
-        {"a pixel narrower", 0, 0, 639, 0, 0, 0},
-        {"moved a pixel", 0, 0, 640, 1, 0, 0},
-        {"hidden", 0, 0, 640, 0, FE_OBJ_HIDDEN, 0},
-        {"turned", 0, 0, 640, 0, 0, 0.1f},
+        {"opaque, whole screen", 0, 0, 640, 0, 0, 0, 0xFF, 0xFF},
+        {"blended, every texel opaque", 1, 0, 640, 0, 0, 0, 0xFF, 0xFF},
+        {"blended, a texel see-through", 1, 0, 640, 0, 0, 0, 0xFE, 0xFF},
+        {"blended, the picture below full alpha", 1, 0, 640, 0, 0, 0, 0xFF, 0xFE},
+        {"unblended, the picture below full alpha", 0, 0, 640, 0, 0, 0, 0xFF, 0xC0},
+        {"added", 2, 0, 640, 0, 0, 0, 0xFF, 0xFF},
+        {"alpha-tested", 0, 1, 640, 0, 0, 0, 0xFF, 0xFF},
+        {"a pixel narrower", 0, 0, 639, 0, 0, 0, 0xFF, 0xFF},
+        {"moved a pixel", 0, 0, 640, 1, 0, 0, 0xFF, 0xFF},
+        {"hidden", 0, 0, 640, 0, FE_OBJ_HIDDEN, 0, 0xFF, 0xFF},
+        {"turned", 0, 0, 640, 0, 0, 0.1f, 0xFF, 0xFF},
     };
-    const bool expected[] = {true, false, false, false, false, false, false, false};
+    const bool expected[] = {true, true, false, false, true, false, false, false, false, false, false};
     float *size = back->PropFloats(FE_PROP_SIZE, 3);
     float *position = back->PropFloats(FE_PROP_POSITION, 3);
     float *rotation = back->PropFloats(FE_PROP_ROTATION, 4);
+    int32_t *colour = back->PropInts(FE_PROP_COLOR, 4);
+    ASSERT_NE(colour, nullptr);
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
     {
         const auto &c = cases[i];
+        texels[(side * side - 1) * 4 + 3] = c.TexelAlpha;
+        colour[3] = c.Alpha;
         backdrop.BlendMode = c.BlendMode;
         backdrop.AlphaTest = c.AlphaTest;
         size[0] = c.Width;
@@ -568,5 +586,7 @@ TEST_F(Renderer, OnlyAnOpaquePictureOverTheWholeScreenHidesTheWorld)
         EXPECT_EQ(gRenderPassLinks.FEngCoversScreen(), expected[i]) << c.What;
     }
     eUnregisterRuntimeTexture(backdrop.NameHash);
+    backdrop.ImageData = nullptr;
+    bFree(texels);
     gRenderPassLinks = keep;
 }

@@ -97,6 +97,11 @@ LobbyClient *LobbyClientCreate(const char *version, LobbyLogCallback log, void *
 void LobbyClientDestroy(LobbyClient *client)
 {
     if (client == nullptr) return;
+    if (client->Busy > 0)
+    {
+        client->DestroyPending = 1;
+        return;
+    }
     LobbyClientReset(client, LobbyTag("term"));
     client->State = LobbyTag("term");
     for (int slot = 0; slot < kLobbyListSlots; slot++)
@@ -200,9 +205,26 @@ static void StartLink(LobbyClient *client, uint32_t now)
     client->Deadline = now + client->ConnectTimeout;
 }
 
+static uint32_t UpdateClient(LobbyClient *client);
+
+// The client is held busy throughout, so that a callback that destroys it does so once the
+// update is over.
 uint32_t LobbyClientUpdate(LobbyClient *client)
 {
     if (client == nullptr) return 0;
+    client->Busy++;
+    const uint32_t state = UpdateClient(client);
+    client->Busy--;
+    if (client->DestroyPending && client->Busy == 0)
+    {
+        LobbyClientDestroy(client);
+        return LobbyTag("term");
+    }
+    return state;
+}
+
+static uint32_t UpdateClient(LobbyClient *client)
+{
     const uint32_t now = NetTickCount();
     if (client->State == LobbyTag("init")) StartLink(client, now);
     const uint32_t offline = LobbyTag("offl");
@@ -232,6 +254,7 @@ uint32_t LobbyClientUpdate(LobbyClient *client)
         const int length = LobbyChannelPeek(client->Channel, &tag, &code, &body);
         if (length < 0) break;
         const bool more = LobbyClientHandleMessage(client, tag, code, body, length);
+        if (client->DestroyPending) return LobbyTag("term");
         if (!more) break;
         if (client->State == offline || client->State == LobbyTag("term")) break;
     }

@@ -139,6 +139,10 @@ struct LobbyClient
     LobbySettingsRecord UserSettings[4];
     LobbyServerStats ServerStats;
     char HostName[64];              // a leading '*' asks for TLS
+    // A callback may destroy the client while the client is handling a message: the
+    // destruction then waits until the handling is over.
+    int32_t Busy;
+    uint8_t DestroyPending;
 };
 
 LobbyClient *LobbyClientCreate(const char *version, LobbyLogCallback log, void *logContext);

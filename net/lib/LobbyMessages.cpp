@@ -403,6 +403,7 @@ bool LobbyClientHandleMessage(LobbyClient *client, uint32_t tag, uint32_t code, 
         return true;
     }
     // The message stays in the channel until handled, so its body may be read throughout.
+    client->Busy++;
     int32_t requestId = 0;
     LobbyEventCallback callback = nullptr;
     void *argument = nullptr;
@@ -423,7 +424,9 @@ bool LobbyClientHandleMessage(LobbyClient *client, uint32_t tag, uint32_t code, 
     }
 
     bool more = true;
-    if (client->State == LobbyTag("rdir"))
+    if (client->DestroyPending)
+        more = false;
+    else if (client->State == LobbyTag("rdir"))
     {
         more = RedirectorMessage(client, tag, code, body);
         if (more && code == LobbyTag("auth") && tag != kLobbyPseudoTag)
@@ -434,7 +437,16 @@ bool LobbyClientHandleMessage(LobbyClient *client, uint32_t tag, uint32_t code, 
     }
     else if (client->State != LobbyTag("offl") && client->State != LobbyTag("term"))
         more = ServerMessage(client, tag, code, body);
-    if (more && (tag >> 24) == '$') LobbyClientNotify(client, LOBBY_EVENT_NOTICE, tag, code, body, 0);
+    if (more && (tag >> 24) == '$' && !client->DestroyPending)
+        LobbyClientNotify(client, LOBBY_EVENT_NOTICE, tag, code, body, 0);
+    client->Busy--;
+    // A callback destroyed the client: nothing more of it is touched (a caller that holds it
+    // busy frees it when it is done with it).
+    if (client->DestroyPending)
+    {
+        if (client->Busy == 0) LobbyClientDestroy(client);
+        return false;
+    }
     // A new connection has already dropped the channel's input; otherwise the message leaves now.
     LobbyFrameReader *waiting = client->Channel->Input;
     if (LobbyFrameDone(waiting) && LobbyFrameBody(waiting) == body)

@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "race/online/OnlineNetLinks.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -401,7 +402,19 @@ int LobbyCore::Connect(bool loopback, LobbyUserCallback callback, void *userValu
     LobbyClientReset(ClientHandle, 0);
     char host[64] = "127.0.0.1";
     int port = 9900;
-    if (!loopback)
+    if (loopback)
+    {
+        // The LAN lobby: the chosen server's address and port, or the defaults.
+        char lan[64] = "";
+        int lanPort = 0;
+        if (gLobbyGameLinks.LanLobby != nullptr && gLobbyGameLinks.LanLobby(lan, sizeof(lan), &lanPort) &&
+            lan[0] != 0 && lanPort > 0 && lanPort < 65536)
+        {
+            std::snprintf(host, sizeof(host), "%s", lan);
+            port = lanPort;
+        }
+    }
+    else
     {
         if (!gLobbyGameLinks.ReadSetting("LobbyHost", host, sizeof(host)) || host[0] == 0)
             std::strcpy(host, kLobbyDefaultHost);

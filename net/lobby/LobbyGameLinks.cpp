@@ -55,10 +55,15 @@ static bool ReadNothing(BitReader *, RideInfo *, int)
     return false;
 }
 
+static bool NoLanLobby(char *, int, int *)
+{
+    return false;
+}
+
 static LobbyGameLinks Neutral()
 {
     return {NoRegion, NoCode,   NoCode,   NoCode,      NoTerritory, FirstLanguage, FirstVersion,
-            NoSetting, NoName, KeepName, NoEvents, PackNothing, ReadNothing};
+            NoSetting, NoName, KeepName, NoEvents, PackNothing, ReadNothing, NoLanLobby};
 }
 
 LobbyGameLinks gLobbyGameLinks = Neutral();

@@ -25,6 +25,9 @@ struct LobbyGameLinks
     // The online race manager's car packer (full form) and reader.
     void (*PackCar)(BitWriter *writer, const RideInfo *car);
     bool (*ReadCar)(BitReader *reader, RideInfo *car, int flag);
+    // The LAN lobby's address text and port (the LAN pages set them); false leaves
+    // "127.0.0.1" and 9900.
+    bool (*LanLobby)(char *host, int size, int *port);
 };
 
 extern LobbyGameLinks gLobbyGameLinks;

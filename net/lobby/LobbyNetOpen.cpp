@@ -17,6 +17,13 @@ bool NetOpenAndGetLocalAddress()
     if (IsOpen()) return true;
     NetSetAllocHook(NetAllocOpening);
     NetOpen("");
+    // A machine held to the loopback is its own LAN: 127.0.0.1, where its LAN lobby listens.
+    if (NetLoopbackOnly() && IsOpen())
+    {
+        gOwnLocalAddress = 0x7F000001u;
+        NetSetAllocHook(NetAllocDefault);
+        return true;
+    }
     // The address used towards a documentation address (192.0.2.1): no packet is sent.
     const PlatformSocketAddress destination = SocketAddressMake(0xC0000201u, 0);
     PlatformSocketAddress local = {};

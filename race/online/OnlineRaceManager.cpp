@@ -139,6 +139,30 @@ bool OnlineRaceManager::IsOnline() const
 
 bool OnlineRaceManager::IsHost() const { return gOnlineNetLinks.IsHost != nullptr && gOnlineNetLinks.IsHost(); }
 
+bool OnlineIsHost() { return TheOnlineRaceManager.IsHost(); }
+
+bool OnlineRaceManager::IsLinkLost() const
+{
+    if (!Online || State < ONLINE_STATE_SETUP) return false;
+    const int host = gOnlineNetLinks.HostConnectionCount != nullptr ? gOnlineNetLinks.HostConnectionCount() : 0;
+    const int client = gOnlineNetLinks.ClientConnectionCount != nullptr ? gOnlineNetLinks.ClientConnectionCount() : 0;
+    return host == 0 && client == 0;
+}
+
+bool OnlineRaceManager::HasMoreRaces() const { return Online && RematchFlag != 0; }
+
+bool OnlineRaceManager::IsAwaitingHost() const
+{
+    return Online && !IsHost() && (State == ONLINE_STATE_MATCH || State == ONLINE_STATE_SETUP) && !IsLinkLost();
+}
+
+float OnlineRaceManager::NextStartSecondsLeft() const
+{
+    if (StartTime <= 0.0f) return 0.0f;
+    const float left = StartTime - gWorldTime.Seconds;
+    return left > 0.0f ? left : 0.0f;
+}
+
 int32_t OnlineRaceManager::GetClockTicks() const
 {
     return IsHost() || NetworkClock == 0 ? gWorldTime.Ticks4000 : NetworkClock;

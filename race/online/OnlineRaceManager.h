@@ -96,6 +96,9 @@ struct OnlineRacer
     bool IsCheating() const;
     void SetScore(int score);
     bool IsStateActive() const;
+    // Still in the race as the pre-race screen sees it: taking part while the race loads
+    // (state below 2 before the manager races), any later state once it races.
+    bool IsInRace() const { return IsStateActive(); }
     // A peer's finish record: its problem counts, its result and its end.
     void ReadDriverFinish(BitReader &reader);
     // Seconds left on the second stuck timer; out: the stuck value.
@@ -204,6 +207,15 @@ struct OnlineRaceManager
     void Init(int argc, char **argv);
     bool IsOnline() const;
     bool IsHost() const;
+    // The race link is gone: a match was set up and no peer connection is left (the client lost
+    // its host, or the host every client).
+    bool IsLinkLost() const;
+    // After a race: the match runs another race (the host's rematch), this machine is a client
+    // waiting for its host to start the next one, and the seconds until the next start the host
+    // fixed (0 until it is fixed).
+    bool HasMoreRaces() const;
+    bool IsAwaitingHost() const;
+    float NextStartSecondsLeft() const;
     // The clock of the style objects and the online checks, in ticks.
     int32_t GetClockTicks() const;
     bool IsLobbyRace() const;
@@ -267,6 +279,8 @@ struct OnlineRaceManager
     // Set-up: the local slot, skins, presence and the grid.
     void SetLocalSlot(int slot);
     void ApplySkinsByName();
+    // The racers' names in game order (up to six, 16 bytes each, copied terminated); the rest cleared.
+    void SetRacerNames(const char (*names)[ONLINE_RACER_NAME], int count);
     void MarkPresent(int slot);
     void FinishSetup();
     void AssignGrid();
@@ -324,6 +338,9 @@ struct OnlineRaceManager
 };
 
 extern OnlineRaceManager TheOnlineRaceManager;
+
+// This machine hosts the online race.
+bool OnlineIsHost();
 
 // The LAN server library ("server"), loaded once on first start.
 bool StartLanServer(const char *name);

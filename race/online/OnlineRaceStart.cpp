@@ -72,6 +72,13 @@ void OnlineRaceManager::ApplySkinsByName()
     std::memset(SkinNames, 0, sizeof(SkinNames));
 }
 
+void OnlineRaceManager::SetRacerNames(const char (*names)[ONLINE_RACER_NAME], int count)
+{
+    std::memset(SkinNames, 0, sizeof(SkinNames));
+    for (int k = 0; names != nullptr && k < count && k < ONLINE_MAX_RACERS; k++)
+        std::memcpy(SkinNames[k], names[k], ONLINE_RACER_NAME - 1);
+}
+
 void OnlineRaceManager::MarkPresent(int slot)
 {
     OnlineRacer *r = GetRacer(slot);

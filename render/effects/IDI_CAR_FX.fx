@@ -126,11 +126,21 @@ glsl vertex
 uniform mat4 WorldViewProj;
 uniform mat4 WorldView;
 uniform mat4 TexOffsetMatrix;
+uniform vec4 Harmonic[10];
+uniform vec4 LocalEyePosition;
+uniform float SpecularPower;
+uniform float EnvMapPower;
 out vec4 v_Colour;
 out vec2 v_Uv;
 out vec3 v_Normal;
-out vec3 v_Position;
+// The way from the surface to the eye, not normalised: linear in the position, so interpolated
+// it is what a pixel would work out from its own position.
+out vec3 v_ToEye;
 out float v_Distance;
+// The light's mean direction and the highlight's and the environment's powers, the same at every
+// vertex of a draw.
+flat out vec3 v_Mean;
+flat out vec2 v_Powers;
 #include "WORLD_FOG_VERTEX"
 
 vec4 LitVertex()
@@ -140,7 +150,9 @@ vec4 LitVertex()
     v_Colour = vx_Color;
     v_Uv = (TexOffsetMatrix * vec4(vx_TexCoord0.xy, 1.0, 0.0)).xy;
     v_Normal = normal;
-    v_Position = position.xyz;
+    v_ToEye = LocalEyePosition.xyz - position.xyz;
+    v_Mean = normalize(vec3(Harmonic[7].w, Harmonic[8].w, Harmonic[9].w) + vec3(0.0, 0.0, 1e-4));
+    v_Powers = vec2(max(SpecularPower, 1.0), max(EnvMapPower, 0.1));
     v_Distance = (WorldView * position).z;
     SetFog(v_Distance);
     return WorldViewProj * position;
@@ -149,20 +161,19 @@ endglsl
 glsl fragment
 uniform float FocalRange;
 uniform vec4 Harmonic[10];
-uniform vec4 LocalEyePosition;
 uniform vec4 DiffuseMin;
 uniform vec4 DiffuseRange;
 uniform vec4 SpecularMin;
 uniform vec4 SpecularRange;
-uniform float SpecularPower;
 uniform vec4 EnvMapMin;
 uniform vec4 EnvMapRange;
-uniform float EnvMapPower;
 in vec4 v_Colour;
 in vec2 v_Uv;
 in vec3 v_Normal;
-in vec3 v_Position;
+in vec3 v_ToEye;
 in float v_Distance;
+flat in vec3 v_Mean;
+flat in vec2 v_Powers;
 
 #include "WORLD_FOG_PIXEL"
 
@@ -180,16 +191,17 @@ vec3 Diffuse(vec3 n)
 }
 
 // Diffuse light from the irradiance, a highlight along the light's mean
-// direction and the environment cube toward grazing angles.
+// direction and the environment cube toward grazing angles. What is the same
+// for the whole draw or linear across a triangle comes from the vertices.
 vec4 LitPixel()
 {
     vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
     vec3 n = normalize(v_Normal);
-    vec3 toEye = normalize(LocalEyePosition.xyz - v_Position);
-    vec3 mean = normalize(vec3(Harmonic[7].w, Harmonic[8].w, Harmonic[9].w) + vec3(0.0, 0.0, 1e-4));
-    float highlight = pow(max(dot(reflect(-toEye, n), mean), 0.0), max(SpecularPower, 1.0));
-    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), max(EnvMapPower, 0.1));
-    vec3 environment = texture(vx_Cube1, reflect(-toEye, n)).rgb;
+    vec3 toEye = normalize(v_ToEye);
+    vec3 mirrored = reflect(-toEye, n);
+    float highlight = pow(max(dot(mirrored, v_Mean), 0.0), v_Powers.x);
+    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), v_Powers.y);
+    vec3 environment = texture(vx_Cube1, mirrored).rgb;
     vec3 colour = base.rgb * Diffuse(n) + (SpecularMin.rgb + SpecularRange.rgb * highlight) +
                   environment * (EnvMapMin.rgb + EnvMapRange.rgb * fresnel);
     return vec4(ApplyFog(colour), base.a);

@@ -27,6 +27,16 @@ struct LanServerState
     bool NetOpened = false;
     char Name[LAN_NAME_BYTES] = "";
     const char *GameId = "";
+
+    // A program that ends while hosting: the thread ends before its object goes (a running
+    // thread's object may not be destroyed).
+    ~LanServerState()
+    {
+        if (!Thread.joinable())
+            return;
+        Stop = true;
+        Thread.join();
+    }
 };
 
 LanServerState sState;

@@ -226,7 +226,48 @@ TEST_F(HandlerFixture, TheLanLobbyLogsInByNameAndKeepsNoPassword)
         // Nothing of a password is kept: no hash, no salt, no method.
         const PasswordHash none{};
         EXPECT_EQ(std::memcmp(&stored.Password, &none, sizeof(none)), 0) << c.Body;
+        // The name is the player's persona as well.
+        EXPECT_EQ(Field(r, "PERSONAS"), c.Name) << c.Body;
+        EXPECT_EQ(One("pers", std::string("PERS=") + c.Name + "\n", &session).Code, 0u) << c.Body;
     }
+    // A name that cannot be a persona still logs in; it has no persona to play under.
+    LobbySession session;
+    LobbySessionStart(&session, LOBBY_ROLE_SERVER, 0x7F000002, 0x7F000001);
+    const LobbyReply r = One("auth", "NAME=Jo\nPASS=\n", &session);
+    EXPECT_EQ(r.Code, 0u);
+    EXPECT_EQ(Field(r, "PERSONAS"), "");
+}
+
+TEST_F(HandlerFixture, TheLanLobbyNamesItselfWhenAskedWhereTheLobbyIs)
+{
+    Settings.LobbyPort = 9900;
+    LobbySession session;
+    LobbySessionStart(&session, LOBBY_ROLE_SERVER, 0x7F000002, 0x7F000001);
+    // The internet lobby server leaves that to its redirector.
+    EXPECT_NE(One("@dir", "", &session).Code, 0u);
+    Settings.OpenLogin = true;
+    const LobbyReply r = One("@dir", "", &session);
+    EXPECT_EQ(r.Tag, LobbyTag("@dir"));
+    EXPECT_EQ(r.Code, 0u);
+    EXPECT_EQ(TagFieldGetAddress(TagFieldFind(r.Body.c_str(), "ADDR"), 0), 0x7F000001u);
+    EXPECT_EQ(Field(r, "PORT"), "9900");
+    EXPECT_EQ(session.Account, 0) << "asking logs nobody in";
+}
+
+TEST_F(HandlerFixture, TheLanLobbyRefusesAccountCreationAndStoresNothing)
+{
+    Settings.OpenLogin = true;
+    const char *form = "NAME=Maker\nPASS=Secret12\nMAIL=maker@example.com\nBORN=19800101\nGEND=M\nSPAM=NN\nTOS=1\n";
+    const LobbyReply r = One("acct", form, &Session);
+    EXPECT_EQ(r.Tag, LobbyTag("acct"));
+    EXPECT_EQ(r.Code, LobbyTag("nacc"));
+    EXPECT_EQ(Session.Account, 0);
+    LobbyAccountRecord stored;
+    EXPECT_EQ(LobbyDatabaseFindAccount(Database, "Maker", &stored), LOBBY_DB_NOT_FOUND);
+    // The same form is taken by the internet lobby, so the refusal is the LAN lobby's own.
+    Settings.OpenLogin = false;
+    EXPECT_EQ(One("acct", form, &Session).Code, 0u);
+    EXPECT_EQ(LobbyDatabaseFindAccount(Database, "Maker", &stored), LOBBY_DB_OK);
 }
 
 TEST_F(HandlerFixture, RepeatedFailedLoginsCloseTheConnection)

@@ -331,8 +331,8 @@ TEST(DemoFrontEndPackages, TheTexturesTheInGameScreensSetAreResidentInTheGame)
         EXPECT_TRUE(global.count(hash) != 0) << std::hex << hash;
 }
 
-// The shop screens stand over the showroom: the front end draws an image of the packages' button
-// texture unblended, so a tinted backdrop would hide the showroom and its car. Every shop package's backdrop is clear.
+// The shop screens stand over the showroom: a tinted backdrop would hide or darken the showroom and
+// its car. Every shop package's backdrop is clear.
 TEST(DemoFrontEndPackages, EveryShopScreensBackdropLetsTheShowroomThrough)
 {
     int shops = 0;

@@ -10,7 +10,8 @@ namespace
 const DemoIconShape kShapes[] = {DEMO_ICON_ROAD,    DEMO_ICON_CHECKERED_FLAG, DEMO_ICON_TROPHY,         DEMO_ICON_GLOBE,
                                  DEMO_ICON_WRENCH,  DEMO_ICON_SPEAKER,        DEMO_ICON_MONITOR,        DEMO_ICON_STEERING_WHEEL,
                                  DEMO_ICON_PLAYER,  DEMO_ICON_GAMEPAD,        DEMO_ICON_MUSIC_NOTE,     DEMO_ICON_CIRCUIT,
-                                 DEMO_ICON_DRIFT};
+                                 DEMO_ICON_DRIFT,   DEMO_ICON_PLAY,           DEMO_ICON_RESTART,        DEMO_ICON_EXIT,
+                                 DEMO_ICON_STATS,   DEMO_ICON_REPLAY,         DEMO_ICON_ALERT};
 
 int Channel(uint32_t c, int shift)
 {
@@ -59,4 +60,30 @@ TEST(DemoIconTextures, AOneHueIconIsTheAccentAtABrightnessEverywhereOnItsTile)
                     EXPECT_NEAR(Channel(c, shift), Channel(accent, shift) * s, 2.0) << x << "," << y;
             }
     }
+}
+
+// Each replay glyph is its own white pictogram, ringed by a dark outline, on clear: white where its
+// image's colour tints it, dark round it so that it reads over a light picture.
+TEST(DemoIconTextures, EachGlyphIsADistinctWhitePictogramWithADarkOutlineOnClear)
+{
+    const DemoGlyph glyphs[] = {DEMO_GLYPH_PLAY,         DEMO_GLYPH_PAUSE,  DEMO_GLYPH_SLOW, DEMO_GLYPH_SKIP_BACK,
+                                DEMO_GLYPH_SKIP_FORWARD, DEMO_GLYPH_CAMERA, DEMO_GLYPH_EXIT, DEMO_GLYPH_HIDE};
+    std::set<std::vector<uint32_t>> drawn;
+    for (DemoGlyph glyph : glyphs)
+    {
+        const TextureDesc t = DemoGlyphTexture("GLYPH", glyph);
+        ASSERT_EQ(t.Texels.size(), (size_t)t.Width * t.Height);
+        EXPECT_EQ(t.BlendMode, 1);
+        EXPECT_EQ(t.Texels[0] >> 24, 0u) << "a clear corner, glyph " << glyph;
+        size_t white = 0, dark = 0;
+        for (uint32_t c : t.Texels)
+        {
+            if (c == 0xFFFFFFFFu) white++;
+            if (c >> 24 == 0xFF && Channel(c, 16) < 0x30) dark++;
+        }
+        EXPECT_GT(white, 300u) << "glyph " << glyph;
+        EXPECT_GT(dark, white / 4) << "an outline round glyph " << glyph;
+        drawn.insert(t.Texels);
+    }
+    EXPECT_EQ(drawn.size(), sizeof(glyphs) / sizeof(glyphs[0]));
 }

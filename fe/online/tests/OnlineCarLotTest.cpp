@@ -13,6 +13,7 @@
 #include "base/files/ResourceFile.h"
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
+#include "cars/tests/GarageStockCars.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"
@@ -124,16 +125,7 @@ class OnlineCarLotTest : public launchtest::LaunchTest
     TunedCarRecord &FillGarage(const std::vector<int> &types, int onlineType)
     {
         PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
-        garage = PlayerGarage();
-        for (size_t i = 0; i < types.size() && i < GARAGE_STOCK_CARS; i++)
-        {
-            StockCarEntry &car = garage.StockCars[i];
-            car.Key = 100 + (uint32_t)i;
-            car.State = 1;
-            car.Status = 8;
-            car.CarTypeIndex = types[i];
-        }
-        garage.NumStockCars = (int32_t)types.size();
+        FillStockCars(garage, types);
         TunedCarRecord &online = garage.TunedCars[0];
         online.InitFromCarType(kOnlineCarKey, garage.FindStockCarByType(onlineType));
         online.Word1 = kRaceMode;

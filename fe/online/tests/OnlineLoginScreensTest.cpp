@@ -61,12 +61,12 @@ class OnlineLoginScreensTest : public OnlineScreens
     }
 };
 
-TEST_F(OnlineLoginScreensTest, WithNothingStoredTheLoginPageHasTwoRowsAndTheChoiceWaitsForAPress)
+TEST_F(OnlineLoginScreensTest, WithNothingStoredTheLoginPageHasTwoLoginRowsAndTheLanRowAndTheChoiceWaitsForAPress)
 {
     OnlineLoginScreenManager::Create(nullptr);
     UIZJLogin *login = Open<UIZJLogin>(OL_LOGIN_PACKAGE);
     ASSERT_NE(login, nullptr);
-    EXPECT_EQ(login->RowCount(), 2);
+    EXPECT_EQ(login->RowCount(), 3);
     EXPECT_EQ(login->StoredCredentials, 0);
     Frames(5);
     EXPECT_EQ(gOnlineLoginScreenManager->Choice, OL_CHOICE_EXISTING);
@@ -80,7 +80,7 @@ TEST_F(OnlineLoginScreensTest, WithNothingStoredTheLoginPageHasTwoRowsAndTheChoi
     TheFEDatabase.SetPassword("secret");
     login = Open<UIZJLogin>(OL_LOGIN_PACKAGE);
     ASSERT_NE(login, nullptr);
-    EXPECT_EQ(login->RowCount(), 3);
+    EXPECT_EQ(login->RowCount(), 4);
     EXPECT_EQ(login->StoredCredentials, 1);
     Press(login, 1);
     EXPECT_EQ(gOnlineLoginScreenManager->Choice, OL_CHOICE_STORED);

@@ -32,11 +32,21 @@ const OptionLook kLooks[PR_OPTION_COUNT] = {
     {"PR_ICON_REPLAY", "PR_REPLAY"},   {"PR_ICON_QUIT", "PR_QUIT"},
 };
 
+} // namespace
+
+uint32_t PostRaceOptionIcon(PostRaceMenuOption kind)
+{
+    return FEHashUpper(kLooks[kind].Icon);
+}
+
+namespace
+{
+
 class PostRaceOption : public IconOption
 {
   public:
     explicit PostRaceOption(PostRaceMenuOption kind)
-        : IconOption(FEHashUpper(kLooks[kind].Icon), FEHashUpper(kLooks[kind].Label), 0, kind)
+        : IconOption(PostRaceOptionIcon(kind), FEHashUpper(kLooks[kind].Label), 0, kind)
     {
         ActAtOnce = 1;
     }

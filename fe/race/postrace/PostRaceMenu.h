@@ -39,6 +39,9 @@ enum PostRaceMenuOption
 // that holds a snapshot. Returns their count.
 int PostRaceMenuOptions(bool careerFreeRoam, bool replayHasSnapshot, PostRaceMenuOption out[PR_OPTION_COUNT]);
 
+// The texture hash of an option's icon.
+uint32_t PostRaceOptionIcon(PostRaceMenuOption kind);
+
 // The in-game two-button question of a race menu: accept and cancel answer the package, which dims.
 void PostRaceAskInGame(const char *package, uint32_t acceptMessage, uint32_t textLabel);
 

@@ -54,13 +54,14 @@ PostRaceConditions PostRaceReadConditions()
     c.TestDrive = TheRaceParameters.PerformanceTuning;
     // The online room's ranked setting, written into the profile when the game was joined or made.
     c.Ranked = TheFEDatabase.User.Ranked;
-    // STAND-IN: the career's tournament and the online game's more-races flag replace these once
-    // the career and the online screens keep them; until then neither is set.
+    // STAND-IN: the career's tournament replaces this once the career keeps it; until then it is
+    // not set.
     c.TournamentInProgress = 0;
     // The career's stage offers a sponsor: a stage record, none signed for the stage yet and an
     // offered sponsor whose threshold the stage's regular wins reach.
     c.SponsorOffer = c.IsCareerFreeRoam() && SponsorOffers::AnyAvailable() ? 1 : 0;
-    c.MoreRaces = 0;
+    // The online match runs another race when its host set up a rematch.
+    c.MoreRaces = c.IsOnline() && TheOnlineRaceManager.HasMoreRaces() ? 1 : 0;
     // A quick-race breakaway match is decided by the race options' point bytes.
     if (c.IsQuickRaceBreakaway())
     {
@@ -115,13 +116,21 @@ void PostRaceTickCountdown(const char *package, float seconds)
 {
     cPostRaceScreenManager *m = gPostRaceScreenManager;
     if (m == nullptr) return;
+    m->Countdown.Apply(package, m->Countdown.Update(seconds, PostRaceReadCountdownState(m->Conditions)));
+}
+
+// The next race's start is awaited in a breakaway match with more races, or by a client waiting
+// for its host.
+PostRaceCountdownState PostRaceReadCountdownState(const PostRaceConditions &conditions)
+{
     PostRaceCountdownState state;
     std::memset(&state, 0, sizeof(state));
-    state.Online = m->Conditions.IsOnline();
-    // STAND-IN: the online race manager's results close time and next start replace these once it
-    // keeps them; until then only the queued messages show.
-    state.NextRaceAwaited = 0;
-    m->Countdown.Apply(package, m->Countdown.Update(seconds, state));
+    state.Online = conditions.IsOnline() ? 1 : 0;
+    const OnlineRaceManager &online = TheOnlineRaceManager;
+    const bool breakawayGoesOn = conditions.OnlineRaceKind == FE_RACE_KIND_BREAKAWAY && online.HasMoreRaces();
+    state.NextRaceAwaited = state.Online && (breakawayGoesOn || online.IsAwaitingHost()) ? 1 : 0;
+    state.NextStartSecondsLeft = online.NextStartSecondsLeft();
+    return state;
 }
 
 // The post-race screens come after the race's HUD on the stack, so they are drawn over it.

@@ -147,6 +147,9 @@ void PostRaceSendCoordinator(int message);
 void PostRaceScreenExit(int code);
 // The online countdown line of a post-race screen, once a frame.
 void PostRaceTickCountdown(const char *package, float seconds);
+// The game's side of the countdown for the race's conditions: whether the next race of the online
+// match is awaited and the seconds until its start.
+PostRaceCountdownState PostRaceReadCountdownState(const PostRaceConditions &conditions);
 // Quits to the front end: the start package becomes the profile's return package, message 21.
 void PostRaceQuitToFrontEnd();
 // The front end's help bar: pushed when it is not active, and popped when it is.

@@ -297,7 +297,10 @@ void ReplayMenu::Update()
     if (!ControlsHidden)
     {
         FEngShow(PackageName, FE_OBJECT_MENU_FORWARD);
+        // Playing on: the play button goes and the pause button, which the paused jump's ticks hid,
+        // comes back as a press of play would bring it.
         FEngSetScriptByName(PackageName, "REPLAY_PLAY", "HIDE", true);
+        FEngSetScriptByName(PackageName, "REPLAY_PAUSE", "HIGHLIGHT", true);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "base/files/tests/TestDataFolder.h"
 #include "cars/garage/GarageLinks.h"
 #include "cars/garage/PlayerGarage.h"
+#include "cars/tests/GarageStockCars.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/ShopSession.h"
 #include "fe/garage/CarSelectLogos.h"
@@ -111,16 +112,7 @@ class UIQRCarSelectTest : public launchtest::LaunchTest
     static void FillGarage(int player, const std::vector<int> &types)
     {
         PlayerGarage &garage = TheFEDatabase.Profiles[player].Garage;
-        garage = PlayerGarage();
-        for (size_t i = 0; i < types.size() && i < GARAGE_STOCK_CARS; i++)
-        {
-            StockCarEntry &car = garage.StockCars[i];
-            car.Key = 100 + (uint32_t)i + 1000u * (uint32_t)player;
-            car.State = 1;
-            car.Status = 8;
-            car.CarTypeIndex = types[i];
-        }
-        garage.NumStockCars = (int32_t)types.size();
+        FillStockCars(garage, types, 100 + 1000u * (uint32_t)player);
         garage.LinkCars();
     }
 

@@ -9,6 +9,7 @@
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 
+#include "base/MemoryPool.h"
 #include "platform/Thread.h"
 
 #include <gtest/gtest.h>
@@ -191,4 +192,39 @@ TEST(LobbyClient, ListenersAndSlotsHaveTheirLimits)
     client->State = LobbyTag("rdir");
     EXPECT_EQ(LobbyClientSend(client, LobbyTag("user"), "", nullptr, nullptr), -1);
     LobbyClientDestroy(client);
+}
+
+// A listener that destroys the client it hears from (the game's lost-connection handler shuts the
+// lobby down from inside the client's handling), noting whether the client was still there when
+// the destruction returned.
+struct Destroyer
+{
+    int Calls = 0;
+    int FreeAfterDestroy = -1;
+    uint32_t Status = 0;
+};
+
+static void DestroyOnDisconnect(LobbyClient *client, const LobbyEvent *event, void *argument)
+{
+    Destroyer *d = (Destroyer *)argument;
+    if (event->Code != LobbyTag("disc") || d->Calls++ > 0) return;
+    d->Status = event->Status;
+    LobbyClientDestroy(client);
+    d->FreeAfterDestroy = bCountFreeMemory(0);
+}
+
+TEST(LobbyClient, AClientDestroyedByItsOwnListenerGoesOnlyOnceItsHandlingIsOver)
+{
+    LobbyClient *client = LobbyClientCreate("VERS=test", nullptr, nullptr);
+    client->State = LobbyTag("rdir");
+    client->Deadline = NetTickCount() + 600000;
+    Destroyer d;
+    LobbyClientAddListener(client, LOBBY_EVENT_CONNECTION, DestroyOnDisconnect, &d);
+    const int withClient = bCountFreeMemory(0);
+    // The redirector names no lobby: the connection is down, and the listener destroys the client.
+    EXPECT_FALSE(LobbyClientHandleMessage(client, LobbyTag("@dir"), LobbyTag("unkn"), "DOWN=closed", 11));
+    EXPECT_GE(d.Calls, 1);
+    EXPECT_EQ(d.Status, LobbyTag("down"));
+    EXPECT_EQ(d.FreeAfterDestroy, withClient) << "the client stayed while its message was handled";
+    EXPECT_GT(bCountFreeMemory(0), withClient) << "and went once it was done";
 }

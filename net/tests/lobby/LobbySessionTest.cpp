@@ -80,3 +80,45 @@ TEST(LobbySession, ConnectLoginAndSelectAPersonaThroughTheRedirector)
     EXPECT_STREQ((const char *)LobbyClientGetRecord(core.Client(), LobbyTag("pers")), "Bob");
     EndTestSession();
 }
+
+static uint16_t gLanPort;
+
+static bool LanLobbyOnPeer(char *host, int size, int *port)
+{
+    std::snprintf(host, (size_t)size, "127.0.0.1");
+    *port = gLanPort;
+    return true;
+}
+
+// The LAN connect goes straight to the lobby the front end chose (its address and port), not to
+// the internet lobby's settings.
+TEST(LobbySession, TheLanConnectGoesToTheChosenLobbyAddressAndPort)
+{
+    FramePeer redirector, lobby;
+    ASSERT_TRUE(PeerListen(&redirector.Peer, nullptr));
+    ASSERT_TRUE(PeerListen(&lobby.Peer, nullptr));
+    gRedirectorPort = redirector.Peer.Port;
+    gLanPort = lobby.Peer.Port;
+    ResetLobbyGameLinks();
+    gLobbyGameLinks.ReadSetting = PlainSettings;
+    gLobbyGameLinks.LanLobby = LanLobbyOnPeer;
+    LobbyCore &core = LobbyCore::Get();
+    core.Disconnect();
+    ASSERT_EQ(core.Init(), 0);
+    gSteps.clear();
+    char connect[] = "connect";
+    ASSERT_GT(core.Connect(true, Step, connect), 0);
+    int lobbyMessages = 0, redirectorMessages = 0;
+    for (int i = 0; i < 3000 && lobbyMessages == 0; i++)
+    {
+        core.Update();
+        uint32_t tag, code;
+        std::string body;
+        while (redirector.Take(&tag, &code, &body)) redirectorMessages++;
+        while (lobby.Take(&tag, &code, &body)) lobbyMessages++;
+        PlatformSleep(2);
+    }
+    EXPECT_GT(lobbyMessages, 0);
+    EXPECT_EQ(redirectorMessages, 0);
+    EndTestSession();
+}

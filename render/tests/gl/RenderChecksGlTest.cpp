@@ -2,8 +2,9 @@
 // worked out by hand: the pixels a screen polygon covers and the texels it
 // shows, the fog of the player view at a known distance and along a strip of
 // changing distance, the mirror image's
-// place and orientation, a tint of 128 that leaves the image as it was, and screen quads drawn as
-// one batch that give the pixels of each drawn alone.
+// place and orientation, a tint of 128 that leaves the image as it was, the car effect's diffuse
+// light and its highlight pixel by pixel, and screen quads drawn as one batch that give the
+// pixels of each drawn alone.
 #include "render/tests/MeshFixture.h"
 
 #include "render/engine/eMatrices.h"
@@ -94,6 +95,8 @@ protected:
         eGetEffect(EFFECT_FE)->EndEffect();
         Context.Device->EndScene();
     }
+    ePlatformSolid *MakeCarQuad();
+    ImageData DrawCarQuad(ePlatformSolid *car, const eLightMaterial &material, const eLightContext &light);
 };
 
 // A polygon from (100, 100) to (400, 400) of the 640 x 480 screen covers
@@ -296,12 +299,9 @@ TEST_F(RenderChecksGlTest, ATintOf128LeavesTheImage)
     EXPECT_EQ(changed, 0);
 }
 
-// A car surface facing the camera lit by a light context of two irradiance
-// groups: E(n) = g0 + g8 n.y, so with n = (0, -1, 0) the colour is
-// white x (diffuse minimum + diffuse range x (0.3 + 0.2)) = 0.6 of full.
-TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
+// A car quad of 10 x 10 at y = 0 facing the camera, which looks along +y from (0, -10, 0).
+ePlatformSolid *RenderChecksGlTest::MakeCarQuad()
 {
-    TextureInfo *white = MakeTexture("CARWHITE");
     SolidPlatformDesc d;
     d.NameHash = 0xCA4;
     d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
@@ -322,23 +322,19 @@ TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
     ChunkWriter w;
     WriteSolidPlatformChunk(w, d);
     ePlatformSolid *car = eLoadSolidPlatformData(nullptr, (bChunk *)PoolCopy(w.Bytes().Data(), w.Bytes().Size()));
-    ASSERT_NE(car, nullptr);
-    Solids.push_back(car);
-    ASSERT_EQ(car->Effect, EFFECT_CAR);
+    if (car != nullptr) Solids.push_back(car);
+    return car;
+}
 
-    eLightMaterial *material = (eLightMaterial *)PoolCopy(&kZeroMaterial, sizeof(eLightMaterial));
-    material->DiffuseMinScale = 0.1f;
-    material->DiffuseMaxScale = 1.1f;
-    for (int c = 0; c < 3; c++) material->DiffuseColour[c] = material->DiffuseColour2[c] = 1.0f;
+// The car quad drawn white in the player view with a material and a light context; the image read back.
+ImageData RenderChecksGlTest::DrawCarQuad(ePlatformSolid *car, const eLightMaterial &material,
+                                          const eLightContext &light)
+{
+    TextureInfo *white = MakeTexture("CARWHITE");
     eSolidLightEntry lights = {0, {}};
-    lights.Material = material;
+    lights.Material = (eLightMaterial *)PoolCopy(&material, sizeof(eLightMaterial));
     const eSolidLightEntry *lightTable = (const eSolidLightEntry *)PoolCopy(&lights, sizeof(lights));
-
-    eLightContext *context = (eLightContext *)PoolCopy(&kZeroContext, sizeof(eLightContext));
-    context->Harmonic[0] = bVector4(0.3f, 0.3f, 0.3f, 0.3f);
-    context->Harmonic[8] = bVector4(-0.2f, -0.2f, -0.2f, -0.2f);
-    context->EyePosition = bVector4(0, -3, 0, 1);
-
+    eLightContext *context = (eLightContext *)PoolCopy(&light, sizeof(eLightContext));
     Camera *camera = eGetView(1)->GetCamera();
     bMatrix4 view;
     eCreateLookAtMatrix(&view, bVector3(0, -10, 0), bVector3(0, 0, 0), bVector3(0, 0, 1));
@@ -357,10 +353,72 @@ TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
     eRenderSolid(eGetView(1), draw, &model, context, 0, DRAW_EXTRA_NO_CULL);
     eFlushBuckets();
     Context.Device->EndScene();
-    const uint32_t centre = RenderTestPixel(ReadBack(), 320, 240);
+    return ReadBack();
+}
+
+// A car surface facing the camera lit by a light context of two irradiance
+// groups: E(n) = g0 + g8 n.y, so with n = (0, -1, 0) the colour is
+// white x (diffuse minimum + diffuse range x (0.3 + 0.2)) = 0.6 of full.
+TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
+{
+    ePlatformSolid *car = MakeCarQuad();
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->Effect, EFFECT_CAR);
+    eLightMaterial material = kZeroMaterial;
+    material.DiffuseMinScale = 0.1f;
+    material.DiffuseMaxScale = 1.1f;
+    for (int c = 0; c < 3; c++) material.DiffuseColour[c] = material.DiffuseColour2[c] = 1.0f;
+    eLightContext context = kZeroContext;
+    context.Harmonic[0] = bVector4(0.3f, 0.3f, 0.3f, 0.3f);
+    context.Harmonic[8] = bVector4(-0.2f, -0.2f, -0.2f, -0.2f);
+    context.EyePosition = bVector4(0, -3, 0, 1);
+    const uint32_t centre = RenderTestPixel(DrawCarQuad(car, material, context), 320, 240);
     // 0.1 + (1.1 - 0.1) x 0.5 = 0.6 of 255.
     EXPECT_NEAR((int)Channel(centre, 16), 153, 1) << std::hex << centre;
     EXPECT_NEAR((int)Channel(centre, 8), 153, 1);
+}
+
+// The highlight is worked out at each pixel from its own way to the eye: with the eye off the
+// quad's middle at (1, -3, 0.5) and the light's mean direction (0, -1, 0), the highlight of power 8
+// is (3 / |eye - p|)^8, about 0.9 in front of the eye and under 0.002 at every corner. Along the middle
+// row each pixel has the value of its own place (it fails with the highlight worked out at the
+// corners, or with the way to the eye made unit length there: the corners' ways differ in length).
+TEST_F(RenderChecksGlTest, TheCarHighlightFollowsEachPixelsWayToTheEye)
+{
+    ePlatformSolid *car = MakeCarQuad();
+    ASSERT_NE(car, nullptr);
+    eLightMaterial material = kZeroMaterial;
+    material.SpecularMaxScale = 1.0f;
+    for (int c = 0; c < 3; c++) material.SpecularColour2[c] = 1.0f;
+    material.Shininess = 8.0f / 1.1f;
+    eLightContext context = kZeroContext;
+    context.Harmonic[8] = bVector4(0.0f, 0.0f, 0.0f, -1.0f);
+    const bVector3 eye(1.0f, -3.0f, 0.5f);
+    context.EyePosition = bVector4(eye.x, eye.y, eye.z, 1.0f);
+    const ImageData image = DrawCarQuad(car, material, context);
+    // The quad's x at a column of the middle row: the plane y = 0 lies square to the view, so
+    // the column moves with x alone.
+    const bMatrix4 &m = eGetPlatformView(1)->ViewProjectionMatrix;
+    auto column = [&m](float x) {
+        const float clipX = x * m(0, 0) + m(3, 0), clipW = x * m(0, 3) + m(3, 3);
+        return (clipX / clipW + 1.0f) * 320.0f;
+    };
+    const float c0 = column(0.0f), perUnit = column(1.0f) - c0;
+    ASSERT_GT(perUnit, 20.0f);
+    int checked = 0;
+    for (int col = 150; col <= 490; col += 20)
+    {
+        const float x = ((float)col + 0.5f - c0) / perUnit;
+        if (x < -4.5f || x > 4.5f) continue;
+        const bVector3 toEye = eye - bVector3(x, 0.0f, 0.0f);
+        const float highlight = std::pow(3.0f / bLength(toEye), 8.0f);
+        const uint32_t got = RenderTestPixel(image, (uint32_t)col, 240);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR((int)Channel(got, shift), (int)std::lround(255.0f * highlight), 3)
+                << "column " << col << " x " << x << " " << std::hex << got;
+        checked++;
+    }
+    EXPECT_GE(checked, 10);
 }
 
 // The device drawing each draw as it comes (no joining of its own), so that quads drawn one by one

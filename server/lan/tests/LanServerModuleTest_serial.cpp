@@ -117,6 +117,13 @@ TEST(LanServerModule, HostsOneLobbyOnTheLoopbackAndWithdrawsItWhenStopped)
     EXPECT_EQ(tag, LobbyTag("auth"));
     EXPECT_EQ(code, 0u);
     EXPECT_NE(std::string(LobbyFrameBody(&reader)).find("NAME=JOINER"), std::string::npos);
+    // No account is made on the LAN lobby.
+    out.clear();
+    LobbyFrameAppend(&out, LobbyTag("acct"), 0, "NAME=MAKER\nPASS=Secret12\nMAIL=a@bc.de\nBORN=19800101\nGEND=M\nSPAM=NN\n");
+    ASSERT_EQ(send(s, out.data(), out.size(), 0), (ssize_t)out.size());
+    ASSERT_TRUE(ReadMessage(s, &reader, &tag, &code));
+    EXPECT_EQ(tag, LobbyTag("acct"));
+    EXPECT_EQ(code, LobbyTag("nacc"));
     // The player shows in the announcement.
     EXPECT_EQ(WaitForList(g, gameId, "HOSTA\t9900|1\tTCP:127.0.0.1:9900\n"), "HOSTA\t9900|1\tTCP:127.0.0.1:9900\n");
 

@@ -7,6 +7,7 @@
 #include "carrender/ShowroomCars.h"
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
+#include "cars/tests/GarageStockCars.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/screens/UICareerCarLot.h"
@@ -82,16 +83,7 @@ class CareerCarLotTest : public launchtest::LaunchTest
         TheCareerSaveData.Reset(false);
 
         PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
-        garage = PlayerGarage();
-        for (size_t i = 0; i < Types.size(); i++)
-        {
-            StockCarEntry &car = garage.StockCars[i];
-            car.Key = 100 + (uint32_t)i;
-            car.State = 1;
-            car.Status = 8;
-            car.CarTypeIndex = Types[i];
-        }
-        garage.NumStockCars = (int32_t)Types.size();
+        FillStockCars(garage, Types);
         garage.InitCareerSlots();
         garage.LinkCars();
         TheCareerSaveData.SetCurrentCareerCar(garage.CareerCars[0].Key);

@@ -67,7 +67,7 @@ class OnlinePagesGlTest : public shellgl::ShellGlFixture
     }
 };
 
-TEST_F(OnlinePagesGlTest, TheLoginPageNamesItsTwoChoices)
+TEST_F(OnlinePagesGlTest, TheLoginPageNamesItsTwoAccountChoicesAndTheLanGame)
 {
     UseLanguage("ENGLISH", 0);
     OnlineLoginScreenManager::Create(nullptr);
@@ -75,7 +75,7 @@ TEST_F(OnlinePagesGlTest, TheLoginPageNamesItsTwoChoices)
     shellgl::Frames(30);
     const ImageData image = Draw();
     shellgl::Shot(image, "online-login-en");
-    EXPECT_EQ(NamedRows(image), 2);
+    EXPECT_EQ(NamedRows(image), 3);
     EXPECT_GT(BrightIn(image, 200, 10, 440, 40), 20) << "the page's header";
 }
 

@@ -15,7 +15,13 @@
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/ReplayMenu.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEObject.h"
 #include "feng/FEStartPackage.h"
+#include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/tests/FEngTestData.h"
+#include "feng/FEPackageFiles.h"
 #include "feng/FEMessages.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
@@ -26,6 +32,7 @@
 #include "race/replay/ReplayManager.h"
 #include "race/rules/RaceParameters.h"
 #include "runstate/FrameClock.h"
+#include "tools/DemoFrontEndData.h"
 
 namespace
 {
@@ -475,6 +482,95 @@ TEST_F(ReplayMenuScreenTest, AMousePressShowsHiddenControls)
     menu.NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
     EXPECT_FALSE(menu.MouseHeld) << "let go";
     gFEngMouse = saved;
+}
+
+// The replay's controls on the demo package: the play and pause buttons share one place, so one
+// of them shows whenever the controls do.
+class ReplayControlsShownTest : public ReplayMenuScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        ReplayMenuScreenTest::SetUp();
+        InitFrontEndEngine();
+        ChunkWriter w;
+        AddDemoFrontEndPackage(w, REPLAY_MENU_PACKAGE);
+        Files.Register(w);
+        const FEScreenRow rows[] = {{REPLAY_MENU_PACKAGE, CreateReplayMenu}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 1));
+    }
+    void TearDown() override
+    {
+        FEScreenClearRegistrations();
+        Files.Clear();
+        ShutdownFrontEndEngine();
+        ReplayMenuScreenTest::TearDown();
+    }
+    // Frames of the front end, each with the replay's update after the screens' ticks.
+    static void Frames(int n)
+    {
+        for (int frame = 0; frame < n; frame++)
+        {
+            TheFrameClock.TimeStep = 0.01f;
+            FrontEndTick();
+            gFEngine->DispatchMessages();
+            ReplayUpdate();
+        }
+    }
+    static bool Shown(const char *name)
+    {
+        const FEObject *o = FEngFindObjectByName(REPLAY_MENU_PACKAGE, name);
+        if (o == nullptr) return false;
+        FEColor c;
+        FEngGetObjectColor(&c, o);
+        return (o->Flags & FE_OBJ_HIDDEN) == 0 && c.a > 0;
+    }
+    static float X(const char *name)
+    {
+        const FEObject *o = FEngFindObjectByName(REPLAY_MENU_PACKAGE, name);
+        const float *p = o != nullptr ? o->PropFloats(FE_PROP_POSITION, 3) : nullptr;
+        return p != nullptr ? p[0] : -1.0e9f;
+    }
+
+    FEngTestFiles Files;
+};
+
+// Opened from the race the menu jumps (paused, the controls hidden); once the jump has loaded the
+// replay plays with the pause button shown and the play button gone; a press pauses it and swaps
+// them; a second press swaps them back.
+TEST_F(ReplayControlsShownTest, ThePauseButtonShowsWhilePlayingThePlayButtonWhilePaused)
+{
+    ASSERT_TRUE(FEngPushPackage(REPLAY_MENU_PACKAGE, nullptr, 1, nullptr));
+    Frames(3);
+    ASSERT_TRUE(IsReplayMenuActive());
+    EXPECT_EQ(X("REPLAY_PLAY"), X("REPLAY_PAUSE")) << "one place for the two";
+    const FEObject *controls = FEngFindObject(REPLAY_MENU_PACKAGE, FE_OBJECT_MENU_FORWARD);
+    ASSERT_NE(controls, nullptr);
+    EXPECT_NE(controls->Flags & FE_OBJ_HIDDEN, 0u) << "hidden while the first jump loads";
+
+    TheFrameClock.RealTime4000 += 4000;  // jumps settle on the real clock
+    Frames(60);
+    ASSERT_EQ(Manager->Paused, 0) << "playing from the jump's point";
+    EXPECT_EQ(controls->Flags & FE_OBJ_HIDDEN, 0u);
+    EXPECT_TRUE(Shown("REPLAY_PAUSE")) << "playing: the pause button";
+    EXPECT_FALSE(Shown("REPLAY_PLAY"));
+    EXPECT_TRUE(Shown("REPLAY_SLOW"));
+
+    const struct
+    {
+        bool Paused;
+        const char *ShownButton, *GoneButton;
+    } presses[] = {{true, "REPLAY_PLAY", "REPLAY_PAUSE"}, {false, "REPLAY_PAUSE", "REPLAY_PLAY"}};
+    for (const auto &p : presses)
+    {
+        FEngFindMenuScreen(REPLAY_MENU_PACKAGE)
+            ->HandleMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 1, gFEngine->FindActive(REPLAY_MENU_PACKAGE));
+        Frames(60);
+        EXPECT_EQ(Manager->Paused != 0, p.Paused);
+        EXPECT_TRUE(Shown(p.ShownButton)) << p.ShownButton;
+        EXPECT_FALSE(Shown(p.GoneButton)) << p.GoneButton;
+    }
+    FEngPopPackage(REPLAY_MENU_PACKAGE);
 }
 
 } // namespace

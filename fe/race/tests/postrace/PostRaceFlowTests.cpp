@@ -10,7 +10,10 @@
 #include "fe/race/postrace/PostRaceTournamentScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEStartPackage.h"
+#include "base/WorldTime.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineRaceManager.h"
 
 namespace
 {
@@ -289,3 +292,72 @@ TEST_F(PostRaceFlowTest, TheBreakawayStandingsShowTheHumansOnTheirPoints)
 }
 
 }  // namespace
+
+namespace
+{
+bool sOnlineHost = false;
+int sOnlineConnections = 1;
+} // namespace
+
+// After an online race the online race manager answers whether the match goes on (the host's
+// rematch) and, for the countdown line, whether the next start is awaited and when it is.
+TEST_F(PostRaceFlowTest, TheOnlineMatchGoesOnAfterItsHostsRematchAndTheCountdownAwaitsItsStart)
+{
+    const OnlineNetLinks savedLinks = gOnlineNetLinks;
+    gOnlineNetLinks.IsHost = [] { return sOnlineHost; };
+    gOnlineNetLinks.HostConnectionCount = [] { return sOnlineHost ? sOnlineConnections : 0; };
+    gOnlineNetLinks.ClientConnectionCount = [] { return sOnlineHost ? 0 : sOnlineConnections; };
+    const float savedSeconds = gWorldTime.Seconds;
+    gWorldTime.Seconds = 100.0f;
+    OnlineRaceManager &online = TheOnlineRaceManager;
+    const struct
+    {
+        const char *What;
+        int GameMode, OnlineKind;
+        bool Online, Host;
+        int Connections, Rematch, State;
+        float StartTime;
+        bool MoreRaces, Awaited;
+        float SecondsLeft;
+    } cases[] = {
+        {"breakaway host with a rematch", FE_MODE_ONLINE, 8, true, true, 1, 1, ONLINE_STATE_SETUP, 0.0f, true, true, 0.0f},
+        {"breakaway host, start fixed", FE_MODE_ONLINE, 8, true, true, 1, 1, ONLINE_STATE_WAITING, 112.5f, true, true, 12.5f},
+        {"breakaway over: the match stopped", FE_MODE_ONLINE, 8, false, true, 0, 0, ONLINE_STATE_OFF, 0.0f, false, false, 0.0f},
+        {"race host with a rematch", FE_MODE_ONLINE, 0, true, true, 1, 1, ONLINE_STATE_SETUP, 0.0f, true, false, 0.0f},
+        {"client waiting for its host", FE_MODE_LAN, 0, true, false, 1, 1, ONLINE_STATE_SETUP, 104.0f, true, true, 4.0f},
+        {"client whose host is gone", FE_MODE_ONLINE, 0, true, false, 0, 0, ONLINE_STATE_SETUP, 0.0f, false, false, 0.0f},
+        {"a quick race is no online match", FE_MODE_QUICK_RACE, 8, true, true, 1, 1, ONLINE_STATE_SETUP, 0.0f, false, false, 0.0f},
+    };
+    for (const auto &c : cases)
+    {
+        TheFEDatabase.GameMode = c.GameMode;
+        online.OnlineKind = c.OnlineKind;
+        online.Online = c.Online;
+        online.RematchFlag = (uint8_t)c.Rematch;
+        online.State = c.State;
+        online.StartTime = c.StartTime;
+        sOnlineHost = c.Host;
+        sOnlineConnections = c.Connections;
+        const PostRaceConditions read = PostRaceReadConditions();
+        EXPECT_EQ(read.MoreRaces != 0, c.MoreRaces) << c.What;
+        const PostRaceCountdownState state = PostRaceReadCountdownState(read);
+        EXPECT_EQ(state.NextRaceAwaited != 0, c.Awaited) << c.What;
+        EXPECT_FLOAT_EQ(state.NextStartSecondsLeft, c.SecondsLeft) << c.What;
+        // The walk's end follows: the next race, or back to the front end.
+        while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
+        cPostRaceScreenManager m(nullptr, read);
+        while (m.GetCurrentPackage() != nullptr && std::string(m.GetCurrentPackage()) != m.GetPackage(m.CountPackages() - 1))
+            m.Next();
+        m.Next();
+        if (read.IsOnline())
+            EXPECT_EQ(Messages(Rc), std::vector<int>{c.MoreRaces ? POSTRACE_MSG_RACE_AGAIN : POSTRACE_MSG_QUIT_TO_FRONT_END})
+                << c.What;
+    }
+    online.Online = false;
+    online.RematchFlag = 0;
+    online.State = ONLINE_STATE_OFF;
+    online.StartTime = 0.0f;
+    online.OnlineKind = 0;
+    gWorldTime.Seconds = savedSeconds;
+    gOnlineNetLinks = savedLinks;
+}
