@@ -193,6 +193,9 @@ void FEngPrintfObject(FEObject *object, const char *format, ...);
 void FEngVPrintfObject(FEObject *object, const char *format, va_list args);
 
 void FEngGetObjectSize(const FEObject *object, float *width, float *height);
+// The width a String's lines fill: its maximum width when it has one, else its measured width
+// (0 for a null object).
+float FEngGetStringBoxWidth(const FEObject *string);
 void FEngGetObjectCenter(const FEObject *object, float *x, float *y);
 // Moves the object so that its centre lies at (x, y); its size stays.
 void FEngSetObjectCenter(FEObject *object, float x, float y);

@@ -1835,6 +1835,25 @@ static bool WriteNetSeeds(const std::string &dir)
         {6, "0"}, {7, ""},
     };
     ok &= writeCommands("challenge", 0, challenge);
+    // The online screens: two friends and a message, the overlay opened and stepped through, the
+    // message dialog with a long line added and scrolled, the mouse over it; then the overall
+    // rankings answered (own statistics, the own place, a ladder of five) and stepped, the career
+    // view of a ladder name answered.
+    const struct
+    {
+        uint8_t Choice;
+        const char *Body;
+    } screens[] = {
+        {0, "\x01" "amy"}, {0, "\x03" "ben"}, {1, "\x04" "amyhello there, race me at the docks tonight"}, {6, "x"},
+        {8 | (1 << 4), "\x01"}, {8 | (1 << 4), "\x07"}, {6 | (2 << 3), "x"},
+        {11, "a line long enough to wrap twice over in the conversation's box, with words of every length"},
+        {8 | (5 << 4), "\x0c"}, {8 | (5 << 4), "\x02"}, {10, "\xF0\x40\x03\x01"}, {12, ""},
+        {5, "CIRCUIT_TIER_POINTS=0,400,1000,2000,3500,5500,8000,11000,15000,20000\n"}, {6 | (6 << 3), "x"},
+        {4, "PERS=Racer\nSTAT=0,1,2,3,4,5,6,7,1194\n"}, {4 | 0x80, "\x01" "Racer"},
+        {4 | 0x80, "\x05" "Ann\x7f\x01\x02\x03\x04\x05" "Bob\x20\x02"}, {8 | (9 << 4), "\x07"}, {8 | (9 << 4), "\x01"},
+        {6 | (8 << 3), "Ann"}, {4, "PERS=Ann\nSTAT=1,2,3\n"}, {12 | (3 << 4), ""},
+    };
+    ok &= writeCommands("olscreens", 0, screens);
     // Race reports: two players' agreeing results for the two-player game,
     // then a report cut short and one that is no base64.
     {

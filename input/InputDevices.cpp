@@ -23,6 +23,10 @@ static bool sCaptureMode;
 static bool sCaptureDone;
 static bool sKeyboardSteering;
 static bool sWheelSteering;
+// The kind class of the device the player last pressed or moved something on (0 before any), and
+// whether each record showed input the frame before (a held control counts once, when it starts).
+static int sLastInputClass;
+static bool sRecordActive[INPUT_DEVICE_RECORD_COUNT];
 static bool sPollRequest;
 static bool sHotPlug;
 static int sScanCount;
@@ -158,6 +162,9 @@ void StartInputDevices()
     sOpenDeviceCount = 0;
     sCaptureMode = sCaptureDone = false;
     sKeyboardSteering = sWheelSteering = false;
+    sLastInputClass = 0;
+    for (bool &active : sRecordActive)
+        active = false;
     sPollRequest = false;
     sScanCount = 0;
     sLastSelectedMap = -1;
@@ -792,6 +799,25 @@ void InputDeviceRecord::StartBindingCapture(int action, int second)
         CaptureReference[a] = s ? InputJoyStateAxis(*s, a) : 0;
 }
 
+// Something held or moved well away from rest: an action bit, a pedal past a quarter, the
+// steering or the vertical axis past a quarter of its travel.
+static bool ShowsInput(const InputState &s)
+{
+    const int kQuarter = 64;
+    return s.Bits[0] != 0xFFFFFFFFu || s.Bits[1] != 0xFFFFFFFFu || s.Throttle > kQuarter || s.Brake > kQuarter ||
+           abs(s.Steering - 128) > kQuarter || abs(s.Vertical - 128) > kQuarter;
+}
+
+void NoteInputDeviceClass(int kindClass)
+{
+    sLastInputClass = kindClass;
+}
+
+int GetLastInputDeviceClass()
+{
+    return sLastInputClass;
+}
+
 const InputState *GetInputState(int flags, int *controllerType, InputState *previous)
 {
     sCaptureDone = false;
@@ -819,6 +845,11 @@ const InputState *GetInputState(int flags, int *controllerType, InputState *prev
                     ReadKeyCapture(r);
                 else
                     ReadJoystickCapture(r);
+                const bool active = ShowsInput(r);
+                bool &before = sRecordActive[&r - gInputDeviceRecords];
+                if (active && !before)
+                    NoteInputDeviceClass(r.GetDeviceKindClass());
+                before = active;
                 sMerged.Bits[0] &= r.Bits[0];
                 sMerged.Bits[1] &= r.Bits[1];
                 if (r.Throttle > sMerged.Throttle)

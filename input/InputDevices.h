@@ -145,6 +145,12 @@ void ReleaseClosedDeviceRecords();
 // receives the last frame's state.
 const InputState *GetInputState(int flags, int *controllerType, InputState *previous);
 
+// The kind class (as GetDeviceKindClass: 1 keyboard, 2 driving device, 3 joystick or game pad) of
+// the device the player last pressed or moved something on, 0 before any input. The frame's
+// merged state notes it when a device starts showing input.
+int GetLastInputDeviceClass();
+void NoteInputDeviceClass(int kindClass);
+
 // The end-of-frame device step: moves the scripted devices' timed input on a
 // frame, frees records of closed channels, gives new channels their records,
 // clears the steering flags, re-scans for new controllers when hot-plug is

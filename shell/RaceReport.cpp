@@ -8,6 +8,7 @@
 #include "fe/hud/owner/HudServices.h"
 #include "physics/collision/CarCollisionBody.h"
 #include "race/rules/Race.h"
+#include "race/rules/RacerInfo.h"
 #include "race/rules/RacingCar.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
@@ -110,9 +111,14 @@ static void PrintReport(const Race &race)
             const Car *car = r.TheCar;
             // By the name the leader board and the results give it.
             const char *name = HudRacerName(car);
+            // The racer's result record: a remote car that has ended is printed as its own machine
+            // reported it (this machine does not count the laps of a car it only sees).
+            RacerInfo result;
+            std::memset(&result, 0, sizeof(result));
+            result.SetFromCar(&r, false);
             char line[256];
-            FormatRaceReportLine(line, sizeof(line), place, name, r.FinishTime, r.LapsCompleted,
-                                 r.LapsCompleted == 0 ? r.FinishTime : r.GetBestFinishLineSplit(), sRacers[i]);
+            FormatRaceReportLine(line, sizeof(line), place, name, result.FinishTime, result.LapsCompleted,
+                                 result.BestLapTime, sRacers[i]);
             std::printf("%s\n", line);
         }
     char line[128];

@@ -54,10 +54,10 @@ void Place(FEngObjectDesc &o, float x, float y, float w, float h)
         std::memcpy(&o.Start[(size_t)word[0]], &word[1], sizeof(float));
 }
 
-// The crib stands over the showroom's car: its menu is a band along the screen's foot, over the
-// platform's rim, with smaller icons, the current item's name under them and the hint under the
-// title, so that the car shows whole above it. The icon templates start hidden: the strip shows
-// those it fills, and the crib fills one fewer before the world map opens.
+// The crib and the start of a career stand over the showroom's car: the menu is a band along the
+// screen's foot, over the platform's rim, with smaller icons, the current item's name under them
+// and the hint under the title, so that the car shows whole above it. The icon templates start
+// hidden: the strip shows those it fills (the crib one fewer before the world map opens).
 void LayOutAlongTheFoot(FEngPackageDesc &p)
 {
     const float band = 146.0f, bandHeight = 88.0f, bandWidth = 520.0f, icons = 130.0f, icon = 56.0f;
@@ -164,7 +164,12 @@ FEngPackageDesc DemoCareerCribPackage(const char *name)
         return p;
     }
     if (std::strcmp(name, kStartCareer) == 0)
-        return IconMenu(kStartCareer, 3, "CAREER", "YOUR STORY ON THE STREETS");
+    {
+        // The start of a career stands over the showroom's car as well.
+        FEngPackageDesc p = IconMenu(kStartCareer, 3, "CAREER", "YOUR STORY ON THE STREETS");
+        LayOutAlongTheFoot(p);
+        return p;
+    }
     return WorldMap();
 }
 

@@ -164,8 +164,8 @@ FEngPackageDesc MessagePackage(const char *name)
     for (int i = 1; i <= 10; i++)
         p.Objects.push_back(Label(guid++, Numbered(n, "Body_Text_%d", i), 0, -180, -100.0f + 24.0f * (float)(i - 1),
                                   0, "", kBodyFont, kLeftCentredDown));
-    // The body lines' width: the first line's box.
-    p.Objects[p.Objects.size() - 10].Start = FEngObjectStart(2, -180, -100, 5.0f, 360, 22, 0xFFFFFFFFu);
+    // The body lines' width: the first line's wrap width, the panel's inside less the scroll bar.
+    p.Objects[p.Objects.size() - 10].Extra.U32(0x7753, 360);
     ScrollBar(p, guid, "SideScrollBar", 190, -100, 240);
     return p;
 }

@@ -6,6 +6,7 @@
 #include "feng/screens/FEngFunctions.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoGarageData.h"
+#include "tools/DemoHudData.h"
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoLabels.h"
 #include "tools/DemoPackageParts.h"
@@ -175,12 +176,17 @@ FEngPackageDesc StatusFrame()
     Add(p, 1, "FRAME", 0, -300, -220, 600, 410, 0xD0101820);
     Behind(p);
     Label(p, "FRAME_TITLE", 0, -280, -212, "CAREER STATUS", kTitleFont);
-    Add(p, 1, "Scroll_Area", 0, -150, -180, 300, 28, 0x60304060);
+    // The tab row sits left of the top right corner, where the now-playing banner slides in over
+    // the page (its right arrow ends short of the banner's left edge).
+    constexpr float tabs = -210.0f;
+    static_assert(tabs + 300.0f + 24.0f + 16.0f < kDemoChyronX - kDemoChyronWidth * 0.5f,
+                  "the right tab arrow clears the banner");
+    Add(p, 1, "Scroll_Area", 0, tabs, -180, 300, 28, 0x60304060);
     Behind(p);
-    Label(p, "TAB_TEXT", 0x3223A234u, -40, -176, "", kTitleFont);
-    ScrollBar(p, "ScrollBar", -150, -150, 300, false);
-    Add(p, 1, "ScrollBar_Arrow_1", 0x444969FDu, -190, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
-    Add(p, 1, "ScrollBar_Arrow_2", 0x444969FEu, 174, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
+    Label(p, "TAB_TEXT", 0x3223A234u, tabs + 110.0f, -176, "", kTitleFont);
+    ScrollBar(p, "ScrollBar", tabs, -150, 300, false);
+    Add(p, 1, "ScrollBar_Arrow_1", 0x444969FDu, tabs - 40.0f, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
+    Add(p, 1, "ScrollBar_Arrow_2", 0x444969FEu, tabs + 300.0f + 24.0f, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
     PassPad(p, {FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_LEFT, FE_PAD_RIGHT});
     return p;
 }

@@ -286,13 +286,15 @@ static const DemoVinyl sDemoVinyls[] = {
     {"VINYL_FULL_ART", 3, 27, "FULL_ART", 64, false}, // a full vinyl: it covers every layer
 };
 
-// Rims (pseudo car type "WHEELS"): name, level, wheel class, size.
+// Rims (pseudo car type "WHEELS"): name, level, wheel class, size, group (5: the parts browser
+// lists it).
 struct DemoRim
 {
     const char *Name;
     int Level;
     int WheelClass;
     int Size;
+    int Group;
 };
 
 // The levels of detail of a demo wheel model, and the name the stock brake's rear model adds to
@@ -301,8 +303,8 @@ static const int DEMO_WHEEL_LEVELS = 3;
 static const char *const kDemoRearBrakeModel = "_REAR";
 
 static const DemoRim sDemoRims[] = {
-    {"RIM_STOCK_16", 0, 1, 16}, {"RIM_SPORT_17", 1, 1, 17}, {"RIM_RACE_18", 2, 1, 18},
-    {"RIM_CHROME_17", 3, 1, 17}, {"RIM_MUSCLE_18", 1, 2, 18}, {"RIM_MUSCLE_19", 3, 2, 19},
+    {"RIM_STOCK_16", 0, 1, 16, 0}, {"RIM_SPORT_17", 1, 1, 17, 5}, {"RIM_RACE_18", 2, 1, 18, 5},
+    {"RIM_CHROME_17", 3, 1, 17, 5}, {"RIM_MUSCLE_18", 1, 2, 18, 5}, {"RIM_MUSCLE_19", 3, 2, 19, 5},
 };
 
 // Presets: name, car, upgrade level, and the parts fitted by name (slot, part name).
@@ -454,6 +456,7 @@ static void AddDemoParts(CarDataWriter &w)
         d.PartType = 28;
         d.Name = r.Name;
         d.Level = r.Level;
+        d.Kit = r.Group;
         d.Attributes = {{ATTRIB_WHEEL_CLASS, (uint32_t)r.WheelClass, ""},
                         {ATTRIB_RIM_SIZE, (uint32_t)r.Size, ""},
                         Attribute("SPINNER_TEXTURE", bStringHash("SPINNER_STAR")),
@@ -895,7 +898,7 @@ std::vector<DemoFile> BuildDemoCarFiles(const std::function<bool(const std::stri
         for (const DemoRim &r : rims)
             known = known || std::strcmp(r.Name, shop.Name) == 0;
         if (!known)
-            rims.push_back({shop.Name, shop.Level, shop.Fit, shop.Size});
+            rims.push_back({shop.Name, shop.Level, shop.Fit, shop.Size, 0});
     }
     for (const DemoRim &r : rims)
     {

@@ -1105,8 +1105,9 @@ std::vector<TextureDesc> DemoGlobalFrontEndTextures()
     AppendDemoOptionGroupIcons(textures);
     // The pause and post-race menus' icons and the HUD pop-up's badge, shown over a race.
     AppendDemoRaceMenuIcons(textures);
-    // The help bar's key caps, with the bar in this bundle.
+    // The help bar's key caps and pad buttons, with the bar in this bundle.
     AppendDemoHelpBarKeyTextures(textures);
+    AppendDemoHelpBarPadTextures(textures);
     return textures;
 }
 

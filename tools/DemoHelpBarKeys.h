@@ -18,3 +18,6 @@ void DemoHelpKeyTextureCorners(float corners[4]);
 // One key cap per kind of button, known by the name the bar gives the kind; a cap whose sign the
 // font cannot draw is left blank (with a message on standard error).
 void AppendDemoHelpBarKeyTextures(std::vector<TextureDesc> &textures);
+// The pad's buttons for the same kinds, under the bar's pad names: coloured discs for the face
+// buttons (A, B, X, Y) and dark pills for the others, each with its sign in white.
+void AppendDemoHelpBarPadTextures(std::vector<TextureDesc> &textures);

@@ -89,6 +89,8 @@ const CarLotText kTexts[] = {
     {0x087FEA07u, "ONLINE CAR", "ONLINE-WAGEN"},
     {0xE0F68E78u, "CHOOSE THIS CAR", "DIESEN WAGEN W\xc4HLEN"},
     {0x85215BC6u, "Trade your %s for the %s?", "Deinen %s gegen den %s tauschen?"},
+    // The online car select's question on accept (online and lobby modes).
+    {0xC4F4678Eu, "Race online with this car?", "Mit diesem Wagen online fahren?"},
 };
 } // namespace
 

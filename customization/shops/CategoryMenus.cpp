@@ -144,7 +144,7 @@ int GetChosenRimBrand(int carType)
     const CarTypeInfo *info = GetCarTypeInfoByIndex(carType);
     if (info == nullptr)
         return -1;
-    // The rim field: wheel class, then two bytes; the rim-brand screen keeps its choice in the
-    // third.
-    return (uint8_t)info->MaxRimSize;
+    // The rim byte of the car type: the wheel class a rim's fit code must equal (the two bytes
+    // after it are the smallest and largest rim size).
+    return info->WheelClass;
 }

@@ -29,5 +29,6 @@ IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, u
 // is laid out with no current option.
 void BuildUniquePartMenu(IconScrollerMenu *menu);
 
-// The rim brand chosen for a car type (byte 2 of its rim field); -1 for no car type.
+// The rim fit code chosen for a car type: its wheel class, which a listed rim's fit code equals;
+// -1 for no car type.
 int GetChosenRimBrand(int carType);

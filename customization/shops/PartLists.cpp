@@ -50,7 +50,7 @@ static bool IsListedInBrowser(int slot, const CarPart *part, int rimBrand)
         return part->GetKitNumber() == PART_GROUP_BROWSER;
     if (slot == CARSLOT_FRONT_WHEEL)
         return part->GetKitNumber() == PART_GROUP_BROWSER &&
-               (int)part->GetAttribute(CARPART_ATTRIB_WHEEL_CLASS, 0) == rimBrand;
+               (int8_t)(uint8_t)part->GetWheelClass() == rimBrand;
     return true;
 }
 

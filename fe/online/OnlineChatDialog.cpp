@@ -65,6 +65,7 @@ UIOnlineChatDialog::UIOnlineChatDialog(const FEScreenCreateData *data)
         Width = (float)Text->MaxWidth;
         TextFlags = Text->Flags;
     }
+    Bar.Init(PackageName, "scrollbar", true, false, false);
     Root(OL_FRIEND_DIALOGUE_PACKAGE, "DIM");
     FEHighlightGroup *row = new ("FEHighlightGroup") FEHighlightGroup();
     row->Main = Text;
@@ -103,7 +104,9 @@ void UIOnlineChatDialog::OpenInput()
 
 int UIOnlineChatDialog::FitLine(const char *text) const
 {
-    const int length = (int)std::strlen(text);
+    // A line feed in the text (a message's body may hold them) ends the line there, so that every
+    // line feed in the history ends one counted line.
+    const int length = (int)std::strcspn(text, "\n");
     if (length == 0)
         return 0;
     wchar16 wide[OL_CHAT_HISTORY];
@@ -156,6 +159,11 @@ void UIOnlineChatDialog::AppendText(const char *text)
 {
     while (*text != 0)
     {
+        if (*text == '\n')
+        {
+            text++;
+            continue;
+        }
         const int take = FitLine(text);
         if (take <= 0 || take >= kLineLimit)
             break;
@@ -197,6 +205,29 @@ void UIOnlineChatDialog::DrawView()
             else
                 FEngHideObject(o);
         }
+    if (LineCount > OL_CHAT_VIEW_LINES)
+    {
+        const int position = LineCount - ViewOffset + 1;
+        Bar.Update(OL_CHAT_VIEW_LINES, LineCount, position > 0 ? position : 1);
+    }
+}
+
+void UIOnlineChatDialog::HandleMouse()
+{
+    List.HandleMouse();
+    switch (Bar.Tick())
+    {
+    case FE_SCROLL_PAGE_BACK:
+    case FE_SCROLL_BACK:
+        NotificationMessage(FE_MESSAGE_PAD_UP, nullptr, 0, nullptr);
+        break;
+    case FE_SCROLL_FORWARD:
+    case FE_SCROLL_PAGE_FORWARD:
+        NotificationMessage(FE_MESSAGE_PAD_DOWN, nullptr, 0, nullptr);
+        break;
+    default:
+        break;
+    }
 }
 
 void UIOnlineChatDialog::ShowNextUnread()
@@ -319,6 +350,9 @@ void UIOnlineChatDialog::NotificationMessage(uint32_t message, FEObject *object,
             DrawView();
         }
         break;
+    case FE_MESSAGE_MOUSE_NEWS:
+        HandleMouse();
+        break;
     case FE_TEXT_ENTRY_DONE:
     {
         Root(PackageName, "UNDIM");
@@ -435,8 +469,10 @@ void UIOnlineZJM_Feedback::ShowSelected()
 void UIOnlineZJM_Feedback::SendComplaint()
 {
     const int n = List.CurrentEntry != nullptr ? (int)List.CurrentEntry->UserValue : 1;
+    // A category without a text in the current language is sent without one (never as "(null)").
+    const char *text = GetLanguageString(OnlineComplaintName(n));
     char type[128];
-    FEngSPrintf(type, sizeof(type), "%s", GetLanguageString(OnlineComplaintName(n)));
+    FEngSPrintf(type, sizeof(type), "%s", text != nullptr ? text : "");
     if (LobbyPersona::Get().ReportPlayer(gSelectedUser.Name, type, OnReportSent, this) < 0)
     {
         ShowDialogOneButtonLang(PackageName, "", FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK, kReportFailed);

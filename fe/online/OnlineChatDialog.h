@@ -43,6 +43,8 @@ class UIOnlineChatDialog : public MenuScreen
     // How many characters of the text start one line (at least one while text remains).
     int FitLine(const char *text) const;
     void DrawView();
+    // The list's mouse, then the bar's: a step or page back scrolls as PAD_UP, forward as PAD_DOWN.
+    void HandleMouse();
     void ShowNextUnread();
     void SendTyped(const char *text);
     void OpenInput();
@@ -57,6 +59,8 @@ class UIOnlineChatDialog : public MenuScreen
     float Width = 0.0f;
     uint32_t TextFlags = 0;
     FEScrollList List;
+    // The conversation's own bar: 12 of the line count; its arrows and backing scroll the view.
+    FEScrollBar Bar;
     uint8_t Sending = 0;
     uint8_t Closing = 0;
     uint32_t CurrentButton = OL_CHAT_CLOSE;

@@ -6,10 +6,12 @@
 #define LOADING_TIPS_PACKAGE "Loading_Tips.fng"
 
 // Pushes the loading package on top with the front end's pad handlers, and the tips over it,
-// unless they are active; the push's result (true when the loading package was up already).
+// unless they are active; the push's result (true when the loading package was up already). Arms
+// the deferred dialog slot while it is up.
 bool PushLoadingScreen();
 // When the loading package is active: one front-end update, then the tips and the loading package
-// go and the pad handlers with them. Nothing otherwise.
+// go and the pad handlers with them; the deferred dialog slot then runs what it holds over the
+// package on top and is disarmed. Nothing otherwise.
 void PopLoadingScreen();
 bool IsLoadingScreenActive();
 // "PC_Loading.fng" while it is active, else null.

@@ -736,6 +736,17 @@ void FEngGetObjectSize(const FEObject *object, float *width, float *height)
     *height = h;
 }
 
+float FEngGetStringBoxWidth(const FEObject *string)
+{
+    if (string == nullptr)
+        return 0.0f;
+    if (string->MaxWidth != 0)
+        return (float)string->MaxWidth;
+    float width = 0.0f, height = 0.0f;
+    FEngGetObjectSize(string, &width, &height);
+    return width;
+}
+
 // Writes the Position keeping its z.
 static void SetPosition(FEObject *o, float x, float y)
 {

@@ -13,6 +13,7 @@
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/widgets/FEWidget.h"
+#include "input/InputDevices.h"
 #include "platform/WindowInput.h"
 #include "render/packs/TextureInfo.h"
 #include "runstate/FrameClock.h"
@@ -25,6 +26,10 @@ int (*gFENavigationPlayerCash)() = nullptr;
 const char *const FENavButtonIconNames[FE_NAV_KINDS] = {
     "PC_HELP_KEY_QUIT",    "PC_HELP_KEY_MAIN_MENU", "PC_HELP_KEY_ACCEPT", "PC_HELP_KEY_BACK",
     "PC_HELP_KEY_BUTTON0", "PC_HELP_KEY_BUTTON1",   "PC_HELP_KEY_HELP",   "PC_HELP_KEY_PREVIEW",
+};
+const char *const FENavPadButtonIconNames[FE_NAV_KINDS] = {
+    "PC_HELP_PAD_QUIT",    "PC_HELP_PAD_MAIN_MENU", "PC_HELP_PAD_ACCEPT", "PC_HELP_PAD_BACK",
+    "PC_HELP_PAD_BUTTON0", "PC_HELP_PAD_BUTTON1",   "PC_HELP_PAD_HELP",   "PC_HELP_PAD_PREVIEW",
 };
 uint8_t gFELobbyIconFlag = 0;
 
@@ -238,10 +243,19 @@ FENavButtonKind PCNavigationBar::GetButtonKind(uint32_t bit)
     }
 }
 
+// Whether the bar shows the pad's buttons: the player's last input came from a controller.
+static bool ShowsPadButtons(int inputClass)
+{
+    return inputClass == 2 || inputClass == 3;
+}
+
 uint32_t PCNavigationBar::GetButtonIcon(uint32_t bit)
 {
     const FENavButtonKind kind = GetButtonKind(bit);
-    return kind == FE_NAV_KIND_NONE ? 0u : bStringHash(FENavButtonIconNames[kind]);
+    if (kind == FE_NAV_KIND_NONE)
+        return 0u;
+    const char *const *names = ShowsPadButtons(GetLastInputDeviceClass()) ? FENavPadButtonIconNames : FENavButtonIconNames;
+    return bStringHash(names[kind]);
 }
 
 // The slot's icon shows the picture of its button's kind when the data has one, else the
@@ -540,7 +554,17 @@ void PCNavigationBar::NotificationMessage(uint32_t message, FEObject *, uint32_t
         return;
     }
     if (message == FE_MESSAGE_TICK)
+    {
         UpdateOnlineIcons();
+        // The player turned from the keyboard to a pad or back: the shown slots change pictures.
+        const int inputClass = GetLastInputDeviceClass();
+        if (ShowsPadButtons(inputClass) != ShowsPadButtons(IconInputClass))
+            for (PCNavigationBarButton &slot : Slots)
+                if (slot.Shown)
+                    ShowButtonIcon(slot);
+        IconInputClass = inputClass;
+        return;
+    }
     if (message != FE_MESSAGE_MOUSE_NEWS || !Visible)
         return;
     const float x = (float)gFEngMouse.X, y = (float)gFEngMouse.Y;

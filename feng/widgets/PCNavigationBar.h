@@ -42,8 +42,10 @@ enum FENavButtonKind
     FE_NAV_KIND_PREVIEW,   // the audio shop's preview
     FE_NAV_KINDS,
 };
-// The texture names of the kinds' pictures, in kind order.
+// The texture names of the kinds' pictures, in kind order: the keyboard's key caps, and the pad's
+// buttons shown while the player's last input came from a pad, a joystick or a wheel.
 extern const char *const FENavButtonIconNames[FE_NAV_KINDS];
+extern const char *const FENavPadButtonIconNames[FE_NAV_KINDS];
 
 // One button slot of the bar.
 class PCNavigationBarButton
@@ -90,7 +92,8 @@ class PCNavigationBar : public MenuScreen
     static uint32_t GetButtonLabel(uint32_t bits);
     static uint32_t GetButtonMessage(uint32_t bit);
     // The kind of a button bit (by what its click does now; FE_NAV_KIND_NONE for a bit without
-    // one) and the texture its picture is known by (0 for none).
+    // one) and the texture its picture is known by (0 for none): the key cap, or the pad's button
+    // when the last input came from a controller.
     static FENavButtonKind GetButtonKind(uint32_t bit);
     static uint32_t GetButtonIcon(uint32_t bit);
 
@@ -108,6 +111,7 @@ class PCNavigationBar : public MenuScreen
     uint32_t Mask = 0;
     uint32_t LastClickTicks = 0;
     uint8_t Visible = 0;
+    int32_t IconInputClass = 0; // the input device class the slots' pictures were chosen for
 
   private:
     void StyleSlot(PCNavigationBarButton &slot);

@@ -473,3 +473,48 @@ TEST_F(InputDevicesTest, HostileBindingsBlockIsRefusedOrClamped)
 }
 
 } // namespace
+
+namespace
+{
+
+// The device the player last used is the one that last started showing input: a key press, a
+// pad's button, its stick pushed well over; a control held on does not count again, and a small
+// stick drift counts for nothing.
+TEST_F(InputDevicesTest, TheLastUsedDeviceIsTheOneThatLastStartedShowingInput)
+{
+    int kb = InputScriptAddDevice(MakeKeyboardInfo());
+    int pad = InputScriptAddDevice(MakeDeviceInfo(INPUT_DEVTYPE_GAMEPAD, 0x1234, 0x0001, 12, 4));
+    Start();
+    SelectActionMapAll(ACTION_MAP_IN_RACE);
+    Merged();
+    EXPECT_EQ(GetLastInputDeviceClass(), 0) << "nothing pressed yet";
+    InputJoyState ps = Centred();
+    ps.lX = 1500; // a drift
+    InputScriptSetJoyState(pad, ps);
+    Merged();
+    EXPECT_EQ(GetLastInputDeviceClass(), 0) << "a drift is no input";
+
+    InputScriptPushKey(kb, 0xC8, true); // Up, held on
+    Merged();
+    EXPECT_EQ(GetLastInputDeviceClass(), 1) << "the keyboard";
+    ps.rgbButtons[1] = 0x80;
+    InputScriptSetJoyState(pad, ps);
+    Merged();
+    EXPECT_EQ(GetLastInputDeviceClass(), 3) << "the pad's button, the key still held";
+    Merged();
+    EXPECT_EQ(GetLastInputDeviceClass(), 3) << "held keys do not count again";
+    InputScriptPushKey(kb, 0xC8, false);
+    Merged();
+    InputScriptPushKey(kb, 0xC8, true);
+    Merged();
+    EXPECT_EQ(GetLastInputDeviceClass(), 1) << "a new press of the key";
+    ps.rgbButtons[1] = 0;
+    InputScriptSetJoyState(pad, ps);
+    Merged();
+    ps.lX = -10000; // the stick pushed over
+    InputScriptSetJoyState(pad, ps);
+    Merged();
+    EXPECT_EQ(GetLastInputDeviceClass(), 3) << "the pad's stick";
+}
+
+} // namespace

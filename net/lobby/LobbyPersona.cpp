@@ -184,7 +184,7 @@ int LobbyPersona::QueryOnline(const char *name)
     CacheCount++;
     std::memset(entry, 0, sizeof(*entry));
     std::strncpy(entry->Record.Name, name, sizeof(entry->Record.Name) - 1);
-    char body[64] = "";
+    char body[LOBBY_REPORT_BODY] = "";
     TagFieldSetString(body, sizeof(body), "PERS", entry->Record.Name);
     const int id = core.SendCommand(LobbyTag("onln"), body, OnOnlineReply, this, nullptr, nullptr, false);
     entry->PendingId = id;
@@ -354,10 +354,17 @@ int LobbyPersona::ReportPlayer(const char *name, const char *type, LobbyUserCall
 {
     LobbyCore &core = LobbyCore::Get();
     if (!core.IsConnected() || name == nullptr || name[0] == 0) return -1;
-    char body[64] = "";
-    TagFieldSetString(body, sizeof(body), "PERS", name);
+    // Room for every field in full: the longest name, the region and the type with each character
+    // escaped. The type is cut to what the server keeps (a longer one it would store as none);
+    // a name or region that still does not fit refuses the report rather than sending it without
+    // its type.
+    char kept[LOBBY_REPORT_TYPE_MAX + 1] = "";
+    if (type != nullptr) std::snprintf(kept, sizeof(kept), "%s", type);
+    char body[LOBBY_REPORT_BODY] = "";
     const char *region = gLobbyGameLinks.RegionCode != nullptr ? gLobbyGameLinks.RegionCode() : nullptr;
-    TagFieldSetString(body, sizeof(body), "LANG", region != nullptr ? region : "");
-    if (type != nullptr && type[0] != 0) TagFieldSetString(body, sizeof(body), "TYPE", type);
+    if (TagFieldSetString(body, sizeof(body), "PERS", name) < 0 ||
+        TagFieldSetString(body, sizeof(body), "LANG", region != nullptr ? region : "") < 0 ||
+        (kept[0] != 0 && TagFieldSetString(body, sizeof(body), "TYPE", kept) < 0))
+        return -1;
     return core.SendCommand(LobbyTag("rept"), body, LobbyCore::ForwardReply, &core, callback, userValue, false);
 }

@@ -31,6 +31,10 @@ enum
 {
     kLobbyUserCacheEntries = 32,
     kLobbyAuxCapacity = 512,
+    // A report's type: the lobby server keeps at most 63 characters of it.
+    LOBBY_REPORT_TYPE_MAX = 63,
+    // A report's body: a 15-character name, a region and the longest type, every character escaped.
+    LOBBY_REPORT_BODY = 320,
 };
 
 // Reads a C field: 1 a car description of format 6 with a matching length
@@ -55,7 +59,9 @@ public:
     int QueryUser(const char *name, LobbyUserCallback callback, void *userValue);
     void CancelQuery(int32_t id);
     // "rept": the player reported to the lobby's operators, with the
-    // territory's region and the report's type (null or empty: none).
+    // territory's region and the report's type (null or empty: none; cut
+    // to LOBBY_REPORT_TYPE_MAX characters). -1, nothing sent, when not
+    // connected, the name is empty or the fields do not fit the body.
     int ReportPlayer(const char *name, const char *type, LobbyUserCallback callback, void *userValue);
     // Empties the cache, the own info and the auxiliary-info record.
     void Clear();

@@ -13,8 +13,12 @@
 #include "race/online/OnlineResultsLayout.h"
 #include "server/LobbyDatabase.h"
 #include "server/tests/LobbyTestSupport.h"
+#include "net/lobby/LobbyGameLinks.h"
+#include "net/lobby/LobbyPersona.h"
+#include "net/tests/lobby/LobbyTestSession.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <strings.h>
 #include <unistd.h>
@@ -303,6 +307,73 @@ TEST_F(LobbyChatRankTest, APlayerReportIsStoredAndOneOfAnUnknownNameRefused)
     EXPECT_EQ(LobbyDatabaseCountPlayerReports(Database, "Bob"), 1);
     EXPECT_EQ(Code("Ann", "rept", "PERS=Nobody\nLANG=GB\n"), LobbyTag("iper"));
     EXPECT_EQ(Code("Ann", "rept", "LANG=GB\n"), LobbyTag("iper"));
+}
+
+// The type stored by the report the server received last.
+std::string LastReportType(const std::string &path)
+{
+    sqlite3 *db = nullptr;
+    std::string type = "(none)";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT type FROM player_reports ORDER BY rowid DESC LIMIT 1", -1, &s, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            type = (const char *)sqlite3_column_text(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return type;
+}
+
+// The game's report, as the game builds it, through the server's handler: the longest name with
+// a long type (in a language whose letters are all escaped) arrives with every field; a type
+// longer than the server keeps arrives cut, not dropped; a name that cannot fit is refused before
+// anything is sent.
+TEST_F(LobbyChatRankTest, TheGamesReportCarriesEveryFieldTheServerNeeds)
+{
+    ScratchFolder folder;
+    const std::string path = folder.Path + "/lobby.db";
+    LobbyDatabaseClose(Database);
+    Open(path.c_str());
+    ASSERT_TRUE(StartTestSession());
+    gLobbyGameLinks.RegionCode = [] { return "DE"; };
+    const std::string longest(LOBBY_PERSONA_TEXT - 1, 'N');
+    const std::string spaced = "Beleidigende oder anstoessige Sprache im Spiel und im Chat!";
+    const std::string escaped(LOBBY_REPORT_TYPE_MAX, '%'); // each one sent as three
+    const std::string over(LOBBY_REPORT_TYPE_MAX + 40, 't');
+    struct Case
+    {
+        std::string Name, Type, Stored;
+    };
+    const Case cases[] = {
+        {"Bob", "cheat", "cheat"},
+        {longest, spaced + std::string(LOBBY_REPORT_TYPE_MAX - spaced.size(), 'x'),
+         spaced + std::string(LOBBY_REPORT_TYPE_MAX - spaced.size(), 'x')},
+        {longest, escaped, escaped},
+        {longest, over, over.substr(0, LOBBY_REPORT_TYPE_MAX)},
+    };
+    Add("Ann");
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name + " / " + std::to_string(c.Type.size()));
+        Add(c.Name.c_str());
+        const int before = LobbyDatabaseCountPlayerReports(Database, c.Name.c_str());
+        ASSERT_GT(LobbyPersona::Get().ReportPlayer(c.Name.c_str(), c.Type.c_str(), nullptr, nullptr), 0);
+        ASSERT_EQ(QueuedCount(), 1);
+        const LobbyCommand *sent = QueuedCommand(0);
+        ASSERT_EQ(sent->Code, LobbyTag("rept"));
+        EXPECT_EQ(Code("Ann", "rept", sent->Body), 0u);
+        EXPECT_EQ(LobbyDatabaseCountPlayerReports(Database, c.Name.c_str()), before + 1);
+        EXPECT_EQ(LastReportType(path), c.Stored);
+        EXPECT_EQ(Field(sent->Body, "LANG"), "DE");
+        LobbyCore::Get().CancelAllCommands();
+    }
+    const std::string unfit(LOBBY_REPORT_BODY / 2, '%');
+    EXPECT_EQ(LobbyPersona::Get().ReportPlayer(unfit.c_str(), "cheat", nullptr, nullptr), -1);
+    EXPECT_EQ(QueuedCount(), 0);
+    EndTestSession();
 }
 
 TEST_F(LobbyChatRankTest, ChatAndReportsNeedAPersona)

@@ -9,6 +9,7 @@
 #include "tools/DemoBootData.h"
 #include "tools/DemoData.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoHudData.h"
 #include "tools/DemoMovie.h"
 #include "tools/DemoPerformanceShopData.h"
 #include "tools/DemoShopMenusData.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,6 +195,66 @@ TEST(DemoFrontEndPackages, TheReplayControlsGoWithTheirMenuObject)
                 EXPECT_EQ(o.Parent, menu->GUID) << button;
             }
     EXPECT_EQ(buttons, 8);
+}
+
+// An image's rectangle from its start values (position at words 7 and 8, the centre; size at
+// words 14 and 15), as left, top, right, bottom.
+struct DescRect
+{
+    float Left, Top, Right, Bottom;
+};
+DescRect ImageRect(const FEngObjectDesc &o)
+{
+    auto at = [&](size_t word) {
+        float f = 0.0f;
+        if (word < o.Start.size()) std::memcpy(&f, &o.Start[word], sizeof(f));
+        return f;
+    };
+    const float x = at(7), y = at(8), w = at(14), h = at(15);
+    return {x - w * 0.5f, y - h * 0.5f, x + w * 0.5f, y + h * 0.5f};
+}
+
+// The now-playing banner slides in over the in-game screens at the top right: the career status
+// page's tab row (its backing, its scroll bar and both arrows) lies clear of it.
+TEST(DemoFrontEndPackages, TheCareerStatusTabRowIsClearOfTheNowPlayingBanner)
+{
+    const DescRect banner = {kDemoChyronX - kDemoChyronWidth * 0.5f, kDemoChyronY - kDemoChyronHeight * 0.5f,
+                             kDemoChyronX + kDemoChyronWidth * 0.5f, kDemoChyronY + kDemoChyronHeight * 0.5f};
+    const FEngPackageDesc p = DemoFrontEndPackageDesc("UI_Status_Master.fng");
+    int checked = 0;
+    for (const FEngObjectDesc &o : p.Objects)
+    {
+        if (o.Type != FE_OBJECT_IMAGE || (o.Name != "Scroll_Area" && o.Name.compare(0, 9, "ScrollBar") != 0)) continue;
+        const DescRect r = ImageRect(o);
+        const bool apart = r.Right <= banner.Left || r.Left >= banner.Right || r.Bottom <= banner.Top ||
+                           r.Top >= banner.Bottom;
+        EXPECT_TRUE(apart) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
+        checked++;
+    }
+    EXPECT_EQ(checked, 9) << "the backing, the bar's six parts and the two arrows";
+}
+
+// The menus shown over the showroom's car (the crib, the start of a career) keep their strip, its
+// icons, marks and arrows in a band below the car, which stands above y 100 on the demo camera.
+TEST(DemoFrontEndPackages, TheMenusOverTheShowroomsCarLeaveItClear)
+{
+    const float kCarFoot = 100.0f;
+    for (const char *name : {"UI_CareerCrib.fng", "UI_StartCareer.fng"})
+    {
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(name);
+        int checked = 0;
+        for (const FEngObjectDesc &o : p.Objects)
+        {
+            int item = 0;
+            const bool strip = o.Name == "STRIP_FRAME" || o.Name == "OPTION_MASTER" || o.Name == "BUTTON_MASTER" ||
+                               o.Name.compare(0, 15, "ScrollBar_Arrow") == 0 ||
+                               std::sscanf(o.Name.c_str(), "option_%d", &item) == 1;
+            if (o.Type != FE_OBJECT_IMAGE || !strip) continue;
+            EXPECT_GE(ImageRect(o).Top, kCarFoot) << name << " " << o.Name;
+            checked++;
+        }
+        EXPECT_GE(checked, 6) << name;
+    }
 }
 
 // The hash a package's texture resource is found by: its file name without folder or extension,

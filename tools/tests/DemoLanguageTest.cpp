@@ -78,3 +78,28 @@ TEST(DemoLanguageTest, ARefusedTableIsAProblemOfTheDataSet)
     BuildDemoDataFiles(&problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
+
+// The online car select's questions print their label's text as the dialog's message: each has a
+// text of its own in both languages (an absent label prints an empty question).
+TEST(DemoLanguageTest, TheOnlineCarSelectsQuestionsHaveTheirTexts)
+{
+    const LanguageDesc english = DemoLanguage("ENGLISH"), german = DemoLanguage("GERMAN");
+    auto text = [](const LanguageDesc &language, uint32_t label) {
+        for (const LanguageStringDesc &s : language.Strings)
+            if (s.Label == label)
+                return s.Text;
+        return std::string();
+    };
+    const struct
+    {
+        const char *What;
+        uint32_t Label;
+    } cases[] = {{"race online with this car", 0xC4F4678Eu}, {"trade the car", 0x85215BC6u}};
+    for (const auto &c : cases)
+    {
+        const std::string en = text(english, c.Label), de = text(german, c.Label);
+        EXPECT_FALSE(en.empty()) << c.What;
+        EXPECT_FALSE(de.empty()) << c.What;
+        EXPECT_NE(en, de) << c.What << ": German has its own text";
+    }
+}

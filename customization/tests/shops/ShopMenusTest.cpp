@@ -12,12 +12,14 @@
 #include "customization/shops/DebugCarCustomizer.h"
 #include "customization/shops/PartLists.h"
 #include "customization/shops/PartRows.h"
+#include "customization/shops/RimBrands.h"
 #include "customization/shops/ShopOptions.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "customization/shops/ShopUnlocks.h"
 #include "customization/shops/StockRideCheck.h"
 #include "performance/PerformanceLinks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -432,11 +434,44 @@ TEST_F(ShopMenusTest, UnlocksFollowTheGameModeAndPackagesNeedEveryPart)
     EXPECT_TRUE(IsPackageOwned(*package));
 }
 
-TEST_F(ShopMenusTest, TheChosenRimBrandIsTheThirdByteOfTheCarTypesRimField)
+// The rim byte a listed rim's fit code must equal is the car type's wheel class, not its largest
+// rim size: the demo coupe (wheel class 1, rims 16 to 18) and muscle car (class 2, 17 to 19).
+TEST_F(ShopMenusTest, TheChosenRimFitCodeIsTheCarTypesWheelClass)
 {
-    // The coupe's rim field names brand 18.
-    EXPECT_EQ(GetChosenRimBrand(CarType("COUPE")), 18);
+    const struct
+    {
+        const char *Car;
+        int WheelClass;
+    } cases[] = {{"COUPE", 1}, {"MUSCLE", 2}};
+    for (const auto &c : cases)
+    {
+        ASSERT_NE(GetCarTypeInfoByIndex(CarType(c.Car)), nullptr) << c.Car;
+        EXPECT_NE(GetCarTypeInfoByIndex(CarType(c.Car))->MaxRimSize, c.WheelClass) << "the cases tell the bytes apart";
+        EXPECT_EQ(GetChosenRimBrand(CarType(c.Car)), c.WheelClass) << c.Car;
+    }
     EXPECT_EQ(GetChosenRimBrand(-1), -1);
+}
+
+// The parts browser's rims: the demo rims of group 5 whose fit code is the coupe's wheel class;
+// the stock rim (group 0) and the muscle rims (class 2) stay out.
+TEST_F(ShopMenusTest, ThePartScrollersRimsAreTheBrowserGroupsRimsThatFitTheCar)
+{
+    ASSERT_EQ(Context->ownedRide.GetCarType(), CarType("COUPE"));
+    PartScrollerScreen screen = {&Strip, CARSLOT_FRONT_WHEEL};
+    const int count = BuildPartScroller(&screen);
+    ASSERT_GE(count, 3) << "the sport, race and chrome rims at least";
+    std::vector<const CarPart *> listed;
+    for (int i = 1; i <= Strip.Count(); i++)
+        listed.push_back(static_cast<ShopOption *>(Strip.GetItem(i)->Option)->Part);
+    for (const CarPart *part : listed)
+    {
+        EXPECT_EQ(part->GetKitNumber(), 5);
+        EXPECT_TRUE(RimFitsCarType(part, CarType("COUPE")));
+    }
+    for (const char *rim : {"RIM_SPORT_17", "RIM_RACE_18", "RIM_CHROME_17"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), Part("COUPE", CARSLOT_FRONT_WHEEL, rim)), listed.end()) << rim;
+    for (const char *rim : {"RIM_STOCK_16", "RIM_MUSCLE_18", "RIM_MUSCLE_19"})
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), Part("COUPE", CARSLOT_FRONT_WHEEL, rim)), listed.end()) << rim;
 }
 
 TEST_F(ShopMenusTest, TheRaceCarIsShownInTheSecondDisplay)

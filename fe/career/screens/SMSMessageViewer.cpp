@@ -32,9 +32,9 @@ SMSMessageViewer::SMSMessageViewer(const FEScreenCreateData *data)
     if (gFEScreenLinks.ShowNavigationButtons != nullptr) gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
     FEngSetPackageControlMask(PackageName, CareerFirstPlayerPortMask());
     const FEObject *first = FEngFindObject(PackageName, FEHashUpper("Body_Text_1"));
-    float width = 0.0f, height = 0.0f;
-    if (first != nullptr) FEngGetObjectSize(first, &width, &height);
-    Text.Init(this, width, 10, "Body_Text_%d", first != nullptr ? FEngFindFont(first->ResourceHandle) : nullptr);
+    // The lines fill the first line's box: its wrap width (its measured text is empty here).
+    Text.Init(this, FEngGetStringBoxWidth(first), 10, "Body_Text_%d",
+              first != nullptr ? FEngFindFont(first->ResourceHandle) : nullptr);
     Text.ReserveBuffer(3072);
     if (Entry == nullptr) return;
     TheCareerSaveData.Mailbox.MarkRead(Entry);

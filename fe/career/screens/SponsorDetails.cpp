@@ -35,16 +35,8 @@ void SponsorDetails::Init(MenuScreen *owner)
     Owner = owner;
     const char *package = owner->PackageName;
     FEObject *first = FEngFindStringByName(package, "TERMS_1");
-    float width = 0.0f, height = 0.0f;
-    const FEFont *font = nullptr;
-    if (first != nullptr)
-    {
-        FEngGetObjectSize(first, &width, &height);
-        if (first->MaxWidth != 0)
-            width = (float)first->MaxWidth;
-        font = FEngFindFont(first->ResourceHandle);
-    }
-    Text.Init(owner, width, SPONSOR_DETAILS_LINES, "TERMS_%d", font);
+    const FEFont *font = first != nullptr ? FEngFindFont(first->ResourceHandle) : nullptr;
+    Text.Init(owner, FEngGetStringBoxWidth(first), SPONSOR_DETAILS_LINES, "TERMS_%d", font);
     Text.ReserveBuffer(SPONSOR_DETAILS_BUFFER);
     ScrollBar.Init(package, "SideScroll", true, false, false);
     Text.ScrollBar = &ScrollBar;

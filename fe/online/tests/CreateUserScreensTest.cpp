@@ -215,3 +215,36 @@ TEST_F(CreateUserScreensTest, ANewAccountLogsInAndTheSavedProfileHoldsNoPassword
 }
 
 } // namespace
+
+namespace
+{
+// The form's rows step clamped, as every option list whose screen sets no wrap mode: up from the
+// first row stays there; down past the last row (the spacer rows skipped) reaches the done button,
+// further downs stay on it, and up from it comes back to the last row.
+TEST_F(CreateUserScreensTest, DownPastTheLastRowReachesDoneAndUpComesBack)
+{
+    UICreateUserPart1 *page = OpenForm();
+    ASSERT_NE(page, nullptr);
+    Frames(2);
+    ASSERT_NE(page->DoneButton, nullptr) << "the package's done button";
+    EXPECT_EQ(page->WrapMode, 0);
+    ASSERT_EQ(page->Current, page->Head) << "the first row is selected";
+    auto press = [&](uint32_t message) {
+        page->NotificationMessage(message, nullptr, 1, FEngFindPackage(OL_CREATE_USER_PACKAGE));
+        Frames(1);
+    };
+    press(FE_MESSAGE_PAD_UP);
+    EXPECT_EQ(page->Current, page->Head) << "up from the first row stays";
+    int downs = 0;
+    while (page->Current != nullptr && downs < 20)
+    {
+        press(FE_MESSAGE_PAD_DOWN);
+        downs++;
+    }
+    EXPECT_EQ(page->Current, nullptr) << "the done button has the focus";
+    press(FE_MESSAGE_PAD_DOWN);
+    EXPECT_EQ(page->Current, nullptr) << "further downs stay on it";
+    press(FE_MESSAGE_PAD_UP);
+    EXPECT_EQ(page->Current, page->Tail) << "up from the done button: the last row";
+}
+} // namespace

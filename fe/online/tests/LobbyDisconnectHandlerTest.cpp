@@ -6,6 +6,7 @@
 #include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineMessages.h"
 #include "fe/online/tests/OnlineScreensFixture.h"
+#include "fe/shell/LoadingScreen.h"
 #include "net/lib/LobbyClient.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "race/online/OnlineRaceManager.h"
@@ -167,6 +168,46 @@ TEST_F(LobbyDisconnectHandlerTest, OutsideARaceTheLossShowsAtOnce)
     OnLobbyDisconnect(0, &loss);
     EXPECT_TRUE(FramesUntil([] { return FEngFindMenuScreen(OL_DISCONNECT_PACKAGE) != nullptr; }));
     EXPECT_EQ(gOnlineDisconnectStatus, 0u);
+}
+
+// The loading screen holds the slot while it is up: a loss during an online race's load shows
+// nothing over the load, and once the loading screen goes its dialog shows over the package left on
+// top, as the same loss reported there at once would.
+TEST_F(LobbyDisconnectHandlerTest, ALossWhileLoadingShowsOverTheNextPackageOnceTheLoadingScreenGoes)
+{
+    ChunkWriter w;
+    AddDemoFrontEndPackage(w, LOADING_SCREEN_PACKAGE);
+    AddDemoFrontEndPackage(w, LOADING_TIPS_PACKAGE);
+    Files.Register(w);
+    TheOnlineRaceManager.Online = true;
+    SetOnlineMenuState(OL_STATE_IN_ROOM);
+    ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 1, nullptr));
+    ASSERT_TRUE(PushLoadingScreen());
+    Frames(1);
+    EXPECT_NE(gFEDeferredDialog.Armed, 0) << "armed while loading";
+    const LobbyEvent loss = Loss(LobbyTag("down"), "1066533448" /* 0x3F920248 */);
+    OnLobbyDisconnect(0, &loss);
+    Frames(2);
+    EXPECT_EQ(gFECurrentDialog.Handle, 0) << "nothing over the load: " << Dialog();
+
+    PopLoadingScreen();
+    EXPECT_EQ(gFEDeferredDialog.Armed, 0) << "disarmed once the loading screen has gone";
+    ASSERT_NE(gFECurrentDialog.Handle, 0);
+    const std::string deferred = Dialog();
+    EXPECT_STREQ(gFECurrentDialog.ParentPackage, "UI_Main.fng") << deferred;
+    DismissDialog(gFECurrentDialog.Handle);
+    Frames(1);
+    ReportOnlineDisconnect("UI_Main.fng", 0, (int)LobbyTag("down"), 0x3F920248u);
+    EXPECT_EQ(Dialog(), deferred) << "the dialog an immediate report shows";
+    DismissDialog(gFECurrentDialog.Handle);
+    Frames(1);
+
+    // A load without a loss leaves nothing behind.
+    ASSERT_TRUE(PushLoadingScreen());
+    Frames(1);
+    PopLoadingScreen();
+    EXPECT_EQ(gFEDeferredDialog.Armed, 0);
+    EXPECT_EQ(gFECurrentDialog.Handle, 0) << Dialog();
 }
 
 } // namespace

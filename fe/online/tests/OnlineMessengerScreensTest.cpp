@@ -7,11 +7,17 @@
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
+#include "feng/screens/FEDialogScreen.h"
 #include "feng/screens/FEngFunctions.h"
 #include "net/lib/MessengerClient.h"
 #include "net/lib/tests/MessengerWire.h"
 #include "net/lobby/LobbyAccount.h"
+#include "net/lobby/LobbyPersona.h"
+#include "runstate/FrameClock.h"
 #include "server/LobbyDatabase.h"
+#include "feng/text/LocalisedText.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +44,8 @@ class OnlineMessengerScreensTest : public OnlineScreens
         OnlineScreens::SetUp();
         // The dialogs' texts tell which label they show.
         LanguageDesc language = NumberedLanguage();
-        for (uint32_t label : {0xD831EAB3u, 0x2106E2FEu, 0x8B207E1Au, 0x04984589u, 0xA19617BDu})
+        for (uint32_t label : {0xD831EAB3u, 0x2106E2FEu, 0x8B207E1Au, 0x04984589u, 0xA19617BDu, 0xCD787311u, 0x8D0A8371u,
+                                0x10600AA4u, 0xD7A26411u})
             language.Strings.push_back({label, LabelText(label)});
         Language.reset();
         Language.reset(new LanguageTableFixture(language));
@@ -284,6 +291,100 @@ TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterAResultDialogIsAnswered
     }
 }
 
+// The results the server answers close the dialogue too once acknowledged: blocking a friend,
+// confirmed, answered as done, as a full list, and refused.
+TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterTheServersAnswerIsAcknowledged)
+{
+    struct Case
+    {
+        const char *What;
+        uint32_t Code;
+        uint32_t Text;
+        bool Blocked; // the roster shows the user blocked (a refusal leaves it to the server's next record)
+    };
+    const Case cases[] = {{"blocked", 0, 0x10600AA4u, true},
+                          {"the list full", LobbyTag("full"), 0xD7A26411u, false},
+                          {"refused", LobbyTag("fail"), 0x906B132Au, false}};
+    User("ike", ROSTER_FRIEND);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        UIOnlineZJM_Options *dialogue = OpenDialogueFor("ike");
+        ASSERT_NE(dialogue, nullptr);
+        while (dialogue->List.CurrentEntry->UserValue != 4 && dialogue->List.CurrentEntry->Next != nullptr)
+            Send(FE_MESSAGE_PAD_DOWN, OL_FRIEND_DIALOGUE_PACKAGE);
+        ASSERT_EQ(dialogue->List.CurrentEntry->UserValue, 4u) << "the block row";
+        TakeSent(Channel);
+        Send(FE_MESSAGE_PAD_ACCEPT, OL_FRIEND_DIALOGUE_PACKAGE);
+        ASSERT_TRUE(Showing(0x8D0A8371u)) << DialogText();
+        auto *question = dynamic_cast<feDialogScreen *>(FEngFindMenuScreen(ChooseDialogPackage(&gFECurrentDialog)));
+        ASSERT_NE(question, nullptr);
+        question->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, question->Buttons[0], 1, nullptr); // yes
+        Frames(3);
+        std::string id;
+        for (const WireMessage &m : TakeSent(Channel))
+            if (m.Has("ID") && m.Field("USER") == "ike" && id.empty())
+                id = m.Field("ID");
+        ASSERT_FALSE(id.empty()) << "the block was asked for";
+        EXPECT_TRUE(FEngIsPackageActive(OL_FRIEND_DIALOGUE_PACKAGE)) << "waiting for the answer";
+        Receive("addu", c.Code, "ID=" + id);
+        Frames(3);
+        ASSERT_TRUE(Showing(c.Text)) << DialogText();
+        if (c.Blocked)
+            EXPECT_NE(MessengerFindBuddy(Client, "ike")->Record->Flags & ROSTER_IGNORED, 0u);
+        Send(FE_MESSAGE_PAD_BACK, ChooseDialogPackage(&gFECurrentDialog));
+        EXPECT_TRUE(Closed(OL_FRIEND_DIALOGUE_PACKAGE));
+        EXPECT_TRUE(FEngIsPackageActive(OL_MESSENGER_OVERLAY_PACKAGE));
+        FEngPopPackage(OL_MESSENGER_OVERLAY_PACKAGE);
+        FEngPopPackage(kLobby);
+        Frames(2);
+        Receive("+rst", 0, "USER=ike\nFLAG=" + std::to_string(ROSTER_FRIEND));
+    }
+}
+
+// Removing a friend, confirmed: the messenger asks the server to drop the friendship, the user
+// leaves the roster with their messages, the dialogue closes and the overlay's friends list no
+// longer shows them; another friend stays.
+TEST_F(OnlineMessengerScreensTest, RemovingAFriendDropsThemFromTheRosterAndTheList)
+{
+    User("gus", ROSTER_FRIEND);
+    User("hal", ROSTER_FRIEND);
+    Receive("+msg", 0, "USER=gus\nBODY=see you");
+    ASSERT_EQ(BuddyUnreadCount(MessengerFindBuddy(Client, "gus")), 1);
+    UIOnlineZJM_Options *dialogue = OpenDialogueFor("gus");
+    ASSERT_NE(dialogue, nullptr);
+    for (int n = 0; n < 2; n++)
+        Send(FE_MESSAGE_PAD_DOWN, OL_FRIEND_DIALOGUE_PACKAGE);
+    ASSERT_EQ(dialogue->List.CurrentEntry->UserValue, 2u) << "the friendship row";
+    TakeSent(Channel);
+    Send(FE_MESSAGE_PAD_ACCEPT, OL_FRIEND_DIALOGUE_PACKAGE);
+    ASSERT_TRUE(Showing(0xCD787311u)) << DialogText();
+    EXPECT_TRUE(TakeSent(Channel).empty()) << "nothing before the answer";
+    auto *question = dynamic_cast<feDialogScreen *>(FEngFindMenuScreen(ChooseDialogPackage(&gFECurrentDialog)));
+    ASSERT_NE(question, nullptr);
+    question->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, question->Buttons[0], 1, nullptr); // yes
+    Frames(3);
+    std::vector<std::string> dropped;
+    for (const WireMessage &m : TakeSent(Channel))
+        if (m.Command == "RDEM" || m.Command == "RDEL")
+        {
+            EXPECT_EQ(m.Field("USER"), "gus") << m.Command;
+            EXPECT_EQ(m.Field("LIST"), "B") << m.Command;
+            dropped.push_back(m.Command);
+        }
+    EXPECT_EQ(dropped, (std::vector<std::string>{"RDEM", "RDEL"}));
+    const MessengerBuddy *gone = MessengerFindBuddy(Client, "gus");
+    EXPECT_TRUE(gone == nullptr || (gone->Record->Flags & ROSTER_FRIEND) == 0);
+    EXPECT_TRUE(gone == nullptr || BuddyUnreadCount(gone) == 0);
+    EXPECT_TRUE(Closed(OL_FRIEND_DIALOGUE_PACKAGE));
+    Frames(3);
+    auto *messenger = dynamic_cast<UIOnlineZJ_Messenger *>(FEngFindMenuScreen(OL_MESSENGER_OVERLAY_PACKAGE));
+    ASSERT_NE(messenger, nullptr);
+    Send(FE_PAD_RTRIGGER, OL_MESSENGER_OVERLAY_PACKAGE); // the friends
+    ASSERT_EQ(messenger->Group, 1);
+    EXPECT_EQ(Listed(messenger->List), (std::vector<std::string>{"hal"}));
+}
+
 // The search: the name entry hands the name to the overlay, which asks the messenger; the results
 // screen lists the names found (never the player); the chosen one opens the friend dialogue, in a
 // game room after adding a user the roster did not hold.
@@ -442,6 +543,21 @@ TEST_F(OnlineChatDialogTest, AWordWiderThanTheBoxIsCutAtTheWidth)
     EXPECT_EQ(lines.back().substr(lines.back().size() - 3), "end");
 }
 
+// A line feed in a message (or a typed text) ends its line: every line feed of the history ends one
+// counted line, so the view and the dropping of the oldest lines stay on whole lines.
+TEST_F(OnlineChatDialogTest, ALineFeedInATextEndsItsLine)
+{
+    Receive("+msg", 0, "USER=nia\nBODY=\"see you%0Aat the docks%0A%0A%0Aat nine\"");
+    UIOnlineChatDialog *chat = OpenChat("nia");
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Lines(chat), (std::vector<std::string>{" nia> see you", "at the docks", "at nine"}));
+    chat->AppendText("\nyes\n\n");
+    const std::vector<std::string> lines = Lines(chat);
+    EXPECT_EQ(lines.back(), "yes");
+    EXPECT_EQ((int)lines.size(), chat->LineCount);
+    EXPECT_EQ(std::count(chat->History, chat->History + chat->HistoryLength, '\n'), chat->LineCount);
+}
+
 // A conversation over 4095 characters loses its oldest lines; the newest stays last.
 TEST_F(OnlineChatDialogTest, AConversationOverTheLimitLosesItsOldestLines)
 {
@@ -491,6 +607,76 @@ TEST_F(OnlineChatDialogTest, TheViewScrollsWithinItsLinesAndStaysWhenScrolledBac
     EXPECT_EQ(Shown(chat), back);
 }
 
+// The conversation's bar under the mouse: its first arrow and the backing above the handle scroll
+// one line back (as PAD_UP), the second arrow and the backing below one line forward (as PAD_DOWN);
+// the handle follows the view.
+TEST_F(OnlineChatDialogTest, TheBarsArrowsAndBackingScrollTheViewLineByLine)
+{
+    UIOnlineChatDialog *chat = OpenChat("mo");
+    ASSERT_NE(chat, nullptr);
+    for (int n = 0; n < 20; n++)
+        chat->AppendText(("m" + std::to_string(n)).c_str());
+    ASSERT_NE(chat->TextInput, nullptr);
+    chat->TextInput->Cancel();
+    Frames(2);
+    for (int n = 0; n < 3; n++)
+        Send(FE_MESSAGE_PAD_UP, OL_MESSAGE_PACKAGE);
+    ASSERT_EQ(chat->ViewOffset, 15);
+    ASSERT_NE(chat->Bar.Arrow1, nullptr);
+    ASSERT_NE(chat->Bar.Backing, nullptr);
+    enum Where { Arrow1, Arrow2, AboveHandle, BelowHandle };
+    struct Case
+    {
+        const char *What;
+        Where At;
+        bool Click; // a click (the backing pages), else held (the arrows step)
+        int Offset;
+    };
+    const Case cases[] = {
+        {"first arrow", Arrow1, false, 16},  {"second arrow", Arrow2, false, 15},
+        {"second arrow", Arrow2, false, 14}, {"backing above", AboveHandle, true, 15},
+        {"backing below", BelowHandle, true, 14},
+    };
+    uint32_t now = 100000;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        float x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0, handleTop = 0, handleBottom = 0;
+        if (c.At == Arrow1 || c.At == Arrow2)
+            FEngGetObjectCenter(c.At == Arrow1 ? chat->Bar.Arrow1 : chat->Bar.Arrow2, &x, &y);
+        else
+        {
+            ASSERT_TRUE(FEngGetObjectRect(chat->Bar.Backing, &left, &top, &right, &bottom));
+            ASSERT_TRUE(FEngGetObjectRect(chat->Bar.Handle, &left, &handleTop, &right, &handleBottom));
+            x = (left + right) / 2;
+            y = c.At == AboveHandle ? (top + handleTop) / 2 : (handleBottom + bottom) / 2;
+            ASSERT_TRUE(FEngIsPointInObject(x, y, chat->Bar.Backing));
+            ASSERT_FALSE(FEngIsPointInObject(x, y, chat->Bar.Handle));
+        }
+        const std::string before = Shown(chat);
+        const int previous = chat->ViewOffset;
+        float handleBefore = 0, unused = 0;
+        FEngGetObjectTopLeft(chat->Bar.Handle, &unused, &handleBefore);
+        now += 4000; // past the arrows' repeat limit
+        TheFrameClock.RealTime4000 = now;
+        gFEngMouse = FEngMouseState();
+        gFEngMouse.X = (int32_t)(x + 320.0f);
+        gFEngMouse.Y = (int32_t)(y + 240.0f);
+        gFEngMouse.Held[0] = 1;
+        gFEngMouse.Clicked[0] = c.Click ? 1 : 0;
+        gFEngMouse.News = 1;
+        Frames(1);
+        gFEngMouse = FEngMouseState();
+        EXPECT_EQ(chat->ViewOffset, c.Offset);
+        EXPECT_NE(Shown(chat), before);
+        float handleAfter = 0;
+        FEngGetObjectTopLeft(chat->Bar.Handle, &unused, &handleAfter);
+        EXPECT_NE(handleAfter, handleBefore);
+        EXPECT_EQ(handleAfter < handleBefore, c.Offset > previous) << "the handle moves up as the view goes back";
+    }
+    TheFrameClock.RealTime4000 = 0;
+}
+
 // Cancelling the first input of a dialog with an empty history closes it; with history it stays.
 TEST_F(OnlineChatDialogTest, CancellingTheFirstInputWithAnEmptyHistoryCloses)
 {
@@ -526,26 +712,82 @@ TEST_F(OnlineChatDialogTest, CancellingTheFirstInputWithAnEmptyHistoryCloses)
 
 // The complaint's seven rows each show their own category's name, and the selected one's
 // description; accepting sends the category's name text about the user to the lobby server, which
-// stores it, and the thanks close the screen.
+// stores it (a text longer than the server keeps is cut, a category without a text in the language
+// is stored without one), and the thanks close the screen.
 class OnlineFeedbackTest : public OnlineMessengerScreensTest
 {
+  protected:
+    void SetUp() override
+    {
+        OnlineMessengerScreensTest::SetUp();
+        LanguageDesc language = NumberedLanguage();
+        for (uint32_t label : {0x04984589u, 0xA19617BDu})
+            language.Strings.push_back({label, LabelText(label)});
+        for (int n = 1; n <= OL_COMPLAINT_ROWS - 1; n++) // the last category has no text
+            language.Strings.push_back({OnlineComplaintName(n), CategoryText(n)});
+        Language.reset();
+        Language.reset(new LanguageTableFixture(language));
+        ASSERT_TRUE(Language->Loaded()) << Language->Error();
+    }
+    static std::string CategoryText(int n)
+    {
+        return n == 5 ? "Beleidigende oder anstoessige Sprache im Spiel, im Chat und in den Namen" // 72
+                      : "Category " + std::to_string(n);
+    }
+    // The types of the reports stored about the player, oldest first.
+    static std::vector<std::string> StoredTypes(const char *reported)
+    {
+        std::vector<std::string> types;
+        sqlite3 *raw = nullptr;
+        if (sqlite3_open_v2((gServer->Folder.Path + "/lobby.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK)
+        {
+            sqlite3_stmt *query = nullptr;
+            if (sqlite3_prepare_v2(raw, "SELECT type FROM player_reports WHERE reported = ? ORDER BY rowid", -1,
+                                   &query, nullptr) == SQLITE_OK)
+            {
+                sqlite3_bind_text(query, 1, reported, -1, SQLITE_TRANSIENT);
+                while (sqlite3_step(query) == SQLITE_ROW)
+                    types.push_back((const char *)sqlite3_column_text(query, 0));
+            }
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(raw);
+        return types;
+    }
+    // The reported player made, then the reporter made and logged in; the reported one selected.
+    bool LoggedInToReport(const char *reported, const char *reporter)
+    {
+        MenuScreen *host = Host();
+        if (!ServerUp() || !MakePlayer(host, reported))
+            return false;
+        LobbyShutdown(true);
+        if (!MakePlayer(host, reporter))
+            return false;
+        TheFEDatabase.SetPlayerName(reporter);
+        OnlineStatusDialog status;
+        status.Begin(host, 0);
+        const bool online = FramesUntil([&] { return status.Poll(OL_STATE_ONLINE) == 1; });
+        status.Dismiss();
+        std::memset(&gSelectedUser, 0, sizeof(gSelectedUser));
+        std::snprintf(gSelectedUser.Name, sizeof(gSelectedUser.Name), "%s", reported);
+        return online;
+    }
+    // The thanks (or the failure) answered with back; the screen closes.
+    bool Acknowledged()
+    {
+        const std::string dialog = ChooseDialogPackage(&gFECurrentDialog);
+        Frames(3); // the thanks replace the wait dialog
+        Send(FE_MESSAGE_PAD_BACK, dialog.c_str());
+        Frames(3);
+        return !FEngIsPackageActive(dialog.c_str()) && Closed(OL_FEEDBACK_PACKAGE);
+    }
 };
 
 TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
 {
-    ASSERT_TRUE(ServerUp());
-    MenuScreen *host = Host();
-    ASSERT_TRUE(MakePlayer(host, "Nyxhollow"));
-    LobbyShutdown(true);
-    ASSERT_TRUE(MakePlayer(host, "Quillrun"));
-    TheFEDatabase.SetPlayerName("Quillrun");
-    OnlineStatusDialog status;
-    status.Begin(host, 0);
-    ASSERT_TRUE(FramesUntil([&] { return status.Poll(OL_STATE_ONLINE) == 1; }));
-    status.Dismiss();
+    ASSERT_TRUE(LoggedInToReport("Nyxhollow", "Quillrun"));
 
-    std::memset(&gSelectedUser, 0, sizeof(gSelectedUser));
-    std::snprintf(gSelectedUser.Name, sizeof(gSelectedUser.Name), "Nyxhollow");
     ASSERT_TRUE(FEngPushPackage(OL_FEEDBACK_PACKAGE, nullptr, 255, nullptr));
     Frames(2);
     auto *feedback = dynamic_cast<UIOnlineZJM_Feedback *>(FEngFindMenuScreen(OL_FEEDBACK_PACKAGE));
@@ -575,6 +817,9 @@ TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
     EXPECT_EQ(LobbyDatabaseCountPlayerReports(db, "Nyxhollow"), 1);
     EXPECT_EQ(LobbyDatabaseCountPlayerReports(db, "Quillrun"), 0);
     LobbyDatabaseClose(db);
+    // The category arrives as the fifth row's name in the current language, cut to what the
+    // server keeps.
+    EXPECT_EQ(StoredTypes("Nyxhollow"), (std::vector<std::string>{CategoryText(5).substr(0, LOBBY_REPORT_TYPE_MAX)}));
     const std::string dialog = ChooseDialogPackage(&gFECurrentDialog);
     Frames(3); // the thanks replace the wait dialog
     Send(FE_MESSAGE_PAD_BACK, dialog.c_str());
@@ -582,6 +827,25 @@ TEST_F(OnlineFeedbackTest, EachRowShowsItsCategoryAndTheServerStoresTheReport)
     EXPECT_FALSE(FEngIsPackageActive(dialog.c_str())) << dialog;
     EXPECT_EQ(feedback->Sending, 0);
     EXPECT_TRUE(Closed(OL_FEEDBACK_PACKAGE));
+}
+
+// A category without a text in the language is reported without a type (not as "(null)").
+TEST_F(OnlineFeedbackTest, ACategoryWithoutATextIsReportedWithoutAType)
+{
+    ASSERT_TRUE(LoggedInToReport("Wrenfield", "Ostrava"));
+    for (int row : {7, 2})
+    {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(FEngPushPackage(OL_FEEDBACK_PACKAGE, nullptr, 255, nullptr));
+        Frames(2);
+        for (int n = 1; n < row; n++)
+            Send(FE_MESSAGE_PAD_DOWN, OL_FEEDBACK_PACKAGE);
+        Send(FE_MESSAGE_PAD_ACCEPT, OL_FEEDBACK_PACKAGE);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(0xA19617BDu) || Showing(0x04984589u); })) << DialogText();
+        EXPECT_TRUE(Showing(0xA19617BDu)) << DialogText();
+        EXPECT_TRUE(Acknowledged());
+    }
+    EXPECT_EQ(StoredTypes("Wrenfield"), (std::vector<std::string>{"", CategoryText(2)}));
 }
 
 } // namespace

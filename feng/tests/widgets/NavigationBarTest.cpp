@@ -6,6 +6,7 @@
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/FEWidget.h"
 #include "feng/widgets/PCNavigationBar.h"
+#include "input/InputDevices.h"
 #include "WidgetObjects.h"
 #include "base/StringHash.h"
 #include "render/packs/TextureInfo.h"
@@ -171,9 +172,11 @@ struct DemoKeyCaps
     std::vector<TextureDesc> Descs;
     std::vector<TextureInfo> Infos;
     std::vector<uint32_t> Hashes;
-    DemoKeyCaps()
+    explicit DemoKeyCaps(bool padButtons = false)
     {
         AppendDemoHelpBarKeyTextures(Descs);
+        if (padButtons)
+            AppendDemoHelpBarPadTextures(Descs);
         Infos.resize(Descs.size());
         for (size_t i = 0; i < Descs.size(); i++)
         {
@@ -224,6 +227,45 @@ TEST_F(NavigationBar, EachSlotShowsTheKeyCapOfWhatItsButtonDoes)
     }
     EXPECT_EQ(PCNavigationBar::GetButtonKind(0x8000u), FE_NAV_KIND_NONE) << "a mode bit does nothing";
     EXPECT_EQ(PCNavigationBar::GetButtonIcon(0x8000u), 0u);
+}
+
+// While the player's last input came from a pad (or a joystick or a wheel) the slots show the pad's
+// buttons; the bar changes them on its tick when the player turns from one device to the other, and
+// a mask set meanwhile takes the pictures of the device in use.
+TEST_F(NavigationBar, WhileThePlayerUsesAPadTheSlotsShowThePadsButtons)
+{
+    DemoKeyCaps pictures(true);
+    ASSERT_EQ(pictures.Hashes.size(), (size_t)(2 * FE_NAV_KINDS)) << "caps and pad buttons, each registered";
+    const FENavButtonKind kinds[3] = {FE_NAV_KIND_QUIT, FE_NAV_KIND_ACCEPT, FE_NAV_KIND_BACK};
+    auto showing = [&](const char *const *names) {
+        for (int i = 0; i < 3; i++)
+            if (FEngGetTextureHash(Icons[i]) != bStringHash(names[kinds[i]]))
+                return false;
+        return true;
+    };
+    const struct
+    {
+        const char *Step;
+        int InputClass;
+        bool Pad;
+    } steps[] = {
+        {"nothing pressed yet", 0, false}, {"the keyboard", 1, false}, {"a pad", 3, true},
+        {"a wheel", 2, true},              {"the keyboard again", 1, false},
+    };
+    NoteInputDeviceClass(0);
+    Bar->SetButtonMask(0x405u, "UI_Test.fng");
+    for (const auto &step : steps)
+    {
+        SCOPED_TRACE(step.Step);
+        NoteInputDeviceClass(step.InputClass);
+        Bar->NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+        EXPECT_TRUE(showing(step.Pad ? FENavPadButtonIconNames : FENavButtonIconNames));
+        EXPECT_EQ(FEngGetTextureHash(Icons[3]), kPackageIcon) << "a slot not shown keeps its picture";
+    }
+    NoteInputDeviceClass(3);
+    Bar->SetButtonMask(0x405u, "UI_Test.fng");
+    EXPECT_TRUE(showing(FENavPadButtonIconNames)) << "a mask set while the pad is in use";
+    NoteInputDeviceClass(0);
 }
 
 // Without the data's picture of a kind the slot keeps the package's own, and gets the cap back

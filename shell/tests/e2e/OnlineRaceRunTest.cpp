@@ -28,15 +28,23 @@ const int kBoundMs = 150000;
 using namespace two_games;
 
 // The place of the car a machine drives (the one named) and of the other machine's car (no
-// name here); the laps the machine's own car completed.
-void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote, int *localLaps)
+// name here); the laps each completed as the report prints them.
+void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote, int *localLaps, int *remoteLaps)
 {
-    *local = *remote = *localLaps = -1;
+    *local = *remote = *localLaps = *remoteLaps = -1;
     for (const Place &p : places)
     {
         (p.Name.empty() ? *remote : *local) = p.Number;
-        if (!p.Name.empty()) *localLaps = p.Laps;
+        (p.Name.empty() ? *remoteLaps : *localLaps) = p.Laps;
     }
+}
+
+// The figures a report prints for the machine's own car (local) or the other machine's.
+std::string FiguresOf(const std::vector<Place> &places, bool local)
+{
+    for (const Place &p : places)
+        if (p.Name.empty() != local) return p.Figures;
+    return "(none)";
 }
 
 TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheClientsResultReachesTheLobby)
@@ -85,12 +93,18 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     EXPECT_NE(clientText.find("NET: peer client state 7"), std::string::npos) << clientText;
 
     // One order on both machines: each machine's own car has the place the other gives it.
-    int hostLocal, hostRemote, clientLocal, clientRemote, hostLaps, clientLaps;
-    LocalAndRemote(ReportPlaces(hostText), &hostLocal, &hostRemote, &hostLaps);
-    LocalAndRemote(ReportPlaces(clientText), &clientLocal, &clientRemote, &clientLaps);
+    int hostLocal, hostRemote, clientLocal, clientRemote, hostLaps, clientLaps, hostRemoteLaps, clientRemoteLaps;
+    LocalAndRemote(ReportPlaces(hostText), &hostLocal, &hostRemote, &hostLaps, &hostRemoteLaps);
+    LocalAndRemote(ReportPlaces(clientText), &clientLocal, &clientRemote, &clientLaps, &clientRemoteLaps);
     // Each machine's own car ran its two laps: the host's finish did not end the client's race.
     EXPECT_EQ(hostLaps, 2) << hostText;
     EXPECT_EQ(clientLaps, 2) << clientText;
+    // Each report prints the other car as its own machine reported it: its two laps, its time and
+    // its best lap.
+    EXPECT_EQ(hostRemoteLaps, clientLaps) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+    EXPECT_EQ(clientRemoteLaps, hostLaps) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+    EXPECT_EQ(FiguresOf(ReportPlaces(hostText), false), FiguresOf(ReportPlaces(clientText), true)) << "the client's car";
+    EXPECT_EQ(FiguresOf(ReportPlaces(clientText), false), FiguresOf(ReportPlaces(hostText), true)) << "the host's car";
     ASSERT_TRUE(hostLocal > 0 && hostRemote > 0) << hostText;
     ASSERT_TRUE(clientLocal > 0 && clientRemote > 0) << clientText;
     EXPECT_NE(hostLocal, hostRemote) << hostText;

@@ -73,9 +73,11 @@ struct Place
     std::string Name;
     int Laps;
     std::string Time;
+    std::string Figures; // "time ... laps ... best ..."
 };
 
-// The race report's places in the order printed: place, the name up to " time ", the time, the laps.
+// The race report's places in the order printed: place, the name up to " time ", the time, the laps,
+// and the figures from the time to the best lap.
 inline std::vector<Place> ReportPlaces(const std::string &out)
 {
     std::vector<Place> places;
@@ -95,6 +97,8 @@ inline std::vector<Place> ReportPlaces(const std::string &out)
         const size_t laps = line.find(" laps ", time);
         p.Laps = laps != std::string::npos ? std::atoi(line.c_str() + laps + 6) : -1;
         p.Time = laps != std::string::npos ? line.substr(time + 6, laps - time - 6) : "";
+        const size_t wall = line.find(" wall ", time);
+        p.Figures = line.substr(time + 1, wall != std::string::npos ? wall - time - 1 : std::string::npos);
         places.push_back(p);
     }
     return places;

@@ -1,13 +1,18 @@
 // The phone: opening on the single unread message and backing into its category with it
 // selected, read messages kept in the new category until the phone closes, presses in the
 // mailbox's first frame ignored, the arrows of a one-message list, deleting the last message
-// closing the phone, and the colours of the message kinds.
+// closing the phone, the colours of the message kinds, and the body filling its box's lines.
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/screens/SMSPhone.h"
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/text/FETextLayout.h"
+#include "tools/DemoFonts.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -220,3 +225,68 @@ TEST_F(SMSPhoneTest, MessageKindsColourTheirIcons)
 }
 
 } // namespace
+
+namespace
+{
+
+// The width the scrolling text measures a run of characters at: advances with kerning.
+float MeasuredWidth(const FEFont *font, const std::u16string &text)
+{
+    float sum = 0.0f;
+    uint32_t previous = 0;
+    for (char16_t c : text)
+    {
+        sum += FEngCharAdvance(font, c, previous, 0);
+        previous = c;
+    }
+    return sum;
+}
+
+} // namespace
+
+// The body wraps in the first line's box (its wrap width less the 16 the scrolling text keeps
+// free): words are joined until the next would overflow, so each line is full, none is too wide,
+// and the lines hold the words in order.
+TEST_F(SMSPhoneTest, TheMessageBodyFillsEachLineOfItsBoxBeforeWrapping)
+{
+    std::vector<TextureDesc> textures;
+    std::vector<FEngFontDesc> fonts;
+    CollectDemoFonts(&textures, &fonts);
+    ChunkWriter w;
+    for (const FEngFontDesc &font : fonts)
+        AddFEngFontChunk(w, font);
+    Files.Register(w);
+    Messages({1});
+    OpenPhone();
+    Frames(2);
+    SMSMessageViewer *viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->Text.Font, nullptr) << "the first line's font";
+    EXPECT_EQ(viewer->Text.BoxWidth, 360.0f) << "the demo body's box";
+
+    const std::u16string body = u"Meet the crew at the docks after dark and bring your fastest car because the "
+                                u"race starts the moment the last driver arrives and nobody waits for a latecomer";
+    viewer->Text.SetText((const wchar16 *)body.c_str());
+    const int lines = viewer->Text.GetLineCount();
+    int words = 1;
+    for (char16_t c : body)
+        words += c == u' ' ? 1 : 0;
+    ASSERT_GE(lines, 2) << "the body is wider than one line";
+    EXPECT_LE(lines * 3, words) << "lines of several words, not one a line";
+    const float room = viewer->Text.BoxWidth - 16.0f;
+    std::u16string joined;
+    for (int i = 0; i < lines; i++)
+    {
+        const std::u16string line((const char16_t *)viewer->Text.GetLine(i));
+        EXPECT_LE(MeasuredWidth(viewer->Text.Font, line), room) << "line " << i;
+        if (i + 1 < lines)
+        {
+            const std::u16string next((const char16_t *)viewer->Text.GetLine(i + 1));
+            const std::u16string word = next.substr(0, next.find(u' '));
+            EXPECT_GT(MeasuredWidth(viewer->Text.Font, line + u" " + word), room)
+                << "line " << i << " takes the next word when it fits";
+        }
+        joined += (i > 0 ? u" " : u"") + line;
+    }
+    EXPECT_TRUE(joined == body) << "the lines hold the words in order";
+}

@@ -12,6 +12,8 @@
 #include "fe/online/OnlineMainMenu.h"
 #include "fe/online/OnlineScreens.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEMessages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/text/LocalisedText.h"
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using shellgl::BrightIn;
 
@@ -160,7 +163,7 @@ TEST_F(OnlinePagesGlTest, TheOnlineMainMenuShowsItsHeaderAndIcons)
 {
     std::vector<TextureDesc> icons;
     AppendDemoOnlineMainMenuTextures(icons);
-    ASSERT_EQ(icons.size(), 3u);
+    ASSERT_EQ(icons.size(), 4u);
     for (const TextureDesc &icon : icons)
     {
         TextureInfo *t = MakePatternTexture(icon.Name, icon.Width, icon.Height, icon.Texels.data(), 0, 0, 0);
@@ -187,6 +190,22 @@ TEST_F(OnlinePagesGlTest, TheOnlineMainMenuShowsItsHeaderAndIcons)
         EXPECT_GT(BrightIn(image, 280, 160, 360, 240), 200) << "the lobby icon on the centre";
         EXPECT_GT(BrightIn(image, 370, 170, 440, 230), 50) << "the car icon beside it";
         EXPECT_GT(BrightIn(image, 220, 295, 420, 325), 20) << "the current icon's title";
+        // The fourth icon, the rankings, brought to the centre.
+        auto *menu = dynamic_cast<UIOnlineMainMenu *>(FEngFindMenuScreen(OL_MAIN_PACKAGE));
+        ASSERT_NE(menu, nullptr);
+        for (int step = 0; step < 3; step++)
+        {
+            menu->NotificationMessage(FE_MESSAGE_PAD_RIGHT, nullptr, 1, FEngFindPackage(OL_MAIN_PACKAGE));
+            shellgl::Frames(30);
+        }
+        ASSERT_EQ(menu->Scroller.GetCurrent(), menu->Scroller.ItemAt(4));
+        shellgl::Frames(30);
+        const ImageData rankings = Draw();
+        shellgl::Shot(rankings, (std::string(c.Shot) + "-rankings").c_str());
+        // The tile's edge inside its rim: the rankings' purple, where the lobby's is green.
+        const uint32_t tile = shellgl::MeanIn(rankings, 288, 172, 298, 182);
+        EXPECT_GT((tile >> 16 & 0xFF), (tile >> 8 & 0xFF) + 40) << std::hex << tile;
+        EXPECT_GT(BrightIn(rankings, 220, 295, 420, 325), 20) << "the rankings icon's title";
         FEngPopPackage(OL_MAIN_PACKAGE);
         shellgl::Frames(1);
     }
