@@ -273,8 +273,7 @@ static void FinishLogin(const LobbyServerSettings &settings, LobbySession *sessi
     Reply(out, LobbyTag("auth"), 0, reply);
 }
 
-// The first failing test of an account form, or 0.
-static uint32_t CheckAccountForm(const char *body, LobbyAccountRecord *account, char *password, int passwordCapacity)
+uint32_t LobbyCheckAccountForm(const char *body, LobbyAccountRecord *account, char *password, int passwordCapacity)
 {
     const int nameRead = LobbyReadText(body, "NAME", account->Name, sizeof(account->Name));
     const size_t nameLength = std::strlen(account->Name);
@@ -307,7 +306,7 @@ static bool StartCreateAccount(const LobbyServerSettings &settings, const char *
     std::memset(request, 0, sizeof(*request));
     request->Tag = LobbyTag("acct");
     LobbyAccountRecord &account = request->Account;
-    *failure = CheckAccountForm(body, &account, request->Job.Password, sizeof(request->Job.Password));
+    *failure = LobbyCheckAccountForm(body, &account, request->Job.Password, sizeof(request->Job.Password));
     if (*failure == 0)
     {
         LobbyAccountRecord existing;

@@ -65,6 +65,11 @@ struct LobbyPasswordRequest
 // capacity - 1 characters), 0 when absent, -1 when longer or holding a zero byte.
 int LobbyReadText(const char *body, const char *name, char *dst, int capacity);
 
+// The first refusal of an account form ("inam", "imst", "ipas", "mail", "born",
+// "gend", "spam"), or 0 with the form's fields in account and the password in
+// password. The account's hash is left for the caller to make.
+uint32_t LobbyCheckAccountForm(const char *body, LobbyAccountRecord *account, char *password, int passwordCapacity);
+
 // Handles one message, appending its replies. A login or a new account that
 // needs a hash fills request and returns true with no reply yet, when request
 // is not null: the caller runs request->Job (PasswordJobRun, on any thread)

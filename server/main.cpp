@@ -13,9 +13,15 @@
 //       two and the messenger service (TLS, default 20994):
 //       "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992 messenger 127.0.0.1:20994";
 //       the second the pages: "vexorun-lobby web 127.0.0.1:20993".
+//   vexorun-lobby --data DIR --add-account NAME
+//       adds an account to DIR's database, its password read from the first
+//       line of standard input (never from the command line, which other
+//       users can see); the names and passwords the game's form takes.
 #include "net/lib/NetAddress.h"
 #include "server/LobbyCertificates.h"
+#include "net/lib/TagFieldValues.h"
 #include "server/LobbyDatabase.h"
+#include "server/LobbyHandlers.h"
 #include "server/LobbyServer.h"
 #include "server/PasswordHash.h"
 
@@ -45,7 +51,8 @@ static int Usage()
 {
     std::fprintf(stderr, "usage: vexorun-lobby --init DIR [--listen ADDRESS]\n"
                          "       vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]\n"
-                         "                     [--pages DIR] [--web-port N] [--messenger-port N]\n");
+                         "                     [--pages DIR] [--web-port N] [--messenger-port N]\n"
+                         "       vexorun-lobby --data DIR --add-account NAME   (password on standard input)\n");
     return 2;
 }
 
@@ -91,10 +98,65 @@ static int Initialise(const char *folder, uint32_t listen)
     return 0;
 }
 
+// Adds the account NAME with the password on standard input's first line.
+// The form the game sends is checked the same way; the mail address is a
+// placeholder no mail goes to.
+static int AddAccount(const char *folder, const char *name)
+{
+    char password[128] = "";
+    if (std::fgets(password, sizeof(password), stdin) == nullptr)
+    {
+        std::fprintf(stderr, "vexorun-lobby: no password on standard input\n");
+        return 1;
+    }
+    password[std::strcspn(password, "\r\n")] = 0;
+    char form[512] = "";
+    char mail[64];
+    std::snprintf(mail, sizeof(mail), "%.16s@lobby.invalid", name);
+    const bool written = TagFieldSetString(form, sizeof(form), "NAME", name) > 0 &&
+                         TagFieldSetString(form, sizeof(form), "PASS", password) > 0 &&
+                         TagFieldSetString(form, sizeof(form), "MAIL", mail) > 0 &&
+                         TagFieldSetString(form, sizeof(form), "BORN", "19700101") > 0 &&
+                         TagFieldSetString(form, sizeof(form), "GEND", "M") > 0 &&
+                         TagFieldSetString(form, sizeof(form), "SPAM", "NN") > 0;
+    LobbyAccountRecord account;
+    std::memset(&account, 0, sizeof(account));
+    char checked[128] = "";
+    const uint32_t refusal = written ? LobbyCheckAccountForm(form, &account, checked, sizeof(checked)) : 1;
+    const bool made = refusal == 0 && PasswordHashMake(checked, kPasswordCostLog2, &account.Password);
+    std::memset(password, 0, sizeof(password));
+    std::memset(checked, 0, sizeof(checked));
+    std::memset(form, 0, sizeof(form));
+    if (refusal != 0)
+    {
+        std::fprintf(stderr,
+                     "vexorun-lobby: the account is refused: a name of 4 to 16 letters, digits, '-' or '_' starting "
+                     "with a letter, and a password of 4 to 16 characters\n");
+        return 1;
+    }
+    if (!made) return 1;
+    char path[1024];
+    std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
+    if (access(path, F_OK) != 0)
+    {
+        std::fprintf(stderr, "vexorun-lobby: %s holds no database (run --init first)\n", folder);
+        return 1;
+    }
+    LobbyDatabase *db = LobbyDatabaseOpen(path);
+    if (db == nullptr) return 1;
+    const LobbyDatabaseResult added = LobbyDatabaseAddAccount(db, account);
+    LobbyDatabaseClose(db);
+    if (added == LOBBY_DB_DUPLICATE) std::fprintf(stderr, "vexorun-lobby: the account %s exists\n", name);
+    if (added != LOBBY_DB_OK) return 1;
+    std::printf("vexorun-lobby: account %s added\n", account.Name);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     const char *init = nullptr;
     const char *data = nullptr;
+    const char *addAccount = nullptr;
     uint32_t listen = 0; // the address named by --listen, else 0
     LobbyServerOptions options;
     std::memset(&options, 0, sizeof(options));
@@ -111,6 +173,7 @@ int main(int argc, char **argv)
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--init") == 0 && hasValue) init = argv[++i];
         else if (std::strcmp(argv[i], "--data") == 0 && hasValue) data = argv[++i];
+        else if (std::strcmp(argv[i], "--add-account") == 0 && hasValue) addAccount = argv[++i];
         else if (std::strcmp(argv[i], "--listen") == 0 && hasValue)
         {
             const char *text = argv[++i];
@@ -141,7 +204,8 @@ int main(int argc, char **argv)
         else return Usage();
     }
     if ((init == nullptr) == (data == nullptr)) return Usage();
-    if (init != nullptr) return Initialise(init, listen);
+    if (init != nullptr) return addAccount != nullptr ? Usage() : Initialise(init, listen);
+    if (addAccount != nullptr) return AddAccount(data, addAccount);
 
     options.DataFolder = data;
     LobbyServer *server = LobbyServerCreate(options);

@@ -413,6 +413,12 @@ void UIOLGameRoom::RefreshPlayers(const LobbyGameRecord *game, bool refreshInfo)
         Players.AddEntry(button);
         const uint8_t enabled = ready >= game->MinSize ? 1 : 0;
         button->Enabled = enabled;
+        // Scripted hosts start once enough racers are ready.
+        if (enabled && !StartEnabled)
+        {
+            SysTracePrint(SYS_TRACE_FE, "GAME ROOM: %d of %d ready, the start row on\n", ready, (int)game->Count);
+            InputScriptSignal("olcanstart");
+        }
         StartEnabled = enabled;
     }
 
@@ -613,6 +619,7 @@ void UIOLGameRoom::PressButtonRow()
     if (!OnButtonRow())
         return;
     LobbyGameRoom &lobby = LobbyGameRoom::Get();
+    SysTracePrint(SYS_TRACE_FE, "GAME ROOM: button row pressed (%s)\n", IsHost() ? "host" : "client");
     if (IsHost())
     {
         if (!StartEnabled || CountdownActive)
@@ -802,6 +809,8 @@ void UIOLGameRoom::OnRoomEvent(int event, const LobbyGameRecord *game, void *con
     UIOLGameRoom *self = Live(context);
     if (self == nullptr)
         return;
+    if (event != kGameNotifyChanged)
+        SysTracePrint(SYS_TRACE_FE, "GAME ROOM: room event %d\n", event);
     switch (event)
     {
     case kGameNotifyClosed:
@@ -873,7 +882,10 @@ void UIOLGameRoom::OnRoomEvent(int event, const LobbyGameRecord *game, void *con
         // Scripted runs hear of the own ready bit once each time the server's record sets it.
         const bool ready = self->LocalReady();
         if (ready && !self->ReadySeen)
+        {
+            SysTracePrint(SYS_TRACE_FE, "GAME ROOM: own ready bit seen\n");
             InputScriptSignal("olready");
+        }
         self->ReadySeen = ready ? 1 : 0;
         break;
     }
@@ -887,6 +899,8 @@ void UIOLGameRoom::HandOver()
     if (HandedOver)
         return;
     HandedOver = 1;
+    SysTracePrint(SYS_TRACE_FE, "GAME ROOM: hand-over to the race as %s, %d racers\n", IsHost() ? "host" : "client",
+                  PlayerCount);
     TheOnlineRaceManager.LoadServerTuning(PlayerCount);
     LobbyShutdown(false);
     SetOnlineMenuState(OL_STATE_READY_AGAIN);
@@ -921,6 +935,7 @@ int UIOLGameRoom::OnCreateReply(const LobbyEvent *reply, void *context)
     if (self == nullptr)
         return 0;
     const uint32_t code = reply != nullptr ? reply->Status : LobbyTag("none");
+    SysTracePrint(SYS_TRACE_FE, "GAME ROOM: create answered %08x\n", code);
     if (code == 0)
     {
         self->RefreshPlayers(nullptr, true);
@@ -954,6 +969,7 @@ int UIOLGameRoom::OnStartReply(const LobbyEvent *reply, void *context)
     UIOLGameRoom *self = Answered(context, false);
     if (self == nullptr)
         return 0;
+    SysTracePrint(SYS_TRACE_FE, "GAME ROOM: start answered %08x\n", reply != nullptr ? reply->Status : 1u);
     if (reply == nullptr || reply->Status != 0)
         ShowDialogOKLang(self->PackageName, kDialogPackage, OL_ROOM_TEXT_START_FAILED);
     return 0;
@@ -1145,6 +1161,7 @@ void UIOLGameRoom::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
     case FE_MESSAGE_PAD_ACCEPT:
     case FE_MESSAGE_BUTTON_PRESSED:
     {
+        SysTracePrint(SYS_TRACE_FE, "GAME ROOM: accept on %s\n", OnButtonRow() ? "the button row" : "a player row");
         if (OnButtonRow())
         {
             FEngSendMessageToPackage(OL_ROOM_PRESS_BUTTON_ROW, PackageName);

@@ -249,7 +249,8 @@ UIOLLobbyRoom::UIOLLobbyRoom(const FEScreenCreateData *data)
 UIOLLobbyRoom::~UIOLLobbyRoom()
 {
     LobbyCore::Get().CancelCommandsFor(OnSearchReply, true);
-    LobbyGameRoom::Get().SetNotifyCallback(nullptr, nullptr);
+    // The game room a join opens is made before this room goes: its callback stays.
+    LobbyGameRoom::Get().ClearNotifyCallbackOf(this);
     if (Dialog != 0)
         DismissDialog(Dialog);
     Status.Dismiss();

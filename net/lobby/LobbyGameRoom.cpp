@@ -1,5 +1,7 @@
 #include "net/lobby/LobbyGameRoom.h"
 
+#include "base/core/SysTrace.h"
+
 #include "base/bRandom.h"
 #include "feng/FEDatabase.h"
 #include "feng/text/LocalisedText.h"
@@ -185,6 +187,13 @@ void LobbyGameRoom::Reset()
     Key = kLobbyInitialSortKey;
     ClearCurrentGame();
     ExpectedCount = 0;
+}
+
+void LobbyGameRoom::ClearNotifyCallbackOf(const void *context)
+{
+    if (NotifyContext != context) return;
+    NotifyCallback = nullptr;
+    NotifyContext = nullptr;
 }
 
 void LobbyGameRoom::SetNotifyCallback(LobbyGameNotify callback, void *context)
@@ -552,6 +561,7 @@ void LobbyGameRoom::OnPlay(const char *body)
     {
         std::snprintf(gPeerAddressTable[i], sizeof(gPeerAddressTable[i]), "%s", PlayerAddress(Current, i));
         std::snprintf(gPeerNameTable[i], sizeof(gPeerNameTable[i]), "%.19s", Current.Opponents[i].Name);
+        SysTracePrint(SYS_TRACE_NET, "NET: play: racer %d %s at %s\n", i, gPeerNameTable[i], gPeerAddressTable[i]);
     }
     PeerResetHostSlots();
     // A lobby game runs on the game port, whatever port an earlier session used.
@@ -560,6 +570,8 @@ void LobbyGameRoom::OnPlay(const char *body)
         for (int i = 0; i < Current.Count; i++)
             if (std::strcmp(Current.Opponents[i].Name, own) != 0) PeerOpenHostSlot(gPeerAddressTable[i]);
     FillPeerSetup();
+    SysTracePrint(SYS_TRACE_NET, "NET: play: %s, AUTH %.8s...\n", TheOnlinePeerSetup.Host ? "host" : "client",
+                  TheOnlinePeerSetup.Auth);
     Notify(kGameNotifyPlay, &Current);
 }
 

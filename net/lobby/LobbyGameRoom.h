@@ -135,6 +135,9 @@ public:
     int Start();
     void Reset();
     void SetNotifyCallback(LobbyGameNotify callback, void *context);
+    // Clears the notify callback when context set it: a screen that goes after its successor
+    // set its own leaves the successor's in place.
+    void ClearNotifyCallbackOf(const void *context);
     void SetResultCallback(LobbyResultsCallback callback, void *context);
 
     int SearchGames(const LobbySearchFilter &filter, int carClass, LobbyUserCallback callback, void *userValue);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -126,6 +127,56 @@ TEST_F(ProgramFixture, AnAccountOutlivesARestartAndOnlyItsPasswordLogsIn)
     EXPECT_TRUE(FileContains(database, "driver@example.org"));
     EXPECT_FALSE(FileContains(database, kPassword));
     EXPECT_FALSE(FileContains(database, "Cobalt"));
+}
+
+TEST_F(ProgramFixture, AnAccountAddedFromTheCommandLineLogsInWithThePasswordReadFromInput)
+{
+    const std::string typed = std::string(kPassword) + "\n";
+    ASSERT_EQ(RunLobbyProgram({"--data", Folder.Path, "--add-account", "RACERA"}, &typed), 0);
+    StartServer();
+    LobbyProbeClient *lobby = Connect(Program.LobbyPort);
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(Ask(lobby, "auth", "NAME=RACERA\nPASS=Cobalt-Rain-78\n").Code, LobbyTag("pass"));
+    const LobbyReply login = Ask(lobby, "auth", std::string("NAME=racera\nPASS=") + kPassword + "\n");
+    EXPECT_EQ(login.Code, 0u);
+    EXPECT_NE(login.Body.find("RACERA"), std::string::npos) << login.Body;
+    EXPECT_EQ(Ask(lobby, "acct", AccountForm("RACERA")).Code, LobbyTag("dupl"));
+    LobbyProbeClose(lobby);
+    ASSERT_EQ(Program.Stop(), 0);
+    const std::string database = Folder.Path + "/" + kLobbyDatabaseFile;
+    EXPECT_TRUE(FileContains(database, "RACERA"));
+    EXPECT_FALSE(FileContains(database, "Cobalt"));
+}
+
+TEST_F(ProgramFixture, AddingAnAccountRefusesWhatTheGamesFormRefuses)
+{
+    const std::string good = std::string(kPassword) + "\n";
+    ASSERT_EQ(RunLobbyProgram({"--data", Folder.Path, "--add-account", "RACERB"}, &good), 0);
+    struct Case
+    {
+        const char *Name;
+        std::string Input;
+    };
+    const Case cases[] = {
+        {"RACERB", good},                  // the name is taken (any case)
+        {"racerb", good},
+        {"RAC", good},                     // a name under 4 characters
+        {"7RACER", good},                  // not starting with a letter
+        {"RACER C", good},                 // a blank
+        {"RACERD", "abc\n"},              // a password under 4 characters
+        {"RACERD", "seventeen-letters\n"}, // over 16
+        {"RACERD", ""},                    // nothing typed
+        {"RACERD", "\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--add-account", c.Name}, &c.Input), 1)
+            << c.Name << " / " << c.Input;
+    // Without a database, or with the setting-up command, nothing is made.
+    ScratchFolder empty;
+    EXPECT_EQ(RunLobbyProgram({"--data", empty.Path, "--add-account", "RACERD"}, &good), 1);
+    EXPECT_FALSE(std::filesystem::exists(empty.Path + "/" + kLobbyDatabaseFile));
+    EXPECT_EQ(RunLobbyProgram({"--init", empty.Path, "--add-account", "RACERD"}, &good), 2);
+    EXPECT_EQ(RunLobbyProgram({"--add-account", "RACERD"}, &good), 2);
 }
 
 TEST_F(ProgramFixture, AHostileFrameClosesThatClientAndNoOther)

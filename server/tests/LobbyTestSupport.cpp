@@ -57,7 +57,7 @@ std::vector<LobbyReply> SplitReplies(const std::vector<uint8_t> &stream)
     return replies;
 }
 
-static pid_t Spawn(const std::vector<std::string> &arguments, int *outputFd)
+static pid_t Spawn(const std::vector<std::string> &arguments, int *outputFd, const std::string *input = nullptr)
 {
     std::vector<char *> argv;
     std::string program = VX_LOBBY_PROGRAM_PATH;
@@ -67,14 +67,35 @@ static pid_t Spawn(const std::vector<std::string> &arguments, int *outputFd)
     argv.push_back(nullptr);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return -1;
+    int inputFds[2] = {-1, -1};
+    if (input != nullptr && pipe(inputFds) != 0)
+    {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (input != nullptr)
+    {
+        posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, inputFds[1]);
+    }
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
+    if (input != nullptr)
+    {
+        close(inputFds[0]);
+        // A short text fits the pipe's buffer: written whole before the program reads. A program
+        // that ended unread gives EPIPE, not the signal that would end the test.
+        signal(SIGPIPE, SIG_IGN);
+        if (pid >= 0 && !input->empty()) (void)!write(inputFds[1], input->data(), input->size());
+        close(inputFds[1]);
+    }
     *outputFd = pipeFds[0];
     return pid;
 }
@@ -144,10 +165,10 @@ LobbyProgram::~LobbyProgram()
     Stop();
 }
 
-int RunLobbyProgram(const std::vector<std::string> &arguments)
+int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input)
 {
     int output = -1;
-    const pid_t pid = Spawn(arguments, &output);
+    const pid_t pid = Spawn(arguments, &output, input);
     if (pid < 0) return -1;
     int status = -1;
     for (int i = 0; i < 600; ++i)

@@ -44,7 +44,8 @@ struct LobbyProgram
 };
 
 // Runs the program to its end (at most 30 s) and returns its exit code (-1: killed).
-int RunLobbyProgram(const std::vector<std::string> &arguments);
+// With input, the program reads it on its standard input (closed after it).
+int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input = nullptr);
 
 // Whether the file holds the text anywhere in its bytes.
 bool FileContains(const std::string &path, const std::string &text);

@@ -352,6 +352,30 @@ TEST_F(LobbyGameRoomTest, AChangeOfTheOwnGameDoesNotCompleteARunningSearch)
     EXPECT_EQ(notified, before + 1);
 }
 
+// A screen that goes after the next one set its callback (the lobby room after the game room a
+// join opened) clears only its own: the game room goes on hearing of its game.
+TEST_F(LobbyGameRoomTest, ClearingAnEarlierScreensCallbackLeavesTheLaterOnesInPlace)
+{
+    Enter("IDENT=7\nNAME=012.Race\nHOST=Ann\nCOUNT=2\nOPPO0=Ann\nOPPO1=Me");
+    LobbyGameRoom &room = LobbyGameRoom::Get();
+    std::vector<int> lobbyRoom, gameRoom;
+    const LobbyGameNotify note = [](int code, const LobbyGameRecord *, void *v) {
+        ((std::vector<int> *)v)->push_back(code);
+    };
+    room.SetNotifyCallback(note, &lobbyRoom);
+    room.SetNotifyCallback(note, &gameRoom);
+    lobbyRoom.clear();
+    gameRoom.clear();
+    room.ClearNotifyCallbackOf(&lobbyRoom);
+    Deliver("+who", "N=Me\nG=7");
+    Deliver("+mgm", "IDENT=7\nNAME=012.Race\nHOST=Ann\nCOUNT=2\nOPPO0=Ann\nOPPO1=Me\nREADY1=1");
+    EXPECT_EQ(gameRoom, std::vector<int>{kGameNotifyChanged});
+    EXPECT_TRUE(lobbyRoom.empty());
+    room.ClearNotifyCallbackOf(&gameRoom);
+    Deliver("+mgm", "IDENT=7\nNAME=012.Race\nHOST=Ann\nCOUNT=2\nOPPO0=Ann\nOPPO1=Me");
+    EXPECT_EQ(gameRoom.size(), 1u) << "a cleared callback was called";
+}
+
 // A listed game is found by its number as the list holds it: its name, start request and
 // players' readiness read from the listed record; a number not listed finds nothing.
 TEST_F(LobbyGameRoomTest, AListedGameIsFoundByItsNumber)

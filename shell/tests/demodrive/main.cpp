@@ -16,7 +16,11 @@
 // once the online race is over, which is when both cars are in (a race over
 // while the car is still on its laps, because the other machine left, ends its
 // drive there): a closed-loop drive, since a race on the real clock does not
-// replay a script to the frame.
+// replay a script to the frame. With --menus [HOLD] the run's own input script
+// (VX_INPUT_SCRIPT, a front end's walk to an online or LAN race) plays the
+// menus, the driver drives the race from its start (after HOLD frames standing
+// on the grid, default 0) at the online pace of the other mode's host, and the
+// script plays on after the laps; the run ends when the game quits.
 #include "platform/Input.h"
 #include "base/StringHash.h"
 #include "race/coordinator/Player.h"
@@ -157,15 +161,78 @@ static int DriveCareer(int argc, char **argv)
     return roam.Done && race.Done ? 0 : 1;
 }
 
+// The online race reached through the menus: the script plays the front end, the driver the race.
+static int DriveThroughMenus(int argc, char **argv)
+{
+    const int hold = argc >= 4 ? std::atoi(argv[3]) : 0;
+    if (std::getenv("VX_INPUT_SCRIPT") == nullptr || hold < 0)
+    {
+        std::fprintf(stderr, "vexorun-demodrive: --menus needs VX_INPUT_SCRIPT and a hold of 0 frames or more\n");
+        return 2;
+    }
+    setenv("VX_BOOT_TO_RACE", "0", 1);
+    InitGame(argc, argv);
+    ChooseFirstGameFlowStep();
+    DemoRaceDriver driver(kDemoCareerRacePace);
+    long goEnd = -1;
+    float finishDistance = -1.0f;
+    bool done = false;
+    do
+    {
+        RunMainLoopFrame();
+        if (done || !RaceSessionExists()) continue;
+        if (goEnd < 0)
+        {
+            if (RaceGetStage() != RACE_STAGE_RACING) continue;
+            goEnd = (long)InputScriptFrame();
+            std::printf("vexorun-demodrive: the race started on rendered frame %d\n", eGetRenderedFrameCount() - 1);
+        }
+        const long next = (long)InputScriptFrame() + 1;
+        const int frame = (int)(next - (goEnd - 1));
+        if (frame < hold || (frame - 2) % kDriveEvery != 0) continue;
+        Car *car = GetPlayerWorldCar(0);
+        if (car == nullptr) continue;
+        std::vector<bVector2> others;
+        for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
+            if (TheWorld->Cars[i] != nullptr && TheWorld->Cars[i] != car)
+                others.push_back(bVector2(TheWorld->Cars[i]->GetPosition()->x, TheWorld->Cars[i]->GetPosition()->y));
+        std::vector<DemoPadChange> changes = driver.Step(frame, *car->GetPosition(), car->GetForwardVector(),
+                                                         *car->GetVelocity(), others);
+        if (finishDistance < 0.0f)
+            finishDistance =
+                (std::floor(driver.CourseDistance() / DEMO_TRACK_LENGTH) + 1 + TheRaceParameters.LapCount) *
+                DEMO_TRACK_LENGTH;
+        // The laps driven, or the race over before them (the other machine left): the sticks go.
+        const bool over = TheOnlineRaceManager.State == ONLINE_STATE_OVER;
+        if (over || driver.CourseDistance() >= finishDistance)
+        {
+            changes = driver.Release(frame);
+            done = true;
+            std::printf("vexorun-demodrive: %s by frame %d after the start\n",
+                        over ? "the online race was over" : "the laps driven", frame);
+        }
+        for (const DemoPadChange &c : changes)
+            InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+    } while (ExitState != EXIT_STATE_QUIT);
+    ShutdownPlatform();
+    if (!done)
+    {
+        std::fprintf(stderr, "vexorun-demodrive: the car did not finish its laps before the run ended\n");
+        return 1;
+    }
+    return WriteText(argv[1], FormatDemoRaceScript(driver.Changes())) ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && argc <= 4 && std::strcmp(argv[2], "--menus") == 0) return DriveThroughMenus(argc, argv);
     const bool frontEnd = argc == 3 && std::strcmp(argv[2], "--front-end") == 0;
     const bool career = argc == 3 && std::strcmp(argv[2], "--career") == 0;
     const bool online = argc == 3 && std::strcmp(argv[2], "--online") == 0;
     if (career) return DriveCareer(argc, argv);
     if (argc != 2 && !frontEnd && !online)
     {
-        std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end | --career | --online]\n");
+        std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end | --career | --online | --menus [HOLD]]\n");
         return 2;
     }
     const char *const waitScript = "DemoDrive.inputscript";

@@ -14,6 +14,7 @@
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/TwoGames.h"
 #include "tools/DemoLanScripts.h"
 
 #include <unistd.h>
@@ -27,50 +28,7 @@ const std::vector<std::string> kCommon = {"VX_NET_LOOPBACK_ONLY=1", "VX_VIRTUAL_
                                           "VX_EXIT_AFTER_FRAMES=2000000", "VX_JOYLOG=0", "VX_TRACE=fe"};
 const int kBoundMs = 90000;
 
-using Clock = std::chrono::steady_clock;
-
-// Waits until the output holds the text (false after the bound); the time it was first seen.
-bool WaitFor(const std::string &path, const std::string &text, int boundMs, Clock::time_point *seen = nullptr)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(boundMs * kSanitizerSlowdown);
-    while (Clock::now() < end)
-    {
-        if (ReadProgramOutput(path).find(text) != std::string::npos)
-        {
-            if (seen != nullptr) *seen = Clock::now();
-            return true;
-        }
-        usleep(20 * 1000);
-    }
-    return false;
-}
-
-// Every file under the folder that holds the text.
-std::vector<std::string> FilesHolding(const std::string &folder, const std::string &text)
-{
-    std::vector<std::string> found;
-    if (!std::filesystem::exists(folder)) return found;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-    {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.find(text) != std::string::npos) found.push_back(entry.path().string());
-    }
-    return found;
-}
-
-void Stop(PlatformProcessId pid)
-{
-    if (pid <= 0) return;
-    int code = -1;
-    PlatformSignalProcess(pid, false);
-    if (!PlatformWaitProcess(pid, 5000, &code))
-    {
-        PlatformSignalProcess(pid, true);
-        PlatformWaitProcess(pid, 2000, &code);
-    }
-}
+using namespace two_games;
 
 TEST(LanRunTest, TheJoinerListsTheHostWithinThreeSecondsAndBothStandOnTheHostsLobby)
 {

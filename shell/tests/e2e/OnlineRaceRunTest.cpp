@@ -15,6 +15,7 @@
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/TwoGames.h"
 
 #include <unistd.h>
 
@@ -24,39 +25,7 @@ namespace
 // Each run ends a few seconds after its laps; the bound only stops a run that never ends.
 const int kBoundMs = 150000;
 
-struct Place
-{
-    int Number;
-    std::string Name;
-    int Laps;
-    std::string Figures; // "time ... laps ... best ..."
-};
-
-// The race report's places in the order printed: place and the name up to " time ".
-std::vector<Place> ReportPlaces(const std::string &out)
-{
-    std::vector<Place> places;
-    std::istringstream in(out);
-    std::string line;
-    const std::string head = "RACE REPORT: place ";
-    while (std::getline(in, line))
-    {
-        if (line.compare(0, head.size(), head) != 0) continue;
-        const size_t time = line.find(" time ");
-        if (time == std::string::npos) continue;
-        Place p;
-        size_t used = 0;
-        p.Number = std::stoi(line.substr(head.size()), &used);
-        const size_t name = head.size() + used + 1;
-        p.Name = time > name ? line.substr(name, time - name) : "";
-        const size_t laps = line.find(" laps ", time);
-        p.Laps = laps != std::string::npos ? std::atoi(line.c_str() + laps + 6) : -1;
-        const size_t wall = line.find(" wall ", time);
-        p.Figures = line.substr(time + 1, wall != std::string::npos ? wall - time - 1 : std::string::npos);
-        places.push_back(p);
-    }
-    return places;
-}
+using namespace two_games;
 
 // The place of the car a machine drives (the one named) and of the other machine's car (no
 // name here); the laps each completed as the report prints them.

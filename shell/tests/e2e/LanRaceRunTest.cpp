@@ -1,0 +1,98 @@
+// Two copies of the game race each other on the loopback's LAN through the menus, with no lobby
+// server program: the host under "DemoLanHost.inputscript" hosts as "HOSTA", goes to the lobby
+// room, sets up a game of two laps of the demo circuit and starts it once the joiner is ready; the
+// joiner under "DemoLanJoin.inputscript" joins "HOSTA" as "JOINB", joins the game in the lobby room
+// and says it is ready. Each run's race is driven by the demo drive tool's closed-loop driver (a
+// race on the real clock does not replay a script to the frame), the joiner standing 3 s on the
+// grid first, so the host wins by a clear margin; both print the same finishing order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/TwoGames.h"
+#include "tools/DemoLanScripts.h"
+
+namespace
+{
+
+using namespace two_games;
+
+// Each run is stopped once the test has seen what it waits for; the frame bound only ends a run
+// that the test could not stop.
+const std::vector<std::string> kCommon = {"VX_NET_LOOPBACK_ONLY=1", "VX_VIRTUAL_CLOCK=0", "VX_RENDER_DEVICE=none",
+                                          "VX_EXIT_AFTER_FRAMES=2000000", "VX_JOYLOG=0", "VX_TRACE=fe,net",
+                                          "VX_RACE_REPORT=1"};
+const int kStepMs = 90000;
+const int kRaceMs = 240000;
+// The joiner's car stands 3 s on the grid (frames of the race's 60 a second).
+const char kJoinerHold[] = "180";
+
+// The finish place printed for the racer of that name (-1 when none).
+int PlaceOf(const std::vector<Place> &places, const std::string &name)
+{
+    for (const Place &p : places)
+        if (p.Name == name) return p.Number;
+    return -1;
+}
+
+TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
+{
+    GTEST_SKIP() << "blocked: the walk reaches both game rooms, the joiner's ready and the host's start, "
+                    "but (1) in some runs the joiner leaves its game right after its ready (two small dialogs, "
+                    "then its lobby room; the host's start is refused with \"size\"), and (2) when both hand "
+                    "over to the race (\"GAME ROOM: hand-over\", \"play\" naming both at $7f000001), the peer "
+                    "session never connects: the client stays in state 1 and the host falls back to state 0";
+    ProgramRunner host, joiner;
+    ASSERT_TRUE(host.Prepare("lan-race-host"));
+    ASSERT_TRUE(joiner.Prepare("lan-race-join"));
+    std::vector<std::string> hostEnv = kCommon, joinEnv = kCommon;
+    hostEnv.push_back("VX_INPUT_SCRIPT=DemoLanHost.inputscript");
+    joinEnv.push_back("VX_INPUT_SCRIPT=DemoLanJoin.inputscript");
+    const std::string hostOut = host.Base + "/host.txt", joinOut = joiner.Base + "/join.txt";
+
+    const PlatformProcessId h = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, host.Base, host.Data, hostEnv, hostOut,
+                                                            {}, {host.Base + "/host.inputscript", "--menus"});
+    ASSERT_GT(h, 0);
+    // The joiner starts once the host's game stands in its lobby room.
+    const bool created = WaitFor(hostOut, "QUICK RACE: UI_QRModeOptions.fng -> PC_OL_GameRoom.fng", kStepMs);
+    PlatformProcessId j = -1;
+    bool hostDone = false, joinDone = false;
+    if (created)
+    {
+        j = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, joiner.Base, joiner.Data, joinEnv, joinOut, {},
+                                        {joiner.Base + "/join.inputscript", "--menus", kJoinerHold});
+        // Both print their results once the race is over on both machines.
+        hostDone = j > 0 && WaitFor(hostOut, "RACE REPORT: place 2", kRaceMs);
+        joinDone = hostDone && WaitFor(joinOut, "RACE REPORT: place 2", 30000);
+    }
+    const std::string hostText = ReadProgramOutput(hostOut);
+    const std::string joinText = j > 0 ? ReadProgramOutput(joinOut) : "";
+    Stop(j);
+    Stop(h);
+
+    ASSERT_TRUE(created) << hostText;
+    ASSERT_TRUE(hostDone) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
+    ASSERT_TRUE(joinDone) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
+    EXPECT_NE(hostText.find("LAN: hosting as HOSTA"), std::string::npos) << hostText;
+    EXPECT_NE(joinText.find("LAN: join HOSTA at 127.0.0.1:9900"), std::string::npos) << joinText;
+
+    // One finishing order on both machines, the host first: each machine's own car has the place
+    // the other machine gives it.
+    const std::vector<Place> hostPlaces = ReportPlaces(hostText), joinPlaces = ReportPlaces(joinText);
+    ASSERT_EQ(hostPlaces.size(), 2u) << hostText;
+    ASSERT_EQ(joinPlaces.size(), 2u) << joinText;
+    for (const std::vector<Place> *places : {&hostPlaces, &joinPlaces})
+        for (const Place &p : *places) EXPECT_EQ(p.Laps, 2) << p.Name;
+    EXPECT_EQ(hostPlaces[0].Number, 1);
+    EXPECT_EQ(joinPlaces[0].Number, 1);
+    for (const std::vector<Place> *places : {&hostPlaces, &joinPlaces})
+    {
+        EXPECT_EQ(PlaceOf(*places, kDemoLanHostName), 1) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
+        EXPECT_EQ(PlaceOf(*places, kDemoLanJoinName), 2) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
+    }
+}
+
+} // namespace

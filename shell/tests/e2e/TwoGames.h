@@ -1,0 +1,107 @@
+#pragma once
+// What the runs of two copies of the game side by side share: waiting on a
+// copy's output, stopping a copy, the files that hold a text, and the race
+// report's places as a copy printed them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "shell/tests/ProgramRunner.h"
+
+#include <unistd.h>
+
+namespace two_games
+{
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until the output holds the text (false after the bound); the time it was first seen.
+inline bool WaitFor(const std::string &path, const std::string &text, int boundMs, Clock::time_point *seen = nullptr)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(boundMs * kSanitizerSlowdown);
+    while (Clock::now() < end)
+    {
+        if (ReadProgramOutput(path).find(text) != std::string::npos)
+        {
+            if (seen != nullptr) *seen = Clock::now();
+            return true;
+        }
+        usleep(20 * 1000);
+    }
+    return false;
+}
+
+// Every file under the folder that holds the text.
+inline std::vector<std::string> FilesHolding(const std::string &folder, const std::string &text)
+{
+    std::vector<std::string> found;
+    if (!std::filesystem::exists(folder)) return found;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find(text) != std::string::npos) found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+// Asks the copy to end, then ends it.
+inline void Stop(PlatformProcessId pid)
+{
+    if (pid <= 0) return;
+    int code = -1;
+    PlatformSignalProcess(pid, false);
+    if (!PlatformWaitProcess(pid, 5000, &code))
+    {
+        PlatformSignalProcess(pid, true);
+        PlatformWaitProcess(pid, 2000, &code);
+    }
+}
+
+struct Place
+{
+    int Number;
+    std::string Name;
+    int Laps;
+    std::string Time;
+    std::string Figures; // "time ... laps ... best ..."
+};
+
+// The race report's places in the order printed: place, the name up to " time ", the time, the laps,
+// and the figures from the time to the best lap.
+inline std::vector<Place> ReportPlaces(const std::string &out)
+{
+    std::vector<Place> places;
+    std::istringstream in(out);
+    std::string line;
+    const std::string head = "RACE REPORT: place ";
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, head.size(), head) != 0) continue;
+        const size_t time = line.find(" time ");
+        if (time == std::string::npos) continue;
+        Place p;
+        size_t used = 0;
+        p.Number = std::stoi(line.substr(head.size()), &used);
+        const size_t name = head.size() + used + 1;
+        p.Name = time > name ? line.substr(name, time - name) : "";
+        const size_t laps = line.find(" laps ", time);
+        p.Laps = laps != std::string::npos ? std::atoi(line.c_str() + laps + 6) : -1;
+        p.Time = laps != std::string::npos ? line.substr(time + 6, laps - time - 6) : "";
+        const size_t wall = line.find(" wall ", time);
+        p.Figures = line.substr(time + 1, wall != std::string::npos ? wall - time - 1 : std::string::npos);
+        places.push_back(p);
+    }
+    return places;
+}
+
+} // namespace two_games
