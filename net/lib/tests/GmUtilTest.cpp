@@ -262,6 +262,32 @@ TEST(GmUtil, AHostSlotAndAClientOnOneMachinePairAndCarryMessagesBothWays)
     GmUtilDestroy(slot);
 }
 
+// Tearing a live connection down is the transports' own business (a connected
+// one says goodbye on its clock): none of it reaches the recording, which a
+// played-back run, with no transports to tear down, could not follow.
+TEST(GmUtil, TearingDownALiveConnectionLeavesTheRecordingAsItWas)
+{
+    const uint16_t port = FreeLoopbackPort(PLATFORM_SOCKET_DATAGRAM, 1);
+    ASSERT_NE(port, 0);
+    char name[18];
+    UdpConnectionName(name, "AUTH of this game", 17);
+    MemoryTapeRecord();
+    GmUtil *slot = NetOpenConnection("$7f000001", port, true, name);
+    GmUtil *client = nullptr;
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(NetConnectToHost("$7f000001", port, name, &client));
+    GameLink *hostLink = nullptr;
+    GameLink *clientLink = nullptr;
+    ASSERT_TRUE(WaitForLinks(slot, client, &hostLink, &clientLink, 5000));
+    GameLinkDestroy(clientLink);
+    GameLinkDestroy(hostLink);
+    const size_t values = gMemoryTape.Values.size();
+    GmUtilDestroy(client);
+    GmUtilDestroy(slot);
+    EXPECT_EQ(gMemoryTape.Values.size(), values);
+    NetResetRecordLinks();
+}
+
 TEST(GmUtil, APlayedBackConnectionStartsNoTransportAndPollsAsRecorded)
 {
     ScriptedKinds kinds;
