@@ -15,7 +15,7 @@
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
-#include "shell/tests/e2e/TwoGames.h"
+#include "shell/tests/e2e/BootOnlinePair.h"
 
 #include <unistd.h>
 
@@ -49,41 +49,14 @@ std::string FiguresOf(const std::vector<Place> &places, bool local)
 
 TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheClientsResultReachesTheLobby)
 {
-    ProgramRunner host, client;
-    ASSERT_TRUE(host.Prepare("online-host"));
-    ASSERT_TRUE(client.Prepare("online-client"));
-    const std::string port = "VX_BOOT_ONLINE_PORT=" + std::to_string(30000 + (int)(getpid() % 20000));
-    const std::vector<std::string> common = {"VX_TRACE=net", "VX_RACE_REPORT=1", "VX_VIRTUAL_CLOCK=0",
-                                             "VX_EXIT_AFTER_FRAMES=12000", port};
-    std::vector<std::string> hostEnv = common, clientEnv = common;
-    hostEnv.push_back("VX_BOOT_ONLINE=host");
-    clientEnv.push_back("VX_BOOT_ONLINE=client");
-    clientEnv.push_back("VX_BOOT_ONLINE_HOST=127.0.0.1");
-    const std::string hostOut = host.Base + "/host.txt", clientOut = client.Base + "/client.txt";
-    const PlatformProcessId h = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, host.Base, host.Data, hostEnv, hostOut,
-                                                            {}, {host.Base + "/drive.inputscript", "--online"});
-    ASSERT_GT(h, 0);
-    // The booted host listens for any address and has nobody to announce itself to: the
-    // client starts once the host is listening. A client first on the game port (both on
-    // 127.0.0.1) would keep the host off it and call only itself.
-    bool listening = false;
-    for (int waited = 0; waited < 30000 && !listening; waited += 50)
-    {
-        listening = ReadProgramOutput(hostOut).find("NET: peer host state 1") != std::string::npos;
-        if (!listening) usleep(50 * 1000);
-    }
-    const PlatformProcessId c = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, client.Base, client.Data, clientEnv,
-                                                            clientOut, {}, {client.Base + "/drive.inputscript", "--online"});
-    int hostCode = -1, clientCode = -1;
-    const bool hostEnded = PlatformWaitProcess(h, kBoundMs, &hostCode);
-    if (!hostEnded) PlatformSignalProcess(h, true);
-    const bool clientEnded = c > 0 && PlatformWaitProcess(c, hostEnded ? 20000 : 1000, &clientCode);
-    if (c > 0 && !clientEnded) PlatformSignalProcess(c, true);
-    const std::string hostText = ReadProgramOutput(hostOut), clientText = ReadProgramOutput(clientOut);
-    EXPECT_TRUE(listening) << "the host never listened";
-    ASSERT_TRUE(hostEnded && clientEnded) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
-    EXPECT_EQ(hostCode, 0) << hostText;
-    EXPECT_EQ(clientCode, 0) << clientText;
+    BootOnlinePair pair;
+    ASSERT_TRUE(pair.Prepare("online"));
+    ASSERT_TRUE(pair.Race({}, kBoundMs));
+    const std::string &hostText = pair.HostRun.Text, &clientText = pair.ClientRun.Text;
+    EXPECT_TRUE(pair.Listening) << "the host never listened";
+    ASSERT_TRUE(pair.HostRun.Ended && pair.ClientRun.Ended) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+    EXPECT_EQ(pair.HostRun.Code, 0) << hostText;
+    EXPECT_EQ(pair.ClientRun.Code, 0) << clientText;
 
     // The host, the faster driver, drives its laps; the race is over on both machines once both cars are in.
     EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;
