@@ -3,6 +3,7 @@
 // shows between the two arrows, the long one narrowed to end short of the right arrow. Each tab's
 // frame is written as a PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
 #include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/career/screens/tests/gl/CareerGlHelpers.h"
 
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerSaveData.h"
@@ -24,14 +25,7 @@ namespace
 
 using shellgl::BrightIn;
 
-// The screen rectangle (640 x 480 pixels) of an object; false when it has none.
-bool ScreenRect(const FEObject *o, int r[4])
-{
-    float l = 0, t = 0, right = 0, b = 0;
-    if (o == nullptr || !FEngGetObjectRect(o, &l, &t, &right, &b)) return false;
-    r[0] = (int)l + 320, r[1] = (int)t + 240, r[2] = (int)right + 320, r[3] = (int)b + 240;
-    return true;
-}
+using careergl::ScreenRect;
 
 class CareerStatusTabsGlTest : public shellgl::ShellGlFixture
 {
@@ -41,8 +35,7 @@ class CareerStatusTabsGlTest : public shellgl::ShellGlFixture
         ShellGlFixture::SetUp();
         ChunkWriter w;
         AddButtonsAndFonts(w);
-        const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
-        RegisterTexture("FE_WHITE", 4, 4, white.data(), 1);
+        RegisterWhiteTexture();
         for (int i = 0; i < DEMO_CAREER_SPONSOR_PACKAGES; i++) AddDemoFrontEndPackage(w, kDemoCareerSponsorPackages[i]);
         for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
         Files.Register(w);
@@ -50,13 +43,7 @@ class CareerStatusTabsGlTest : public shellgl::ShellGlFixture
         const FEScreenRow *rows = nullptr;
         const int count = GetCareerSponsorAndLotScreenRows(&rows);
         ASSERT_TRUE(FERegisterScreenRows(rows, count));
-        ChunkWriter career;
-        WriteDemoCareerDatabase(career);
-        CareerBytes = career.Bytes().Bytes();
-        PassFirstCareerDatabase();
-        ASSERT_TRUE(CareerDatabase::Load((bChunk *)CareerBytes.data()));
-        TheCareerSaveData = CareerSaveData();
-        TheCareerSaveData.Reset(false);
+        ASSERT_TRUE(careergl::LoadDemoCareer(&CareerBytes));
     }
     void TearDown() override
     {
