@@ -24,9 +24,7 @@ class GameRoomGlTest : public shellgl::ShellGlFixture
         ShellGlFixture::SetUp();
         ChunkWriter w;
         AddButtonsAndFonts(w);
-        // The plain images' texture, which the global pack holds in the game.
-        const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
-        RegisterTexture("FE_WHITE", 4, 4, white.data(), 1);
+        RegisterWhiteTexture();
         AddDemoFrontEndPackage(w, "PC_OL_GameRoom.fng");
         for (const char *dialog : kDemoDialogPackages)
             AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
