@@ -4,20 +4,17 @@
 // real clock does not replay an input script to the frame), the host a little
 // faster; each drives its two laps (the host's finish leaves the client racing
 // to its own), the race is over on both machines once both cars are in, both
-// rank the two cars in the same order, and the client's results of the race
-// reach the lobby object.
+// rank the two cars in the same order, the client's results of the race
+// reach the lobby object, and each game reports its peer traffic at the end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
 #include "shell/tests/e2e/TwoGames.h"
-
-#include <unistd.h>
 
 namespace
 {
@@ -52,28 +49,13 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     ProgramRunner host, client;
     ASSERT_TRUE(host.Prepare("online-host"));
     ASSERT_TRUE(client.Prepare("online-client"));
-    const std::string port = "VX_BOOT_ONLINE_PORT=" + std::to_string(30000 + (int)(getpid() % 20000));
     const std::vector<std::string> common = {"VX_TRACE=net", "VX_RACE_REPORT=1", "VX_VIRTUAL_CLOCK=0",
-                                             "VX_EXIT_AFTER_FRAMES=12000", port};
-    std::vector<std::string> hostEnv = common, clientEnv = common;
-    hostEnv.push_back("VX_BOOT_ONLINE=host");
-    clientEnv.push_back("VX_BOOT_ONLINE=client");
-    clientEnv.push_back("VX_BOOT_ONLINE_HOST=127.0.0.1");
-    const std::string hostOut = host.Base + "/host.txt", clientOut = client.Base + "/client.txt";
-    const PlatformProcessId h = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, host.Base, host.Data, hostEnv, hostOut,
-                                                            {}, {host.Base + "/drive.inputscript", "--online"});
+                                             "VX_EXIT_AFTER_FRAMES=12000", OnlinePortSetting()};
+    const OnlinePair pair = StartOnlinePair(VX_DEMODRIVE_PATH, host, client, common);
+    const PlatformProcessId h = pair.Host, c = pair.Client;
     ASSERT_GT(h, 0);
-    // The booted host listens for any address and has nobody to announce itself to: the
-    // client starts once the host is listening. A client first on the game port (both on
-    // 127.0.0.1) would keep the host off it and call only itself.
-    bool listening = false;
-    for (int waited = 0; waited < 30000 && !listening; waited += 50)
-    {
-        listening = ReadProgramOutput(hostOut).find("NET: peer host state 1") != std::string::npos;
-        if (!listening) usleep(50 * 1000);
-    }
-    const PlatformProcessId c = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, client.Base, client.Data, clientEnv,
-                                                            clientOut, {}, {client.Base + "/drive.inputscript", "--online"});
+    const bool listening = pair.Listening;
+    const std::string &hostOut = pair.HostOut, &clientOut = pair.ClientOut;
     int hostCode = -1, clientCode = -1;
     const bool hostEnded = PlatformWaitProcess(h, kBoundMs, &hostCode);
     if (!hostEnded) PlatformSignalProcess(h, true);
@@ -84,6 +66,23 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     ASSERT_TRUE(hostEnded && clientEnded) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
     EXPECT_EQ(hostCode, 0) << hostText;
     EXPECT_EQ(clientCode, 0) << clientText;
+    PrintRunFigures("online race", pair, hostText, clientText);
+    // Each game reports its peer traffic at the race's end: the car states both ways and the totals.
+    for (const std::string *text : {&hostText, &clientText})
+        for (const char *record : {"U_BI_CARSPAM", "Combined"})
+        {
+            const std::vector<std::string> lines = LinesStarting(*text, std::string("RACE REPORT: peer traffic ") + record + " ");
+            ASSERT_EQ(lines.size(), 1u) << record << "\n" << *text;
+            unsigned sent = 0, sentBytes = 0, received = 0, receivedBytes = 0;
+            ASSERT_EQ(std::sscanf(lines[0].c_str() + lines[0].find(" sent "),
+                                  " sent %u messages %u bytes received %u messages %u bytes", &sent, &sentBytes,
+                                  &received, &receivedBytes), 4) << lines[0];
+            // Car states leave several times a second over a race of more than a minute.
+            EXPECT_GT(sent, 100u) << lines[0];
+            EXPECT_GT(received, 100u) << lines[0];
+            EXPECT_GT(sentBytes, sent) << lines[0];
+            EXPECT_GT(receivedBytes, received) << lines[0];
+        }
 
     // The host, the faster driver, drives its laps; the race is over on both machines once both cars are in.
     EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;
