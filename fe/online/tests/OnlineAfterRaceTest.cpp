@@ -1,10 +1,13 @@
 // Back from an online race: the hand-over to the race closed the lobby connection (menu state 3)
 // and the race kept its statistics report; the lobby's status sequence connects and logs in
 // again against the lobby server program, sends the kept report at its user-information step
-// (state 12) and ends online (state 17), also when the server was gone for a while.
+// (state 12) and ends online (state 17); also when the server stopped during the race and was
+// started again after it.
 #include "fe/online/tests/OnlineScreensFixture.h"
+#include "fe/online/OnlineMessages.h"
 #include "net/lobby/LobbyRankings.h"
 
+#include <functional>
 #include <set>
 
 namespace
@@ -13,6 +16,58 @@ using namespace onlinetest;
 
 class OnlineAfterRaceTest : public OnlineScreens
 {
+  protected:
+    // Frames until the condition holds or the seconds have passed.
+    static bool FramesWithin(int seconds, const std::function<bool()> &done)
+    {
+        const uint32_t deadline = NetTickCount() + (uint32_t)seconds * 1000u;
+        while (!done())
+        {
+            if ((int32_t)(deadline - NetTickCount()) <= 0)
+                return false;
+            Frames(1);
+            PlatformSleep(2);
+        }
+        return true;
+    }
+
+    // The lobby server stopped during the race: the race kept its report and the hand-over closed the
+    // lobby connection (menu state 3). Returns the server's ports, for its start again.
+    static void RaceWithTheServerStopped(const char *player, uint16_t *redirector, uint16_t *lobby)
+    {
+        LobbyStatReportReset();
+        std::snprintf(gLobbyStatReport.Auth, sizeof(gLobbyStatReport.Auth), "auth-of-the-race");
+        std::snprintf(gLobbyStatReport.Reporter, sizeof(gLobbyStatReport.Reporter), "%s", player);
+        LobbyShutdown(false);
+        SetOnlineMenuState(OL_STATE_READY_AGAIN);
+        *redirector = gServer->Program.RedirectorPort;
+        *lobby = gServer->Program.LobbyPort;
+        gServer->Program.Stop();
+        LobbyCore::Get().SetRaceResult("result-of-the-race");
+    }
+
+    // The server again on the same ports with the same data.
+    static bool StartTheServerAgain(uint16_t redirector, uint16_t lobby)
+    {
+        return gServer->Program.Start({"--data", gServer->Folder.Path, "--redirector-port", std::to_string(redirector),
+                                       "--lobby-port", std::to_string(lobby), "--web-port", "0"}) &&
+               gServer->Program.RedirectorPort == redirector;
+    }
+
+    // Polls the status object to its end at the online state; whether the kept report went out as
+    // the sequence left its user-information step (12).
+    static bool PollOnline(OnlineStatusDialog &status, int seconds, int *result)
+    {
+        bool reportOut = false;
+        const bool ended = FramesWithin(seconds, [&] {
+            const int before = OnlineMenuState();
+            *result = status.Poll(OL_STATE_ONLINE);
+            if (before == OL_STATE_USER_INFO && OnlineMenuState() == OL_STATE_RANK_REPORT)
+                reportOut = LobbyCore::Get().IsPending(0x72616E6Bu); // "rank"
+            return *result != 0;
+        });
+        return ended && reportOut;
+    }
 };
 
 TEST_F(OnlineAfterRaceTest, BackInTheLobbyTheKeptRankReportGoesOutAtStateTwelveAndTheMenuStateEndsOnline)
@@ -52,58 +107,29 @@ TEST_F(OnlineAfterRaceTest, BackInTheLobbyTheKeptRankReportGoesOutAtStateTwelveA
     status.Dismiss();
 }
 
-// The lobby server stopped during the race and started again after it, on the same ports with the
-// same data: back from the race the sequence finds no server, the connect fails with the
-// RETRY/CANCEL question and the kept report stays; once the server is back, RETRY connects, logs
-// in and sends the report at state 12.
-TEST_F(OnlineAfterRaceTest, WithTheServerGoneTheConnectFailsKeepsTheReportAndARetryAfterItsRestartSendsIt)
+// Started again soon after the race (within the connect's minute): the status object's connect
+// keeps trying behind its wait dialog, gets through once the server is back, logs in and sends
+// the kept report.
+TEST_F(OnlineAfterRaceTest, AServerBackWithinTheConnectsMinuteTakesTheKeptReportWithoutAQuestion)
 {
     ASSERT_TRUE(ServerUp());
     MenuScreen *host = Host();
-    ASSERT_TRUE(MakePlayer(host, "Survivor"));
-    TheFEDatabase.SetPlayerName("Survivor");
-    LobbyStatReportReset();
-    std::snprintf(gLobbyStatReport.Auth, sizeof(gLobbyStatReport.Auth), "auth-of-the-race");
-    std::snprintf(gLobbyStatReport.Reporter, sizeof(gLobbyStatReport.Reporter), "Survivor");
-    LobbyShutdown(false);
-    SetOnlineMenuState(OL_STATE_READY_AGAIN);
-    // The server stops while the race runs; the race's end keeps its result.
-    const uint16_t redirector = gServer->Program.RedirectorPort;
-    const uint16_t lobby = gServer->Program.LobbyPort;
-    gServer->Program.Stop();
-    LobbyCore::Get().SetRaceResult("result-of-the-race");
+    ASSERT_TRUE(MakePlayer(host, "Patient"));
+    TheFEDatabase.SetPlayerName("Patient");
+    uint16_t redirector = 0, lobby = 0;
+    RaceWithTheServerStopped("Patient", &redirector, &lobby);
 
     OnlineStatusDialog status;
     status.Begin(host, 1);
     int result = 0;
-    ASSERT_TRUE(FramesUntil([&] { return (result = status.Poll(OL_STATE_ONLINE)) < 0; })) << OnlineMenuState();
-    EXPECT_EQ(result, -2) << "the connect's reply reported the failure";
-    EXPECT_TRUE(Showing(0x5A6F817Fu)) << DialogText();
-    EXPECT_EQ(gFECurrentDialog.Message[0], OL_RETRY);
-    EXPECT_EQ(gFECurrentDialog.Message[1], OL_ABANDON);
-    EXPECT_EQ(OnlineMenuState(), OL_STATE_CONNECT) << "the failed connect is put back for the retry";
+    EXPECT_FALSE(FramesWithin(3, [&] { return (result = status.Poll(OL_STATE_ONLINE)) != 0; }));
+    EXPECT_EQ(OnlineMenuState(), OL_STATE_CONNECTING) << "still trying";
+    EXPECT_TRUE(Showing(OL_TEXT_WAIT)) << DialogText();
     EXPECT_STREQ(gLobbyStatReport.Result, "result-of-the-race") << "the report waits for a connection";
-    EXPECT_STREQ(gLobbyStatReport.Auth, "auth-of-the-race");
-    // Failed: no step until the player retries.
-    Frames(5);
-    EXPECT_EQ(status.Poll(OL_STATE_ONLINE), 0);
-    EXPECT_EQ(OnlineMenuState(), OL_STATE_CONNECT);
 
-    // The server is back on its ports with its data; RETRY.
-    ASSERT_TRUE(gServer->Program.Start({"--data", gServer->Folder.Path, "--redirector-port", std::to_string(redirector),
-                                        "--lobby-port", std::to_string(lobby), "--web-port", "0"}));
-    ASSERT_EQ(gServer->Program.RedirectorPort, redirector);
-    status.HandleMessage(OL_RETRY, nullptr, nullptr, 0, OL_STATE_ONLINE);
-    bool reportOut = false;
-    ASSERT_TRUE(FramesUntil([&] {
-        const int before = OnlineMenuState();
-        result = status.Poll(OL_STATE_ONLINE);
-        if (before == OL_STATE_USER_INFO && OnlineMenuState() == OL_STATE_RANK_REPORT)
-            reportOut = LobbyCore::Get().IsPending(0x72616E6Bu); // "rank"
-        return result != 0;
-    })) << OnlineMenuState();
+    ASSERT_TRUE(StartTheServerAgain(redirector, lobby));
+    EXPECT_TRUE(PollOnline(status, 50, &result)) << "the kept report goes out once the sequence connects";
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(reportOut) << "the kept report goes out once the sequence reconnects";
     EXPECT_EQ(gLobbyStatReport.Result[0], 0) << "the server's reply empties the report";
     EXPECT_EQ(OnlineMenuState(), OL_STATE_ONLINE);
     status.Dismiss();
