@@ -4,7 +4,11 @@
 // (state 12) and ends online (state 17); also when the server stopped during the race and was
 // started again after it.
 #include "fe/online/tests/OnlineScreensFixture.h"
+#include "fe/online/LobbyDisconnectHandler.h"
+#include "fe/online/OnlineDisconnectScreens.h"
 #include "fe/online/OnlineMessages.h"
+#include "feng/FEMessages.h"
+#include "feng/FEObject.h"
 #include "net/lobby/LobbyRankings.h"
 
 #include <functional>
@@ -133,6 +137,60 @@ TEST_F(OnlineAfterRaceTest, AServerBackWithinTheConnectsMinuteTakesTheKeptReport
     EXPECT_EQ(gLobbyStatReport.Result[0], 0) << "the server's reply empties the report";
     EXPECT_EQ(OnlineMenuState(), OL_STATE_ONLINE);
     status.Dismiss();
+}
+
+// Still gone when the connect's minute runs out: the connection is lost, the screens' status
+// objects stop and the connection-lost dialog leads out of online play, the report staying kept;
+// the next time the player goes online, with the server back, the login sends it.
+TEST_F(OnlineAfterRaceTest, AServerGoneLongerThanTheConnectsMinuteKeepsTheReportForTheNextLogin)
+{
+    ASSERT_TRUE(ServerUp());
+    MenuScreen *host = Host();
+    ASSERT_TRUE(MakePlayer(host, "Survivor"));
+    TheFEDatabase.SetPlayerName("Survivor");
+    uint16_t redirector = 0, lobby = 0;
+    RaceWithTheServerStopped("Survivor", &redirector, &lobby);
+
+    OnlineStatusDialog status;
+    status.Begin(host, 1);
+    int result = 0;
+    ASSERT_TRUE(FramesWithin(75, [&] {
+        if (gOnlineDisconnectPending != 0)
+            return true;
+        result = status.Poll(OL_STATE_ONLINE);
+        return false;
+    })) << OnlineMenuState();
+    EXPECT_EQ(result, 0) << "no failure of its own until the loss";
+    // The loss's broadcast stops the screens' status objects (this one is in no screen).
+    status.HandleMessage(OL_STATUS_STOP, nullptr, nullptr, 0, OL_STATE_ONLINE);
+    Frames(3);
+    auto *dialog = dynamic_cast<UIOnlineDisconnect *>(FEngFindMenuScreen(OL_DISCONNECT_PACKAGE));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(gLobbyStatReport.Result, "result-of-the-race") << "the lost connection keeps the report";
+    EXPECT_STREQ(gLobbyStatReport.Auth, "auth-of-the-race");
+    // Out of online play by the dialog's way out: OK alone, or CANCEL beside RETRY.
+    const int leave = dialog->Actions[0] == OL_DISCONNECT_RECONNECT ? 1 : 2;
+    ASSERT_EQ(dialog->Actions[leave], OL_DISCONNECT_LEAVE);
+    const char *const kButtons[3] = {"Button1", "Button2", "Button3"};
+    FEObject *button = FEngFindObjectByName(OL_DISCONNECT_PACKAGE, kButtons[leave]);
+    ASSERT_NE(button, nullptr);
+    dialog->NotificationMessage(FE_MESSAGE_BUTTON_PRESSED, button, 1, FEngFindPackage(OL_DISCONNECT_PACKAGE));
+    Frames(3);
+    EXPECT_TRUE(FEngIsPackageActive("UI_Main.fng"));
+    EXPECT_STREQ(gLobbyStatReport.Result, "result-of-the-race") << "leaving online play keeps the report";
+
+    // Online again with the server back: the login sends the report at state 12.
+    ASSERT_TRUE(StartTheServerAgain(redirector, lobby));
+    SetOnlineMenuState(OL_STATE_READY);
+    OnlineStatusDialog again;
+    again.Begin(Host(), 0);
+    EXPECT_TRUE(PollOnline(again, 30, &result)) << "the kept report goes out at the next login";
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(gLobbyStatReport.Result[0], 0) << "the server's reply empties the report";
+    EXPECT_EQ(OnlineMenuState(), OL_STATE_ONLINE);
+    again.Dismiss();
+    status.Dismiss();
+    gFEDialogLock = 0;
 }
 
 } // namespace

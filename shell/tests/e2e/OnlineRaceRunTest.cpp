@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,29 @@ void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote, i
         (p.Name.empty() ? *remote : *local) = p.Number;
         (p.Name.empty() ? *remoteLaps : *localLaps) = p.Laps;
     }
+}
+
+// A game's peer traffic of one record as its race report printed it.
+struct PeerCounts
+{
+    unsigned Sent = 0, SentBytes = 0, Received = 0, ReceivedBytes = 0;
+};
+using PeerTraffic = std::map<std::string, PeerCounts>;
+
+PeerTraffic ReadPeerTraffic(const std::string &out)
+{
+    PeerTraffic traffic;
+    const std::string head = "RACE REPORT: peer traffic ";
+    for (const std::string &line : LinesStarting(out, head))
+    {
+        const size_t name = head.size(), sent = line.find(" sent ", name);
+        if (sent == std::string::npos) continue;
+        PeerCounts c;
+        if (std::sscanf(line.c_str() + sent, " sent %u messages %u bytes received %u messages %u bytes", &c.Sent,
+                        &c.SentBytes, &c.Received, &c.ReceivedBytes) == 4)
+            traffic[line.substr(name, sent - name)] = c;
+    }
+    return traffic;
 }
 
 // The figures a report prints for the machine's own car (local) or the other machine's.
@@ -67,22 +91,32 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     EXPECT_EQ(hostCode, 0) << hostText;
     EXPECT_EQ(clientCode, 0) << clientText;
     PrintRunFigures("online race", pair, hostText, clientText);
-    // Each game reports its peer traffic at the race's end: the car states both ways and the totals.
-    for (const std::string *text : {&hostText, &clientText})
-        for (const char *record : {"U_BI_CARSPAM", "Combined"})
-        {
-            const std::vector<std::string> lines = LinesStarting(*text, std::string("RACE REPORT: peer traffic ") + record + " ");
-            ASSERT_EQ(lines.size(), 1u) << record << "\n" << *text;
-            unsigned sent = 0, sentBytes = 0, received = 0, receivedBytes = 0;
-            ASSERT_EQ(std::sscanf(lines[0].c_str() + lines[0].find(" sent "),
-                                  " sent %u messages %u bytes received %u messages %u bytes", &sent, &sentBytes,
-                                  &received, &receivedBytes), 4) << lines[0];
-            // Car states leave several times a second over a race of more than a minute.
-            EXPECT_GT(sent, 100u) << lines[0];
-            EXPECT_GT(received, 100u) << lines[0];
-            EXPECT_GT(sentBytes, sent) << lines[0];
-            EXPECT_GT(receivedBytes, received) << lines[0];
-        }
+    // Each game reports its peer traffic at the race's end: messages both ways, and what one game
+    // sent of the car states is what the other received (the last ones may still be on the way).
+    const PeerTraffic hostTraffic = ReadPeerTraffic(hostText), clientTraffic = ReadPeerTraffic(clientText);
+    for (const PeerTraffic *t : {&hostTraffic, &clientTraffic})
+    {
+        ASSERT_EQ(t->count("Combined"), 1u) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+        const PeerCounts &all = t->at("Combined");
+        EXPECT_GT(all.Sent, 100u);
+        EXPECT_GT(all.Received, 100u);
+        EXPECT_GT(all.SentBytes, all.Sent);
+        EXPECT_GT(all.ReceivedBytes, all.Received);
+    }
+    const struct
+    {
+        const char *Id;
+        const PeerTraffic *From, *To;
+    } streams[] = {{"U_BI_CARSPAM", &clientTraffic, &hostTraffic},
+                   {"U_SC_CARSPAMCLOCKSYNC", &hostTraffic, &clientTraffic}};
+    for (const auto &stream : streams)
+    {
+        ASSERT_TRUE(stream.From->count(stream.Id) && stream.To->count(stream.Id)) << stream.Id;
+        const PeerCounts &from = stream.From->at(stream.Id), &to = stream.To->at(stream.Id);
+        EXPECT_GT(from.Sent, 100u) << stream.Id;
+        EXPECT_LE(to.Received, from.Sent) << stream.Id;
+        EXPECT_GE(to.Received + 5, from.Sent) << stream.Id;
+    }
 
     // The host, the faster driver, drives its laps; the race is over on both machines once both cars are in.
     EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;
