@@ -11,7 +11,6 @@
 #include "feng/FEObject.h"
 #include "net/lobby/LobbyRankings.h"
 
-#include <functional>
 #include <set>
 
 namespace
@@ -21,24 +20,15 @@ using namespace onlinetest;
 class OnlineAfterRaceTest : public OnlineScreens
 {
   protected:
-    // Frames until the condition holds or the seconds have passed.
-    static bool FramesWithin(int seconds, const std::function<bool()> &done)
+    // A player of that name back from a race during which the lobby server stopped: the race kept
+    // its report and the hand-over closed the lobby connection (menu state 3). The server's ports,
+    // for its start again.
+    static bool RaceWithTheServerStopped(MenuScreen *host, const char *player, uint16_t *redirector,
+                                         uint16_t *lobby)
     {
-        const uint32_t deadline = NetTickCount() + (uint32_t)seconds * 1000u;
-        while (!done())
-        {
-            if ((int32_t)(deadline - NetTickCount()) <= 0)
-                return false;
-            Frames(1);
-            PlatformSleep(2);
-        }
-        return true;
-    }
-
-    // The lobby server stopped during the race: the race kept its report and the hand-over closed the
-    // lobby connection (menu state 3). Returns the server's ports, for its start again.
-    static void RaceWithTheServerStopped(const char *player, uint16_t *redirector, uint16_t *lobby)
-    {
+        if (!MakePlayer(host, player))
+            return false;
+        TheFEDatabase.SetPlayerName(player);
         LobbyStatReportReset();
         std::snprintf(gLobbyStatReport.Auth, sizeof(gLobbyStatReport.Auth), "auth-of-the-race");
         std::snprintf(gLobbyStatReport.Reporter, sizeof(gLobbyStatReport.Reporter), "%s", player);
@@ -48,6 +38,7 @@ class OnlineAfterRaceTest : public OnlineScreens
         *lobby = gServer->Program.LobbyPort;
         gServer->Program.Stop();
         LobbyCore::Get().SetRaceResult("result-of-the-race");
+        return true;
     }
 
     // The server again on the same ports with the same data.
@@ -63,13 +54,13 @@ class OnlineAfterRaceTest : public OnlineScreens
     static bool PollOnline(OnlineStatusDialog &status, int seconds, int *result)
     {
         bool reportOut = false;
-        const bool ended = FramesWithin(seconds, [&] {
+        const bool ended = FramesUntil([&] {
             const int before = OnlineMenuState();
             *result = status.Poll(OL_STATE_ONLINE);
             if (before == OL_STATE_USER_INFO && OnlineMenuState() == OL_STATE_RANK_REPORT)
                 reportOut = LobbyCore::Get().IsPending(0x72616E6Bu); // "rank"
             return *result != 0;
-        });
+        }, seconds);
         return ended && reportOut;
     }
 };
@@ -118,15 +109,13 @@ TEST_F(OnlineAfterRaceTest, AServerBackWithinTheConnectsMinuteTakesTheKeptReport
 {
     ASSERT_TRUE(ServerUp());
     MenuScreen *host = Host();
-    ASSERT_TRUE(MakePlayer(host, "Patient"));
-    TheFEDatabase.SetPlayerName("Patient");
     uint16_t redirector = 0, lobby = 0;
-    RaceWithTheServerStopped("Patient", &redirector, &lobby);
+    ASSERT_TRUE(RaceWithTheServerStopped(host, "Patient", &redirector, &lobby));
 
     OnlineStatusDialog status;
     status.Begin(host, 1);
     int result = 0;
-    EXPECT_FALSE(FramesWithin(3, [&] { return (result = status.Poll(OL_STATE_ONLINE)) != 0; }));
+    EXPECT_FALSE(FramesUntil([&] { return (result = status.Poll(OL_STATE_ONLINE)) != 0; }, 3));
     EXPECT_EQ(OnlineMenuState(), OL_STATE_CONNECTING) << "still trying";
     EXPECT_TRUE(Showing(OL_TEXT_WAIT)) << DialogText();
     EXPECT_STREQ(gLobbyStatReport.Result, "result-of-the-race") << "the report waits for a connection";
@@ -146,20 +135,18 @@ TEST_F(OnlineAfterRaceTest, AServerGoneLongerThanTheConnectsMinuteKeepsTheReport
 {
     ASSERT_TRUE(ServerUp());
     MenuScreen *host = Host();
-    ASSERT_TRUE(MakePlayer(host, "Survivor"));
-    TheFEDatabase.SetPlayerName("Survivor");
     uint16_t redirector = 0, lobby = 0;
-    RaceWithTheServerStopped("Survivor", &redirector, &lobby);
+    ASSERT_TRUE(RaceWithTheServerStopped(host, "Survivor", &redirector, &lobby));
 
     OnlineStatusDialog status;
     status.Begin(host, 1);
     int result = 0;
-    ASSERT_TRUE(FramesWithin(75, [&] {
+    ASSERT_TRUE(FramesUntil([&] {
         if (gOnlineDisconnectPending != 0)
             return true;
         result = status.Poll(OL_STATE_ONLINE);
         return false;
-    })) << OnlineMenuState();
+    }, 75)) << OnlineMenuState();
     EXPECT_EQ(result, 0) << "no failure of its own until the loss";
     // The loss's broadcast stops the screens' status objects (this one is in no screen).
     status.HandleMessage(OL_STATUS_STOP, nullptr, nullptr, 0, OL_STATE_ONLINE);
