@@ -194,10 +194,10 @@ class OnlineScreens : public ::testing::Test
         }
     }
 
-    // Frames until the condition holds (at most ten seconds).
-    static bool FramesUntil(const std::function<bool()> &done)
+    // Frames until the condition holds (at most ten seconds, or the seconds given).
+    static bool FramesUntil(const std::function<bool()> &done, int seconds = 10)
     {
-        const uint32_t deadline = NetTickCount() + 10000;
+        const uint32_t deadline = NetTickCount() + (uint32_t)seconds * 1000u;
         while (!done())
         {
             if ((int32_t)(deadline - NetTickCount()) <= 0)
