@@ -77,8 +77,7 @@ class LanScreensTest : public ::testing::Test
         for (const char *name : {OL_LAN_SELECT_PACKAGE, OL_LAN_NAME_PACKAGE, "UI_Main.fng", "UI_OLMAIN.fng",
                                  "UI_OLZJLogin.fng", "GarageMain.fng"})
             AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterOnlineScreens();
         InstallOnlineScreenLinks();
