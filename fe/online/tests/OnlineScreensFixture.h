@@ -147,8 +147,7 @@ class OnlineScreens : public ::testing::Test
                                  "UI_OL_WebOffer2.fng", "UI_OLMAIN.fng", "PC_OL_Lobby.fng", "UI_OL_WebOffer.fng",
                                  "UI_OL_News.fng", "UI_OL_Disconnect_BG.fng", "UI_OL_Disconnect.fng"})
             AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterOnlineScreens();
         InstallOnlineScreenLinks();
