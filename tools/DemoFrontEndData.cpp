@@ -1276,14 +1276,19 @@ void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureD
     use(textures);
 }
 
+void AddDemoDialogPackages(ChunkWriter &w)
+{
+    for (const char *dialog : kDemoDialogPackages)
+        AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+}
+
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
     UseDemoFrontEndTextures([&w](const std::vector<TextureDesc> &textures) {
         w.AlignNextChunk(16);
         WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
     });
-    for (const char *dialog : kDemoDialogPackages)
-        AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+    AddDemoDialogPackages(w);
     AddFEngPackageChunk(w, DemoButtonGridPackage(), false);
     AddFEngMovieRecordChunk(w, "attract", 100);
     for (const char *movie : {"blank", "zjlogo", "FMVOpening"})

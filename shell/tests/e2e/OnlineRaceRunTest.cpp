@@ -4,20 +4,18 @@
 // real clock does not replay an input script to the frame), the host a little
 // faster; each drives its two laps (the host's finish leaves the client racing
 // to its own), the race is over on both machines once both cars are in, both
-// rank the two cars in the same order, and the client's results of the race
-// reach the lobby object.
+// rank the two cars in the same order, the client's results of the race
+// reach the lobby object, and each game reports its peer traffic at the end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
-#include "shell/tests/e2e/BootOnlinePair.h"
-
-#include <unistd.h>
+#include "shell/tests/e2e/TwoGames.h"
 
 namespace
 {
@@ -39,6 +37,29 @@ void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote, i
     }
 }
 
+// A game's peer traffic of one record as its race report printed it.
+struct PeerCounts
+{
+    unsigned Sent = 0, SentBytes = 0, Received = 0, ReceivedBytes = 0;
+};
+using PeerTraffic = std::map<std::string, PeerCounts>;
+
+PeerTraffic ReadPeerTraffic(const std::string &out)
+{
+    PeerTraffic traffic;
+    const std::string head = "RACE REPORT: peer traffic ";
+    for (const std::string &line : LinesStarting(out, head))
+    {
+        const size_t name = head.size(), sent = line.find(" sent ", name);
+        if (sent == std::string::npos) continue;
+        PeerCounts c;
+        if (std::sscanf(line.c_str() + sent, " sent %u messages %u bytes received %u messages %u bytes", &c.Sent,
+                        &c.SentBytes, &c.Received, &c.ReceivedBytes) == 4)
+            traffic[line.substr(name, sent - name)] = c;
+    }
+    return traffic;
+}
+
 // The figures a report prints for the machine's own car (local) or the other machine's.
 std::string FiguresOf(const std::vector<Place> &places, bool local)
 {
@@ -49,14 +70,53 @@ std::string FiguresOf(const std::vector<Place> &places, bool local)
 
 TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheClientsResultReachesTheLobby)
 {
-    BootOnlinePair pair;
-    ASSERT_TRUE(pair.Prepare("online"));
-    ASSERT_TRUE(pair.Race({}, kBoundMs));
-    const std::string &hostText = pair.HostRun.Text, &clientText = pair.ClientRun.Text;
-    EXPECT_TRUE(pair.Listening) << "the host never listened";
-    ASSERT_TRUE(pair.HostRun.Ended && pair.ClientRun.Ended) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
-    EXPECT_EQ(pair.HostRun.Code, 0) << hostText;
-    EXPECT_EQ(pair.ClientRun.Code, 0) << clientText;
+    ProgramRunner host, client;
+    ASSERT_TRUE(host.Prepare("online-host"));
+    ASSERT_TRUE(client.Prepare("online-client"));
+    const std::vector<std::string> common = {"VX_TRACE=net", "VX_RACE_REPORT=1", "VX_VIRTUAL_CLOCK=0",
+                                             "VX_EXIT_AFTER_FRAMES=12000", OnlinePortSetting()};
+    const OnlinePair pair = StartOnlinePair(VX_DEMODRIVE_PATH, host, client, common);
+    const PlatformProcessId h = pair.Host, c = pair.Client;
+    ASSERT_GT(h, 0);
+    const bool listening = pair.Listening;
+    const std::string &hostOut = pair.HostOut, &clientOut = pair.ClientOut;
+    int hostCode = -1, clientCode = -1;
+    const bool hostEnded = PlatformWaitProcess(h, kBoundMs, &hostCode);
+    if (!hostEnded) PlatformSignalProcess(h, true);
+    const bool clientEnded = c > 0 && PlatformWaitProcess(c, hostEnded ? 20000 : 1000, &clientCode);
+    if (c > 0 && !clientEnded) PlatformSignalProcess(c, true);
+    const std::string hostText = ReadProgramOutput(hostOut), clientText = ReadProgramOutput(clientOut);
+    EXPECT_TRUE(listening) << "the host never listened";
+    ASSERT_TRUE(hostEnded && clientEnded) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+    EXPECT_EQ(hostCode, 0) << hostText;
+    EXPECT_EQ(clientCode, 0) << clientText;
+    PrintRunFigures("online race", pair, hostText, clientText);
+    // Each game reports its peer traffic at the race's end: messages both ways, and what one game
+    // sent of the car states is what the other received (the last ones may still be on the way).
+    const PeerTraffic hostTraffic = ReadPeerTraffic(hostText), clientTraffic = ReadPeerTraffic(clientText);
+    for (const PeerTraffic *t : {&hostTraffic, &clientTraffic})
+    {
+        ASSERT_EQ(t->count("Combined"), 1u) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+        const PeerCounts &all = t->at("Combined");
+        EXPECT_GT(all.Sent, 100u);
+        EXPECT_GT(all.Received, 100u);
+        EXPECT_GT(all.SentBytes, all.Sent);
+        EXPECT_GT(all.ReceivedBytes, all.Received);
+    }
+    const struct
+    {
+        const char *Id;
+        const PeerTraffic *From, *To;
+    } streams[] = {{"U_BI_CARSPAM", &clientTraffic, &hostTraffic},
+                   {"U_SC_CARSPAMCLOCKSYNC", &hostTraffic, &clientTraffic}};
+    for (const auto &stream : streams)
+    {
+        ASSERT_TRUE(stream.From->count(stream.Id) && stream.To->count(stream.Id)) << stream.Id;
+        const PeerCounts &from = stream.From->at(stream.Id), &to = stream.To->at(stream.Id);
+        EXPECT_GT(from.Sent, 100u) << stream.Id;
+        EXPECT_LE(to.Received, from.Sent) << stream.Id;
+        EXPECT_GE(to.Received + 5, from.Sent) << stream.Id;
+    }
 
     // The host, the faster driver, drives its laps; the race is over on both machines once both cars are in.
     EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;

@@ -1,16 +1,20 @@
 #pragma once
 // What the runs of two copies of the game side by side share: waiting on a
-// copy's output, stopping a copy, the files that hold a text, and the race
-// report's places as a copy printed them.
+// copy's output, stopping a copy, the files that hold a text, the boot race's
+// online pair and the figures a run prints, and the race report's places as a
+// copy printed them.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Process.h"
@@ -65,6 +69,75 @@ inline void Stop(PlatformProcessId pid)
         PlatformSignalProcess(pid, true);
         PlatformWaitProcess(pid, 2000, &code);
     }
+}
+
+// The boot race's online pair (two copies of the demo drive tool, VX_BOOT_ONLINE): the host
+// starts first; the client starts once the host listens, since a client first on the game port
+// (both on 127.0.0.1) would keep the host off it and call only itself.
+struct OnlinePair
+{
+    PlatformProcessId Host = -1, Client = -1;
+    std::string HostOut, ClientOut;
+    bool Listening = false;
+    Clock::time_point Started;
+};
+
+// Starts one game of the pair (the host, or the client calling 127.0.0.1) in its folder with the
+// common environment, its drive written to script in its folder; its output to out.
+inline PlatformProcessId StartOnlineGame(const std::string &driveProgram, const ProgramRunner &game, bool host,
+                                         const std::vector<std::string> &common, const std::string &out,
+                                         const std::string &script = "drive.inputscript")
+{
+    std::vector<std::string> env = common;
+    env.push_back(host ? "VX_BOOT_ONLINE=host" : "VX_BOOT_ONLINE=client");
+    if (!host) env.push_back("VX_BOOT_ONLINE_HOST=127.0.0.1");
+    return ProgramRunner::StartProgram(driveProgram, game.Base, game.Data, env, out, {},
+                                       {game.Base + "/" + script, "--online"});
+}
+
+inline OnlinePair StartOnlinePair(const std::string &driveProgram, const ProgramRunner &host,
+                                  const ProgramRunner &client, const std::vector<std::string> &common)
+{
+    OnlinePair pair;
+    pair.Started = Clock::now();
+    pair.HostOut = host.Base + "/host.txt";
+    pair.ClientOut = client.Base + "/client.txt";
+    pair.Host = StartOnlineGame(driveProgram, host, true, common, pair.HostOut);
+    if (pair.Host <= 0) return pair;
+    pair.Listening = WaitFor(pair.HostOut, "NET: peer host state 1", 30000);
+    pair.Client = StartOnlineGame(driveProgram, client, false, common, pair.ClientOut);
+    return pair;
+}
+
+// The game port of a run: one of its own, so that runs of two test programs at once do not meet.
+inline std::string OnlinePortSetting()
+{
+    return "VX_BOOT_ONLINE_PORT=" + std::to_string(30000 + (int)(getpid() % 20000));
+}
+
+// The lines of the output that start with the text.
+inline std::vector<std::string> LinesStarting(const std::string &out, const std::string &head)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, head.size(), head) == 0) lines.push_back(line);
+    return lines;
+}
+
+// What a run of the pair prints for the person who runs it: its wall time and each game's peer
+// traffic per message id as the game reported it at the race's end.
+inline void PrintRunFigures(const char *run, const OnlinePair &pair, const std::string &hostText,
+                            const std::string &clientText)
+{
+    const double wall = std::chrono::duration<double>(Clock::now() - pair.Started).count();
+    std::printf("%s: wall time %.1f s\n", run, wall);
+    const std::pair<const char *, const std::string *> games[2] = {{"host", &hostText}, {"client", &clientText}};
+    for (const auto &game : games)
+        for (const std::string &line : LinesStarting(*game.second, "RACE REPORT: peer traffic "))
+            std::printf("%s %s: %s\n", run, game.first, line.c_str() + std::strlen("RACE REPORT: "));
+    std::fflush(stdout);
 }
 
 struct Place

@@ -3,17 +3,13 @@
 // three games: a name on each listed row and none below, the column headers, the action tabs; the
 // filters' header and rows. Each frame is written as a PNG (into VX_SHOT_DIR, else the temporary
 // folder) for a look.
-#include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/online/tests/gl/OnlineGlFixture.h"
 
 #include "fe/online/OnlineLobbyRoom.h"
 #include "fe/online/OnlineMainMenu.h"
-#include "fe/online/OnlineScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
 #include "feng/FEDatabase.h"
 #include "feng/screens/FEScreenLinks.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/text/LocalisedText.h"
 #include "net/lib/LobbyClient.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetSortedList.h"
@@ -37,22 +33,12 @@ using shellgl::BrightIn;
 using shellgl::ColourIn;
 using shellgl::MeanIn;
 
-class OnlineLobbyRoomGlTest : public shellgl::ShellGlFixture
+class OnlineLobbyRoomGlTest : public onlinegl::OnlineGlFixture
 {
   protected:
     void SetUp() override
     {
-        ShellGlFixture::SetUp();
-        ChunkWriter w;
-        AddButtonsAndFonts(w);
-        for (const char *package : {OL_LOBBY_PACKAGE, OL_FILTERS_PACKAGE})
-            AddDemoFrontEndPackage(w, package);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        FEScreenClearRegistrations();
-        RegisterOnlineScreens();
-        InstallOnlineScreenLinks();
+        SetUpPages({OL_LOBBY_PACKAGE, OL_FILTERS_PACKAGE}, true);
         ASSERT_TRUE(StartTestSession());
         gLobbyGameLinks.GetPlayerName = [] { return "Me"; };
         ASSERT_EQ(LobbyGameRoom::Get().Start(), 0);
@@ -74,15 +60,10 @@ class OnlineLobbyRoomGlTest : public shellgl::ShellGlFixture
         shellgl::Frames(1);
         LobbyGameRoom::Get().Reset();
         EndTestSession();
-        FEScreenClearRegistrations();
-        ResetFEScreenLinks();
-        SetCurrentLanguage(-1);
-        Language.reset();
-        TheFEDatabase.GameMode = 0;
         SetOnlineMenuState(0);
         TrackInfoTable = nullptr;
         TrackInfoCount = 0;
-        ShellGlFixture::TearDown();
+        OnlineGlFixture::TearDown();
     }
     // The server's answer to the search in flight: three games, the second locked; the first and
     // the third on a listed track, as every game the game makes says, the second without one.

@@ -80,7 +80,7 @@ class ShowcaseCoverScreensGlTest : public shellgl::ShellGlFixture
         AddButtonsAndFonts(w);
         for (const char *package : {SHOWCASE_PREVIEW_PACKAGE, MAGAZINE_SELECT_PACKAGE})
             AddDemoFrontEndPackage(w, package);
-        for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         FEScreenClearRegistrations();
         RegisterShowcaseScreens();
