@@ -1,6 +1,7 @@
 #include "platform/Socket.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 static thread_local PlatformSocketError gLastError = PLATFORM_SOCKET_OK;
+static std::atomic<int> gSocketUses;
 
 static PlatformSocketError MapErrno(int e)
 {
@@ -66,6 +68,7 @@ PlatformSocket PlatformSocketOpen(int kind)
         gLastError = PLATFORM_SOCKET_OTHER;
         return PLATFORM_SOCKET_NONE;
     }
+    if (fd >= 0) gSocketUses.fetch_add(1, std::memory_order_relaxed);
     if (fd < 0)
     {
         gLastError = MapErrno(errno);
@@ -133,6 +136,7 @@ PlatformSocket PlatformSocketAccept(PlatformSocket s, void *address, int *length
         gLastError = MapErrno(errno);
         return PLATFORM_SOCKET_NONE;
     }
+    gSocketUses.fetch_add(1, std::memory_order_relaxed);
     if (length != nullptr) *length = (int)size;
     gLastError = PLATFORM_SOCKET_OK;
     return fd;
@@ -199,6 +203,7 @@ PlatformSocketError PlatformSocketLastError()
 
 bool PlatformResolveHost(const char *name, uint32_t *address)
 {
+    gSocketUses.fetch_add(1, std::memory_order_relaxed);
     addrinfo hints;
     std::memset(&hints, 0, sizeof(hints));
     hints.ai_family = AF_INET;
@@ -208,4 +213,9 @@ bool PlatformResolveHost(const char *name, uint32_t *address)
     *address = ntohl(in->sin_addr.s_addr);
     freeaddrinfo(list);
     return true;
+}
+
+int PlatformSocketUses()
+{
+    return gSocketUses.load(std::memory_order_relaxed);
 }

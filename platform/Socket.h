@@ -70,3 +70,9 @@ PlatformSocketError PlatformSocketLastError();
 
 // Resolves a host name, blocking; the first IPv4 address in host order.
 bool PlatformResolveHost(const char *name, uint32_t *address);
+
+// How often this process has reached the network through the system: sockets
+// opened or accepted, and host names resolved (the resolver opens sockets of
+// its own). A run that must stay off the network (a recording played back)
+// shows it by a count of 0.
+int PlatformSocketUses();

@@ -32,6 +32,7 @@
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
 #include "base/core/SysThread.h"
+#include "base/core/SysTrace.h"
 #include "base/core/SysTicks.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
@@ -84,6 +85,7 @@
 #include "physics/PhysicsLinks.h"
 #include "platform/Input.h"
 #include "platform/Process.h"
+#include "platform/Socket.h"
 #include "platform/WindowInput.h"
 #include "net/OnlinePeerLinks.h"
 #include "shell/BootOnline.h"
@@ -442,6 +444,8 @@ void ShutdownPlatform()
     ReleaseAllSkeletons();
     CareerSaveData::DestroyGlobal();
     eShutdownEngine();
+    // What the run took from the network: a played-back recording takes nothing.
+    SysTracePrint(SYS_TRACE_NET, "NET: socket uses %d\n", PlatformSocketUses());
     EndJoylog();
     bShutdownFiles();
 }

@@ -153,9 +153,13 @@ CommTransport *GmUtilPoll(GmUtil *gmutil)
     return t;
 }
 
+// The transports' teardown (a connected one's goodbye on its own clock) is
+// theirs, not the game's: it stays off a recording, which a played-back run,
+// with no transports, could not follow.
 void GmUtilReset(GmUtil *gmutil)
 {
     if (gmutil == nullptr) return;
+    NetUnrecorded unrecorded;
     for (GmUtilEntry &e : gmutil->Entries) DropEntry(&e);
     ReleaseLanDirectories(gmutil);
     gmutil->Flags = 0;

@@ -15,7 +15,7 @@ static int NeutralBytes(int result, void *, int)
     return result;
 }
 
-NetRecordLinks gNetRecordLinks = {NeutralPlayback, NeutralValue, NeutralBytes};
+thread_local NetRecordLinks gNetRecordLinks = {NeutralPlayback, NeutralValue, NeutralBytes};
 
 void NetResetRecordLinks()
 {

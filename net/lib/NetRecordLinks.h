@@ -19,7 +19,11 @@ struct NetRecordLinks
     int (*Bytes)(int result, void *data, int capacity);
 };
 
-extern NetRecordLinks gNetRecordLinks;
+// Each thread has its own links, neutral until set: the game sets its thread's,
+// and the reads of every other thread (the idle thread servicing transports, a
+// lookup's thread) stay live and off the recording, which could not repeat
+// when they come.
+extern thread_local NetRecordLinks gNetRecordLinks;
 
 inline bool NetRecordPlayback()
 {
@@ -36,7 +40,7 @@ inline int NetRecordBytes(int result, void *data, int capacity)
     return gNetRecordLinks.Bytes(result, data, capacity);
 }
 
-// The neutral links: no playback, live values.
+// The neutral links on this thread: no playback, live values.
 void NetResetRecordLinks();
 
 // Keeps the reads made while it lives out of a recording: an owner that

@@ -3,11 +3,11 @@
 // connection is up, and single messages move through it.
 #include "net/lib/GameLink.h"
 #include "net/lib/GmUtil.h"
+#include "net/lib/NetClock.h"
 #include "net/lib/NetLibrary.h"
 #include "net/peer/PeerMessages.h"
 #include "net/peer/PeerSession.h"
 
-#include "base/bRandom.h"
 #include "platform/Thread.h"
 #include "runstate/FrameClock.h"
 
@@ -124,13 +124,15 @@ static void Destroy(void *connection, void *link)
 }
 
 // A second for the transports to send what is owed before the links go:
-// the window keeps being served and the network library its idle work.
+// the window keeps being served and the network library its idle work. The
+// second is the network library's tick, which a recording holds: a played-back
+// run lingers the recorded rounds, however long its own rounds take.
 static void Linger()
 {
-    const unsigned int start = bGetTicker();
+    const uint32_t start = NetTickCount();
     for (int round = 0; round < PEER_LINGER_ROUNDS; round++)
     {
-        if (bGetTickerDifferenceToNow(start) > (float)PEER_LINGER_MS) break;
+        if (NetTickCount() - start > (uint32_t)PEER_LINGER_MS) break;
         if (gPeerConnectionLinks.PumpWindow != nullptr) gPeerConnectionLinks.PumpWindow();
         NetIdle();
         PlatformSleep(1);

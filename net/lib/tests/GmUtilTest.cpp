@@ -225,20 +225,35 @@ static bool ReceiveWithin(GameLink *link, GmUtil *pumped, LinkMessageRecord *r, 
     return false;
 }
 
+// A host slot and a client on this machine, paired over a free loopback port (the client's own
+// port is the host's: taken, so the client binds any free one); callers check HasFatalFailure.
+struct LoopbackPair
+{
+    GmUtil *Slot = nullptr;
+    GmUtil *Client = nullptr;
+    GameLink *HostLink = nullptr;
+    GameLink *ClientLink = nullptr;
+
+    void Open()
+    {
+        const uint16_t port = FreeLoopbackPort(PLATFORM_SOCKET_DATAGRAM, 1);
+        ASSERT_NE(port, 0);
+        char name[18];
+        UdpConnectionName(name, "AUTH of this game", 17);
+        Slot = NetOpenConnection("$7f000001", port, true, name);
+        ASSERT_NE(Slot, nullptr);
+        ASSERT_TRUE(NetConnectToHost("$7f000001", port, name, &Client));
+        ASSERT_TRUE(WaitForLinks(Slot, Client, &HostLink, &ClientLink, 5000));
+    }
+};
+
 TEST(GmUtil, AHostSlotAndAClientOnOneMachinePairAndCarryMessagesBothWays)
 {
-    // The client's own port is the host's: taken, so the client binds any free one.
-    const uint16_t port = FreeLoopbackPort(PLATFORM_SOCKET_DATAGRAM, 1);
-    ASSERT_NE(port, 0);
-    char name[18];
-    UdpConnectionName(name, "AUTH of this game", 17);
-    GmUtil *slot = NetOpenConnection("$7f000001", port, true, name);
-    GmUtil *client = nullptr;
-    ASSERT_NE(slot, nullptr);
-    ASSERT_TRUE(NetConnectToHost("$7f000001", port, name, &client));
-    GameLink *hostLink = nullptr;
-    GameLink *clientLink = nullptr;
-    ASSERT_TRUE(WaitForLinks(slot, client, &hostLink, &clientLink, 5000));
+    LoopbackPair pair;
+    pair.Open();
+    if (HasFatalFailure()) return;
+    GmUtil *slot = pair.Slot, *client = pair.Client;
+    GameLink *hostLink = pair.HostLink, *clientLink = pair.ClientLink;
     EXPECT_EQ(GameLinkStatus(clientLink)->Usable, 1);
     EXPECT_EQ(GameLinkStatus(hostLink)->Usable, 1);
     EXPECT_EQ(NetLinkSend(clientLink, "hello host", 10, true), 36);
@@ -260,6 +275,28 @@ TEST(GmUtil, AHostSlotAndAClientOnOneMachinePairAndCarryMessagesBothWays)
     GameLinkDestroy(hostLink);
     GmUtilDestroy(client);
     GmUtilDestroy(slot);
+}
+
+// Tearing a live connection down is the transports' own business (a connected
+// one says goodbye on its clock): none of it reaches the recording, which a
+// played-back run, with no transports to tear down, could not follow.
+TEST(GmUtil, TearingDownALiveConnectionLeavesTheRecordingAsItWas)
+{
+    MemoryTapeRecord();
+    LoopbackPair pair;
+    pair.Open();
+    if (HasFatalFailure())
+    {
+        NetResetRecordLinks();
+        return;
+    }
+    GameLinkDestroy(pair.ClientLink);
+    GameLinkDestroy(pair.HostLink);
+    const size_t values = gMemoryTape.Values.size();
+    GmUtilDestroy(pair.Client);
+    GmUtilDestroy(pair.Slot);
+    EXPECT_EQ(gMemoryTape.Values.size(), values);
+    NetResetRecordLinks();
 }
 
 TEST(GmUtil, APlayedBackConnectionStartsNoTransportAndPollsAsRecorded)

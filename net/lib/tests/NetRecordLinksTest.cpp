@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 struct NetRun
@@ -67,4 +69,49 @@ TEST(NetRecordLinks, TicksAndReceivesPlayBackWithNoSocketOpened)
     EXPECT_EQ(played.Results, recorded.Results);
     EXPECT_EQ(played.Data, recorded.Data);
     EXPECT_EQ(gMemoryTape.Read, gMemoryTape.Values.size());  // every recorded read was taken, in order
+}
+
+// The links are the installing thread's: a read on another thread (the idle thread servicing a
+// transport, a lookup's thread) answers live and leaves the recording as it was, both while it is
+// recorded and while it plays back, since a played-back run has no such thread to repeat it.
+TEST(NetRecordLinks, ReadsOnAnotherThreadStayOffTheRecording)
+{
+    struct Read
+    {
+        const char *What;
+        uint32_t (*Take)();
+    };
+    const Read reads[] = {{"the tick", NetTickCount}, {"the calendar clock", NetClockSeconds}};
+    // A recorded value neither clock gives live.
+    const uint32_t kRecorded = 7;
+    for (const bool playing : {false, true})
+    {
+        MemoryTapeRecord();
+        gMemoryTape.Values.assign(4, kRecorded);
+        if (playing) MemoryTapePlay();
+        bool otherPlays = true;
+        std::thread([&] { otherPlays = NetRecordPlayback(); }).join();
+        EXPECT_FALSE(otherPlays) << "another thread never plays back";
+        EXPECT_EQ(NetRecordPlayback(), playing);
+        for (const Read &read : reads)
+        {
+            SCOPED_TRACE(std::string(read.What) + (playing ? ", played back" : ", recorded"));
+            const size_t values = gMemoryTape.Values.size(), taken = gMemoryTape.Read;
+            uint32_t other = kRecorded;
+            std::thread([&] { other = read.Take(); }).join();
+            EXPECT_NE(other, kRecorded) << "another thread's read is the live one";
+            EXPECT_EQ(gMemoryTape.Values.size(), values);
+            EXPECT_EQ(gMemoryTape.Read, taken);
+            // The installing thread's read is on the recording, or taken from it.
+            const uint32_t own = read.Take();
+            if (playing)
+            {
+                EXPECT_EQ(own, kRecorded);
+                EXPECT_EQ(gMemoryTape.Read, taken + 1);
+            }
+            else
+                EXPECT_EQ(gMemoryTape.Values.size(), values + 1);
+        }
+    }
+    NetResetRecordLinks();
 }

@@ -4,6 +4,7 @@
 #include "PeerTestSupport.h"
 
 #include "net/lib/NetLibrary.h"
+#include "net/lib/NetRecordLinks.h"
 #include "net/lib/UdpConnectionName.h"
 #include "net/peer/PeerSession.h"
 #include "runstate/FrameClock.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace peertest;
@@ -128,6 +130,56 @@ TEST(PeerSessionNetworkTest, LingeringServesTheWindowForASecond)
     EXPECT_GE(ms, 1000);
     EXPECT_LT(ms, 3000);
     EXPECT_GT(gPumps, 10);
+    std::memset((void *)&gPeerConnectionLinks, 0, sizeof(gPeerConnectionLinks));
+}
+
+// A tape of the network library's recorded reads, for the lingering below.
+struct LingerTape
+{
+    std::vector<uint32_t> Values;
+    size_t Read = 0;
+    size_t AskedPastEnd = 0;
+    bool Playing = false;
+};
+LingerTape gTape;
+
+// A recorded linger plays back the recorded rounds, however long the played-back rounds take:
+// its second is the recorded tick, not the live clock.
+TEST(PeerSessionNetworkTest, APlayedBackLingerServesTheWindowTheRecordedRounds)
+{
+    PeerInstallGameConnections("#0123456789abcdef");
+    gTape = LingerTape();
+    gNetRecordLinks = {[] { return gTape.Playing; },
+                       [](uint32_t live) {
+                           if (!gTape.Playing)
+                           {
+                               gTape.Values.push_back(live);
+                               return live;
+                           }
+                           if (gTape.Read < gTape.Values.size()) return gTape.Values[gTape.Read++];
+                           gTape.AskedPastEnd++;
+                           return 0u;
+                       },
+                       [](int result, void *, int) { return result; }};
+    gPumps = 0;
+    gPeerConnectionLinks.PumpWindow = []() { gPumps++; };
+    gPeerConnectionLinks.Linger();
+    const int recordedPumps = gPumps;
+    ASSERT_GT(recordedPumps, 10);
+    ASSERT_FALSE(gTape.Values.empty());
+
+    // Played back with rounds three times slower than the recorded ones.
+    gTape.Playing = true;
+    gPumps = 0;
+    gPeerConnectionLinks.PumpWindow = []() {
+        gPumps++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    };
+    gPeerConnectionLinks.Linger();
+    EXPECT_EQ(gPumps, recordedPumps);
+    EXPECT_EQ(gTape.Read, gTape.Values.size()) << "every recorded read taken";
+    EXPECT_EQ(gTape.AskedPastEnd, 0u);
+    NetResetRecordLinks();
     std::memset((void *)&gPeerConnectionLinks, 0, sizeof(gPeerConnectionLinks));
 }
 

@@ -20,11 +20,15 @@
 // (VX_INPUT_SCRIPT, a front end's walk to an online or LAN race) plays the
 // menus, the driver drives the race from its start (after HOLD frames standing
 // on the grid, default 0) at the online pace of the other mode's host, and the
-// script plays on after the laps; the run ends when the game quits.
+// script plays on after the laps; the run ends when the game quits. A run that
+// plays a joylog back ("ReplayJoylog.jlg" in the folder, VX_JOYLOG=1) takes its
+// pad from the log: the driver only looks on, and its drive, written as ever,
+// is the recorded run's when the playback keeps in step.
 #include "platform/Input.h"
 #include "base/StringHash.h"
 #include "race/coordinator/Player.h"
 #include "race/online/OnlineRaceManager.h"
+#include "race/replay/Joylog.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceSession.h"
@@ -50,6 +54,18 @@ static const int kDriveEvery = 5;
 static const int kLaps = 2;
 // The online client's pace: a little below the host's racing pace.
 static const DemoDrivePace kOnlineClientPace = {31.0f, 21.0f};
+
+// A run that plays a joylog back takes its pad from the log: the driver only
+// looks on (its changes would be dropped all the same), and the run ends as
+// the recorded one did.
+static bool sPlayingBack;
+
+// Queues the driver's pad changes for the script frame.
+static void QueuePad(long frame, const std::vector<DemoPadChange> &changes)
+{
+    if (sPlayingBack) return;
+    for (const DemoPadChange &c : changes) InputScriptQueue((uint32_t)frame, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+}
 
 static bool WriteText(const char *path, const std::string &text)
 {
@@ -85,7 +101,7 @@ static void StepLeg(CareerLeg &leg, bool release)
         release ? leg.Driver.Release(frame)
                 : leg.Driver.Step(frame, *car->GetPosition(), car->GetForwardVector(), *car->GetVelocity(), others);
     if (release) leg.Done = true;
-    for (const DemoPadChange &c : changes) InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+    QueuePad(next, changes);
 }
 
 // The career: the script's screens with free roam's drive into the circuit event's start zone (from
@@ -99,6 +115,7 @@ static int DriveCareer(int argc, char **argv)
     setenv("VX_RENDER_DEVICE", "record", 0);
     setenv("VX_EXIT_AFTER_FRAMES", "40000", 0);
     InitGame(argc, argv);
+    sPlayingBack = JoylogIsPlaying();
     ChooseFirstGameFlowStep();
     CareerLeg roam, race(kDemoCareerRacePace);
     const uint32_t eventZone = bStringHash(kDemoCareerEventZone);
@@ -130,10 +147,9 @@ static int DriveCareer(int argc, char **argv)
             if (player != nullptr && player->careerZone != nullptr && player->careerZone->Key == eventZone)
             {
                 // In the event's start zone: the sticks let go and the engage key pressed.
-                for (const DemoPadChange &c : leg->Driver.Release(frame))
-                    InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
-                InputScriptQueue((uint32_t)next, 1, INPUT_SCRIPT_KEY, kDemoCareerEngageKey, 1);
-                InputScriptQueue((uint32_t)next + 2, 1, INPUT_SCRIPT_KEY, kDemoCareerEngageKey, 0);
+                QueuePad(next, leg->Driver.Release(frame));
+                if (!sPlayingBack) InputScriptQueue((uint32_t)next, 1, INPUT_SCRIPT_KEY, kDemoCareerEngageKey, 1);
+                if (!sPlayingBack) InputScriptQueue((uint32_t)next + 2, 1, INPUT_SCRIPT_KEY, kDemoCareerEngageKey, 0);
                 engageFrame = frame;
                 leg->Done = true;
                 std::printf("vexorun-demodrive: the event's start zone reached %d frames after free roam's start\n", frame);
@@ -172,6 +188,7 @@ static int DriveThroughMenus(int argc, char **argv)
     }
     setenv("VX_BOOT_TO_RACE", "0", 1);
     InitGame(argc, argv);
+    sPlayingBack = JoylogIsPlaying();
     ChooseFirstGameFlowStep();
     DemoRaceDriver driver(kDemoCareerRacePace);
     long goEnd = -1;
@@ -211,8 +228,7 @@ static int DriveThroughMenus(int argc, char **argv)
             std::printf("vexorun-demodrive: %s by frame %d after the start\n",
                         over ? "the online race was over" : "the laps driven", frame);
         }
-        for (const DemoPadChange &c : changes)
-            InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+        QueuePad(next, changes);
     } while (ExitState != EXIT_STATE_QUIT);
     ShutdownPlatform();
     if (!done)
@@ -259,6 +275,7 @@ int main(int argc, char **argv)
     setenv("VX_EXIT_AFTER_FRAMES", frontEnd ? "24000" : "16000", 0);
 
     InitGame(argc, argv);
+    sPlayingBack = JoylogIsPlaying();
     ChooseFirstGameFlowStep();
 
     const char *role = std::getenv("VX_BOOT_ONLINE");
@@ -308,8 +325,7 @@ int main(int argc, char **argv)
         // first, or the other machine left): the drive stops there.
         if (online && TheOnlineRaceManager.State == ONLINE_STATE_OVER)
         {
-            for (const DemoPadChange &c : driver.Release(frame))
-                InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+            QueuePad(next, driver.Release(frame));
             done = true;
             std::printf("vexorun-demodrive: the online race was over by frame %d after the start\n", frame);
             continue;
@@ -324,8 +340,7 @@ int main(int argc, char **argv)
             done = true;
             std::printf("vexorun-demodrive: two laps driven by frame %d after the start\n", frame);
         }
-        for (const DemoPadChange &c : changes)
-            InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
+        QueuePad(next, changes);
     } while (ExitState != EXIT_STATE_QUIT);
 
     const bool written = WriteText(argv[1], frontEnd ? BuildDemoFrontEndInputScript(driver.Changes())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "shell/tests/e2e/JoylogRecords.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 
 namespace
@@ -97,40 +98,6 @@ TEST_F(ReplayRunTest, TheDemoLogBootsPastTheFrontEndAndPlaybackEndsWithTheLog)
     EXPECT_LT(report, boot.find("state GAMEFLOW_STATE_LOADING_REGION")) << "playback ended with the start-up block";
     EXPECT_EQ(boot.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
     EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a played-back run records nothing";
-}
-
-// The records of a joylog that playback reads (the printed text is stepped
-// over), and of them the frames' time steps.
-struct LogCounts
-{
-    int Values = 0;
-    int TimeSteps = 0;
-};
-LogCounts CountLogValues(const std::string &log)
-{
-    LogCounts counts;
-    for (size_t at = 0; at < log.size(); at += 1 + ((uint8_t)log[at] >> 4))
-    {
-        const int channel = (uint8_t)log[at] & 15;
-        if (channel >= 11 && channel <= 13) continue;
-        counts.Values++;
-        if (channel == 3) counts.TimeSteps++;
-    }
-    return counts;
-}
-
-// The output without the joylog's report of the playback.
-std::string WithoutJoylogReport(const std::string &output)
-{
-    std::string kept;
-    for (size_t at = 0; at < output.size();)
-    {
-        size_t end = output.find('\n', at);
-        end = end == std::string::npos ? output.size() : end + 1;
-        if (output.compare(at, 8, "joylog: ") != 0) kept.append(output, at, end - at);
-        at = end;
-    }
-    return kept;
 }
 
 TEST_F(ReplayRunTest, ARecordedFrontEndRunPlaysBackInStepToItsLastFrame)

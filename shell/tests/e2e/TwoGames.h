@@ -82,23 +82,30 @@ struct OnlinePair
     Clock::time_point Started;
 };
 
+// Starts one game of the pair (the host, or the client calling 127.0.0.1) in its folder with the
+// common environment, its drive written to script in its folder; its output to out.
+inline PlatformProcessId StartOnlineGame(const std::string &driveProgram, const ProgramRunner &game, bool host,
+                                         const std::vector<std::string> &common, const std::string &out,
+                                         const std::string &script = "drive.inputscript")
+{
+    std::vector<std::string> env = common;
+    env.push_back(host ? "VX_BOOT_ONLINE=host" : "VX_BOOT_ONLINE=client");
+    if (!host) env.push_back("VX_BOOT_ONLINE_HOST=127.0.0.1");
+    return ProgramRunner::StartProgram(driveProgram, game.Base, game.Data, env, out, {},
+                                       {game.Base + "/" + script, "--online"});
+}
+
 inline OnlinePair StartOnlinePair(const std::string &driveProgram, const ProgramRunner &host,
                                   const ProgramRunner &client, const std::vector<std::string> &common)
 {
     OnlinePair pair;
     pair.Started = Clock::now();
-    std::vector<std::string> hostEnv = common, clientEnv = common;
-    hostEnv.push_back("VX_BOOT_ONLINE=host");
-    clientEnv.push_back("VX_BOOT_ONLINE=client");
-    clientEnv.push_back("VX_BOOT_ONLINE_HOST=127.0.0.1");
     pair.HostOut = host.Base + "/host.txt";
     pair.ClientOut = client.Base + "/client.txt";
-    pair.Host = ProgramRunner::StartProgram(driveProgram, host.Base, host.Data, hostEnv, pair.HostOut, {},
-                                            {host.Base + "/drive.inputscript", "--online"});
+    pair.Host = StartOnlineGame(driveProgram, host, true, common, pair.HostOut);
     if (pair.Host <= 0) return pair;
     pair.Listening = WaitFor(pair.HostOut, "NET: peer host state 1", 30000);
-    pair.Client = ProgramRunner::StartProgram(driveProgram, client.Base, client.Data, clientEnv, pair.ClientOut,
-                                              {}, {client.Base + "/drive.inputscript", "--online"});
+    pair.Client = StartOnlineGame(driveProgram, client, false, common, pair.ClientOut);
     return pair;
 }
 
