@@ -54,6 +54,7 @@ password=Grid2Lap
 settings_key='Software\ZJ Games\Quorvane Halvenmoor 2 Demo'
 redirector=
 if [ -z "$mode" ]; then
+  mkdir -p "$work/lobby"
   "$server" --init "$work/lobby" >/dev/null
   for account in RACERA RACERB; do
     echo "$password" | "$server" --data "$work/lobby" --add-account "$account" >/dev/null

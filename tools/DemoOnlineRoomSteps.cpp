@@ -25,16 +25,18 @@ void AppendDemoHostGame(std::vector<DemoOnlinePage> &pages)
     pages.push_back({"ollobby", {{60, kAccept, nullptr, "create a game: the race set-up"}}});
     pages.push_back({"modeselect", {{60, kAccept, nullptr, "the circuit"}}});
     pages.push_back({"fe:UI_QRTrackSelect.fng", {{140, kAccept, nullptr, "the first track: the demo circuit"}}});
-    // The rows: password (the two password rows after it stay off), laps, players, collisions,
-    // race breaker; accept on a row other than a password's confirms the room.
+    // The rows: password (the two password rows after it stay off), laps (3, down to kind 0's
+    // least of 2), players (4, down to 2), collisions, race breaker. The page starts on its done
+    // button below the rows: up reaches the last row. Accept on a row other than a password's
+    // confirms the room.
     pages.push_back({"modeoptions",
-                     {{60, DEMO_HAT_DOWN, nullptr, "laps"},
-                      {90, DEMO_HAT_LEFT, nullptr, "two laps"},
-                      {120, DEMO_HAT_DOWN, nullptr, "players"},
-                      {150, DEMO_HAT_LEFT, nullptr, "five players"},
-                      {180, DEMO_HAT_LEFT, nullptr, "four players"},
-                      {210, DEMO_HAT_LEFT, nullptr, "three players"},
-                      {240, DEMO_HAT_LEFT, nullptr, "two players"},
+                     {{60, DEMO_HAT_UP, nullptr, "up from the done button: the race breaker"},
+                      {90, DEMO_HAT_UP, nullptr, "collisions"},
+                      {120, DEMO_HAT_UP, nullptr, "players"},
+                      {150, DEMO_HAT_LEFT, nullptr, "three players"},
+                      {180, DEMO_HAT_LEFT, nullptr, "two players"},
+                      {210, DEMO_HAT_UP, nullptr, "laps"},
+                      {240, DEMO_HAT_LEFT, nullptr, "two laps"},
                       {300, kAccept, nullptr, "done: the game room, where the game is made"}}});
     pages.push_back({"gameroom", {}});
     // Up from the player rows reaches the button row above them (and stays there).
