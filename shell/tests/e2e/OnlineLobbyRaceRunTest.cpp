@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,38 @@ std::string After(const std::string &out, const std::string &marker)
     return out.substr(from, out.find('\n', from) - from);
 }
 
+// Waits for A's result table; false after the bound, or at once when B's race link gave up (its
+// peer session back in state 0 after it had opened, before any result).
+bool WaitForRace(const std::string &aOut, const std::string &bOut)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kRaceMs * kSanitizerSlowdown);
+    while (Clock::now() < end)
+    {
+        if (ReadProgramOutput(aOut).find("RACE REPORT: place 2") != std::string::npos) return true;
+        const std::string b = ReadProgramOutput(bOut);
+        const size_t opened = b.find("NET: peer client state 1");
+        const size_t reset = opened != std::string::npos ? b.find("NET: peer client state 0", opened) : opened;
+        if (reset != std::string::npos && b.find("RACE REPORT: place", opened) == std::string::npos) return false;
+        usleep(100 * 1000);
+    }
+    return false;
+}
+
+// The output's lines that start with one of the prefixes.
+std::string LinesWith(const std::string &out, const std::vector<std::string> &prefixes)
+{
+    std::istringstream in(out);
+    std::string line, kept;
+    while (std::getline(in, line))
+        for (const std::string &p : prefixes)
+            if (line.compare(0, p.size(), p) == 0)
+            {
+                kept += line + "\n";
+                break;
+            }
+    return kept;
+}
+
 // A game set up for the pair: its data folder with the server's authority, its settings naming
 // the server.
 bool PrepareGame(ProgramRunner &game, const char *tag, const std::string &serverFolder, uint16_t redirector)
@@ -153,7 +186,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
         handedA = ready && WaitFor(aOut, "NET: play: host, AUTH ", 30000);
         handedB = handedA && WaitFor(bOut, "NET: play: client, AUTH ", 10000);
         closed = handedB && WaitUntilClosed(lobby.LobbyPort, 10000);
-        raced = closed && WaitFor(aOut, "RACE REPORT: place 2", kRaceMs) && WaitFor(bOut, "RACE REPORT: place 2", 30000);
+        raced = closed && WaitForRace(aOut, bOut) && WaitFor(bOut, "RACE REPORT: place 2", 30000);
     }
     lobby.ReadOutput();
     const std::string aText = ReadProgramOutput(aOut);
@@ -205,7 +238,9 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
         Stop(pb);
         Stop(pa);
         GTEST_SKIP() << "blocked: after the hand-over the peer session does not connect B to A, so the race, "
-                        "its results and the rank reports are not reached";
+                        "its results and the rank reports are not reached\nA\n"
+                     << LinesWith(aText, {"NET:", "PRE-RACE", "GAME ROOM: hand"}) << "B\n"
+                     << LinesWith(bText, {"NET:", "PRE-RACE", "GAME ROOM: hand"});
     }
     // The race: one finishing order on both machines, A first by a clear margin, each car's time the
     // same on both within one frame.
