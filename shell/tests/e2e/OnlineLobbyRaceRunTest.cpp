@@ -86,6 +86,19 @@ std::string After(const std::string &out, const std::string &marker)
     return out.substr(from, out.find('\n', from) - from);
 }
 
+// The two games' processes, stopped when the test leaves its scope.
+struct Running
+{
+    PlatformProcessId A = -1, B = -1;
+    void StopBoth()
+    {
+        Stop(B);
+        Stop(A);
+        A = B = -1;
+    }
+    ~Running() { StopBoth(); }
+};
+
 // Waits for A's result table; false after the bound, or at once when B's race link gave up (its
 // peer session back in state 0 after it had opened, before any result).
 bool WaitForRace(const std::string &aOut, const std::string &bOut)
@@ -168,7 +181,9 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
     bEnv.push_back("VX_INPUT_SCRIPT=DemoOnlineJoin.inputscript");
     const std::string aOut = a.Base + "/a.txt", bOut = b.Base + "/b.txt";
 
-    const PlatformProcessId pa = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, a.Base, a.Data, aEnv, aOut, {},
+    // Both games are stopped however the test ends (a failed assertion returns at once).
+    Running games;
+    const PlatformProcessId pa = games.A = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, a.Base, a.Data, aEnv, aOut, {},
                                                              {a.Base + "/race.inputscript", "--menus"});
     ASSERT_GT(pa, 0);
     // B starts once A's game stands in the lobby: B's lobby room lists it at once.
@@ -178,7 +193,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
     int connectedBefore = -1;
     if (created)
     {
-        pb = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, b.Base, b.Data, bEnv, bOut, {},
+        pb = games.B = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, b.Base, b.Data, bEnv, bOut, {},
                                          {b.Base + "/race.inputscript", "--menus", kJoinerHold});
         ready = pb > 0 && WaitFor(bOut, "GAME ROOM: own ready bit seen", kStepMs);
         // Both games and the server's ends of their lobby connections.
@@ -235,8 +250,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
 
     if (!raced)
     {
-        Stop(pb);
-        Stop(pa);
+        games.StopBoth();
         GTEST_SKIP() << "blocked: after the hand-over the peer session does not connect B to A, so the race, "
                         "its results and the rank reports are not reached\nA\n"
                      << LinesWith(aText, {"NET:", "PRE-RACE", "GAME ROOM: hand"}) << "B\n"
@@ -269,8 +283,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
         auth = After(lobby.ReadOutput(), "result of game ");
         if (auth.empty()) usleep(200 * 1000);
     }
-    Stop(pb);
-    Stop(pa);
+    games.StopBoth();
     ASSERT_FALSE(auth.empty()) << lobby.Printed;
     auth = auth.substr(0, auth.find(' '));
     EXPECT_EQ(auth.compare(0, 8, aPlay.substr(0, 8)), 0) << auth << " " << aPlay;
