@@ -218,7 +218,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
                                  "LOBBY ROOM: up"})
             EXPECT_NE(text->find(step), std::string::npos) << step << "\n" << *text;
     for (const char *login : {"login of RACERA", "login of RACERB", "RACERA plays as RACERA",
-                              "RACERB plays as RACERB", "RACERA made the game", "RACERA started the game"})
+                              "RACERB plays as RACERB", "RACERA made the game"})
         EXPECT_NE(lobby.Printed.find(login), std::string::npos) << login << "\n" << lobby.Printed;
     const std::string listed = After(bText, "LOBBY ROOM: game ");
     ASSERT_FALSE(listed.empty()) << bText;
@@ -234,6 +234,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
     EXPECT_EQ(connectedBefore, 4) << both;
     ASSERT_TRUE(handedA) << both;
     ASSERT_TRUE(handedB) << both;
+    EXPECT_NE(lobby.Printed.find("RACERA started the game"), std::string::npos) << lobby.Printed;
     const std::string aPlay = After(aText, "NET: play: host, AUTH "), bPlay = After(bText, "NET: play: client, AUTH ");
     EXPECT_NE(aPlay.find(", SEED "), std::string::npos) << aPlay;
     EXPECT_EQ(aPlay, bPlay);
