@@ -103,6 +103,20 @@ static int Initialise(const char *folder, uint32_t listen)
     return 0;
 }
 
+// DIR's database, which --init made; null (the reason printed) when there is none. Opening never
+// makes one here: a mistyped folder must not get an empty database.
+static LobbyDatabase *OpenExistingDatabase(const char *folder)
+{
+    char path[1024];
+    std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
+    if (access(path, F_OK) != 0)
+    {
+        std::fprintf(stderr, "vexorun-lobby: %s holds no database (run --init first)\n", folder);
+        return nullptr;
+    }
+    return LobbyDatabaseOpen(path);
+}
+
 // Adds the account NAME with the password on standard input's first line.
 // The form the game sends is checked the same way; the mail address is a
 // placeholder no mail goes to.
@@ -140,14 +154,7 @@ static int AddAccount(const char *folder, const char *name)
         return 1;
     }
     if (!made) return 1;
-    char path[1024];
-    std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
-    if (access(path, F_OK) != 0)
-    {
-        std::fprintf(stderr, "vexorun-lobby: %s holds no database (run --init first)\n", folder);
-        return 1;
-    }
-    LobbyDatabase *db = LobbyDatabaseOpen(path);
+    LobbyDatabase *db = OpenExistingDatabase(folder);
     if (db == nullptr) return 1;
     const LobbyDatabaseResult added = LobbyDatabaseAddAccount(db, account);
     LobbyDatabaseClose(db);
@@ -180,14 +187,7 @@ static void RaceTypeCounters(LobbyDatabase *db, int64_t persona, int raceType, l
 // Prints the all-time rankings of DIR's database, each race type's entries most points first.
 static int PrintRankings(const char *folder)
 {
-    char path[1024];
-    std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
-    if (access(path, F_OK) != 0)
-    {
-        std::fprintf(stderr, "vexorun-lobby: %s holds no database (run --init first)\n", folder);
-        return 1;
-    }
-    LobbyDatabase *db = LobbyDatabaseOpen(path);
+    LobbyDatabase *db = OpenExistingDatabase(folder);
     if (db == nullptr) return 1;
     enum { PAGE = 100 };
     static LobbyRankEntry entries[PAGE];

@@ -35,15 +35,8 @@ namespace
 
 using namespace two_games;
 
-// Each run is stopped once the test has seen what it waits for; the frame bound only ends a run
-// that the test could not stop.
-const std::vector<std::string> kCommon = {"VX_NET_LOOPBACK_ONLY=1", "VX_VIRTUAL_CLOCK=0", "VX_RENDER_DEVICE=none",
-                                          "VX_EXIT_AFTER_FRAMES=2000000", "VX_JOYLOG=0", "VX_TRACE=fe,net",
-                                          "VX_RACE_REPORT=1"};
 const int kStepMs = 120000;
 const int kRaceMs = 240000;
-// B's car stands 3 s on the grid (frames of the race's 60 a second).
-const char kJoinerHold[] = "180";
 // Where each game finds the server's authority, from its data folder.
 const char kAuthorityInData[] = "NET/LobbyCA.pem";
 
@@ -176,7 +169,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
     ProgramRunner a, b;
     ASSERT_TRUE(PrepareGame(a, "online-pair-a", server.Path, lobby.RedirectorPort));
     ASSERT_TRUE(PrepareGame(b, "online-pair-b", server.Path, lobby.RedirectorPort));
-    std::vector<std::string> aEnv = kCommon, bEnv = kCommon;
+    std::vector<std::string> aEnv = RaceRunEnvironment(), bEnv = RaceRunEnvironment();
     aEnv.push_back("VX_INPUT_SCRIPT=DemoOnlineHost.inputscript");
     bEnv.push_back("VX_INPUT_SCRIPT=DemoOnlineJoin.inputscript");
     const std::string aOut = a.Base + "/a.txt", bOut = b.Base + "/b.txt";
@@ -194,7 +187,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
     if (created)
     {
         pb = games.B = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, b.Base, b.Data, bEnv, bOut, {},
-                                         {b.Base + "/race.inputscript", "--menus", kJoinerHold});
+                                         {b.Base + "/race.inputscript", "--menus", kJoinerHoldFrames});
         ready = pb > 0 && WaitFor(bOut, "GAME ROOM: own ready bit seen", kStepMs);
         // Both games and the server's ends of their lobby connections.
         connectedBefore = EstablishedOnPort(lobby.LobbyPort);
