@@ -95,8 +95,7 @@ bool Start()
     ChunkWriter w;
     for (const char *name : kPackages)
         AddDemoFrontEndPackage(w, name);
-    for (const char *dialog : kDemoDialogPackages)
-        AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+    AddDemoDialogPackages(w);
     files.Register(w);
     RegisterOnlineScreens();
     InstallOnlineScreenLinks();

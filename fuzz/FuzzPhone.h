@@ -35,8 +35,7 @@ class FuzzPhone
         AddDemoFrontEndPackage(w, kSMSMailboxPackage);
         AddDemoFrontEndPackage(w, kSMSMessagePackage);
         if (dialogs)
-            for (const char *dialog : kDemoDialogPackages)
-                AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+            AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterPhoneScreens();
     }

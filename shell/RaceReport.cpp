@@ -6,7 +6,10 @@
 #include "base/Timer.h"
 #include "cars/ride/DriverInfo.h"
 #include "fe/hud/owner/HudServices.h"
+#include "fe/race/postrace/PostRaceResultsScreen.h"
+#include "net/peer/NetStats.h"
 #include "physics/collision/CarCollisionBody.h"
+#include "race/online/OnlineRaceManager.h"
 #include "race/rules/Race.h"
 #include "race/rules/RacerInfo.h"
 #include "race/rules/RacingCar.h"
@@ -39,7 +42,7 @@ void RaceReportTraffic::Sample(float dt, int cars)
 }
 
 void FormatRaceReportLine(char *out, size_t size, int place, const char *name, int32_t finishTicks, int laps,
-                          int32_t bestLapTicks, const RaceReportRacer &racer)
+                          int32_t bestLapTicks, const RaceReportRacer &racer, const char *end)
 {
     char total[16], best[16];
     Timer(finishTicks).Print(total, 0);
@@ -50,14 +53,33 @@ void FormatRaceReportLine(char *out, size_t size, int place, const char *name, i
     while (*b == ' ') b++;
     std::snprintf(out, size,
                   "RACE REPORT: place %d %s time %s laps %d best %s wall %.2f s off-road %.2f s longest stop %.2f s "
-                  "top %.1f m/s catch-up %.2f",
+                  "top %.1f m/s catch-up %.2f %s",
                   place, name, t, laps, b, racer.WallTime, racer.OffRoadTime, racer.LongestStop,
-                  racer.TopSpeed, racer.TopCatchUp);
+                  racer.TopSpeed, racer.TopCatchUp, end);
 }
 
 void FormatRaceReportTrafficLine(char *out, size_t size, const RaceReportTraffic &traffic)
 {
     std::snprintf(out, size, "RACE REPORT: traffic on the road %.1f cars on average", traffic.GetAverage());
+}
+
+void FormatRaceReportPeerLine(char *out, size_t size, const NetStatRecord &record)
+{
+    std::snprintf(out, size, "RACE REPORT: peer traffic %.60s sent %u messages %u bytes received %u messages %u bytes",
+                  record.Name, (unsigned)record.MessagesSent, (unsigned)record.BytesSent,
+                  (unsigned)record.MessagesReceived, (unsigned)record.BytesReceived);
+}
+
+int FormatRaceReportPeerLines(char (*lines)[160], int capacity)
+{
+    int n = 0;
+    for (int i = 0; i < NET_STAT_RECORDS && n < capacity; i++)
+    {
+        const NetStatRecord &r = gNetStats[i];
+        if (r.MessagesSent == 0 && r.MessagesReceived == 0) continue;
+        FormatRaceReportPeerLine(lines[n++], sizeof(lines[0]), r);
+    }
+    return n;
 }
 
 bool IsRaceReportOn()
@@ -99,6 +121,8 @@ static const Race *sRace = nullptr;
 static bool sPrinted = false;
 static RaceReportRacer sRacers[RACE_MAX_RACERS];
 static RaceReportTraffic sTraffic;
+// Whether the race was online at any step: a peer lost on the way leaves it online all the same.
+static bool sOnline = false;
 
 static void PrintReport(const Race &race)
 {
@@ -118,12 +142,18 @@ static void PrintReport(const Race &race)
             result.SetFromCar(&r, false);
             char line[256];
             FormatRaceReportLine(line, sizeof(line), place, name, result.FinishTime, result.LapsCompleted,
-                                 result.BestLapTime, sRacers[i]);
+                                 result.BestLapTime, sRacers[i], PostRaceStatusWord(result.Status));
             std::printf("%s\n", line);
         }
     char line[128];
     FormatRaceReportTrafficLine(line, sizeof(line), sTraffic);
     std::printf("%s\n", line);
+    if (sOnline)
+    {
+        char peer[NET_STAT_RECORDS][160];
+        const int n = FormatRaceReportPeerLines(peer, NET_STAT_RECORDS);
+        for (int i = 0; i < n; i++) std::printf("%s\n", peer[i]);
+    }
     std::fflush(stdout);
 }
 
@@ -138,7 +168,9 @@ void UpdateRaceReport(float dt)
         for (RaceReportRacer &r : sRacers)
             r = RaceReportRacer();
         sTraffic = RaceReportTraffic();
+        sOnline = false;
     }
+    if (race != nullptr && TheOnlineRaceManager.IsOnline()) sOnline = true;
     if (race == nullptr || sPrinted || TheWorld == nullptr) return;
     bool allEnded = race->RacerCount > 0;
     for (int i = 0; i < race->RacerCount; i++)

@@ -4,8 +4,9 @@
 // wall and with its centre beyond the road's edge, its longest stop, its top
 // speed, the highest catch-up scale a computer racer drove by) and the
 // traffic cars on the road; once every racer's race has ended it prints one
-// line per racer in the order of the places and a line on the traffic. It
-// only reads the world.
+// line per racer in the order of the places and a line on the traffic, and
+// after an online race the peer traffic of each message id. It only reads the
+// world and the statistics.
 #include <cstddef>
 #include <cstdint>
 
@@ -37,12 +38,23 @@ struct RaceReportTraffic
 };
 
 // A racer's line: "RACE REPORT: place 1 WREN time 1:08.16 laps 2 best 30.42
-// wall 1.20 s off-road 0.00 s longest stop 0.00 s top 31.4 m/s catch-up 1.08".
-// Times are in ticks (1/4000 s).
+// wall 1.20 s off-road 0.00 s longest stop 0.00 s top 31.4 m/s catch-up 1.08
+// finished", the last word how the racer's race ended, as the printed result
+// table says it. Times are in ticks (1/4000 s).
 void FormatRaceReportLine(char *out, size_t size, int place, const char *name, int32_t finishTicks, int laps,
-                          int32_t bestLapTicks, const RaceReportRacer &racer);
+                          int32_t bestLapTicks, const RaceReportRacer &racer, const char *end);
 // The traffic line: "RACE REPORT: traffic on the road 8.4 cars on average".
 void FormatRaceReportTrafficLine(char *out, size_t size, const RaceReportTraffic &traffic);
+
+// A line of the peer traffic of an online race, one record of the statistics
+// (a message id, or "Combined", "reliable", "unreliable"): "RACE REPORT: peer
+// traffic U_BI_CARSPAM sent 812 messages 40600 bytes received 790 messages
+// 39500 bytes".
+struct NetStatRecord;
+void FormatRaceReportPeerLine(char *out, size_t size, const NetStatRecord &record);
+// The peer traffic lines of the records that carried anything, in record
+// order (message ids first, then the totals); the count written.
+int FormatRaceReportPeerLines(char (*lines)[160], int capacity);
 
 // Whether VX_RACE_REPORT=1 asked for the report (read once).
 bool IsRaceReportOn();

@@ -86,6 +86,17 @@ FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w,
     return o;
 }
 
+// The centre of the option rows' names.
+const float kDemoOptionNameX = -140.0f;
+
+// An image that shows its texture mirrored left to right (its texture corners swapped across):
+// the option rows' right arrows, whose texture is the left arrow's.
+void MirrorAcross(FEngObjectDesc &o)
+{
+    const float corners[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(&o.Start[17], corners, sizeof(corners));
+}
+
 // A full-screen backdrop, behind everything else of its package.
 FEngObjectDesc Backdrop(uint32_t guid, float w, float h, uint32_t argb)
 {
@@ -688,7 +699,9 @@ void DemoOptionListObjects(FEngPackageDesc &p)
     p.Buttons = 1;
     p.Objects.push_back(Backdrop(1, 640, 480, 0xFF102030));
     p.Objects.push_back(Text(2, "TITLE", 0, -200, "Options", kTitleFont));
-    p.Objects.push_back(Image(3, "TITLE_MASTER", -120, -150, 175, 24, 0x00FFFFFF, 0));
+    // The names' column ends far enough left that the row's marker (276 units right of the row's
+    // left edge) stands clear of the value's left arrow.
+    p.Objects.push_back(Image(3, "TITLE_MASTER", kDemoOptionNameX, -150, 175, 24, 0x00FFFFFF, 0));
     p.Objects.push_back(Image(4, "DATA_MASTER", 165, -150, 175, 24, 0x00FFFFFF, 0));
     for (uint32_t n = 1; n <= 7; n++)
     {
@@ -700,7 +713,7 @@ void DemoOptionListObjects(FEngPackageDesc &p)
         RowScripts(backing, 0xC0E0C040);
         p.Objects.push_back(backing);
         std::snprintf(name, sizeof(name), "OPTION_NAME_%u", n);
-        FEngObjectDesc title = Text(g + 1, name, -120, y, "", kBodyFont, kCentred);
+        FEngObjectDesc title = Text(g + 1, name, kDemoOptionNameX, y, "", kBodyFont, kCentred);
         RowScripts(title);
         p.Objects.push_back(title);
         std::snprintf(name, sizeof(name), "OPTION_DATA_%u", n);
@@ -712,6 +725,8 @@ void DemoOptionListObjects(FEngPackageDesc &p)
             std::snprintf(name, sizeof(name), side == 0 ? "LEFT_ARROW_%u" : "RIGHT_ARROW_%u", n);
             FEngObjectDesc arrow = Image(g + 3 + (uint32_t)side, name, side == 0 ? 65.0f : 265.0f, y, 16, 16,
                                          0xFFFFFFFF, 0);
+            if (side == 1)
+                MirrorAcross(arrow);
             RowScripts(arrow);
             p.Objects.push_back(arrow);
         }
@@ -759,7 +774,9 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
         for (uint32_t i = 0; i < 2; i++)
             p.Objects.push_back(Text(6 + i, i == 0 ? "Back_button" : "Select_button", i == 0 ? -200.0f : 200.0f, 120,
                                      "", kSmallFont));
-    p.Objects.push_back(Image(3, "TITLE_MASTER", -120, -150, 175, 24, 0x00FFFFFF, 0));
+    // The names' column ends far enough left that the row's marker (276 units right of the row's
+    // left edge) stands clear of the value's left arrow.
+    p.Objects.push_back(Image(3, "TITLE_MASTER", kDemoOptionNameX, -150, 175, 24, 0x00FFFFFF, 0));
     p.Objects.push_back(Image(4, "DATA_MASTER", 165, -150, 175, 24, 0x00FFFFFF, 0));
     char object[32];
     for (uint32_t n = 1; n <= DEMO_OPTION_PAGE_ROWS; n++)
@@ -782,14 +799,17 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
         std::snprintf(object, sizeof(object), "OPTION_BACKING_%u", n);
         add(Image(g, object, 0, y, 6, 14, 0xC0E0C040, 0), 0xC0E0C040);
         std::snprintf(object, sizeof(object), "OPTION_NAME_%u", n);
-        add(Text(g + 1, object, -120, y, "", kBodyFont, kCentred), 0xFFFFFFFF);
+        add(Text(g + 1, object, kDemoOptionNameX, y, "", kBodyFont, kCentred), 0xFFFFFFFF);
         std::snprintf(object, sizeof(object), "OPTION_DATA_%u", n);
         add(Text(g + 2, object, 165, y, "", kBodyFont, kCentred), 0xFFFFFFFF);
         for (int side = 0; side < 2; side++)
         {
             std::snprintf(object, sizeof(object), side == 0 ? "LEFT_ARROW_%u" : "RIGHT_ARROW_%u", n);
-            add(Image(g + 3 + (uint32_t)side, object, side == 0 ? 65.0f : 265.0f, y, 16, 16, 0xFFFFFFFF, 0),
-                0xFFFFFFFF);
+            FEngObjectDesc arrow = Image(g + 3 + (uint32_t)side, object, side == 0 ? 65.0f : 265.0f, y, 16, 16,
+                                         0xFFFFFFFF, 0);
+            if (side == 1)
+                MirrorAcross(arrow);
+            add(arrow, 0xFFFFFFFF);
         }
         static const char *const kSlider[3] = {"SLIDER_BASE_%u", "SLIDER_HANDLE_%u", "SLIDER_KNOB_%u"};
         const float ws[3] = {192, 10, 1}, hs[3] = {12, 16, 6};
@@ -1103,7 +1123,10 @@ std::vector<TextureDesc> DemoGlobalFrontEndTextures()
     AppendDemoCareerMarkTextures(textures);
     // The option groups' icons, shown by the options and, during a race, by the pause options.
     AppendDemoOptionGroupIcons(textures);
-    // The pause and post-race menus' icons and the HUD pop-up's badge, shown over a race.
+    // The option rows' arrows, in the front end's option pages and the pause options.
+    AppendDemoOptionArrowTextures(textures);
+    // The pause and post-race menus' icons and the HUD pop-up's badge and key images, shown over a
+    // race.
     AppendDemoRaceMenuIcons(textures);
     // The help bar's key caps and pad buttons, with the bar in this bundle.
     AppendDemoHelpBarKeyTextures(textures);
@@ -1230,7 +1253,7 @@ void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureD
         textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
         textures.back().Hash = icon.Hash;
     }
-    AppendDemoQRModeTextures(textures);
+    // (The quick race's mode icons are the HUD pop-up's too: they are in the global pack.)
     AppendDemoShopMenuTextures(textures);
     AppendDemoPerformanceShopTextures(textures);
     AppendDemoCareerCribTextures(textures);
@@ -1253,14 +1276,19 @@ void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureD
     use(textures);
 }
 
+void AddDemoDialogPackages(ChunkWriter &w)
+{
+    for (const char *dialog : kDemoDialogPackages)
+        AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+}
+
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
     UseDemoFrontEndTextures([&w](const std::vector<TextureDesc> &textures) {
         w.AlignNextChunk(16);
         WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
     });
-    for (const char *dialog : kDemoDialogPackages)
-        AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+    AddDemoDialogPackages(w);
     AddFEngPackageChunk(w, DemoButtonGridPackage(), false);
     AddFEngMovieRecordChunk(w, "attract", 100);
     for (const char *movie : {"blank", "zjlogo", "FMVOpening"})

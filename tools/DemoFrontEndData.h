@@ -38,6 +38,8 @@ enum
 };
 extern const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES];
 FEngPackageDesc DemoDialogPackage(const char *name);
+// Writes every dialog package's chunk, as the front-end bundle carries them.
+void AddDemoDialogPackages(ChunkWriter &w);
 // The objects of an option page (eight rows of names, values, arrows and sliders, the masters that
 // lay them out, a scroll bar and the exit veil on the menu object), the pad passed to the screen.
 void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name);

@@ -1,5 +1,7 @@
 #include "tools/DemoIconTextures.h"
 
+#include "feng/widgets/UIWidgetMenu.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -306,6 +308,80 @@ void DrawShape(const Canvas &c, const Palette &p, DemoIconShape shape)
         c.Paint(p.Stroke, Segment(0.5f, 0.28f, 0.5f, 0.55f, 0.13f));
         c.Paint(p.Stroke, Disc(0.5f, 0.7f, 0.075f));
         break;
+    case DEMO_ICON_DRAG:
+        // A post with three lights, the lowest lit, over a straight's two lines.
+        c.Paint(p.Stroke, RoundedBox(0.36f, 0.14f, 0.64f, 0.66f, 0.06f));
+        c.Paint(p.Shade, Disc(0.5f, 0.25f, 0.07f));
+        c.Paint(p.Shade, Disc(0.5f, 0.4f, 0.07f));
+        c.Paint(p.Accent, Disc(0.5f, 0.55f, 0.07f));
+        c.Paint(p.Stroke, Segment(0.5f, 0.66f, 0.5f, 0.76f, w));
+        c.Paint(p.Stroke, Segment(0.14f, 0.84f, 0.86f, 0.84f, 0.05f));
+        c.Paint(p.Accent, Segment(0.2f, 0.76f, 0.34f, 0.76f, 0.04f));
+        c.Paint(p.Accent, Segment(0.66f, 0.76f, 0.8f, 0.76f, 0.04f));
+        break;
+    case DEMO_ICON_SPRINT:
+        // A start dot, a road bending once, a flag at its end.
+        c.Paint(p.Accent, Disc(0.2f, 0.78f, 0.08f));
+        c.Paint(p.Stroke, Segment(0.2f, 0.78f, 0.46f, 0.56f, 0.09f));
+        c.Paint(p.Stroke, Segment(0.46f, 0.56f, 0.6f, 0.6f, 0.09f));
+        c.Paint(p.Stroke, Segment(0.6f, 0.6f, 0.72f, 0.4f, 0.09f));
+        c.Paint(p.Stroke, Segment(0.72f, 0.4f, 0.72f, 0.14f, 0.045f));
+        for (int row = 0; row < 2; row++)
+            for (int col = 0; col < 3; col++)
+                c.Paint(((row + col) & 1) != 0 ? p.Shade : p.Accent,
+                        Box(0.74f + col * 0.05f, 0.14f + row * 0.06f, 0.79f + col * 0.05f, 0.2f + row * 0.06f));
+        break;
+    case DEMO_ICON_KNOCKOUT:
+        // Three cars from above in a column, the last one crossed out.
+        for (int i = 0; i < 3; i++)
+        {
+            const float y = 0.22f + 0.24f * (float)i;
+            c.Paint(p.Stroke, RoundedBox(0.3f, y - 0.07f, 0.7f, y + 0.07f, 0.05f));
+            c.Paint(p.Shade, Box(0.52f, y - 0.05f, 0.6f, y + 0.05f));
+        }
+        c.Paint(p.Accent, Segment(0.2f, 0.58f, 0.8f, 0.82f, 0.07f));
+        c.Paint(p.Accent, Segment(0.8f, 0.58f, 0.2f, 0.82f, 0.07f));
+        break;
+    case DEMO_ICON_CAR:
+        // A body with its cabin and windows, two wheels with their hubs.
+        c.Paint(p.Stroke, RoundedBox(0.12f, 0.44f, 0.88f, 0.66f, 0.06f));
+        c.Paint(p.Stroke, Either(Triangle(0.26f, 0.46f, 0.38f, 0.28f, 0.38f, 0.46f),
+                                 Either(Box(0.38f, 0.28f, 0.62f, 0.46f), Triangle(0.62f, 0.28f, 0.74f, 0.46f, 0.62f, 0.46f))));
+        c.Paint(p.Shade, Either(Triangle(0.32f, 0.44f, 0.4f, 0.32f, 0.4f, 0.44f), Box(0.42f, 0.32f, 0.49f, 0.44f)));
+        c.Paint(p.Shade, Either(Box(0.51f, 0.32f, 0.6f, 0.44f), Triangle(0.6f, 0.32f, 0.68f, 0.44f, 0.6f, 0.44f)));
+        for (float x : {0.3f, 0.7f})
+        {
+            c.Paint(p.Shade, Disc(x, 0.68f, 0.11f));
+            c.Paint(p.Accent, Disc(x, 0.68f, 0.05f));
+        }
+        break;
+    case DEMO_ICON_SPRAY_CAN:
+        // A can with its cap and nozzle, a cloud of dots from the nozzle.
+        c.Paint(p.Stroke, RoundedBox(0.26f, 0.38f, 0.5f, 0.84f, 0.05f));
+        c.Paint(p.Shade, Box(0.3f, 0.5f, 0.46f, 0.7f));
+        c.Paint(p.Stroke, Box(0.32f, 0.28f, 0.44f, 0.36f));
+        c.Paint(p.Accent, Box(0.44f, 0.29f, 0.5f, 0.33f));
+        {
+            const float mist[5][3] = {{0.62f, 0.24f, 0.04f}, {0.7f, 0.32f, 0.05f}, {0.64f, 0.4f, 0.035f},
+                                      {0.78f, 0.22f, 0.035f}, {0.8f, 0.4f, 0.04f}};
+            for (const auto &d : mist) c.Paint(p.Accent, Disc(d[0], d[1], d[2]));
+        }
+        break;
+    case DEMO_ICON_ENVELOPE:
+        // A closed envelope: its body and the flap's two edges meeting in the middle.
+        c.Paint(p.Stroke, RoundedBox(0.14f, 0.26f, 0.86f, 0.74f, 0.04f));
+        c.Paint(p.Shade, Segment(0.18f, 0.3f, 0.5f, 0.54f, 0.06f));
+        c.Paint(p.Shade, Segment(0.82f, 0.3f, 0.5f, 0.54f, 0.06f));
+        c.Paint(p.Accent, Disc(0.5f, 0.54f, 0.06f));
+        break;
+    case DEMO_ICON_CAMERA:
+        // A camera's body with its lens and flash.
+        c.Paint(p.Stroke, RoundedBox(0.14f, 0.32f, 0.86f, 0.76f, 0.06f));
+        c.Paint(p.Stroke, RoundedBox(0.36f, 0.22f, 0.6f, 0.34f, 0.03f));
+        c.Paint(p.Shade, Disc(0.5f, 0.54f, 0.16f));
+        c.Paint(p.Accent, Disc(0.5f, 0.54f, 0.09f));
+        c.Paint(p.Accent, Box(0.7f, 0.38f, 0.8f, 0.44f));
+        break;
     }
 }
 } // namespace
@@ -361,6 +437,8 @@ Region GlyphRegion(DemoGlyph glyph)
     case DEMO_GLYPH_HIDE:
         return Either(Either(Segment(0.22f, 0.28f, 0.5f, 0.56f, 0.14f), Segment(0.78f, 0.28f, 0.5f, 0.56f, 0.14f)),
                       Box(0.2f, 0.68f, 0.8f, 0.8f));
+    case DEMO_GLYPH_LEFT:
+        return Triangle(0.72f, 0.16f, 0.72f, 0.84f, 0.22f, 0.5f);
     }
     return Box(0, 0, 0, 0);
 }
@@ -380,13 +458,33 @@ Region Grown(Region r, float width)
 }
 } // namespace
 
-TextureDesc DemoGlyphTexture(const char *name, DemoGlyph glyph)
+TextureDesc DemoGlyphTexture(const char *name, DemoGlyph glyph, uint32_t fill)
 {
     TextureDesc t = SolidColourTexture(name, kSize, 0x00000000u);
     t.BlendMode = 1;
     const Canvas c{&t.Texels};
     const Region shape = GlyphRegion(glyph);
     c.Paint(0xFF101418u, Grown(shape, 0.06f));
-    c.Paint(0xFFFFFFFFu, shape);
+    c.Paint(fill, shape);
     return t;
+}
+
+void AppendDemoOptionArrowTextures(std::vector<TextureDesc> &textures)
+{
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        uint32_t Fill;
+    } arrows[] = {
+        {"OPTION_ARROW", FE_WIDGET_ARROW_TEXTURE, 0xFFFFFFFFu},
+        {"OPTION_ARROW_ALT", FE_WIDGET_ARROW_TEXTURE_ALT, 0xFFFFFFFFu},
+        {"OPTION_ARROW_GREY_LEFT", FE_WIDGET_ARROW_TEXTURE_GREY_LEFT, 0xFF808080u},
+        {"OPTION_ARROW_GREY_RIGHT", FE_WIDGET_ARROW_TEXTURE_GREY_RIGHT, 0xFF808080u},
+    };
+    for (const auto &a : arrows)
+    {
+        textures.push_back(DemoGlyphTexture(a.Name, DEMO_GLYPH_LEFT, a.Fill));
+        textures.back().Hash = a.Hash;
+    }
 }

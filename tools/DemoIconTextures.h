@@ -27,6 +27,13 @@ enum DemoIconShape
     DEMO_ICON_STATS,          // statistics: bars of a chart
     DEMO_ICON_REPLAY,         // replay: a film strip with a rewind mark
     DEMO_ICON_ALERT,          // a pop-up's badge: an exclamation mark in a ring
+    DEMO_ICON_DRAG,           // a drag race: the start lights' tree over a straight
+    DEMO_ICON_SPRINT,         // a sprint: a road from a start dot to a flag
+    DEMO_ICON_KNOCKOUT,       // a knockout: three cars in a row, the last one struck out
+    DEMO_ICON_CAR,            // a car dealership: a car from the side
+    DEMO_ICON_SPRAY_CAN,      // a paint shop: a spray can and its mist
+    DEMO_ICON_ENVELOPE,       // a message: a closed envelope
+    DEMO_ICON_CAMERA,         // a photo: a camera's body, lens and flash
 };
 
 enum DemoIconStyle
@@ -71,7 +78,13 @@ enum DemoGlyph
     DEMO_GLYPH_CAMERA,       // a camera's body and lens
     DEMO_GLYPH_EXIT,         // a cross
     DEMO_GLYPH_HIDE,         // a chevron pointing down onto a bar
+    DEMO_GLYPH_LEFT,         // a triangle pointing left (an option row's arrow; the right one
+                             // mirrors it)
 };
 
-// A 64 x 64 glyph known by its name's hash.
-TextureDesc DemoGlyphTexture(const char *name, DemoGlyph glyph);
+// A 64 x 64 glyph known by its name's hash, in the fill colour (white: its image's colour shows).
+TextureDesc DemoGlyphTexture(const char *name, DemoGlyph glyph, uint32_t fill = 0xFFFFFFFFu);
+
+// The option rows' arrows, known by the hashes the option lists give them: white for the rows'
+// colour scripts, the greyed pair grey. Each points left; a right arrow's image mirrors it.
+void AppendDemoOptionArrowTextures(std::vector<TextureDesc> &textures);

@@ -65,7 +65,10 @@ void AddLobbyObjects(FEngPackageDesc &p, const char *name)
     p.Objects.push_back(Label(guid++, "Header_text", 0, 0, -215, kLabelTitle, "", kTitleFont, kCentreAcross));
     // The list's panel and its area.
     // The panel behind the column headers, the rows and the statistics, ending above the tabs.
-    p.Objects.push_back(Placed(1, guid++, "LIST_PANEL", 0, 0, -5, 600, 290, 0xE0101830, 0));
+    // (Behind the column headers' sort arrows and the rows' highlights, which are images too.)
+    FEngObjectDesc panel = Placed(1, guid++, "LIST_PANEL", 0, 0, -5, 600, 290, 0xE0101830, 0);
+    SetDepth(panel, 20.0f);
+    p.Objects.push_back(panel);
     p.Objects.push_back(Placed(1, guid++, "Scroll_Area", 0, -10, kListTop + 7.5f * kRowHeight + 8, 560,
                                15 * kRowHeight, 0x00000000, 0));
     for (const Column &c : kColumns)

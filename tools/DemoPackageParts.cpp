@@ -1,6 +1,7 @@
 #include "tools/DemoPackageParts.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "tools/DemoFonts.h"
 
@@ -39,6 +40,11 @@ FEngObjectDesc Placed(uint32_t type, uint32_t guid, const char *name, uint32_t n
     o.Start = FEngObjectStart(type, x, y, type == 2 ? 5.0f : 10.0f, w, h, argb);
     o.Scripts.push_back(FEngInitScript());
     return o;
+}
+
+void SetDepth(FEngObjectDesc &o, float depth)
+{
+    std::memcpy(&o.Start[9], &depth, sizeof(depth));
 }
 
 // A String with a language label (0: its own text) in a font and justification.

@@ -20,6 +20,9 @@ FEngScriptDesc Script(const char *name, uint32_t length);
 // An object of a type at its centre (x, y) and size, with its "Init" script.
 FEngObjectDesc Placed(uint32_t type, uint32_t guid, const char *name, uint32_t nameHash, float x, float y, float w,
                       float h, uint32_t argb, uint32_t resource);
+// Puts an object at a depth further back than the parts' own (images 10, Strings 5): a panel
+// that the images and texts laid over it must not cover.
+void SetDepth(FEngObjectDesc &o, float depth);
 // A String with a language label (0: its own text) in a font and justification.
 FEngObjectDesc Label(uint32_t guid, const char *name, uint32_t nameHash, float x, float y, uint32_t label,
                      const char *text, uint32_t font, uint32_t justification);

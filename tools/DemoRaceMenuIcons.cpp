@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "tools/DemoIconTextures.h"
+#include "tools/DemoQRModePackages.h"
 
 const char *const kDemoReplayButtons[DEMO_REPLAY_BUTTONS] = {"REPLAY_PLAY",  "REPLAY_PAUSE",       "REPLAY_SLOW", "SKIP_BACK",
                                                            "SKIP_FORWARD", "REPLAY_MOVE_CAMERA", "REPLAY_EXIT", "REPLAY_HIDE"};
@@ -39,6 +40,29 @@ void AppendDemoRaceMenuIcons(std::vector<TextureDesc> &textures)
         {"POPUP_ICON_IDLE", 0xEA570722u, 0xFF607088u, DEMO_ICON_ALERT},
     };
     AppendDemoIconTextures(textures, kPopup, DEMO_ICON_ONE_HUE);
+    // The pop-up's key images, one for each kind of free-roam item, known by the hashes the pop-up
+    // gives them: the event kinds (keys 1 and 3 are the quick race's circuit and drift icons, the
+    // same in both places), the invitation, the shops by kind, a showcase photo, a task and unread
+    // messages.
+    AppendDemoQRModeTextures(textures);
+    static const DemoIconRow kPopupKeys[] = {
+        {"POPUP_KEY_DRAG", 0xAAAB31E9u, 0xFFE0A020u, DEMO_ICON_DRAG},                     // key 2
+        {"POPUP_KEY_SPRINT", 0x2521E5EBu, 0xFF60D060u, DEMO_ICON_SPRINT},                 // 4
+        {"POPUP_KEY_RACE", 0x91703AEFu, 0xFF8090B0u, DEMO_ICON_CHECKERED_FLAG},           // 5, 6
+        {"POPUP_KEY_KNOCKOUT", 0x3F6495C5u, 0xFFE04060u, DEMO_ICON_KNOCKOUT},             // 7
+        {"POPUP_KEY_SPECIAL", 0xBF5AC5A9u, 0xFFC0A030u, DEMO_ICON_TROPHY},                // 8
+        {"POPUP_KEY_INVITATION", 0x33B5791Au, 0xFF30B0B0u, DEMO_ICON_PLAYER},             // 9, 10
+        {"POPUP_KEY_CAR_LOT", 0x8244F164u, 0xFFB070E0u, DEMO_ICON_CAR},                   // 11
+        {"POPUP_KEY_GENERIC_PARTS", 0xB8038AC0u, 0xFF708098u, DEMO_ICON_WRENCH},          // 12
+        {"POPUP_KEY_PARTS", 0xB802F10Eu, 0xFFD08020u, DEMO_ICON_WRENCH},                  // 13
+        {"POPUP_KEY_PERFORMANCE", 0xC56D3032u, 0xFFE04030u, DEMO_ICON_STEERING_WHEEL},    // 14
+        {"POPUP_KEY_PAINT", 0xDC99AAFEu, 0xFF40A0E0u, DEMO_ICON_SPRAY_CAN},               // 15
+        {"POPUP_KEY_AUDIO", 0x3F40E75Fu, 0xFF40B060u, DEMO_ICON_SPEAKER},                 // 16
+        {"POPUP_KEY_SHOWCASE", 0xD1D9D8A4u, 0xFFB0A040u, DEMO_ICON_CAMERA},               // 17
+        {"POPUP_KEY_TASK", 0xB0C0DCB5u, 0xFF9060D0u, DEMO_ICON_STATS},                    // 18
+        {"POPUP_KEY_MESSAGES", 0xF95DD41Eu, 0xFFE07020u, DEMO_ICON_ENVELOPE},             // 19
+    };
+    AppendDemoIconTextures(textures, kPopupKeys, DEMO_ICON_ACCENT_TILE);
     // The replay controls' glyphs, white for the buttons' colours, in the buttons' order.
     static const char *const kGlyphNames[DEMO_REPLAY_BUTTONS] = {
         "REPLAY_ICON_PLAY",         "REPLAY_ICON_PAUSE",  "REPLAY_ICON_SLOW", "REPLAY_ICON_SKIP_BACK",

@@ -21,6 +21,7 @@
 #include "base/files/bChunk.h"
 #include "feng/text/FETextLayout.h"
 #include "feng/text/LanguageChunk.h"
+#include "feng/widgets/PCNavigationBar.h"
 #include "tools/ByteWriter.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoControllerOptions.h"
@@ -384,6 +385,10 @@ LanguageDesc DemoLanguage(const char *name)
     add(0x545C5292u, german ? "HAUPTMEN\xdc" : "MAIN MENU");
     for (uint32_t accept : kDemoHelpAcceptLabels) add(accept, german ? "AUSW\xc4HLEN" : "SELECT");
     for (uint32_t back : kDemoHelpBackLabels) add(back, german ? "ZUR\xdc" "CK" : "BACK");
+    // The help bar's line: the keys, and the pad's buttons (A accepts, B goes back) for pad users.
+    add(FEHashUpper(FENavHelpLineLabelNames[0]),
+        german ? "Enter: ausw\xe4hlen  Esc: zur\xfc" "ck" : "Enter: select  Esc: back");
+    add(FEHashUpper(FENavHelpLineLabelNames[1]), german ? "A: ausw\xe4hlen  B: zur\xfc" "ck" : "A: select  B: back");
     // The car types' names, shown under the showroom's car and in the results.
     for (const DemoCarName &car : GetDemoCarNames())
         l.Strings.push_back({FEHashUpper(("CAR_NAME_" + car.Type).c_str()), car.Shown});

@@ -1,17 +1,11 @@
 // The game room on the demo package: a tick with six players listed, a chat line arriving every
 // frame and the chosen player (and his ping circles) moving one row a frame; and the chat box's
 // append once its 4096-byte buffer is full (each line drops the oldest first).
+#include "bench/fe_online/OnlineBenchWorld.h"
+
 #include "fe/online/GameRoom.h"
-#include "fe/online/OnlineScreens.h"
-#include "feng/FEDatabase.h"
-#include "feng/FEngine.h"
-#include "feng/FEngineCore.h"
-#include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEngFunctions.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/tests/FEngTestData.h"
 #include "runstate/FrameClock.h"
-#include "tools/DemoFrontEndData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,22 +16,12 @@ namespace
 
 const char kRoom[] = "PC_OL_GameRoom.fng";
 
-struct RoomBench
+struct RoomBench : OnlineBenchWorld
 {
-    FEngTestFiles Files;
     UIOLGameRoom *Room = nullptr;
 
-    RoomBench()
+    RoomBench() : OnlineBenchWorld({kRoom})
     {
-        InitFrontEndEngine();
-        ChunkWriter w;
-        AddDemoFrontEndPackage(w, kRoom);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        RegisterOnlineScreens();
-        InstallOnlineScreenLinks();
-        TheFEDatabase.GameMode = GAME_MODE_ONLINE;
         // A client's room: no game is created, so the bench lists the players itself.
         TheFEDatabase.OnlineJoinFlag = 1;
         gGameRoomLatency = [](const char *name) { return 40 + 30 * (int)(name[0] - 'A'); };
@@ -45,11 +29,6 @@ struct RoomBench
     ~RoomBench()
     {
         FEngPopPackageWithJoy(nullptr);
-        Files.Clear();
-        FEScreenClearRegistrations();
-        FEResetDialogs();
-        ShutdownFrontEndEngine();
-        TheFEDatabase.GameMode = 0;
         TheFEDatabase.OnlineJoinFlag = 0;
     }
     bool Open()

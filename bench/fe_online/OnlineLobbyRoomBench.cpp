@@ -2,24 +2,18 @@
 // made connected by hand: the room's tick (statistics and the connection's status object), and the
 // list's rebuild that every change of the game list or of a ping brings (20 items over 15 rows,
 // the lock icons, the chosen game looked up again).
+#include "bench/fe_online/OnlineBenchWorld.h"
+
 #include "fe/online/OnlineLobbyRoom.h"
 #include "fe/online/OnlineMainMenu.h"
-#include "fe/online/OnlineScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
-#include "feng/FEDatabase.h"
-#include "feng/FEngine.h"
-#include "feng/FEngineCore.h"
-#include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEngFunctions.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/tests/FEngTestData.h"
 #include "net/lib/LobbyClient.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetSortedList.h"
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/tests/lobby/LobbyTestSession.h"
 #include "runstate/FrameClock.h"
-#include "tools/DemoFrontEndData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,33 +25,16 @@ namespace
 
 constexpr int kGames = 20;
 
-struct LobbyRoomBench
+struct LobbyRoomBench : OnlineBenchWorld
 {
-    FEngTestFiles Files;
     UIOLLobbyRoom *Room = nullptr;
 
-    LobbyRoomBench()
-    {
-        InitFrontEndEngine();
-        ChunkWriter w;
-        AddDemoFrontEndPackage(w, OL_LOBBY_PACKAGE);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        RegisterOnlineScreens();
-        InstallOnlineScreenLinks();
-        TheFEDatabase.GameMode = GAME_MODE_ONLINE;
-    }
+    LobbyRoomBench() : OnlineBenchWorld({OL_LOBBY_PACKAGE}) {}
     ~LobbyRoomBench()
     {
         FEngPopPackageWithJoy(nullptr);
         LobbyGameRoom::Get().Reset();
         EndTestSession();
-        Files.Clear();
-        FEScreenClearRegistrations();
-        FEResetDialogs();
-        ShutdownFrontEndEngine();
-        TheFEDatabase.GameMode = 0;
         SetOnlineMenuState(0);
     }
     // The room up with its first search answered by 20 games, each with a measured ping; false

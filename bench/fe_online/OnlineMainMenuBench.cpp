@@ -2,50 +2,28 @@
 // status object polled, standing online (the poll finds the target reached) and while the connect
 // reply is awaited (each poll takes the sequence's step, which runs the network library's idle
 // work).
+#include "bench/fe_online/OnlineBenchWorld.h"
+
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineMainMenu.h"
-#include "fe/online/OnlineScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
-#include "feng/FEDatabase.h"
-#include "feng/FEngine.h"
-#include "feng/FEngineCore.h"
-#include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEngFunctions.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/tests/FEngTestData.h"
 #include "runstate/FrameClock.h"
-#include "tools/DemoFrontEndData.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
 
-struct OnlineMenuBench
+struct OnlineMenuBench : OnlineBenchWorld
 {
-    FEngTestFiles Files;
     UIOnlineMainMenu *Menu = nullptr;
 
-    OnlineMenuBench()
-    {
-        InitFrontEndEngine();
-        ChunkWriter w;
-        AddDemoFrontEndPackage(w, OL_MAIN_PACKAGE);
-        Files.Register(w);
-        RegisterOnlineScreens();
-        InstallOnlineScreenLinks();
-        TheFEDatabase.GameMode = GAME_MODE_ONLINE;
-        gOnlineDisconnectPending = 0;
-    }
+    OnlineMenuBench() : OnlineBenchWorld({OL_MAIN_PACKAGE}) { gOnlineDisconnectPending = 0; }
     ~OnlineMenuBench()
     {
         FEngPopPackageWithJoy(nullptr);
-        Files.Clear();
-        FEScreenClearRegistrations();
-        FEResetDialogs();
-        ShutdownFrontEndEngine();
-        TheFEDatabase.GameMode = 0;
         TheFEDatabase.User.MenuState = TheFEDatabase.User.PreviousMenuState = 0;
     }
     // The menu up in a menu state; false when it did not come.

@@ -4,22 +4,16 @@
 // the selection stepped down the list. The users are friends, blocked users and open requests,
 // some present and some with an unread message, on a messenger client of the bench's own over a
 // channel that never connects.
+#include "bench/fe_online/OnlineBenchWorld.h"
+
 #include "fe/online/OnlineMessenger.h"
-#include "fe/online/OnlineScreens.h"
-#include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
-#include "feng/FEngine.h"
-#include "feng/FEngineCore.h"
-#include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEngFunctions.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/tests/FEngTestData.h"
 #include "net/lib/LobbyChannel.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/MessengerClient.h"
 #include "net/lib/MessengerRoster.h"
 #include "runstate/FrameClock.h"
-#include "tools/DemoFrontEndData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,23 +30,14 @@ MessengerClient *BenchClient()
     return sClient;
 }
 
-struct MessengerBench
+struct MessengerBench : OnlineBenchWorld
 {
-    FEngTestFiles Files;
     LobbyChannel *Channel = nullptr;
     UIOnlineZJ_Messenger *Overlay = nullptr;
     MessengerClient *(*Saved)() = gOnlineMessengerClient;
 
-    MessengerBench()
+    MessengerBench() : OnlineBenchWorld({kLobby, OL_MESSENGER_OVERLAY_PACKAGE})
     {
-        InitFrontEndEngine();
-        ChunkWriter w;
-        AddDemoFrontEndPackage(w, kLobby);
-        AddDemoFrontEndPackage(w, OL_MESSENGER_OVERLAY_PACKAGE);
-        Files.Register(w);
-        RegisterOnlineScreens();
-        InstallOnlineScreenLinks();
-        TheFEDatabase.GameMode = GAME_MODE_ONLINE;
         Channel = LobbyChannelCreate();
         MessengerClientSetup setup;
         setup.Channel = Channel;
@@ -63,15 +48,10 @@ struct MessengerBench
     ~MessengerBench()
     {
         FEngPopPackageWithJoy(nullptr);
-        Files.Clear();
-        FEScreenClearRegistrations();
-        FEResetDialogs();
-        ShutdownFrontEndEngine();
         gOnlineMessengerClient = Saved;
         MessengerClientDestroy(sClient);
         sClient = nullptr;
         LobbyChannelDestroy(Channel);
-        TheFEDatabase.GameMode = 0;
     }
 
     // Logged in with `users` users of every kind; the overlay up over the lobby package.

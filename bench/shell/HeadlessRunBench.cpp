@@ -19,7 +19,11 @@
 // each on the GL device (llvmpipe without a graphics card) as it draws, the
 // GL device drawing as it did before it sent only changed states and joined
 // draws (VX_GL_DRAWS=plain), and the recording device; the race also on the
-// null device (VX_RENDER_DEVICE=none), which gives everything but drawing.
+// null device (VX_RENDER_DEVICE=none), which gives everything but drawing;
+// the race and the option screen also on GL with the software rasteriser
+// working on the program's own thread (LP_NUM_THREADS=0): their frames then
+// hold all the processor time drawing takes, the figure to set two builds
+// side by side with on a machine that other work keeps busy.
 // Counters in ms: the median and 99th percentile of the whole frame
 // (frame_*), of the drawing (draw_*) and of all but drawing and waiting
 // (work_*); on GL also empty_ms, an empty 640 x 480 frame (clear and present)
@@ -199,15 +203,24 @@ const char *const kRaceWindow = "go:0+1500";
 
 const char *const kSoftwareGl[] = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"};
 
-// device: "gl", "plain" (gl with VX_GL_DRAWS=plain), "record" or "none"; hudOnly leaves the world out.
+// The software rasteriser's work on the program's own thread (no rasteriser threads): a frame then
+// takes the processor time all of its drawing costs, which a machine busy with other work leaves
+// nearly as it is, so that two builds measured one after the other on a shared machine compare.
+const char *const kOneRasteriserThread = "LP_NUM_THREADS=0";
+
+// device: "gl", "plain" (gl with VX_GL_DRAWS=plain), "gl1" (gl with the rasteriser on the program's
+// thread; no empty frame, whose ratio is the threaded device's), "record" or "none"; hudOnly leaves
+// the world out.
 void RunRace(benchmark::State &state, const char *device, bool hudOnly)
 {
+    const bool oneThread = std::strcmp(device, "gl1") == 0;
     const bool gl = std::strcmp(device, "gl") == 0 || std::strcmp(device, "plain") == 0;
     const double empty = gl ? EmptyGlFrameMs() : 0.0;
     if (gl && empty <= 0.0) return state.SkipWithError("no GL device for the empty frame");
     std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6",
                                     "VX_INPUT_SCRIPT=DemoRace.inputscript",
-                                    std::string("VX_RENDER_DEVICE=") + (gl ? "gl" : device)};
+                                    std::string("VX_RENDER_DEVICE=") + (gl || oneThread ? "gl" : device)};
+    if (oneThread) env.push_back(kOneRasteriserThread);
     if (std::strcmp(device, "plain") == 0) env.push_back("VX_GL_DRAWS=plain");
     if (hudOnly) env.push_back("VX_DRAW_2D_ONLY=1");
     // The GL device's per-kind draw costs, when asked for (the program's VX_ entries are its own).
@@ -226,6 +239,7 @@ void BM_DemoRaceFrameGl(benchmark::State &state) { RunRace(state, "gl", false); 
 void BM_DemoRaceFrameGlPlainDraws(benchmark::State &state) { RunRace(state, "plain", false); }
 void BM_DemoRaceFrameRecord(benchmark::State &state) { RunRace(state, "record", false); }
 void BM_DemoRaceFrameNullDevice(benchmark::State &state) { RunRace(state, "none", false); }
+void BM_DemoRaceFrameGlOneThread(benchmark::State &state) { RunRace(state, "gl1", false); }
 void BM_DemoRaceHudGl(benchmark::State &state) { RunRace(state, "gl", true); }
 void BM_DemoRaceHudGlPlainDraws(benchmark::State &state) { RunRace(state, "plain", true); }
 void BM_DemoRaceHudRecord(benchmark::State &state) { RunRace(state, "record", true); }
@@ -237,14 +251,16 @@ const int kFrontEndFrames = 4200;
 const char *const kMainMenuWindow = "menu:0+280";
 const char *const kOptionsWindow = "menu:280+300";
 
-// A screen of the scripted front end over its window on a device: "gl", "plain" or "record".
+// A screen of the scripted front end over its window on a device: "gl", "plain", "gl1" or "record".
 void RunFrontEndScreen(benchmark::State &state, const char *device, const char *window)
 {
-    const bool gl = std::strcmp(device, "record") != 0;
+    const bool oneThread = std::strcmp(device, "gl1") == 0;
+    const bool gl = std::strcmp(device, "record") != 0 && !oneThread;
     const double empty = gl ? EmptyGlFrameMs() : 0.0;
     if (gl && empty <= 0.0) return state.SkipWithError("no GL device for the empty frame");
     std::vector<std::string> env = {"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", "VX_INPUT_SCRIPT=DemoOptionsMenu.inputscript",
-                                    std::string("VX_RENDER_DEVICE=") + (gl ? "gl" : device)};
+                                    std::string("VX_RENDER_DEVICE=") + (gl || oneThread ? "gl" : device)};
+    if (oneThread) env.push_back(kOneRasteriserThread);
     if (std::strcmp(device, "plain") == 0) env.push_back("VX_GL_DRAWS=plain");
     const char *report = std::getenv("VX_GL_DRAW_REPORT");
     if (gl && report != nullptr && report[0] != 0) env.push_back(std::string("VX_GL_DRAW_REPORT=") + report);
@@ -260,6 +276,7 @@ void RunFrontEndScreen(benchmark::State &state, const char *device, const char *
 void BM_OptionScreenFrameGl(benchmark::State &state) { RunFrontEndScreen(state, "gl", kOptionsWindow); }
 void BM_OptionScreenFrameGlPlainDraws(benchmark::State &state) { RunFrontEndScreen(state, "plain", kOptionsWindow); }
 void BM_OptionScreenFrameRecord(benchmark::State &state) { RunFrontEndScreen(state, "record", kOptionsWindow); }
+void BM_OptionScreenFrameGlOneThread(benchmark::State &state) { RunFrontEndScreen(state, "gl1", kOptionsWindow); }
 // The main menu's frame, its update and its draw, with the strip stepping and easing.
 void BM_MainMenuFrameRecord(benchmark::State &state) { RunFrontEndScreen(state, "record", kMainMenuWindow); }
 
@@ -271,10 +288,12 @@ BENCHMARK(BM_DemoRaceFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_DemoRaceFrameGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceFrameNullDevice)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRaceFrameGlOneThread)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceHudGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceHudGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceHudRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionScreenFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionScreenFrameGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionScreenFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionScreenFrameGlOneThread)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainMenuFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

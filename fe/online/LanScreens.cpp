@@ -251,9 +251,6 @@ void LANServerSelect::NotificationMessage(uint32_t message, FEObject *, uint32_t
     switch (message)
     {
     case FE_MESSAGE_TICK:
-        // The help bar takes the page's buttons once no dialog hides it.
-        if (gFEScreenLinks.ShowNavigationButtons != nullptr)
-            gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
         if (Browser == nullptr)
             break;
         NetIdle();
@@ -396,8 +393,6 @@ void LANEnterName::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
             StartDeadline = 0;
             SwitchTo = OL_MAIN_PACKAGE;
         }
-        if (gFEScreenLinks.ShowNavigationButtons != nullptr)
-            gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
         break;
     case FE_MESSAGE_PAD_BACK:
     case FE_TEXT_ENTRY_CANCEL:

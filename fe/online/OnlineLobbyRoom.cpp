@@ -100,6 +100,19 @@ LobbyGameItem *NewItem(uint32_t key)
     return item;
 }
 
+// A cell's literal text, as printing it with "%s" shows it: the item's own characters, copied
+// without the formatter (which checks every text's pointer with the system, at a cost that a
+// rebuild of the page's rows paid some seventy times).
+void SetCellText(FEObject *cell, const char *text)
+{
+    uint16_t wide[OL_LOBBY_CELL_TEXT];
+    int n = 0;
+    for (; n < OL_LOBBY_CELL_TEXT - 1 && text[n] != 0; n++)
+        wide[n] = (uint8_t)text[n];
+    wide[n] = 0;
+    FEngSetObjectText(cell, wide);
+}
+
 // The text an item shows in a column (1-based): its literal text, or its label's text.
 const char *CellText(const LobbyGameItem *item, int column)
 {
@@ -196,7 +209,7 @@ void LobbyGameList::RebuildRows()
             if (item->Cells[c][0] == 0 && item->Labels[c] != 0)
                 FEngSetLanguageHash(cell, item->Labels[c]);
             else
-                FEngPrintfObject(cell, "%s", item->Cells[c]);
+                SetCellText(cell, item->Cells[c]);
         }
         e = e->Next;
     }

@@ -406,6 +406,8 @@ void UIOnlineZJ_Messenger::Move(bool down)
 {
     if (RowsShown == 0)
         return;
+    // The step rebuilds the list's rows and moves its bar itself.
+    const ScrollerDatumNode *window = List.FirstVisible;
     if (down)
         List.SelectNext();
     else
@@ -416,8 +418,9 @@ void UIOnlineZJ_Messenger::Move(bool down)
                                ? MessengerFindBuddy(client, List.CurrentEntry->Text)
                                : nullptr);
     WriteStatusLine();
-    List.Refresh(true);
-    // The rows' images follow the window.
+    // The rows' images follow the window: a step inside it leaves every row showing its user.
+    if (List.FirstVisible == window)
+        return;
     int row = 1;
     for (ScrollerDatumNode *e = List.FirstVisible; row <= OL_MESSENGER_ROWS; row++)
     {
@@ -1107,6 +1110,9 @@ void UIOnlineZJM_Options::OnBlocked(MessengerClient *, int, int result, void *ar
         return;
     }
     self->DismissWait();
+    // A refusal took the block back from the roster: the overlay's rows show that again.
+    if (result < 0)
+        gMessengerRefresh = 1;
     if (result == MESSENGER_FULL)
         ShowDialogOneButtonLang(self->PackageName, kDialogPackage, FE_LABEL_OK, FE_DIALOG_OK, FE_DIALOG_OK,
                                 kBlockFull);

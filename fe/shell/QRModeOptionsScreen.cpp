@@ -54,6 +54,21 @@ void UIQRModeOptions::Setup()
             FEngHide(PackageName, FEHashUpperFormat("%s%d", prefix, n));
 }
 
+void UIQRModeOptions::TraceModeOptions() const
+{
+    // Online the rows edit the room's set-up, not the offline race options.
+    if (QRFlowIsOnline(TheFEDatabase.GameMode))
+    {
+        const UserRecord &room = TheFEDatabase.User;
+        SysTracePrint(SYS_TRACE_FE, "MODE OPTIONS: row %d, laps %d, players %d\n", SelectedIndex, (int)room.OnlineLaps,
+                      (int)room.MaxPlayers);
+        return;
+    }
+    const RaceOptions options = TheFEDatabase.GetRaceOptions();
+    SysTracePrint(SYS_TRACE_FE, "MODE OPTIONS: row %d, laps %d, opponents %d\n", SelectedIndex,
+                  options.GetTrackSettings().GetLaps(), options.GetNumOpponents());
+}
+
 void UIQRModeOptions::ConfirmOnlineRoom()
 {
     const UserRecord &room = TheFEDatabase.User;
@@ -90,11 +105,7 @@ void UIQRModeOptions::NotificationMessage(uint32_t message, FEObject *object, ui
     case FE_PAD_DOWN:
     case FE_PAD_LEFT:
     case FE_PAD_RIGHT:
-    {
-        const RaceOptions options = TheFEDatabase.GetRaceOptions();
-        SysTracePrint(SYS_TRACE_FE, "MODE OPTIONS: row %d, laps %d, opponents %d\n", SelectedIndex,
-                      options.GetTrackSettings().GetLaps(), options.GetNumOpponents());
-    }
+        TraceModeOptions();
         break;
     case FE_MESSAGE_BUTTON_PRESSED:
         if (QRFlowIsOnline(TheFEDatabase.GameMode))

@@ -41,6 +41,9 @@ class UIQRModeOptions : public UIWidgetMenu
     // Accept in an online room: a wrong password or confirmation is told in a dialog; a room
     // with the rules flag asks first; otherwise the room is confirmed at once.
     void ConfirmOnlineRoom();
+    // The trace line of a step: the row and the laps with the opponents offline, the room's laps
+    // and players online.
+    void TraceModeOptions() const;
 
     int32_t EnterPasswordRow = 0;   // the online password rows' numbers (0: none)
     int32_t ConfirmPasswordRow = 0;

@@ -29,6 +29,13 @@ public:
             at += 8 + chunk->GetSize();
         }
     }
+    // Registers the chunks a writer function writes (a set of demo packages).
+    void Write(void (*write)(ChunkWriter &))
+    {
+        ChunkWriter w;
+        write(w);
+        Register(w);
+    }
     void Add(const FEngPackageDesc &package, bool compressed = false)
     {
         ChunkWriter w;

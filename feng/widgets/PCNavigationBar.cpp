@@ -12,6 +12,7 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/text/LocalisedText.h"
 #include "feng/widgets/FEWidget.h"
 #include "input/InputDevices.h"
 #include "platform/WindowInput.h"
@@ -31,6 +32,7 @@ const char *const FENavPadButtonIconNames[FE_NAV_KINDS] = {
     "PC_HELP_PAD_QUIT",    "PC_HELP_PAD_MAIN_MENU", "PC_HELP_PAD_ACCEPT", "PC_HELP_PAD_BACK",
     "PC_HELP_PAD_BUTTON0", "PC_HELP_PAD_BUTTON1",   "PC_HELP_PAD_HELP",   "PC_HELP_PAD_PREVIEW",
 };
+const char *const FENavHelpLineLabelNames[2] = {"PC_HELP_LINE_KEYS", "PC_HELP_LINE_PAD"};
 uint8_t gFELobbyIconFlag = 0;
 
 namespace
@@ -133,6 +135,8 @@ PCNavigationBar::PCNavigationBar(const FEScreenCreateData *data) : MenuScreen(da
         Slots[n - 1].Icon = FEngFindImage(PackageName, FEHashUpperFormat("icon_%d", n));
         Slots[n - 1].PackageIcon = FEngGetTextureHash(Slots[n - 1].Icon);
     }
+    HelpLine = FEngFindString(PackageName, FEHashUpper("HELP"));
+    ShowHelpLine();
     Show();
 }
 
@@ -267,6 +271,17 @@ static void ShowButtonIcon(PCNavigationBarButton &slot)
     FEngSetTextureHash(slot.Icon, known ? icon : slot.PackageIcon);
 }
 
+// The help line in the words of the device in use; the line stays the package's own while the
+// language has no such label (a later language that has it gets it on the next tick).
+void PCNavigationBar::ShowHelpLine()
+{
+    if (HelpLine == nullptr)
+        return;
+    const uint32_t label = FEHashUpper(FENavHelpLineLabelNames[ShowsPadButtons(GetLastInputDeviceClass()) ? 1 : 0]);
+    if (HelpLine->LabelHash != label && FindLanguageString(label) != nullptr)
+        FEngSetLanguageHash(HelpLine, label);
+}
+
 void PCNavigationBar::Show()
 {
     Visible = 1;
@@ -287,6 +302,11 @@ void PCNavigationBar::Show()
         FEngHide(PackageName, FE_NAV_REAL_GROUP);
     else
         FEngShow(PackageName, FE_NAV_REAL_GROUP);
+    // A page asked while the bar was hidden: its buttons now, while it is still up.
+    const char *waiting = WaitingPackage;
+    WaitingPackage = nullptr;
+    if (waiting != nullptr && FEngIsPackageActive(waiting))
+        SetButtonMask(WaitingMask, waiting);
 }
 
 void PCNavigationBar::Hide()
@@ -338,7 +358,9 @@ void PCNavigationBar::StyleSlot(PCNavigationBarButton &slot)
 
 void PCNavigationBar::PackageClosed(const char *package)
 {
-    if (!SamePackage(AskingPackage, package))
+    if (SamePackage(WaitingPackage, package))
+        WaitingPackage = nullptr;
+    if (!SamePackage(AskingPackage, package) || WaitingPackage != nullptr)
         return;
     const char *previous = PreviousPackage;
     const uint32_t mask = PreviousMask;
@@ -349,8 +371,17 @@ void PCNavigationBar::PackageClosed(const char *package)
 
 void PCNavigationBar::SetButtonMask(uint32_t mask, const char *package)
 {
-    if (!Visible || GetNavigationBar() != this)
+    if (GetNavigationBar() != this)
         return;
+    if (!Visible)
+    {
+        if (package != nullptr)
+        {
+            WaitingPackage = package;
+            WaitingMask = mask;
+        }
+        return;
+    }
     const int mode = TheFEDatabase.GameMode;
     const int flow = gFEScreenLinks.GameFlowState != nullptr ? gFEScreenLinks.GameFlowState() : 0;
     if ((mode == 8 || mode == 256) && flow == 3 && (mask & 0x1u))
@@ -563,6 +594,7 @@ void PCNavigationBar::NotificationMessage(uint32_t message, FEObject *, uint32_t
                 if (slot.Shown)
                     ShowButtonIcon(slot);
         IconInputClass = inputClass;
+        ShowHelpLine();
         return;
     }
     if (message != FE_MESSAGE_MOUSE_NEWS || !Visible)

@@ -46,6 +46,10 @@ enum FENavButtonKind
 // buttons shown while the player's last input came from a pad, a joystick or a wheel.
 extern const char *const FENavButtonIconNames[FE_NAV_KINDS];
 extern const char *const FENavPadButtonIconNames[FE_NAV_KINDS];
+// The bar package's help line (its String "HELP", when it has one) names the keys that select and
+// go back, or the pad's buttons while the last input came from a controller: the names of the two
+// language labels, keys first. A language without the label leaves the package's own line.
+extern const char *const FENavHelpLineLabelNames[2];
 
 // One button slot of the bar.
 class PCNavigationBarButton
@@ -79,9 +83,13 @@ class PCNavigationBar : public MenuScreen
     // Shows the online icon group while the bar shows and online screens want it
     // (gFELobbyIconFlag), and hides it otherwise.
     void UpdateOnlineIcons();
+    // The asking package's buttons. A hidden bar keeps the latest request and shows its buttons
+    // when it is shown again (a page that came up under a dialog gets its buttons once the dialog
+    // closes).
     void SetButtonMask(uint32_t mask, const char *package);
-    // The package's screen is going: when it is the asking package, the package that asked before
-    // it gets its buttons back (while it is still up).
+    // The package's screen is going: a request it left while the bar was hidden is dropped; when it
+    // is the asking package, the package that asked before it gets its buttons back (while it is
+    // still up and no later request waits).
     void PackageClosed(const char *package);
     void HandleHover(float x, float y);
     // A click at (x, y) pixels while the bar shows with buttons: the first shown slot under it
@@ -107,14 +115,18 @@ class PCNavigationBar : public MenuScreen
     const char *AskingPackage = nullptr;
     const char *PreviousPackage = nullptr;
     uint32_t PreviousMask = 0;           // the previous asking package's buttons
+    const char *WaitingPackage = nullptr; // the request made while the bar was hidden (null: none)
+    uint32_t WaitingMask = 0;
     uint32_t HoverScript = FE_NAV_HOVER_SCRIPT;
     uint32_t Mask = 0;
     uint32_t LastClickTicks = 0;
     uint8_t Visible = 0;
     int32_t IconInputClass = 0; // the input device class the slots' pictures were chosen for
+    FEObject *HelpLine = nullptr; // the package's help line (null without one)
 
   private:
     void StyleSlot(PCNavigationBarButton &slot);
+    void ShowHelpLine();
 };
 
 // The bar while one exists (null otherwise).

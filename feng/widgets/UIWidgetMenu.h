@@ -22,6 +22,12 @@ enum : uint32_t
     FE_MESSAGE_PRINT_DATE = 0xDA52AF6Bu,
     FE_MESSAGE_TEXT_INPUT_CLOSED = 0xDA5B8712u,
     FE_WIDGET_DIM_OBJECT = 0x47FF4E7Cu,
+    // The option rows' arrow textures by style: 0 both the first, 1 both the second, 2 and 3 the
+    // greyed pair (left, right).
+    FE_WIDGET_ARROW_TEXTURE = 0x367B3E04u,
+    FE_WIDGET_ARROW_TEXTURE_ALT = 0x9943D584u,
+    FE_WIDGET_ARROW_TEXTURE_GREY_LEFT = 0x374F6465u,
+    FE_WIDGET_ARROW_TEXTURE_GREY_RIGHT = 0x760BDC9Du,
 };
 
 // Where a parked row sits (outside the window).

@@ -194,6 +194,7 @@ static RosterRecord *Merge(MessengerRoster *roster, const RosterRecord *record)
     if (copy == nullptr) return nullptr;
     *copy = *record;
     copy->Name[sizeof(copy->Name) - 1] = 0;
+    copy->AddedFlags = 0;
     copy->Buddy = nullptr;
     if (HashIndexAddText(roster->Index, copy->Name, copy) < 0 || NetListAdd(roster->List, copy) == nullptr)
     {
@@ -215,6 +216,8 @@ int RosterRequestAdd(MessengerRoster *roster, const RosterRecord *record, Roster
     const uint32_t flags = record->Flags;
     const bool awaited = (flags & (ROSTER_FRIEND | ROSTER_IGNORED | ROSTER_REQUEST_OUT)) != 0;
     const int32_t id = awaited ? OpenSlot(roster, timeoutSeconds, ROSTER_SLOT_ADD, callback, context) : 0;
+    const RosterRecord *before = RosterFind(roster, record->Name);
+    const uint32_t had = before != nullptr ? before->Flags : 0;
     RosterRecord *entry = Merge(roster, record);
     char body[kBodyRoom] = "";
     TagFieldSetString(body, kBodyRoom, "LRSC", roster->LocalResource);
@@ -224,6 +227,10 @@ int RosterRequestAdd(MessengerRoster *roster, const RosterRecord *record, Roster
         TagFieldSetInt(body, kBodyRoom, "ID", id);
         if (entry != nullptr)
         {
+            // An add still pending on the record (its slot now this one's) keeps its flags in
+            // the account: a refusal of this one takes back both.
+            const uint32_t pending = (had & ROSTER_ADD_PENDING) != 0 ? entry->AddedFlags : 0;
+            entry->AddedFlags = pending | (flags & ~had & kRosterServerFlags);
             entry->Flags |= ROSTER_ADD_PENDING;
             entry->RequestId = id;
         }
@@ -525,6 +532,7 @@ static void ReceiveRoster(MessengerRoster *roster, const char *body)
     RosterRecord *record = Named(roster, body, flags != 0);
     if (record == nullptr) return;
     record->Flags = (record->Flags & ~kRosterServerFlags) | flags;
+    record->AddedFlags = 0; // the server's own word on the record: nothing is left to take back
     if ((record->Flags & ROSTER_REQUEST_OUT) == 0 && (record->Flags & ROSTER_FRIEND) != 0)
         record->Flags &= ~(uint32_t)ROSTER_ADD_PENDING;
     if ((record->Flags & ROSTER_KEEPING) == 0)
@@ -580,6 +588,35 @@ static void ReceiveSearch(MessengerRoster *roster, const char *body)
     roster->SearchState = found;
 }
 
+// Ends the add of a request on the records that await it: taken, the flags it set stand; refused
+// or unanswered, they are taken back (a record that held nothing else goes), so that the roster
+// shows what the server keeps rather than what was asked for.
+static void EndAdd(MessengerRoster *roster, int32_t id, bool taken)
+{
+    for (int i = 0; i < NetListCount(roster->List);)
+    {
+        RosterRecord *record = (RosterRecord *)NetListGet(roster->List, i);
+        if ((record->Flags & ROSTER_ADD_PENDING) == 0 || record->RequestId != id)
+        {
+            ++i;
+            continue;
+        }
+        record->Flags &= ~(uint32_t)ROSTER_ADD_PENDING;
+        const uint32_t added = record->AddedFlags;
+        record->AddedFlags = 0;
+        if (taken || added == 0)
+        {
+            ++i;
+            continue;
+        }
+        const int count = NetListCount(roster->List);
+        DropFlags(roster, record, added);
+        const bool gone = NetListCount(roster->List) < count;
+        Note(roster, ROSTER_NOTE_CHANGED, gone ? nullptr : record, nullptr, 0);
+        if (!gone) ++i;
+    }
+}
+
 // A reply ends its slot's request: matched by reply code, and by ID where
 // the command carried the slot's id (message, search and broadcast carry none).
 static void ReceiveReply(MessengerRoster *roster, int slot, uint32_t code, const char *body)
@@ -590,15 +627,7 @@ static void ReceiveReply(MessengerRoster *roster, int slot, uint32_t code, const
     if (carriesId && TagFieldReadInt(body, "ID", 0) != s.Id) return;
     if (slot == ROSTER_SLOT_SEARCH && code == 0) ReceiveSearch(roster, body);
     else if (slot == ROSTER_SLOT_SEARCH) roster->SearchState = 0;
-    if (slot == ROSTER_SLOT_ADD)
-    {
-        for (int i = 0; i < NetListCount(roster->List); ++i)
-        {
-            RosterRecord *record = (RosterRecord *)NetListGet(roster->List, i);
-            if ((record->Flags & ROSTER_ADD_PENDING) && record->RequestId == s.Id)
-                record->Flags &= ~(uint32_t)ROSTER_ADD_PENDING;
-        }
-    }
+    if (slot == ROSTER_SLOT_ADD) EndAdd(roster, s.Id, code == 0);
     const int32_t result = code == 0 ? 0 : code == (uint32_t)kRosterResultFull ? kRosterResultFull : -1;
     RosterReplyCallback callback = s.Callback;
     void *context = s.Context;
@@ -672,6 +701,7 @@ void RosterUpdate(MessengerRoster *roster)
         void *context = s.Context;
         const uint32_t replyCode = s.ReplyCode;
         if (slot == ROSTER_SLOT_SEARCH) roster->SearchState = 0;
+        if (slot == ROSTER_SLOT_ADD) EndAdd(roster, s.Id, false);
         s = RosterSlot{};
         if (callback != nullptr) callback(roster, context, replyCode, -1);
     }

@@ -81,6 +81,9 @@ struct RosterRecord
     uint8_t PresenceIndex; // numbered like SHOW
     uint32_t Flags;
     int32_t RequestId;
+    // The server's flags that the add awaiting its reply set here: they stand once the server
+    // takes the add and are taken back when it refuses (or the reply does not come).
+    uint32_t AddedFlags;
     MessengerBuddy *Buddy;
 };
 

@@ -6,6 +6,7 @@
 #include "base/BitWriter.h"
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
+#include "base/core/SysTrace.h"
 #include "cars/ride/DriverInfo.h"
 #include "race/world/Car.h"
 #include "race/online/OnlineNetLinks.h"
@@ -151,6 +152,8 @@ void OnlineRaceManager::OnRacerLeft(int slot, bool quit)
         else
             o->SetState(s);
     }
+    SysTracePrint(SYS_TRACE_NET, "NET: racer %d %.*s %s, state %d\n", slot, ONLINE_RACER_NAME, r->Name,
+                  quit ? "quit" : "was lost", (int)r->State);
 }
 
 // On the host, remote racers that dropped within a moment of each other were

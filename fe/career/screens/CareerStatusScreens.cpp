@@ -16,6 +16,7 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "runstate/FrameClock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -30,7 +31,7 @@ namespace
 
 enum : uint32_t
 {
-    TAB_TEXT = 0x3223A234u,
+    TAB_TEXT = CAREER_STATUS_TAB_TEXT,
     TAB_CAREER = 0xA3532050u,
     TAB_STAGE_ZERO = 0xD56AFE23u,
     TAB_STAGE_FORMAT = 0x94D3715Bu,
@@ -128,6 +129,9 @@ CareerStatusScreen::CareerStatusScreen(const FEScreenCreateData *data)
     FEngSetPackageControlMask(PackageName, mask);
     LeftArrow = FEngFindObject(PackageName, CAREER_STATUS_LEFT_ARROW);
     RightArrow = FEngFindObject(PackageName, CAREER_STATUS_RIGHT_ARROW);
+    TabText = FEngFindString(PackageName, TAB_TEXT);
+    if (const float *size = TabText != nullptr ? TabText->PropFloats(FE_PROP_SIZE, 3) : nullptr)
+        TabTextWidthScale = size[0];
     FEngPushPackageEx(PAGE_CHILD_FLAGS, kCareerStatusPages[0], PackageName, mask, nullptr);
 
     FEHighlightGroup *row = new ("FEHighlightGroup") FEHighlightGroup();
@@ -156,6 +160,7 @@ CareerStatusScreen::CareerStatusScreen(const FEScreenCreateData *data)
         Tabs.AddEntry(text, 0, 2);
     }
     Tabs.Refresh(true);
+    FitTabText();
     UpdateArrows();
 }
 
@@ -202,8 +207,33 @@ bool CareerStatusScreen::SwitchPage(int direction)
     CurrentPage = (uint8_t)next;
     FEngSwitchPackage(old, kCareerStatusPages[CurrentPage], nullptr);
     Tabs.Refresh(true);
+    FitTabText();
     UpdateArrows();
     return true;
+}
+
+void CareerStatusScreen::FitTabText()
+{
+    if (TabText == nullptr)
+        return;
+    FEngSetObjectScaleX(TabText, TabTextWidthScale);
+    float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f;
+    if (!FEngGetStringRect(TabText, &left, &top, &width, &height) || width <= 0.0f)
+        return;
+    // The point the text is anchored at stays where it is as the text narrows.
+    const uint32_t j = TabText->Justification;
+    const float anchor = (j & 1) ? left + width * 0.5f : (j & 2) ? left + width : left;
+    const float right = left + width;
+    float scale = 1.0f;
+    float l, t, r, b;
+    if (RightArrow != nullptr && FEngGetObjectRect(RightArrow, &l, &t, &r, &b) && right > l - CAREER_STATUS_TAB_ARROW_MARGIN &&
+        right > anchor)
+        scale = std::min(scale, (l - CAREER_STATUS_TAB_ARROW_MARGIN - anchor) / (right - anchor));
+    if (LeftArrow != nullptr && FEngGetObjectRect(LeftArrow, &l, &t, &r, &b) && left < r + CAREER_STATUS_TAB_ARROW_MARGIN &&
+        left < anchor)
+        scale = std::min(scale, (anchor - r - CAREER_STATUS_TAB_ARROW_MARGIN) / (anchor - left));
+    if (scale < 1.0f)
+        FEngSetObjectScaleX(TabText, TabTextWidthScale * std::max(scale, 0.05f));
 }
 
 void CareerStatusScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)

@@ -28,6 +28,7 @@ enum : uint32_t
 {
     CAREER_STATUS_LEFT_ARROW = 0x444969FDu,
     CAREER_STATUS_RIGHT_ARROW = 0x444969FEu,
+    CAREER_STATUS_TAB_TEXT = 0x3223A234u,
     CAREER_STATUS_UP_ARROW = 0x640F0F22u,
     CAREER_STATUS_DOWN_ARROW = 0x640F0F23u,
     CAREER_STATUS_NO_SHOWCASE = 0x42E73D71u,
@@ -35,6 +36,8 @@ enum : uint32_t
 };
 
 extern const char *const kCareerStatusPages[CAREER_STATUS_PAGES];
+// The room the tab's name leaves before either arrow.
+constexpr float CAREER_STATUS_TAB_ARROW_MARGIN = 6.0f;
 // The snapshot the pages show, filled when the frame is created.
 extern CareerStatistics gCareerStatusSnapshot;
 
@@ -48,11 +51,17 @@ class CareerStatusScreen : public MenuScreen
     // Right (+1) or left (-1); false when the tab list is at that end.
     bool SwitchPage(int direction);
     void UpdateArrows();
+    // The tab's name between the arrows: a name that would reach an arrow is narrowed (scaled
+    // across about where it is anchored) to end a margin short of it; one that fits keeps the
+    // package's width.
+    void FitTabText();
     int CountTabs() const { return Tabs.EntryCount; }
 
     FEScrollList Tabs;
     FEObject *LeftArrow = nullptr;
     FEObject *RightArrow = nullptr;
+    FEObject *TabText = nullptr;
+    float TabTextWidthScale = 1.0f; // the package's own
     int32_t CreationFrame;
     uint8_t CurrentPage = 0;
 

@@ -9,6 +9,7 @@
 #include "fe/online/OnlineStatusDialog.h"
 #include "fe/online/tests/OnlineScreensFixture.h"
 #include "fe/online/OnlineMessages.h"
+#include "feng/widgets/PCNavigationBar.h"
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetLibrary.h"
 #include "net/lib/NetSocket.h"
@@ -77,8 +78,7 @@ class LanScreensTest : public ::testing::Test
         for (const char *name : {OL_LAN_SELECT_PACKAGE, OL_LAN_NAME_PACKAGE, "UI_Main.fng", "UI_OLMAIN.fng",
                                  "UI_OLZJLogin.fng", "GarageMain.fng"})
             AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterOnlineScreens();
         InstallOnlineScreenLinks();
@@ -461,5 +461,35 @@ TEST_F(LanScreensTest, TheLoginPagesLanRowLeadsToTheListInTheLanMode)
     EXPECT_EQ(TheFEDatabase.GameMode, OL_GAME_MODE_LAN);
     EXPECT_TRUE(FEngIsPackageActive(OL_LAN_SELECT_PACKAGE));
     EXPECT_EQ(DialogText().find(LabelText(OL_TEXT_LOGGING_IN)), std::string::npos) << "no internet login starts";
+}
+
+// Host pressed while the search dialog hides the help bar: the name page comes up under the
+// closing dialog, and the bar shows the name page's buttons once the dialog is gone (the pages
+// send their buttons once, when they come up).
+TEST_F(LanScreensTest, TheNamePageThatCameUpUnderTheSearchDialogHasItsButtonsOnTheHelpBar)
+{
+    ChunkWriter w;
+    AddDemoFrontEndLibrary(w);
+    AddDemoFrontEndPackage(w, "UI_PC_Help_Bar.fng");
+    Files.Register(w);
+    RegisterWidgetScreens();
+    ASSERT_TRUE(FEngPushPackage("UI_PC_Help_Bar.fng", nullptr, 1, nullptr));
+    Frames(1);
+    PCNavigationBar *bar = GetNavigationBar();
+    ASSERT_NE(bar, nullptr);
+    LANServerSelect *list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->SearchDialog, 0);
+    ASSERT_FALSE(bar->Visible) << "the search dialog hides the bar";
+    Send(list, FE_MESSAGE_PAD_BUTTON1);
+    Frames(3);
+    LANEnterName *page = NamePage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(gFECurrentDialog.Handle, 0) << "the search dialog is gone";
+    EXPECT_TRUE(bar->Visible);
+    EXPECT_STREQ(bar->AskingPackage, OL_LAN_NAME_PACKAGE);
+    EXPECT_EQ(bar->Mask, page->Data.HelpBarMask);
+    for (const PCNavigationBarButton &slot : bar->Slots)
+        EXPECT_EQ(FEngIsObjectVisible(slot.Icon), (page->Data.HelpBarMask & slot.Bit) != 0 && slot.Shown);
 }
 } // namespace

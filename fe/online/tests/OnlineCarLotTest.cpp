@@ -87,7 +87,7 @@ class OnlineCarLotTest : public launchtest::LaunchTest
         for (const char *name : {OL_CAR_LOT_PACKAGE, OL_VIEW_CAR_PACKAGE, OL_VIEW_TRACK_PACKAGE, kCustomize})
             Files.Add(DemoFrontEndPackageDesc(name));
         Files.Add(FEngTestPackage(OL_GAME_ROOM_PC_PACKAGE));
-        for (const char *dialog : kDemoDialogPackages) Files.Add(DemoDialogPackage(dialog));
+        Files.Write(AddDemoDialogPackages);
         sRoomHeard.clear();
         TheFrameClock.RealTime4000 = 4000;
         for (int t = 0; t < CAR_TYPE_COUNT; t++)

@@ -292,7 +292,8 @@ TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterAResultDialogIsAnswered
 }
 
 // The results the server answers close the dialogue too once acknowledged: blocking a friend,
-// confirmed, answered as done, as a full list, and refused.
+// confirmed, answered as done, as a full list, and refused. The roster and the overlay's row show
+// the user as the server keeps them: blocked only when the server took the block.
 TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterTheServersAnswerIsAcknowledged)
 {
     struct Case
@@ -300,7 +301,7 @@ TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterTheServersAnswerIsAckno
         const char *What;
         uint32_t Code;
         uint32_t Text;
-        bool Blocked; // the roster shows the user blocked (a refusal leaves it to the server's next record)
+        bool Blocked; // the roster, and the overlay's row, show the user blocked
     };
     const Case cases[] = {{"blocked", 0, 0x10600AA4u, true},
                           {"the list full", LobbyTag("full"), 0xD7A26411u, false},
@@ -330,11 +331,18 @@ TEST_F(OnlineMessengerScreensTest, TheDialogueClosesAfterTheServersAnswerIsAckno
         Receive("addu", c.Code, "ID=" + id);
         Frames(3);
         ASSERT_TRUE(Showing(c.Text)) << DialogText();
-        if (c.Blocked)
-            EXPECT_NE(MessengerFindBuddy(Client, "ike")->Record->Flags & ROSTER_IGNORED, 0u);
+        const MessengerBuddy *ike = MessengerFindBuddy(Client, "ike");
+        ASSERT_NE(ike, nullptr) << "still a friend";
+        EXPECT_EQ((ike->Record->Flags & ROSTER_IGNORED) != 0, c.Blocked);
+        EXPECT_NE(ike->Record->Flags & ROSTER_FRIEND, 0u);
         Send(FE_MESSAGE_PAD_BACK, ChooseDialogPackage(&gFECurrentDialog));
         EXPECT_TRUE(Closed(OL_FRIEND_DIALOGUE_PACKAGE));
         EXPECT_TRUE(FEngIsPackageActive(OL_MESSENGER_OVERLAY_PACKAGE));
+        Frames(2);
+        const FEObject *status = FEngFindObjectByName(OL_MESSENGER_OVERLAY_PACKAGE, "STATUS_1");
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(FEngIsObjectVisible(status) && FEngGetTextureHash(status) == bStringHash("UI_OLX_BLOCK"), c.Blocked)
+            << "the overlay's row";
         FEngPopPackage(OL_MESSENGER_OVERLAY_PACKAGE);
         FEngPopPackage(kLobby);
         Frames(2);

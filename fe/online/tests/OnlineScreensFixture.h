@@ -147,8 +147,7 @@ class OnlineScreens : public ::testing::Test
                                  "UI_OL_WebOffer2.fng", "UI_OLMAIN.fng", "PC_OL_Lobby.fng", "UI_OL_WebOffer.fng",
                                  "UI_OL_News.fng", "UI_OL_Disconnect_BG.fng", "UI_OL_Disconnect.fng"})
             AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterOnlineScreens();
         InstallOnlineScreenLinks();
@@ -194,10 +193,10 @@ class OnlineScreens : public ::testing::Test
         }
     }
 
-    // Frames until the condition holds (at most ten seconds).
-    static bool FramesUntil(const std::function<bool()> &done)
+    // Frames until the condition holds (at most ten seconds, or the seconds given).
+    static bool FramesUntil(const std::function<bool()> &done, int seconds = 10)
     {
-        const uint32_t deadline = NetTickCount() + 10000;
+        const uint32_t deadline = NetTickCount() + (uint32_t)seconds * 1000u;
         while (!done())
         {
             if ((int32_t)(deadline - NetTickCount()) <= 0)

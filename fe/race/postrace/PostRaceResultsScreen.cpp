@@ -58,7 +58,7 @@ const char *PostRaceCarName(int resultIndex)
     return text != nullptr ? text : car;
 }
 
-static const char *StatusText(int status)
+const char *PostRaceStatusWord(int status)
 {
     switch (status)
     {
@@ -85,7 +85,7 @@ static void PrintResults(const cPostRaceScreenManager &m)
         Timer(r.FinishTime).Print(total, 0);
         Timer(r.BestLapTime).Print(best, 0);
         HudPrint("%s%5d %-16s %-10s %-10s %4d %s\n", prefix, (int)r.Place, m.Names[i], total, best,
-                 (int)r.LapsCompleted, StatusText(r.Status));
+                 (int)r.LapsCompleted, PostRaceStatusWord(r.Status));
     }
 }
 

@@ -32,6 +32,9 @@ struct PostRaceGapTimer
 void PostRaceScreenSetup(const char *package);
 // The front end's common end of a result screen's life.
 void PostRaceScreenClosed(const char *package);
+// The word the printed result table gives a racer's end: "running", "finished", "knocked out", or
+// "out" for any other end (a racer lost or gone from an online race among them).
+const char *PostRaceStatusWord(int status);
 // The car name of a racer's result row (the language text "CAR_NAME_<car>", or the car's name).
 const char *PostRaceCarName(int resultIndex);
 

@@ -93,8 +93,7 @@ class MainMenuTest : public launchtest::LaunchTest
         AddDemoFrontEndPackage(w, MAIN_MENU_PACKAGE);
         for (const char *name : opened)
             AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         const FEScreenRow rows[] = {{MAIN_MENU_PACKAGE, CreateUIMain}, {QR_MODE_SELECT_PACKAGE, CreateUIQRModeSelect}};
         ASSERT_TRUE(FERegisterScreenRows(rows, 2));

@@ -56,8 +56,7 @@ class OptionsScreensTest : public ::testing::Test
         for (const char *name : {EXIT_MAIN_MENU_PACKAGE, OPTIONS_MAIN_PACKAGE, OPTIONS_LIST_PACKAGE,
                                  OPTIONS_PC_CUSTOMIZE_PACKAGE, OPTIONS_WHEEL_PACKAGE})
             AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         const FEScreenRow rows[] = {{EXIT_MAIN_MENU_PACKAGE, nullptr},
                                     {OPTIONS_MAIN_PACKAGE, CreateUIOptionsMain, 0x405},

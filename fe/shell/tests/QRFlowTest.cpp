@@ -23,6 +23,7 @@
 #include "feng/widgets/RaceOptionRowLinks.h"
 #include "feng/widgets/RaceOptionRows.h"
 #include "world/TrackInfo.h"
+#include "base/core/SysTrace.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <gtest/gtest.h>
@@ -564,6 +565,51 @@ TEST_F(QRFlowTest, TheRoomsPlayersAndLapsWrapBetweenTheirLeastAndMost)
         EXPECT_TRUE(row.Act("", FE_PAD_RIGHT));
         EXPECT_EQ(room.OnlineLaps, c.Least);
     }
+}
+
+// A step on the options traces the row with the laps and opponents of the race offline, and with
+// the room's laps and players online (never the offline race's, which the room's rows leave alone).
+TEST_F(QRFlowTest, AStepTracesTheSetUpItsRowsEdit)
+{
+    const struct
+    {
+        int Mode;
+        int Type;
+        bool Online;
+    } cases[] = {{2, 0, false}, {GAME_MODE_ONLINE, 0, true}, {GAME_MODE_ONLINE, 4, true}};
+    SysSetTraceKinds(SYS_TRACE_FE);
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.Mode << ", type " << c.Type);
+        UserRecord &room = TheFEDatabase.User;
+        room.OnlineRaceKind = c.Type;
+        room.OnlineTrack = 4021;
+        room.OnlineLaps = 5;
+        room.MaxPlayers = 4;
+        TheFEDatabase.GetRaceOptions().GetTrackSettings().SetLaps(2);
+        TheFEDatabase.GetRaceOptions().SetNumOpponents(1);
+        StartOn(QR_MODE_OPTIONS_PACKAGE, c.Mode, c.Type);
+        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+        ASSERT_NE(options, nullptr);
+        testing::internal::CaptureStdout();
+        options->NotificationMessage(FE_PAD_DOWN, nullptr, 0, nullptr);
+        const std::string trace = testing::internal::GetCapturedStdout();
+        const RaceOptions race = TheFEDatabase.GetRaceOptions();
+        char expected[96];
+        if (c.Online)
+            std::snprintf(expected, sizeof(expected), "MODE OPTIONS: row %d, laps %d, players %d\n",
+                          options->SelectedIndex, (int)room.OnlineLaps, (int)room.MaxPlayers);
+        else
+            std::snprintf(expected, sizeof(expected), "MODE OPTIONS: row %d, laps %d, opponents %d\n",
+                          options->SelectedIndex, race.GetTrackSettings().GetLaps(), race.GetNumOpponents());
+        EXPECT_EQ(trace, expected);
+        if (c.Online)
+            EXPECT_EQ(trace.find("opponents"), std::string::npos);
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        DeleteQRTrackSelectScreenManager();
+    }
+    SysSetTraceKinds(0);
 }
 
 // Accept on the room: a switched-on password of 2 or 13 characters is refused with its limits,

@@ -70,7 +70,7 @@ class UIQRCarSelectTest : public launchtest::LaunchTest
         ASSERT_TRUE(FERegisterScreenRows(kRows, 1));
         Files.Add(DemoFrontEndPackageDesc(QR_CAR_SELECT_SCREEN_PACKAGE));
         Files.Add(DemoFrontEndPackageDesc(PRESS_START_PACKAGE));
-        for (const char *dialog : kDemoDialogPackages) Files.Add(DemoDialogPackage(dialog));
+        Files.Write(AddDemoDialogPackages);
         sShops.clear();
         gShopSessionEnter = [](int kind, const char *, int player, uint32_t key) {
             sShops.push_back({kind, player, key});

@@ -29,8 +29,7 @@ inline bool AddShopScreensPackages(FEngTestFiles &files)
                              "UI_DecalMain.fng", "UI_DecalsOverlay.fng", "UI_DecalsOverlayInvis.fng",
                              "UI_ChoosePaintCategory.fng", "UI_ChooseCustomizeCategory.fng", "GarageMain.fng"})
         AddDemoFrontEndPackage(w, name);
-    for (const char *dialog : kDemoDialogPackages)
-        AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+    AddDemoDialogPackages(w);
     files.Register(w);
     FEScreenClearRegistrations();
     const FEScreenRow rows[] = {{"UI_GenericParts_Browser.fng", CreatePartSelectionScreen, 0x405},

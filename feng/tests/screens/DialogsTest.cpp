@@ -162,8 +162,7 @@ struct DialogFlow : Dialogs
         const FEScreenRow row = {"UI_Parent.fng", MakeParent};
         FERegisterScreenRows(&row, 1);
         InitFrontEndEngine();
-        for (const char *name : kDemoDialogPackages)
-            Files.Add(DemoDialogPackage(name));
+        Files.Write(AddDemoDialogPackages);
         FEngPackageDesc parent = FEngTestPackage("UI_Parent.fng");
         parent.Objects.push_back(FEngTestImage(1, "PANEL", 0, 0, 1, 100, 100));
         Files.Add(parent);

@@ -1,6 +1,7 @@
 // The demo front end's captions in the demo font, measured as the engine lays them out, with every
 // text the demo languages give them: the help bar's captions lie beside their icons, clear of
-// their own and the next slot's, and on the bar; the controller options' "Done" and the dialogs'
+// their own and the next slot's, and on the bar, and its help line (the keys' and the pad's) on
+// the bar clear of its icons; the controller options' "Done" and the dialogs'
 // button captions lie inside their buttons.
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
@@ -9,6 +10,7 @@
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/text/LocalisedText.h"
 #include "feng/widgets/PCNavigationBar.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoFrontEndData.h"
@@ -122,6 +124,35 @@ TEST_F(DemoCaptions, HelpBarCaptionsStandBesideTheirIconsOnTheBar)
                 // Beside its icon: centred on the same row.
                 EXPECT_NEAR((caption.Top + caption.Bottom) * 0.5f, (icons[i].Top + icons[i].Bottom) * 0.5f, 1.0f);
             }
+    }
+}
+
+// The help line in each language, for the keyboard and for a pad, lies on the bar clear of the
+// messenger icons and the online icon group at its left.
+TEST_F(DemoCaptions, TheHelpLineFitsOnTheBarBesideTheIconsInEveryLanguage)
+{
+    ASSERT_TRUE(FEngPushPackage("UI_PC_Help_Bar.fng", nullptr, 1, nullptr));
+    const char *bar = "UI_PC_Help_Bar.fng";
+    const Rect barRect = RectOf(FEngFindObject(bar, FEHashUpper("BAR")));
+    std::vector<Rect> icons;
+    for (int k = 1; k <= 4; k++)
+        icons.push_back(RectOf(FEngFindObjectByName(bar, ("PC_ZJM_Status_" + std::to_string(k)).c_str())));
+    icons.push_back(RectOf(FEngFindObjectByName(bar, "OL_ICON_GROUP")));
+    for (const char *language : {"ENGLISH", "GERMAN"})
+    {
+        LanguageTableFixture table(DemoLanguage(language));
+        ASSERT_TRUE(table.Loaded());
+        for (const char *label : FENavHelpLineLabelNames)
+        {
+            SCOPED_TRACE(std::string(language) + " " + label);
+            ASSERT_NE(FindLanguageString(FEHashUpper(label)), nullptr) << "the language has the line";
+            FEngSetStringLabel(bar, FEHashUpper("HELP"), FEHashUpper(label));
+            const Rect line = RectOf(FEngFindString(bar, FEHashUpper("HELP")));
+            ASSERT_GT(line.Right - line.Left, 50.0f) << "the text is there";
+            EXPECT_TRUE(Within(line, barRect)) << Describe(line) << " on the bar " << Describe(barRect);
+            for (const Rect &icon : icons)
+                EXPECT_FALSE(Overlap(line, icon)) << Describe(line) << " on an icon " << Describe(icon);
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 // exit request in the front end and in a paused race only; the main-menu answer pops every screen
 // that is not persistent and brings the main menu over the garage; a click on a slot the mask does
 // not use, with the mask 0 or with the bar hidden does nothing; a screen that comes up while the
-// bar is hidden does not show it.
+// bar is hidden does not show it, and gets its buttons once the bar shows again (a page that came
+// up under a dialog has them when the dialog closes); the help line names the pad's buttons while a
+// pad is in use.
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -12,16 +14,22 @@
 #include "feng/FEngineCore.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/DiscErrorScreen.h"
+#include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/text/LocalisedText.h"
 #include "feng/widgets/PCNavigationBar.h"
+#include "input/InputDevices.h"
 #include "runstate/GameFlowLinks.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -29,6 +37,9 @@ namespace
 
 const char *const kBar = "UI_PC_Help_Bar.fng";
 const char *const kAsking = "UI_Asking.fng";
+// A page whose row gives the bar accept and back.
+const char *const kNext = "UI_Next.fng";
+const uint32_t kNextButtons = 0x404u;
 
 std::vector<uint32_t> sHeard;
 int sExitRequests;
@@ -71,9 +82,10 @@ class NavigationAnswers : public ::testing::Test
         asking.Objects.push_back(FEngTestImage(1, "GO", 0, 0, 1, 40, 20));
         asking.Objects.back().Flags = 0x10000000;
         Files.Add(asking);
+        Files.Add(FEngTestPackage(kNext));
         RegisterWidgetScreens();
-        const FEScreenRow rows[] = {{kAsking, CreateAsking}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 1));
+        const FEScreenRow rows[] = {{kAsking, CreateAsking}, {kNext, CreateAsking, kNextButtons}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
         sHeard.clear();
         sExitRequests = 0;
         sFlowState = GAME_FLOW_STATE_IN_FRONTEND;
@@ -92,11 +104,29 @@ class NavigationAnswers : public ::testing::Test
     void TearDown() override
     {
         FEngPopPackageWithJoy(nullptr);
+        FEResetDialogs();
         Files.Clear();
         FEScreenClearRegistrations();
         ResetFEScreenLinks();
         ResetGameFlowLinks();
         ShutdownFrontEndEngine();
+    }
+    static void Ticks(int n)
+    {
+        for (int i = 0; i < n; i++)
+        {
+            FrontEndTick();
+            gFEngine->DispatchMessages();
+        }
+    }
+    // The bits of the slots the bar shows.
+    uint32_t ShownButtons() const
+    {
+        uint32_t bits = 0;
+        for (const PCNavigationBarButton &slot : Bar->Slots)
+            if (slot.Shown && FEngIsObjectVisible(slot.Icon) && FEngIsObjectVisible(slot.Text))
+                bits |= slot.Bit;
+        return bits;
     }
     bool ClickOn(const FEObject *icon)
     {
@@ -232,6 +262,103 @@ TEST_F(NavigationAnswers, TheDiscErrorModeLeavesInputToTheDiscErrorScreen)
     asking->HandleMessage(FE_PAD_BACK, nullptr, 0, nullptr);
     ASSERT_EQ(sHeard.size(), 2u);
     EXPECT_EQ(sHeard[1], (uint32_t)FE_PAD_BACK);
+}
+
+} // namespace
+
+namespace
+{
+
+// A dialog hides the bar over the asking page; under it the page switches to another (as a page
+// that leaves while its wait dialog is up does). When the dialog closes, the bar shows the page
+// that is up: the new page's buttons, or the first page's again when the new page went back to
+// it under the dialog.
+TEST_F(NavigationAnswers, APageThatCameUpUnderADialogGetsItsButtonsWhenTheDialogCloses)
+{
+    const struct
+    {
+        const char *Case;
+        bool SwitchBack;
+        const char *Asking;
+        uint32_t Buttons;
+    } cases[] = {
+        {"the new page stays", false, kNext, kNextButtons},
+        {"the new page went back under the dialog", true, kAsking, 0x1u},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Case);
+        gFEScreenLinks.ShowNavigationButtons(kAsking, 0x1u);
+        ASSERT_EQ(ShownButtons(), 0x1u);
+        const FEDialogHandle dialog = ShowDialogOneButtonF(kAsking, "", FE_LABEL_OK, 0x3333u, 0x4444u, "Wait");
+        ASSERT_NE(dialog, 0);
+        Ticks(2);
+        ASSERT_FALSE(gFEScreenLinks.NavigationBarShowing()) << "the dialog hides the bar";
+        ASSERT_TRUE(FEngSwitchPackage(kAsking, kNext, nullptr));
+        Ticks(2);
+        ASSERT_TRUE(FEngIsPackageActive(kNext));
+        if (c.SwitchBack)
+        {
+            ASSERT_TRUE(FEngSwitchPackage(kNext, kAsking, nullptr));
+            Ticks(2);
+        }
+        EXPECT_EQ(ShownButtons(), 0u) << "nothing shows while the dialog is up";
+        DismissDialog(dialog);
+        Ticks(3);
+        ASSERT_EQ(gFECurrentDialog.Handle, 0) << "the dialog is gone";
+        EXPECT_TRUE(gFEScreenLinks.NavigationBarShowing());
+        EXPECT_STREQ(Bar->AskingPackage, c.Asking);
+        EXPECT_EQ(ShownButtons(), c.Buttons);
+        if (!c.SwitchBack)
+            ASSERT_TRUE(FEngSwitchPackage(kNext, kAsking, nullptr));
+        Ticks(2);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The bar's help line in the demo data names the keys to a keyboard player and the pad's buttons
+// to a pad player (a wheel counts as a pad), in each language; a language without the line's
+// labels leaves the package's own line.
+TEST_F(NavigationAnswers, TheHelpLineNamesThePadsButtonsWhileAPadIsInUse)
+{
+    FEObject *line = FEngFindString(kBar, FEHashUpper("HELP"));
+    ASSERT_NE(line, nullptr);
+    const uint32_t own = line->LabelHash;
+    NoteInputDeviceClass(3);
+    Ticks(1);
+    EXPECT_EQ(line->LabelHash, own) << "no language table: the package's line";
+
+    const struct
+    {
+        const char *Language;
+        int InputClass;
+        bool Pad;
+    } cases[] = {
+        {"ENGLISH", 1, false}, {"ENGLISH", 3, true}, {"ENGLISH", 2, true}, {"ENGLISH", 0, false},
+        {"GERMAN", 3, true},   {"GERMAN", 1, false},
+    };
+    std::vector<std::string> texts;
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.Language) + " class " + std::to_string(c.InputClass));
+        LanguageTableFixture language(DemoLanguage(c.Language));
+        ASSERT_TRUE(language.Loaded());
+        NoteInputDeviceClass(c.InputClass);
+        Ticks(1);
+        const char *text = FindLanguageString(line->LabelHash);
+        ASSERT_NE(text, nullptr) << "the line shows a text of the language";
+        const std::string shown = text;
+        EXPECT_EQ(shown.find("Enter") != std::string::npos && shown.find("Esc") != std::string::npos, !c.Pad) << shown;
+        EXPECT_EQ(shown.find("A:") != std::string::npos && shown.find("B:") != std::string::npos, c.Pad) << shown;
+        if (std::find(texts.begin(), texts.end(), shown) == texts.end())
+            texts.push_back(shown);
+    }
+    EXPECT_EQ(texts.size(), 4u) << "keys and pad lines, each language its own";
+    NoteInputDeviceClass(0);
 }
 
 } // namespace

@@ -238,6 +238,8 @@ TEST(MessengerNameCompare, IgnoresBlanksControlsAndCase)
 TEST_F(MessengerRosterTest, RepliesAreMatchedBySlotAndIdAndTimeOut)
 {
     ReplySeen seen;
+    // Bob asked first, so his record outlives the refused add below.
+    Receive("+rst", 0, "USER=bob\nFLAG=262144");
     const RosterRecord bob = Named("bob", ROSTER_FRIEND);
     RosterRequestAdd(Roster, &bob, OnReply, &seen, 5);
     const int32_t id = RosterFind(Roster, "bob")->RequestId;
@@ -267,6 +269,83 @@ TEST_F(MessengerRosterTest, RepliesAreMatchedBySlotAndIdAndTimeOut)
     EXPECT_EQ(late.Calls, 1);
     EXPECT_EQ(late.Code, LobbyTag("user"));
     EXPECT_EQ(late.Result, -1);
+}
+
+// An ignore (a block) the server refuses, or never answers, leaves the roster as the server keeps
+// it: the flag the add set at once is taken back, and a record made only for the add goes.
+TEST_F(MessengerRosterTest, ARefusedAddTakesBackWhatItSet)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *Before;     // the server's record before the add ("" none)
+        const char *Reply;      // "" no reply: the deadline passes
+        uint32_t Code;
+        const char *Between;    // a roster update between the add and its reply ("" none)
+        bool Kept;              // the record is still there
+        uint32_t FlagsAfter;    // its server flags then
+    };
+    const uint32_t refused = LobbyTag("fail"), full = (uint32_t)kRosterResultFull;
+    const Case cases[] = {
+        {"stranger refused", "", "addu", refused, "", false, 0},
+        {"friend refused", "FLAG=4", "addu", refused, "", true, ROSTER_FRIEND},
+        {"friend, list full", "FLAG=4", "addu", full, "", true, ROSTER_FRIEND},
+        {"friend taken", "FLAG=4", "addu", 0, "", true, ROSTER_FRIEND | ROSTER_IGNORED},
+        {"friend unanswered", "FLAG=4", "", 0, "", true, ROSTER_FRIEND},
+        {"stranger unanswered", "", "", 0, "", false, 0},
+        {"the server's update first", "FLAG=4", "addu", refused, "FLAG=516", true, ROSTER_FRIEND | ROSTER_IGNORED},
+    };
+    int n = 0;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        char name[16], body[64];
+        std::snprintf(name, sizeof(name), "user%d", n++);
+        if (c.Before[0] != 0)
+        {
+            std::snprintf(body, sizeof(body), "USER=%s\n%s", name, c.Before);
+            Receive("+rst", 0, body);
+        }
+        int notes = 0;
+        Roster->Note = [](MessengerRoster *, void *argument, int kind, RosterRecord *, const char *, int32_t) {
+            if (kind == ROSTER_NOTE_CHANGED) ++*(int *)argument;
+        };
+        Roster->NoteArgument = &notes;
+        ReplySeen seen;
+        const RosterRecord block = Named(name, ROSTER_IGNORED);
+        ASSERT_EQ(RosterRequestAdd(Roster, &block, OnReply, &seen, 5), 0);
+        const RosterRecord *asked = RosterFind(Roster, name);
+        ASSERT_NE(asked, nullptr);
+        EXPECT_TRUE(asked->Flags & ROSTER_IGNORED) << "shown blocked while the server is asked";
+        const int32_t id = asked->RequestId;
+        if (c.Between[0] != 0)
+        {
+            std::snprintf(body, sizeof(body), "USER=%s\n%s", name, c.Between);
+            Receive("+rst", 0, body);
+        }
+        const int notesBefore = notes;
+        if (c.Reply[0] != 0)
+        {
+            std::snprintf(body, sizeof(body), "ID=%d", id);
+            Receive(c.Reply, c.Code, body);
+        }
+        else
+        {
+            sNow += 5000;
+            RosterUpdate(Roster);
+        }
+        EXPECT_EQ(seen.Calls, 1);
+        const RosterRecord *after = RosterFind(Roster, name);
+        ASSERT_EQ(after != nullptr, c.Kept);
+        if (after != nullptr)
+        {
+            EXPECT_EQ(after->Flags & kRosterServerFlags, c.FlagsAfter);
+            EXPECT_FALSE(after->Flags & ROSTER_ADD_PENDING);
+        }
+        const bool changed = c.Code != 0 || c.Reply[0] == 0;
+        EXPECT_EQ(notes - notesBefore, changed && c.Between[0] == 0 ? 1 : 0) << "the change is told";
+        Roster->Note = nullptr;
+    }
 }
 
 TEST_F(MessengerRosterTest, TheServersRosterAndPresenceUpdatesFillTheRecords)

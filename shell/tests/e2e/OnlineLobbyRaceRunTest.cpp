@@ -109,18 +109,12 @@ bool WaitForRace(const std::string &aOut, const std::string &bOut)
     return false;
 }
 
-// The output's lines that start with one of the prefixes.
+// The output's lines that start with one of the prefixes, one text.
 std::string LinesWith(const std::string &out, const std::vector<std::string> &prefixes)
 {
-    std::istringstream in(out);
-    std::string line, kept;
-    while (std::getline(in, line))
-        for (const std::string &p : prefixes)
-            if (line.compare(0, p.size(), p) == 0)
-            {
-                kept += line + "\n";
-                break;
-            }
+    std::string kept;
+    for (const std::string &p : prefixes)
+        for (const std::string &line : LinesStarting(out, p)) kept += line + "\n";
     return kept;
 }
 

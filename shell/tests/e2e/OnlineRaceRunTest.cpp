@@ -4,20 +4,18 @@
 // real clock does not replay an input script to the frame), the host a little
 // faster; each drives its two laps (the host's finish leaves the client racing
 // to its own), the race is over on both machines once both cars are in, both
-// rank the two cars in the same order, and the client's results of the race
-// reach the lobby object.
+// rank the two cars in the same order, the client's results of the race
+// reach the lobby object, and each game reports its peer traffic at the end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
 #include "shell/tests/e2e/TwoGames.h"
-
-#include <unistd.h>
 
 namespace
 {
@@ -39,6 +37,29 @@ void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote, i
     }
 }
 
+// A game's peer traffic of one record as its race report printed it.
+struct PeerCounts
+{
+    unsigned Sent = 0, SentBytes = 0, Received = 0, ReceivedBytes = 0;
+};
+using PeerTraffic = std::map<std::string, PeerCounts>;
+
+PeerTraffic ReadPeerTraffic(const std::string &out)
+{
+    PeerTraffic traffic;
+    const std::string head = "RACE REPORT: peer traffic ";
+    for (const std::string &line : LinesStarting(out, head))
+    {
+        const size_t name = head.size(), sent = line.find(" sent ", name);
+        if (sent == std::string::npos) continue;
+        PeerCounts c;
+        if (std::sscanf(line.c_str() + sent, " sent %u messages %u bytes received %u messages %u bytes", &c.Sent,
+                        &c.SentBytes, &c.Received, &c.ReceivedBytes) == 4)
+            traffic[line.substr(name, sent - name)] = c;
+    }
+    return traffic;
+}
+
 // The figures a report prints for the machine's own car (local) or the other machine's.
 std::string FiguresOf(const std::vector<Place> &places, bool local)
 {
@@ -52,28 +73,13 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     ProgramRunner host, client;
     ASSERT_TRUE(host.Prepare("online-host"));
     ASSERT_TRUE(client.Prepare("online-client"));
-    const std::string port = "VX_BOOT_ONLINE_PORT=" + std::to_string(30000 + (int)(getpid() % 20000));
     const std::vector<std::string> common = {"VX_TRACE=net", "VX_RACE_REPORT=1", "VX_VIRTUAL_CLOCK=0",
-                                             "VX_EXIT_AFTER_FRAMES=12000", port};
-    std::vector<std::string> hostEnv = common, clientEnv = common;
-    hostEnv.push_back("VX_BOOT_ONLINE=host");
-    clientEnv.push_back("VX_BOOT_ONLINE=client");
-    clientEnv.push_back("VX_BOOT_ONLINE_HOST=127.0.0.1");
-    const std::string hostOut = host.Base + "/host.txt", clientOut = client.Base + "/client.txt";
-    const PlatformProcessId h = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, host.Base, host.Data, hostEnv, hostOut,
-                                                            {}, {host.Base + "/drive.inputscript", "--online"});
+                                             "VX_EXIT_AFTER_FRAMES=12000", OnlinePortSetting()};
+    const OnlinePair pair = StartOnlinePair(VX_DEMODRIVE_PATH, host, client, common);
+    const PlatformProcessId h = pair.Host, c = pair.Client;
     ASSERT_GT(h, 0);
-    // The booted host listens for any address and has nobody to announce itself to: the
-    // client starts once the host is listening. A client first on the game port (both on
-    // 127.0.0.1) would keep the host off it and call only itself.
-    bool listening = false;
-    for (int waited = 0; waited < 30000 && !listening; waited += 50)
-    {
-        listening = ReadProgramOutput(hostOut).find("NET: peer host state 1") != std::string::npos;
-        if (!listening) usleep(50 * 1000);
-    }
-    const PlatformProcessId c = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, client.Base, client.Data, clientEnv,
-                                                            clientOut, {}, {client.Base + "/drive.inputscript", "--online"});
+    const bool listening = pair.Listening;
+    const std::string &hostOut = pair.HostOut, &clientOut = pair.ClientOut;
     int hostCode = -1, clientCode = -1;
     const bool hostEnded = PlatformWaitProcess(h, kBoundMs, &hostCode);
     if (!hostEnded) PlatformSignalProcess(h, true);
@@ -84,6 +90,33 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     ASSERT_TRUE(hostEnded && clientEnded) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
     EXPECT_EQ(hostCode, 0) << hostText;
     EXPECT_EQ(clientCode, 0) << clientText;
+    PrintRunFigures("online race", pair, hostText, clientText);
+    // Each game reports its peer traffic at the race's end: messages both ways, and what one game
+    // sent of the car states is what the other received (the last ones may still be on the way).
+    const PeerTraffic hostTraffic = ReadPeerTraffic(hostText), clientTraffic = ReadPeerTraffic(clientText);
+    for (const PeerTraffic *t : {&hostTraffic, &clientTraffic})
+    {
+        ASSERT_EQ(t->count("Combined"), 1u) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
+        const PeerCounts &all = t->at("Combined");
+        EXPECT_GT(all.Sent, 100u);
+        EXPECT_GT(all.Received, 100u);
+        EXPECT_GT(all.SentBytes, all.Sent);
+        EXPECT_GT(all.ReceivedBytes, all.Received);
+    }
+    const struct
+    {
+        const char *Id;
+        const PeerTraffic *From, *To;
+    } streams[] = {{"U_BI_CARSPAM", &clientTraffic, &hostTraffic},
+                   {"U_SC_CARSPAMCLOCKSYNC", &hostTraffic, &clientTraffic}};
+    for (const auto &stream : streams)
+    {
+        ASSERT_TRUE(stream.From->count(stream.Id) && stream.To->count(stream.Id)) << stream.Id;
+        const PeerCounts &from = stream.From->at(stream.Id), &to = stream.To->at(stream.Id);
+        EXPECT_GT(from.Sent, 100u) << stream.Id;
+        EXPECT_LE(to.Received, from.Sent) << stream.Id;
+        EXPECT_GE(to.Received + 5, from.Sent) << stream.Id;
+    }
 
     // The host, the faster driver, drives its laps; the race is over on both machines once both cars are in.
     EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;

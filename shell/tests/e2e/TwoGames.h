@@ -1,16 +1,20 @@
 #pragma once
 // What the runs of two copies of the game side by side share: waiting on a
-// copy's output, stopping a copy, the files that hold a text, and the race
-// report's places as a copy printed them.
+// copy's output, stopping a copy, the files that hold a text, the boot race's
+// online pair and the figures a run prints, and the race report's places as a
+// copy printed them.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Process.h"
@@ -79,6 +83,68 @@ inline std::vector<std::string> RaceRunEnvironment()
 // The joiner's car stands 3 s on the grid (frames of the race's 60 a second), so the host wins by
 // a clear margin.
 inline constexpr char kJoinerHoldFrames[] = "180";
+
+// The boot race's online pair (two copies of the demo drive tool, VX_BOOT_ONLINE): the host
+// starts first; the client starts once the host listens, since a client first on the game port
+// (both on 127.0.0.1) would keep the host off it and call only itself.
+struct OnlinePair
+{
+    PlatformProcessId Host = -1, Client = -1;
+    std::string HostOut, ClientOut;
+    bool Listening = false;
+    Clock::time_point Started;
+};
+
+inline OnlinePair StartOnlinePair(const std::string &driveProgram, const ProgramRunner &host,
+                                  const ProgramRunner &client, const std::vector<std::string> &common)
+{
+    OnlinePair pair;
+    pair.Started = Clock::now();
+    std::vector<std::string> hostEnv = common, clientEnv = common;
+    hostEnv.push_back("VX_BOOT_ONLINE=host");
+    clientEnv.push_back("VX_BOOT_ONLINE=client");
+    clientEnv.push_back("VX_BOOT_ONLINE_HOST=127.0.0.1");
+    pair.HostOut = host.Base + "/host.txt";
+    pair.ClientOut = client.Base + "/client.txt";
+    pair.Host = ProgramRunner::StartProgram(driveProgram, host.Base, host.Data, hostEnv, pair.HostOut, {},
+                                            {host.Base + "/drive.inputscript", "--online"});
+    if (pair.Host <= 0) return pair;
+    pair.Listening = WaitFor(pair.HostOut, "NET: peer host state 1", 30000);
+    pair.Client = ProgramRunner::StartProgram(driveProgram, client.Base, client.Data, clientEnv, pair.ClientOut,
+                                              {}, {client.Base + "/drive.inputscript", "--online"});
+    return pair;
+}
+
+// The game port of a run: one of its own, so that runs of two test programs at once do not meet.
+inline std::string OnlinePortSetting()
+{
+    return "VX_BOOT_ONLINE_PORT=" + std::to_string(30000 + (int)(getpid() % 20000));
+}
+
+// The lines of the output that start with the text.
+inline std::vector<std::string> LinesStarting(const std::string &out, const std::string &head)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, head.size(), head) == 0) lines.push_back(line);
+    return lines;
+}
+
+// What a run of the pair prints for the person who runs it: its wall time and each game's peer
+// traffic per message id as the game reported it at the race's end.
+inline void PrintRunFigures(const char *run, const OnlinePair &pair, const std::string &hostText,
+                            const std::string &clientText)
+{
+    const double wall = std::chrono::duration<double>(Clock::now() - pair.Started).count();
+    std::printf("%s: wall time %.1f s\n", run, wall);
+    const std::pair<const char *, const std::string *> games[2] = {{"host", &hostText}, {"client", &clientText}};
+    for (const auto &game : games)
+        for (const std::string &line : LinesStarting(*game.second, "RACE REPORT: peer traffic "))
+            std::printf("%s %s: %s\n", run, game.first, line.c_str() + std::strlen("RACE REPORT: "));
+    std::fflush(stdout);
+}
 
 struct Place
 {

@@ -54,8 +54,7 @@ class CareerCarLotTest : public launchtest::LaunchTest
         ASSERT_TRUE(FERegisterScreenRows(rows, 2));
         Files.Add(DemoFrontEndPackageDesc(CAREER_CAR_LOT_PACKAGE));
         Files.Add(DemoFrontEndPackageDesc(CAREER_CRIB_CAR_SELECT_PACKAGE));
-        for (const char *dialog : kDemoDialogPackages)
-            Files.Add(DemoDialogPackage(dialog));
+        Files.Write(AddDemoDialogPackages);
         TheFrameClock.RealTime4000 = 4000;
         for (int t = 0; t < CAR_TYPE_COUNT && Types.size() < 3; t++)
         {

@@ -92,8 +92,7 @@ class CareerScreensTest : public launchtest::LaunchTest
         ChunkWriter w;
         for (const char *name : packages)
             AddDemoFrontEndPackage(w, name);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         const FEScreenRow rows[] = {{CRIB_PACKAGE, CreateCareerCrib},
                                     {START_CAREER_PACKAGE, CreateStartCareer},

@@ -6,6 +6,9 @@
 // screen exit 1. The statistics rows print the score stages while the stages are complete.
 #include "SponsorScreensFixture.h"
 
+#include "feng/screens/FEngFunctions.h"
+#include "feng/tests/FEngTestObjects.h"
+
 namespace
 {
 
@@ -50,6 +53,52 @@ TEST_F(CareerStatusTest, StagesSixAndSevenHaveOneTabAndTheOthersSwitchThreePages
         CareerDatabase::Unload((bChunk *)Bytes.data());
         Bytes.clear();
     }
+}
+
+// Each tab's name stays between the arrows: measured at 16 units a character, a name that fits
+// keeps the package's width and one that would run into the right arrow is narrowed to end the
+// margin short of it, its start where it was.
+TEST_F(CareerStatusTest, EachTabsNameFitsBetweenTheArrows)
+{
+    const FEngStringMeasure saved = gFEngStringMeasure;
+    gFEngStringMeasure = [](const FEObject *string, float *width, float *height) {
+        *width = 16.0f * (float)FEngTestObjects::Text(string).size();
+        *height = 16.0f;
+        return true;
+    };
+    Load(3);
+    CareerStatusScreen *frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->TabText, nullptr);
+    float l, t, arrowLeft, b, leftArrowRight;
+    ASSERT_TRUE(FEngGetObjectRect(frame->RightArrow, &arrowLeft, &t, &l, &b));
+    ASSERT_TRUE(FEngGetObjectRect(frame->LeftArrow, &l, &t, &leftArrowRight, &b));
+    const float base = frame->TabTextWidthScale;
+    int narrowed = 0;
+    for (int tab = 0; tab < frame->CountTabs(); tab++)
+    {
+        if (tab > 0)
+            ASSERT_TRUE(frame->SwitchPage(1));
+        const std::string name = FEngTestObjects::Text(frame->TabText);
+        SCOPED_TRACE(name);
+        float x, y, w, h;
+        ASSERT_TRUE(FEngGetStringRect(frame->TabText, &x, &y, &w, &h));
+        const float natural = 16.0f * (float)name.size() * base;
+        EXPECT_GE(x, leftArrowRight + CAREER_STATUS_TAB_ARROW_MARGIN);
+        if (x + natural <= arrowLeft - CAREER_STATUS_TAB_ARROW_MARGIN)
+            EXPECT_FLOAT_EQ(w, natural) << "fits as it is";
+        else
+        {
+            narrowed++;
+            EXPECT_NEAR(x + w, arrowLeft - CAREER_STATUS_TAB_ARROW_MARGIN, 0.01f) << "ends the margin short of the arrow";
+        }
+    }
+    EXPECT_GT(narrowed, 0) << "the stage's name is the long one";
+    EXPECT_TRUE(frame->SwitchPage(-1));
+    float x, y, w, h;
+    ASSERT_TRUE(FEngGetStringRect(frame->TabText, &x, &y, &w, &h));
+    EXPECT_LE(x + w, arrowLeft - CAREER_STATUS_TAB_ARROW_MARGIN + 0.01f) << "fitted again on the way back";
+    gFEngStringMeasure = saved;
 }
 
 TEST_F(CareerStatusTest, AFreshCareersRegionPageShowsTheTwoStageZeroTextsAndNoSlider)

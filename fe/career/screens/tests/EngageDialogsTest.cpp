@@ -72,7 +72,7 @@ class EngageDialogsTest : public CareerScreensTest
         ChunkWriter w;
         for (const char *p : {ENGAGE_EVENT_PACKAGE, ENGAGE_SHOP_PACKAGE, ENGAGE_RACE_PACKAGE, SHOP_PREVIEW_PACKAGE})
             AddDemoFrontEndPackage(w, p);
-        for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterEngageDialogs();
         SavedRc = TheRaceCoordinator;

@@ -50,7 +50,7 @@ class MagazineCoverScreensTest : public CareerScreensTest
         for (const char *p : {MAGAZINE_REWARD_PACKAGE, MAGAZINE_BACK_PACKAGE, MAGAZINE_SELECT_PACKAGE,
                               MAGAZINE_VIEW_PACKAGE, kHub})
             AddDemoFrontEndPackage(w, p);
-        for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterMagazineCoverScreens();
         ScreenCapture::Release(SCREEN_CAPTURE_FULL);

@@ -30,7 +30,7 @@ class SMSPhoneTest : public CareerScreensTest
         ChunkWriter w;
         AddDemoFrontEndPackage(w, kSMSMailboxPackage);
         AddDemoFrontEndPackage(w, kSMSMessagePackage);
-        for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterPhoneScreens();
         TheCareerSaveData.Mailbox = SMSMailbox{};

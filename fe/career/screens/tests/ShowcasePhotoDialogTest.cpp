@@ -61,7 +61,7 @@ class ShowcasePhotoDialogTest : public CareerScreensTest
         CareerScreensTest::SetUp();
         ChunkWriter w;
         AddDemoFrontEndPackage(w, SHOWCASE_PREVIEW_PACKAGE);
-        for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         RegisterShowcaseScreens();
         SavedRc = TheRaceCoordinator;

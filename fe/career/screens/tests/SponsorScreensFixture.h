@@ -51,8 +51,7 @@ class CareerSponsorScreensTest : public ::testing::Test
         Language.reset(new LanguageTableFixture(DemoLanguage("ENGLISH")));
         for (int i = 0; i < DEMO_CAREER_SPONSOR_PACKAGES; i++)
             Files.Add(DemoFrontEndPackageDesc(kDemoCareerSponsorPackages[i]));
-        for (const char *dialog : kDemoDialogPackages)
-            Files.Add(DemoDialogPackage(dialog));
+        Files.Write(AddDemoDialogPackages);
         Files.Add(DemoFrontEndPackageDesc(SPONSOR_DIALOG_PACKAGE)); // the in-game bundle's, as the demo has it
         const FEScreenRow *rows = nullptr;
         const int count = GetCareerSponsorAndLotScreenRows(&rows);

@@ -3,36 +3,20 @@
 // chosen player's ping circles), the settings panel and four chat lines. The room has no lobby
 // game here, so the test puts the rows in its list itself. The frames are written as PNGs (into
 // VX_SHOT_DIR, else the temporary folder) for a look.
-#include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/online/tests/gl/OnlineGlFixture.h"
 
 #include "fe/online/GameRoom.h"
-#include "fe/online/OnlineScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/screens/FEngFunctions.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/text/LocalisedText.h"
-#include "tools/DemoFrontEndData.h"
 
 using shellgl::BrightIn;
 
-class GameRoomGlTest : public shellgl::ShellGlFixture
+class GameRoomGlTest : public onlinegl::OnlineGlFixture
 {
   protected:
     void SetUp() override
     {
-        ShellGlFixture::SetUp();
-        ChunkWriter w;
-        AddButtonsAndFonts(w);
-        // The plain images' texture, which the global pack holds in the game.
-        const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
-        RegisterTexture("FE_WHITE", 4, 4, white.data(), 1);
-        AddDemoFrontEndPackage(w, "PC_OL_GameRoom.fng");
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        FEScreenClearRegistrations();
-        RegisterOnlineScreens();
+        SetUpPages({"PC_OL_GameRoom.fng"}, false);
         TheFEDatabase.GameMode = GAME_MODE_ONLINE;
         TheFEDatabase.OnlineJoinFlag = 1;
         TheFEDatabase.User.OnlineRaceKind = 0;
@@ -42,12 +26,8 @@ class GameRoomGlTest : public shellgl::ShellGlFixture
     void TearDown() override
     {
         FEngPopPackageWithJoy(nullptr);
-        FEScreenClearRegistrations();
-        SetCurrentLanguage(-1);
-        Language.reset();
-        TheFEDatabase.GameMode = 0;
         TheFEDatabase.OnlineJoinFlag = 0;
-        ShellGlFixture::TearDown();
+        OnlineGlFixture::TearDown();
     }
 };
 

@@ -2,18 +2,13 @@
 // game list with three games heard (their names and player counts on the first three rows, the
 // rest empty) and the name page's header and entry, in each language. Each frame is written as a
 // PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
-#include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/online/tests/gl/OnlineGlFixture.h"
 
 #include "fe/online/LanScreens.h"
-#include "fe/online/OnlineScreens.h"
 #include "fe/online/OnlineStatusDialog.h"
 #include "feng/FEDatabase.h"
 #include "feng/screens/FEScreenLinks.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/text/LocalisedText.h"
 #include "net/lobby/LobbyNetOpen.h"
-#include "tools/DemoFrontEndData.h"
 #include "tools/LanguageWriter.h"
 
 #include <cstdio>
@@ -38,23 +33,13 @@ uint32_t Known(GmUtil *, const char *, const char *)
 }
 } // namespace
 
-class LanPagesGlTest : public shellgl::ShellGlFixture
+class LanPagesGlTest : public onlinegl::OnlineGlFixture
 {
   protected:
     void SetUp() override
     {
-        ShellGlFixture::SetUp();
         setenv("VX_NET_LOOPBACK_ONLY", "1", 1);
-        ChunkWriter w;
-        AddButtonsAndFonts(w);
-        for (const char *package : {OL_LAN_SELECT_PACKAGE, OL_LAN_NAME_PACKAGE})
-            AddDemoFrontEndPackage(w, package);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        FEScreenClearRegistrations();
-        RegisterOnlineScreens();
-        InstallOnlineScreenLinks();
+        SetUpPages({OL_LAN_SELECT_PACKAGE, OL_LAN_NAME_PACKAGE}, true);
         gLanListLinks = {ThreeGames, Known};
         TheFEDatabase.GameMode = OL_GAME_MODE_LAN;
         TheFEDatabase.User.MenuState = 0;
@@ -64,14 +49,9 @@ class LanPagesGlTest : public shellgl::ShellGlFixture
         FEngPopPackageWithJoy(nullptr);
         NetCloseIfOpen();
         ResetLanListLinks();
-        FEScreenClearRegistrations();
-        ResetFEScreenLinks();
-        SetCurrentLanguage(-1);
-        Language.reset();
-        TheFEDatabase.GameMode = 0;
         TheFEDatabase.User.MenuState = 0;
         unsetenv("VX_NET_LOOPBACK_ONLY");
-        ShellGlFixture::TearDown();
+        OnlineGlFixture::TearDown();
     }
 };
 

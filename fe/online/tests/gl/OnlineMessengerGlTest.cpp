@@ -2,20 +2,15 @@
 // status textures, over a roster fed to a messenger client of the test's own: the group's name, a
 // name on each listed row and the status image of a blocked user. The frame is written as a PNG
 // (into VX_SHOT_DIR, else the temporary folder) for a look.
-#include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/online/tests/gl/OnlineGlFixture.h"
 
 #include "fe/online/OnlineChatDialog.h"
 #include "fe/online/OnlineMessenger.h"
-#include "fe/online/OnlineScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/screens/FEScreenLinks.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/text/LocalisedText.h"
 #include "net/lib/LobbyChannel.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/MessengerClient.h"
-#include "tools/DemoFrontEndData.h"
 #include "tools/DemoOnlineMessengerPackages.h"
 
 #include <string>
@@ -31,21 +26,12 @@ MessengerClient *GlClient()
 }
 } // namespace
 
-class OnlineMessengerGlTest : public shellgl::ShellGlFixture
+class OnlineMessengerGlTest : public onlinegl::OnlineGlFixture
 {
   protected:
     void SetUp() override
     {
-        ShellGlFixture::SetUp();
-        ChunkWriter w;
-        AddButtonsAndFonts(w);
-        for (const char *package : {OL_MESSENGER_OVERLAY_PACKAGE, OL_FRIEND_DIALOGUE_PACKAGE, OL_MESSAGE_PACKAGE})
-            AddDemoFrontEndPackage(w, package);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        FEScreenClearRegistrations();
-        RegisterOnlineScreens();
+        SetUpPages({OL_MESSENGER_OVERLAY_PACKAGE, OL_FRIEND_DIALOGUE_PACKAGE, OL_MESSAGE_PACKAGE}, false);
         std::vector<TextureDesc> icons;
         AppendDemoOnlineMessengerTextures(icons);
         for (const TextureDesc &icon : icons)
@@ -69,14 +55,10 @@ class OnlineMessengerGlTest : public shellgl::ShellGlFixture
     void TearDown() override
     {
         FEngPopPackageWithJoy(nullptr);
-        FEScreenClearRegistrations();
-        SetCurrentLanguage(-1);
-        Language.reset();
-        TheFEDatabase.GameMode = 0;
         gOnlineMessengerClient = Saved;
         MessengerClientDestroy(Client);
         LobbyChannelDestroy(Channel);
-        ShellGlFixture::TearDown();
+        OnlineGlFixture::TearDown();
     }
     void Receive(const char *tag, const std::string &body)
     {

@@ -1,8 +1,7 @@
 // The login page and the account form drawn on the software rasteriser with the demo's packages,
 // fonts and texts: the header, a name on every row and the values of the form (REQUIRED while
 // empty). Each frame is written as a PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
-#include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/online/tests/gl/OnlineGlFixture.h"
 
 #include "fe/online/CreateUserScreens.h"
 #include "fe/online/ISPConnectScreen.h"
@@ -10,14 +9,10 @@
 #include "fe/online/OnlineLoginScreenManager.h"
 #include "fe/online/OnlineLoginScreens.h"
 #include "fe/online/OnlineMainMenu.h"
-#include "fe/online/OnlineScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/FEScreenLinks.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/text/LocalisedText.h"
-#include "tools/DemoFrontEndData.h"
 #include "tools/DemoOnlineMainMenu.h"
 #include "tools/LanguageWriter.h"
 
@@ -28,23 +23,14 @@
 
 using shellgl::BrightIn;
 
-class OnlinePagesGlTest : public shellgl::ShellGlFixture
+class OnlinePagesGlTest : public onlinegl::OnlineGlFixture
 {
   protected:
     void SetUp() override
     {
-        ShellGlFixture::SetUp();
-        ChunkWriter w;
-        AddButtonsAndFonts(w);
-        for (const char *package : {OL_LOGIN_PACKAGE, OL_CREATE_USER_PACKAGE, OL_ISP_CONNECT_PACKAGE, OL_TERMS_PACKAGE,
-                                    OL_WEB_OFFER_PACKAGE, OL_MAIN_PACKAGE})
-            AddDemoFrontEndPackage(w, package);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        FEScreenClearRegistrations();
-        RegisterOnlineScreens();
-        InstallOnlineScreenLinks();
+        SetUpPages({OL_LOGIN_PACKAGE, OL_CREATE_USER_PACKAGE, OL_ISP_CONNECT_PACKAGE, OL_TERMS_PACKAGE,
+                    OL_WEB_OFFER_PACKAGE, OL_MAIN_PACKAGE},
+                   true);
         TheFEDatabase.GameMode = GAME_MODE_ONLINE;
         TheFEDatabase.User.MenuState = 0;
         std::memset(TheFEDatabase.User.Names, 0, sizeof(TheFEDatabase.User.Names));
@@ -53,12 +39,7 @@ class OnlinePagesGlTest : public shellgl::ShellGlFixture
     {
         FEngPopPackageWithJoy(nullptr);
         OnlineLoginScreenManager::Destroy();
-        FEScreenClearRegistrations();
-        ResetFEScreenLinks();
-        SetCurrentLanguage(-1);
-        Language.reset();
-        TheFEDatabase.GameMode = 0;
-        ShellGlFixture::TearDown();
+        OnlineGlFixture::TearDown();
     }
     // The rows that show a name (the name column, rows 24 pixels apart from 86).
     static int NamedRows(const ImageData &image)

@@ -2,61 +2,43 @@
 // packages, fonts and texts: the racers' rows with their loading states, and the settings of a
 // received breakaway invitation with its three buttons. The frames are written as PNGs (into
 // VX_SHOT_DIR, else the temporary folder) for a look.
-#include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/online/tests/gl/OnlineGlFixture.h"
 
 #include "fe/online/MessengerUserInfo.h"
 #include "fe/online/OnlineChallenge.h"
 #include "fe/online/OnlineMessenger.h"
 #include "fe/online/OnlinePreRaceStart.h"
-#include "fe/online/OnlineScreens.h"
 #include "feng/FEDatabase.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/text/LocalisedText.h"
 #include "net/lobby/LobbyChat.h"
 #include "net/lobby/LobbyGameRoom.h"
 #include "net/peer/PeerMessages.h"
 #include "net/tests/lobby/LobbyTestSession.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
-#include "tools/DemoFrontEndData.h"
 
 #include <cstring>
 
 using shellgl::BrightIn;
 
-class OnlinePreRaceGlTest : public shellgl::ShellGlFixture
+class OnlinePreRaceGlTest : public onlinegl::OnlineGlFixture
 {
   protected:
     void SetUp() override
     {
-        ShellGlFixture::SetUp();
-        ChunkWriter w;
-        AddButtonsAndFonts(w);
-        for (const char *package : {OL_PRE_RACE_PACKAGE, OL_CHALLENGE_PACKAGE})
-            AddDemoFrontEndPackage(w, package);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        FEScreenClearRegistrations();
-        RegisterOnlineScreens();
+        SetUpPages({OL_PRE_RACE_PACKAGE, OL_CHALLENGE_PACKAGE}, false);
         TheFEDatabase.GameMode = GAME_MODE_ONLINE;
         SavedLinks = gOnlineNetLinks;
     }
     void TearDown() override
     {
         FEngPopPackageWithJoy(nullptr);
-        FEScreenClearRegistrations();
-        SetCurrentLanguage(-1);
-        Language.reset();
-        TheFEDatabase.GameMode = 0;
         TheOnlineRaceManager.Stop(false);
         TheOnlineRaceManager.LocalRacer = nullptr;
         TheOnlineRaceManager.State = ONLINE_STATE_OFF;
         ThePeerClient.Reset();
         gOnlineNetLinks = SavedLinks;
         std::memset(&gSelectedUser, 0, sizeof(gSelectedUser));
-        ShellGlFixture::TearDown();
+        OnlineGlFixture::TearDown();
     }
 
     OnlineNetLinks SavedLinks;

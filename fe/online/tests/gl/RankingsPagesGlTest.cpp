@@ -3,24 +3,19 @@
 // each of the nine ladder rows and on the player's own row, the race type and tier over them, and
 // the career view's statistics in both columns. Each frame is written as a PNG (into VX_SHOT_DIR,
 // else the temporary folder) for a look.
-#include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/online/tests/gl/OnlineGlFixture.h"
 
 #include "fe/online/MessengerUserInfo.h"
-#include "fe/online/OnlineScreens.h"
 #include "fe/online/RankingsScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
-#include "feng/screens/ScreenFactory.h"
-#include "feng/text/LocalisedText.h"
 #include "net/lib/LobbyClient.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyPersona.h"
 #include "net/lobby/LobbyRankings.h"
 #include "net/tests/lobby/LobbyTestSession.h"
-#include "tools/DemoFrontEndData.h"
 #include "tools/LanguageWriter.h"
 
 #include <cstdio>
@@ -50,22 +45,12 @@ int NextChannel()
 }
 } // namespace
 
-class RankingsPagesGlTest : public shellgl::ShellGlFixture
+class RankingsPagesGlTest : public onlinegl::OnlineGlFixture
 {
   protected:
     void SetUp() override
     {
-        ShellGlFixture::SetUp();
-        ChunkWriter w;
-        AddButtonsAndFonts(w);
-        for (const char *package : {OL_RANKINGS_OVERALL_PACKAGE, OL_VIEW_CAREER_PACKAGE})
-            AddDemoFrontEndPackage(w, package);
-        for (const char *dialog : kDemoDialogPackages)
-            AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-        Files.Register(w);
-        FEScreenClearRegistrations();
-        RegisterOnlineScreens();
-        InstallOnlineScreenLinks();
+        SetUpPages({OL_RANKINGS_OVERALL_PACKAGE, OL_VIEW_CAREER_PACKAGE}, true);
         TheFEDatabase.GameMode = GAME_MODE_ONLINE;
         ASSERT_TRUE(StartTestSession());
         std::snprintf(LobbyCore::Get().Client()->Self.Name, 16, "Ember");
@@ -79,12 +64,7 @@ class RankingsPagesGlTest : public shellgl::ShellGlFixture
         LobbyRankings::Get().Reset();
         LobbyPersona::Get().Clear();
         EndTestSession();
-        FEScreenClearRegistrations();
-        ResetFEScreenLinks();
-        SetCurrentLanguage(-1);
-        Language.reset();
-        TheFEDatabase.GameMode = 0;
-        ShellGlFixture::TearDown();
+        OnlineGlFixture::TearDown();
     }
     // A statistics block with the points of race type 0, wins and losses of two groups, the top
     // speed, the distance and the best times.

@@ -12,6 +12,7 @@
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "feng/FEDatabase.h"
 #include "feng/widgets/OptionsMenuItems.h"
+#include "feng/widgets/UIWidgetMenu.h"
 #include "race/rules/RaceParameters.h"
 #include "tools/DemoFrontEndData.h"
 
@@ -71,6 +72,52 @@ TEST(InRaceIcons, TheHudPopUpsBadgeIsResidentInARace)
     const std::set<uint32_t> resident = GlobalTextures();
     for (uint32_t hash : {(uint32_t)POPUP_ICON_LIT, (uint32_t)POPUP_ICON_IDLE})
         EXPECT_TRUE(resident.count(hash) != 0) << std::hex << hash;
+}
+
+// The pop-up's key image of every key that has one (the event kinds, the invitation, the shops,
+// the showcase, the task and the messages): each a picture of its own, opaque at its centre.
+TEST(InRaceIcons, ThePopUpsKeyImagesAreResidentInARace)
+{
+    std::set<uint32_t> keyImages;
+    for (int key = 1; key <= POPUP_KEY_TIMED; key++)
+        if (PopupKeyTexture(key) != 0)
+            keyImages.insert(PopupKeyTexture(key));
+    ASSERT_GT(keyImages.size(), 10u);
+    std::set<std::vector<uint32_t>> pictures;
+    for (const TextureDesc &t : DemoGlobalFrontEndTextures())
+    {
+        if (keyImages.count(TextureDescHash(t)) == 0) continue;
+        keyImages.erase(TextureDescHash(t));
+        ASSERT_EQ(t.Texels.size(), (size_t)t.Width * t.Height);
+        EXPECT_EQ(t.Texels[(size_t)(t.Height / 2) * t.Width + t.Width / 2] >> 24, 0xFFu) << std::hex << TextureDescHash(t);
+        EXPECT_TRUE(pictures.insert(t.Texels).second) << "a picture of its own: " << std::hex << TextureDescHash(t);
+    }
+    for (uint32_t missing : keyImages) ADD_FAILURE() << "no key image " << std::hex << missing;
+}
+
+// The option rows' arrows (the pause options are option rows), each pointing left: the inked texels
+// of its left third span fewer rows than those of its right third (the right arrows mirror it).
+TEST(InRaceIcons, TheOptionRowsArrowsAreResidentInARace)
+{
+    std::set<uint32_t> arrows = {FE_WIDGET_ARROW_TEXTURE, FE_WIDGET_ARROW_TEXTURE_ALT, FE_WIDGET_ARROW_TEXTURE_GREY_LEFT,
+                                 FE_WIDGET_ARROW_TEXTURE_GREY_RIGHT};
+    for (const TextureDesc &t : DemoGlobalFrontEndTextures())
+    {
+        if (arrows.erase(TextureDescHash(t)) == 0) continue;
+        const auto rowsInked = [&t](int x0, int x1) {
+            int rows = 0;
+            for (int y = 0; y < t.Height; y++)
+                for (int x = x0; x < x1; x++)
+                    if ((t.Texels[(size_t)y * t.Width + x] >> 24) != 0 && (t.Texels[(size_t)y * t.Width + x] & 0xFF) > 0x60)
+                    {
+                        rows++;
+                        break;
+                    }
+            return rows;
+        };
+        EXPECT_LT(rowsInked(0, t.Width / 3), rowsInked(2 * t.Width / 3, t.Width)) << std::hex << TextureDescHash(t);
+    }
+    for (uint32_t missing : arrows) ADD_FAILURE() << "no arrow " << std::hex << missing;
 }
 
 // The minimap's event icons, in progress or not; the marker of an event not in progress is a disc

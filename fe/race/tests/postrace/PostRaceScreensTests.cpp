@@ -108,6 +108,19 @@ TEST(PostRaceStatsTest, TheTimeBehindIsAGapOrTheTextOfTheFinishingState)
     for (const auto &s : states) EXPECT_EQ(PostRaceTimeBehind(s.Status, 0, 0, false, text, sizeof(text)), s.Label) << s.Status;
 }
 
+// The printed table's word for a racer's end: a racer lost or gone from an online race is out.
+TEST(PostRaceResultsTest, ThePrintedTableSaysRunningFinishedKnockedOutOrOut)
+{
+    const struct
+    {
+        int Status;
+        const char *Word;
+    } ends[] = {{RACING_CAR_NOT_FINISHED, "running"},      {RACING_CAR_NORMAL_COMPLETION, "finished"},
+                {RACING_CAR_KNOCKED_OUT, "knocked out"},    {RACING_CAR_ONLINE_DISCONNECT, "out"},
+                {RACING_CAR_TIMEUP, "out"},                 {RACING_CAR_DRAG_TOTALLED, "out"}};
+    for (const auto &e : ends) EXPECT_STREQ(PostRaceStatusWord(e.Status), e.Word) << e.Status;
+}
+
 TEST(PostRaceMenuTest, ExploreOnlyInCareerFreeRoamAndTheReplayOnlyWithASnapshot)
 {
     struct Case

@@ -45,6 +45,12 @@ protected:
             AddFEngFontChunk(w, font.Font);
         }
     }
+    // The plain images' white texture, drawn by its alpha (the global pack holds it in the game).
+    void RegisterWhiteTexture()
+    {
+        const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
+        RegisterTexture("FE_WHITE", 4, 4, white.data(), 1);
+    }
     // The demo language of the name made the loaded one, and the front end's language the id.
     void UseLanguage(const char *name, int id)
     {

@@ -5,6 +5,7 @@
 // view's "BACK" narrower than the menu's "SELECT") and the hidden buttons show nothing; the list's
 // header and the chosen cover's title show, and its thumbnail takes the cover's own texture.
 #include "fe/shell/tests/gl/ShellGlHelpers.h"
+#include "fe/career/screens/tests/gl/CareerGlHelpers.h"
 
 #include "anim/NISDirector.h"
 #include "base/StringHash.h"
@@ -42,10 +43,7 @@ bool Bright(uint32_t p) { return (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + 
 // The screen rectangle (640 x 480 pixels) of a package's object; false when it has none.
 bool ScreenRect(const char *package, uint32_t object, int r[4])
 {
-    float l = 0, t = 0, right = 0, b = 0;
-    if (!FEngGetObjectRect(FEngFindObject(package, object), &l, &t, &right, &b)) return false;
-    r[0] = (int)l + 320, r[1] = (int)t + 240, r[2] = (int)right + 320, r[3] = (int)b + 240;
-    return true;
+    return careergl::ScreenRect(FEngFindObject(package, object), r);
 }
 
 int BrightIn(const ImageData &image, const int r[4])
@@ -82,7 +80,7 @@ class ShowcaseCoverScreensGlTest : public shellgl::ShellGlFixture
         AddButtonsAndFonts(w);
         for (const char *package : {SHOWCASE_PREVIEW_PACKAGE, MAGAZINE_SELECT_PACKAGE})
             AddDemoFrontEndPackage(w, package);
-        for (const char *dialog : kDemoDialogPackages) AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
+        AddDemoDialogPackages(w);
         Files.Register(w);
         FEScreenClearRegistrations();
         RegisterShowcaseScreens();
@@ -90,13 +88,7 @@ class ShowcaseCoverScreensGlTest : public shellgl::ShellGlFixture
         InitQueuedFiles();
         InitResourceFiles();
 
-        ChunkWriter career;
-        WriteDemoCareerDatabase(career);
-        CareerBytes = career.Bytes().Bytes();
-        PassFirstCareerDatabase();
-        ASSERT_TRUE(CareerDatabase::Load((bChunk *)CareerBytes.data()));
-        TheCareerSaveData = CareerSaveData();
-        TheCareerSaveData.Reset(false);
+        ASSERT_TRUE(careergl::LoadDemoCareer(&CareerBytes));
         Items = (const CareerShowcaseItem *)CareerDatabase::GetTable(BCHUNK_CAREER_SHOWCASE_ITEMS, &ItemCount);
         ASSERT_GE(ItemCount, 2);
 

@@ -1,0 +1,53 @@
+#pragma once
+// What the online pages' drawn tests share: the shell's fonts and button textures, the white of
+// plain images (the global pack's in the game), the demo packages a test names with the dialog
+// packages, and the online screens registered; at the end the packages go, with the screen
+// registrations, the screen links, the language and the game mode.
+#include "fe/shell/tests/gl/ShellGlHelpers.h"
+
+#include "fe/online/OnlineScreens.h"
+#include "feng/FEDatabase.h"
+#include "feng/screens/FEScreenLinks.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/text/LocalisedText.h"
+#include "tools/DemoFrontEndData.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace onlinegl
+{
+
+class OnlineGlFixture : public shellgl::ShellGlFixture
+{
+  protected:
+    // The renderer and front end started, the packages named and the dialogs loaded, the online
+    // screens registered and, with links, the online screen links installed.
+    void SetUpPages(std::initializer_list<const char *> packages, bool links)
+    {
+        ShellGlFixture::SetUp();
+        ChunkWriter w;
+        AddButtonsAndFonts(w);
+        RegisterWhiteTexture();
+        for (const char *package : packages)
+            AddDemoFrontEndPackage(w, package);
+        AddDemoDialogPackages(w);
+        Files.Register(w);
+        FEScreenClearRegistrations();
+        RegisterOnlineScreens();
+        if (links)
+            InstallOnlineScreenLinks();
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        FEScreenClearRegistrations();
+        ResetFEScreenLinks();
+        SetCurrentLanguage(-1);
+        Language.reset();
+        TheFEDatabase.GameMode = 0;
+        ShellGlFixture::TearDown();
+    }
+};
+
+} // namespace onlinegl
