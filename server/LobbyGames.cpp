@@ -224,6 +224,7 @@ static void KickPlayers(LobbyGames *games, int64_t actor, std::vector<uint8_t> *
             if (name == game->Players[i].Name)
             {
                 const LobbyGamePlayer gone = game->Players[i];
+                Log(games, "%s was removed from the game %s", gone.Name, game->Name);
                 game->Players.erase(game->Players.begin() + (long)i);
                 SendWho(games, actor, out, gone, 0);
                 SendTo(games, actor, out, gone.Persona, gone.Name, LobbyTag("+mgm"), LobbyGameRecordText(*game));
@@ -337,6 +338,7 @@ static void LeaveOrDelete(LobbyGames *games, LobbySession *session, uint32_t tag
     if (game == nullptr) return;
     if (tag == LobbyTag("gdel") && index != 0) return Refuse(out, tag, LobbyTag("host"));
     LobbyFrameAppend(out, tag, 0, nullptr);
+    Log(games, index == 0 ? "%s closed the game %s" : "%s left the game %s", session->PersonaName, game->Name);
     Leave(games, session->Persona, out, game, index);
 }
 
@@ -492,5 +494,7 @@ void LobbyGamesDisconnect(LobbyGames *games, const LobbySession &session)
     size_t index = 0;
     LobbyOpenGame *game = GameOf(games, session.Persona, &index);
     std::vector<uint8_t> gone;   // the closed connection's own messages go nowhere
-    if (game != nullptr) Leave(games, session.Persona, &gone, game, index);
+    if (game == nullptr) return;
+    Log(games, "%s left the game %s (connection closed)", game->Players[index].Name, game->Name);
+    Leave(games, session.Persona, &gone, game, index);
 }

@@ -17,6 +17,10 @@
 //       adds an account to DIR's database, its password read from the first
 //       line of standard input (never from the command line, which other
 //       users can see); the names and passwords the game's form takes.
+//   vexorun-lobby --data DIR --rankings
+//       prints the all-time rankings DIR's database holds, per race type:
+//       "vexorun-lobby: race type 2 place 1 RACERA 10 points 1 wins 0 other places".
+#include "net/lib/LobbyRankIndex.h"
 #include "net/lib/NetAddress.h"
 #include "server/LobbyCertificates.h"
 #include "net/lib/TagFieldValues.h"
@@ -52,7 +56,8 @@ static int Usage()
     std::fprintf(stderr, "usage: vexorun-lobby --init DIR [--listen ADDRESS]\n"
                          "       vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]\n"
                          "                     [--pages DIR] [--web-port N] [--messenger-port N]\n"
-                         "       vexorun-lobby --data DIR --add-account NAME   (password on standard input)\n");
+                         "       vexorun-lobby --data DIR --add-account NAME   (password on standard input)\n"
+                         "       vexorun-lobby --data DIR --rankings\n");
     return 2;
 }
 
@@ -98,6 +103,20 @@ static int Initialise(const char *folder, uint32_t listen)
     return 0;
 }
 
+// DIR's database, which --init made; null (the reason printed) when there is none. Opening never
+// makes one here: a mistyped folder must not get an empty database.
+static LobbyDatabase *OpenExistingDatabase(const char *folder)
+{
+    char path[1024];
+    std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
+    if (access(path, F_OK) != 0)
+    {
+        std::fprintf(stderr, "vexorun-lobby: %s holds no database (run --init first)\n", folder);
+        return nullptr;
+    }
+    return LobbyDatabaseOpen(path);
+}
+
 // Adds the account NAME with the password on standard input's first line.
 // The form the game sends is checked the same way; the mail address is a
 // placeholder no mail goes to.
@@ -135,14 +154,7 @@ static int AddAccount(const char *folder, const char *name)
         return 1;
     }
     if (!made) return 1;
-    char path[1024];
-    std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
-    if (access(path, F_OK) != 0)
-    {
-        std::fprintf(stderr, "vexorun-lobby: %s holds no database (run --init first)\n", folder);
-        return 1;
-    }
-    LobbyDatabase *db = LobbyDatabaseOpen(path);
+    LobbyDatabase *db = OpenExistingDatabase(folder);
     if (db == nullptr) return 1;
     const LobbyDatabaseResult added = LobbyDatabaseAddAccount(db, account);
     LobbyDatabaseClose(db);
@@ -152,11 +164,59 @@ static int AddAccount(const char *folder, const char *name)
     return 0;
 }
 
+// The persona's counters of a race type from its statistics text: points, wins, other places.
+static void RaceTypeCounters(LobbyDatabase *db, int64_t persona, int raceType, long counters[3])
+{
+    counters[0] = counters[1] = counters[2] = 0;
+    LobbyStatsRecord stats;
+    if (LobbyDatabaseGetStats(db, persona, &stats) != LOBBY_DB_OK) return;
+    const char *p = stats.Stat;
+    for (int i = 0; i < 8 + 5 * raceType && p != nullptr; ++i)
+    {
+        p = std::strchr(p, ',');
+        if (p != nullptr) ++p;
+    }
+    for (int i = 0; i < 3 && p != nullptr && *p != 0; ++i)
+    {
+        counters[i] = std::strtol(p, nullptr, 10);
+        p = std::strchr(p, ',');
+        if (p != nullptr) ++p;
+    }
+}
+
+// Prints the all-time rankings of DIR's database, each race type's entries most points first.
+static int PrintRankings(const char *folder)
+{
+    LobbyDatabase *db = OpenExistingDatabase(folder);
+    if (db == nullptr) return 1;
+    enum { PAGE = 100 };
+    static LobbyRankEntry entries[PAGE];
+    int printed = 0;
+    for (int raceType = 0; raceType < RANK_RACE_TYPES; ++raceType)
+        for (int offset = 0;; offset += PAGE)
+        {
+            const int count = LobbyDatabaseListRacePoints(db, raceType, 0, 0, -1, offset, entries, PAGE);
+            for (int i = 0; i < count; ++i)
+            {
+                long counters[3];
+                RaceTypeCounters(db, entries[i].Persona, raceType, counters);
+                std::printf("vexorun-lobby: race type %d place %d %s %lld points %ld wins %ld other places\n", raceType,
+                            offset + i + 1, entries[i].Name, (long long)entries[i].Points, counters[1], counters[2]);
+                printed++;
+            }
+            if (count < PAGE) break;
+        }
+    LobbyDatabaseClose(db);
+    if (printed == 0) std::printf("vexorun-lobby: no rankings yet\n");
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     const char *init = nullptr;
     const char *data = nullptr;
     const char *addAccount = nullptr;
+    bool rankings = false;
     uint32_t listen = 0; // the address named by --listen, else 0
     LobbyServerOptions options;
     std::memset(&options, 0, sizeof(options));
@@ -174,6 +234,7 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--init") == 0 && hasValue) init = argv[++i];
         else if (std::strcmp(argv[i], "--data") == 0 && hasValue) data = argv[++i];
         else if (std::strcmp(argv[i], "--add-account") == 0 && hasValue) addAccount = argv[++i];
+        else if (std::strcmp(argv[i], "--rankings") == 0) rankings = true;
         else if (std::strcmp(argv[i], "--listen") == 0 && hasValue)
         {
             const char *text = argv[++i];
@@ -204,8 +265,9 @@ int main(int argc, char **argv)
         else return Usage();
     }
     if ((init == nullptr) == (data == nullptr)) return Usage();
-    if (init != nullptr) return addAccount != nullptr ? Usage() : Initialise(init, listen);
-    if (addAccount != nullptr) return AddAccount(data, addAccount);
+    if (init != nullptr) return addAccount != nullptr || rankings ? Usage() : Initialise(init, listen);
+    if (addAccount != nullptr) return rankings ? Usage() : AddAccount(data, addAccount);
+    if (rankings) return PrintRankings(data);
 
     options.DataFolder = data;
     LobbyServer *server = LobbyServerCreate(options);

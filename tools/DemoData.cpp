@@ -42,6 +42,7 @@
 #include "tools/DemoTrack.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoLanScripts.h"
+#include "tools/DemoOnlineScripts.h"
 #include "tools/DemoOnlineLoginScript.h"
 
 #include <array>
@@ -1337,6 +1338,7 @@ std::vector<DemoFile> BuildDemoDataFiles(std::vector<std::string> *problems)
     AppendDemoShopScripts(files);
     AppendDemoOnlineLoginScript(files);
     AppendDemoLanScripts(files);
+    AppendDemoOnlineScripts(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

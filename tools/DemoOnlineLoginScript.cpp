@@ -1,6 +1,7 @@
 #include "tools/DemoOnlineLoginScript.h"
 
 #include "tools/DemoFrontEndScript.h"
+#include "tools/DemoOnlineRoomSteps.h"
 
 #include <cstdio>
 #include <iterator>
@@ -22,13 +23,8 @@ typedef DemoOnlinePage OnlinePage;
 
 // The account form: each text row opened with accept and typed into, down to the next; the
 // birthday row opens the date entry.
+// The pages after the main menu's online choice.
 const OnlinePage kPages[] = {
-    {"splash", {{100, kAccept, nullptr, "past the splash: defaults, no save"}}},
-    {"menu",
-     {{60, DEMO_HAT_RIGHT, nullptr, "quick race"},
-      {90, DEMO_HAT_RIGHT, nullptr, "career"},
-      {120, DEMO_HAT_RIGHT, nullptr, "online"},
-      {180, kAccept, nullptr, "online: the connection page, then the login page"}}},
     {"ollogin", {{60, kAccept, nullptr, "the first row: a new account, the terms come first"}}},
     // The terms come as a question whose second button (decline) is focused.
     {"fe:GenericDialog_MED.fng",
@@ -90,9 +86,11 @@ void AppendTyped(std::string &text, const OnlineStep &s)
 
 std::string BuildDemoOnlineLoginInputScript()
 {
+    std::vector<DemoOnlinePage> pages = DemoToTheOnlineChoice();
+    pages.insert(pages.end(), std::begin(kPages), std::end(kPages));
     return BuildDemoOnlinePagesScript("# The demo's online login: from an empty save folder, online from the main menu, a new\n"
                                       "# account (terms accepted) and a new persona, to the online main menu standing online.\n",
-                                      kPages, sizeof(kPages) / sizeof(kPages[0]));
+                                      pages.data(), pages.size());
 }
 
 std::string BuildDemoOnlinePagesScript(const char *header, const DemoOnlinePage *pages, size_t count)

@@ -331,6 +331,8 @@ void UIOLLobbyRoom::RefreshGameList(bool keep)
                 FEngSPrintf(item->Cells[3], OL_LOBBY_CELL_TEXT, "%dms", (int)ping->Latency);
             else
                 FEngSPrintf(item->Cells[3], OL_LOBBY_CELL_TEXT, "???");
+            SysTracePrint(SYS_TRACE_FE, "LOBBY ROOM: game %s %s ping %s\n", item->Cells[0], item->Cells[2],
+                          item->Cells[3]);
             const char *track = TagFieldFind(game->Params, "TRACK");
             item->Labels[4] = GetTrackNameStringHash(track != nullptr ? std::atoi(track) : 0, false);
             FEngSPrintf(item->Text, FE_SCROLLER_TEXT, "%s", item->Cells[0]);

@@ -570,8 +570,8 @@ void LobbyGameRoom::OnPlay(const char *body)
         for (int i = 0; i < Current.Count; i++)
             if (std::strcmp(Current.Opponents[i].Name, own) != 0) PeerOpenHostSlot(gPeerAddressTable[i]);
     FillPeerSetup();
-    SysTracePrint(SYS_TRACE_NET, "NET: play: %s, AUTH %.8s...\n", TheOnlinePeerSetup.Host ? "host" : "client",
-                  TheOnlinePeerSetup.Auth);
+    SysTracePrint(SYS_TRACE_NET, "NET: play: %s, AUTH %.8s..., SEED %d\n", TheOnlinePeerSetup.Host ? "host" : "client",
+                  TheOnlinePeerSetup.Auth, (int)Current.Seed);
     Notify(kGameNotifyPlay, &Current);
 }
 

@@ -5,6 +5,7 @@
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyDatabase.h"
 #include "server/LobbyProbeClient.h"
 #include "server/tests/LobbyTestSupport.h"
 
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -177,6 +179,56 @@ TEST_F(ProgramFixture, AddingAnAccountRefusesWhatTheGamesFormRefuses)
     EXPECT_FALSE(std::filesystem::exists(empty.Path + "/" + kLobbyDatabaseFile));
     EXPECT_EQ(RunLobbyProgram({"--init", empty.Path, "--add-account", "RACERD"}, &good), 2);
     EXPECT_EQ(RunLobbyProgram({"--add-account", "RACERD"}, &good), 2);
+}
+
+// A persona of the account with the points and the race type's counters (points, wins, other
+// places) a recorded result would have left.
+void GiveRaceResult(LobbyDatabase *db, const char *name, int raceType, int points, int wins, int others)
+{
+    LobbyAccountRecord account;
+    ASSERT_EQ(LobbyDatabaseFindAccount(db, name, &account), LOBBY_DB_OK) << name;
+    ASSERT_EQ(LobbyDatabaseAddPersona(db, account.Id, name), LOBBY_DB_OK) << name;
+    LobbyPersonaRecord persona;
+    ASSERT_EQ(LobbyDatabaseFindPersona(db, name, &persona), LOBBY_DB_OK) << name;
+    int64_t total = 0;
+    ASSERT_EQ(LobbyDatabaseAddRacePoints(db, persona.Id, raceType, 0, points, &total), LOBBY_DB_OK) << name;
+    LobbyStatsRecord stats;
+    ASSERT_EQ(LobbyDatabaseGetStats(db, persona.Id, &stats), LOBBY_DB_OK) << name;
+    std::string text;
+    for (int i = 0; i < 38; ++i)
+    {
+        const int g = 8 + 5 * raceType;
+        const int value = i == g ? points : i == g + 1 ? wins : i == g + 2 ? others : 0;
+        text += (i > 0 ? "," : "") + std::to_string(value);
+    }
+    std::snprintf(stats.Stat, sizeof(stats.Stat), "%s", text.c_str());
+    ASSERT_EQ(LobbyDatabaseSetStats(db, persona.Id, stats), LOBBY_DB_OK) << name;
+}
+
+TEST_F(ProgramFixture, TheRankingsArePrintedPerRaceTypeMostPointsFirst)
+{
+    std::string printed;
+    EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--rankings"}, nullptr, &printed), 0);
+    EXPECT_EQ(printed, "vexorun-lobby: no rankings yet\n");
+    const std::string typed = std::string(kPassword) + "\n";
+    for (const char *name : {"RACERA", "RACERB", "RACERC"})
+        ASSERT_EQ(RunLobbyProgram({"--data", Folder.Path, "--add-account", name}, &typed), 0) << name;
+    LobbyDatabase *db = LobbyDatabaseOpen((Folder.Path + "/" + kLobbyDatabaseFile).c_str());
+    ASSERT_NE(db, nullptr);
+    GiveRaceResult(db, "RACERB", 2, 0, 0, 1);
+    GiveRaceResult(db, "RACERA", 2, 10, 1, 0);
+    GiveRaceResult(db, "RACERC", 4, 20, 2, 0);
+    LobbyDatabaseClose(db);
+    EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--rankings"}, nullptr, &printed), 0);
+    EXPECT_EQ(printed, "vexorun-lobby: race type 2 place 1 RACERA 10 points 1 wins 0 other places\n"
+                       "vexorun-lobby: race type 2 place 2 RACERB 0 points 0 wins 1 other places\n"
+                       "vexorun-lobby: race type 4 place 1 RACERC 20 points 2 wins 0 other places\n");
+    // Without a database nothing is printed but the reason; with another command it is refused.
+    ScratchFolder empty;
+    EXPECT_EQ(RunLobbyProgram({"--data", empty.Path, "--rankings"}, nullptr, &printed), 1);
+    EXPECT_TRUE(printed.empty()) << printed;
+    EXPECT_EQ(RunLobbyProgram({"--init", empty.Path, "--rankings"}), 2);
+    EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--add-account", "RACERD", "--rankings"}, &typed), 2);
 }
 
 TEST_F(ProgramFixture, AHostileFrameClosesThatClientAndNoOther)

@@ -115,6 +115,7 @@ bool LobbyProgram::Start(const std::vector<std::string> &arguments)
     if (Pid < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     FirstLine.clear();
+    Printed.clear();
     while (std::chrono::steady_clock::now() < deadline)
     {
         pollfd fd = {Output, POLLIN, 0};
@@ -133,6 +134,20 @@ bool LobbyProgram::Start(const std::vector<std::string> &arguments)
     LobbyPort = uint16_t(lobby);
     MessengerPort = uint16_t(messenger);
     return true;
+}
+
+const std::string &LobbyProgram::ReadOutput()
+{
+    char buffer[4096];
+    while (Output >= 0)
+    {
+        pollfd fd = {Output, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0) break;
+        const ssize_t n = read(Output, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        Printed.append(buffer, (size_t)n);
+    }
+    return Printed;
 }
 
 int LobbyProgram::Stop()
@@ -155,6 +170,7 @@ int LobbyProgram::Stop()
         waitpid(Pid, &status, 0);
         Pid = -1;
     }
+    ReadOutput(); // the lines printed on the way out
     if (Output >= 0) close(Output);
     Output = -1;
     return status;
@@ -165,17 +181,20 @@ LobbyProgram::~LobbyProgram()
     Stop();
 }
 
-int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input)
+int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input, std::string *printed)
 {
     int output = -1;
+    if (printed != nullptr) printed->clear();
     const pid_t pid = Spawn(arguments, &output, input);
     if (pid < 0) return -1;
     int status = -1;
+    char buffer[256];
     for (int i = 0; i < 600; ++i)
     {
-        char buffer[256];
         pollfd fd = {output, POLLIN, 0};
-        if (poll(&fd, 1, 0) > 0 && read(output, buffer, sizeof(buffer)) <= 0) fd.fd = -1;
+        ssize_t n = 0;
+        if (poll(&fd, 1, 0) > 0 && (n = read(output, buffer, sizeof(buffer))) > 0 && printed != nullptr)
+            printed->append(buffer, (size_t)n);
         if (waitpid(pid, &status, WNOHANG) == pid) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         status = -1;
@@ -185,6 +204,10 @@ int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
+    // What it printed last, after the loop's last look.
+    ssize_t n = 0;
+    while ((n = read(output, buffer, sizeof(buffer))) > 0)
+        if (printed != nullptr) printed->append(buffer, (size_t)n);
     close(output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

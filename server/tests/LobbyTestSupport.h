@@ -34,18 +34,24 @@ struct LobbyProgram
     bool Start(const std::vector<std::string> &arguments);
     // SIGTERM, then waits (SIGKILL after 5 s); returns the exit status.
     int Stop();
+    // What the program printed after its first line so far, read without waiting (a test that
+    // calls it now and then also keeps a talkative program from filling its pipe).
+    const std::string &ReadOutput();
     ~LobbyProgram();
     pid_t Pid = -1;
     int Output = -1;
     std::string FirstLine;
+    std::string Printed;
     uint16_t RedirectorPort = 0;
     uint16_t LobbyPort = 0;
     uint16_t MessengerPort = 0;
 };
 
 // Runs the program to its end (at most 30 s) and returns its exit code (-1: killed).
-// With input, the program reads it on its standard input (closed after it).
-int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input = nullptr);
+// With input, the program reads it on its standard input (closed after it); with output, what it
+// printed comes back there.
+int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input = nullptr,
+                    std::string *output = nullptr);
 
 // Whether the file holds the text anywhere in its bytes.
 bool FileContains(const std::string &path, const std::string &text);

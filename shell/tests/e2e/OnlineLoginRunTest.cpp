@@ -12,8 +12,8 @@
 
 #include "server/LobbyCertificates.h"
 #include "server/tests/LobbyTestSupport.h"
-#include "shell/InstallSettings.h"
 #include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/LobbySettingsFile.h"
 #include "tools/DemoOnlineLoginScript.h"
 
 namespace
@@ -23,18 +23,6 @@ namespace
 // stops a run that never ends.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=300000";
 const int kBoundMs = 150000;
-
-// The game's settings that send it to the server: "*localhost" (TLS) at the redirector, one above
-// the port setting, trusting the server's own authority.
-void WriteLobbySettings(const std::string &base, uint16_t redirector, const std::string &authority)
-{
-    std::filesystem::create_directories(base + "/config/vexorun");
-    std::ofstream(base + "/config/vexorun/settings.ini", std::ios::trunc)
-        << "[HKEY_LOCAL_MACHINE\\" << InstallSettingsKey << "]\n"
-        << "LobbyHost=*localhost\n"
-        << "LobbyPort=" << (int)redirector - 1 << "\n"
-        << "LobbyCA=" << authority << "\n";
-}
 
 // Where each text first stands in the output (npos when missing), in the order given.
 std::vector<size_t> Places(const std::string &out, const std::vector<std::string> &texts)

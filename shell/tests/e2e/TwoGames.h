@@ -71,6 +71,19 @@ inline void Stop(PlatformProcessId pid)
     }
 }
 
+// The environment of a copy that races another through the menus: the loopback only, the real
+// clock, headless, the front end's and network's traces and the race report. Each run is stopped
+// once the test has seen what it waits for; the frame bound only ends a run the test could not stop.
+inline std::vector<std::string> RaceRunEnvironment()
+{
+    return {"VX_NET_LOOPBACK_ONLY=1", "VX_VIRTUAL_CLOCK=0", "VX_RENDER_DEVICE=none", "VX_EXIT_AFTER_FRAMES=2000000",
+            "VX_JOYLOG=0", "VX_TRACE=fe,net", "VX_RACE_REPORT=1"};
+}
+
+// The joiner's car stands 3 s on the grid (frames of the race's 60 a second), so the host wins by
+// a clear margin.
+inline constexpr char kJoinerHoldFrames[] = "180";
+
 // The boot race's online pair (two copies of the demo drive tool, VX_BOOT_ONLINE): the host
 // starts first; the client starts once the host listens, since a client first on the game port
 // (both on 127.0.0.1) would keep the host off it and call only itself.
