@@ -487,6 +487,15 @@ void LobbyGamesHandle(const LobbyServerSettings &settings, LobbySession *session
     else if (tag == LobbyTag("gsea")) Search(games, session, body, out);
 }
 
+int32_t LobbyGameOfPersona(const LobbyGames *games, int64_t persona)
+{
+    if (games == nullptr || persona == 0) return 0;
+    for (const auto &entry : games->Games)
+        for (const LobbyGamePlayer &p : entry.second.Players)
+            if (p.Persona == persona) return entry.second.Id;
+    return 0;
+}
+
 void LobbyGamesDisconnect(LobbyGames *games, const LobbySession &session)
 {
     if (session.Persona == 0) return;

@@ -93,6 +93,8 @@ struct LobbyServerSettings;
 // stands).
 void LobbyGamesHandle(const LobbyServerSettings &settings, LobbySession *session, uint32_t tag, const char *body,
                       std::vector<uint8_t> *out);
+// The id of the open game the persona is in; 0 for none (or no games).
+int32_t LobbyGameOfPersona(const LobbyGames *games, int64_t persona);
 // A closed connection leaves the game its persona was in.
 void LobbyGamesDisconnect(LobbyGames *games, const LobbySession &session);
 // Whether a game matches a search's flags and masks (the car classes match

@@ -460,8 +460,10 @@ static void HandleUserInfo(const LobbyServerSettings &settings, const char *body
     Reply(out, LobbyTag("user"), 0, reply);
 }
 
-// "onln": another player's user record: id, name, statistics text and
-// auxiliary record (the car and the career flags).
+// "onln": another player's user record: id, name, statistics text,
+// auxiliary record (the car and the career flags) and G, the open game the
+// player is in (0 for none): a game room takes a host record whose G is not
+// its game for a game that is gone.
 static void HandleOnline(const LobbyServerSettings &settings, const char *body, std::vector<uint8_t> *out)
 {
     char name[LOBBY_PERSONA_TEXT];
@@ -482,6 +484,7 @@ static void HandleOnline(const LobbyServerSettings &settings, const char *body, 
     LobbyStatsWireText(stats.Stat, wire, sizeof(wire));
     TagFieldSetString(reply, sizeof(reply), "S", wire);
     TagFieldSetString(reply, sizeof(reply), "X", aux);
+    TagFieldSetInt(reply, sizeof(reply), "G", LobbyGameOfPersona(settings.Games, persona.Id));
     Reply(out, LobbyTag("onln"), 0, reply);
 }
 

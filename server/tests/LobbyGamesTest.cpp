@@ -436,4 +436,48 @@ TEST_F(LobbyGamesTest, APlayerWhoTakesAnotherPersonaLeavesTheGameFirst)
     EXPECT_STREQ(Games.Games.begin()->second.Players[1].Name, "Bobby");
 }
 
+TEST_F(LobbyGamesTest, AnotherPlayersUserRecordNamesTheOpenGameThePlayerIsIn)
+{
+    // Ann, Bob and Cid as personas of the store, their sessions acting as them.
+    for (int i = 0; i < 3; ++i)
+    {
+        LobbyAccountRecord account = {};
+        std::snprintf(account.Name, sizeof(account.Name), "%sAccount", Sessions[i].PersonaName);
+        ASSERT_EQ(LobbyDatabaseAddAccount(Database, account), LOBBY_DB_OK);
+        ASSERT_EQ(LobbyDatabaseFindAccount(Database, account.Name, &account), LOBBY_DB_OK);
+        ASSERT_EQ(LobbyDatabaseAddPersona(Database, account.Id, Sessions[i].PersonaName), LOBBY_DB_OK);
+        LobbyPersonaRecord persona = {};
+        ASSERT_EQ(LobbyDatabaseFindPersona(Database, Sessions[i].PersonaName, &persona), LOBBY_DB_OK);
+        Sessions[i].Account = account.Id;
+        Sessions[i].Persona = persona.Id;
+    }
+    // G of a player's record as another player's "onln" reads it.
+    auto gameOf = [this](int asker, const char *name) {
+        const std::vector<LobbyReply> r = Send(asker, "onln", std::string("PERS=") + name + "\n");
+        EXPECT_EQ(r.size(), 1u) << name;
+        if (r.empty() || r[0].Code != 0) return -1;
+        EXPECT_EQ(Text(r[0].Body, "N"), name);
+        return Int(r[0].Body, "G");
+    };
+    EXPECT_EQ(gameOf(1, "Ann"), 0) << "in no game yet";
+    Make(0, "001.First");
+    Make(2, "002.Second");
+    const int32_t first = Games.Games.begin()->second.Id, second = Games.Games.rbegin()->second.Id;
+    ASSERT_NE(first, second);
+    Join(1, "001.First");
+    const struct
+    {
+        int Asker;
+        const char *Name;
+        int32_t Game;
+    } cases[] = {{1, "Ann", first}, {2, "Ann", first}, {0, "Bob", first}, {0, "Cid", second}, {1, "Cid", second}};
+    for (const auto &c : cases) EXPECT_EQ(gameOf(c.Asker, c.Name), c.Game) << c.Name << " asked by " << c.Asker;
+    // Leaving, and a host's game ending, take the game from the records.
+    ASSERT_EQ(Send(1, "glea", "NAME=001.First")[0].Code, 0u);
+    EXPECT_EQ(gameOf(0, "Bob"), 0);
+    ASSERT_EQ(Send(0, "gdel", "NAME=001.First")[0].Code, 0u);
+    EXPECT_EQ(gameOf(2, "Ann"), 0);
+    EXPECT_EQ(gameOf(0, "Cid"), second);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/LobbyCore.h"
 #include "net/lobby/LobbyGameRoom.h"
+#include "net/lobby/LobbyPersona.h"
 #include "platform/Input.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
@@ -21,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -82,6 +84,24 @@ struct Player
     {
         Game = game;
         return Command("gjoi", "NAME=" + game + "\n") == 0;
+    }
+    // A circuit game of two laps of track 1 for up to four, hosted by this player.
+    bool Create(const std::string &game)
+    {
+        char body[512] = "", params[128] = "";
+        TagFieldSetString(body, sizeof(body), "NAME", game.c_str());
+        TagFieldSetInt(body, sizeof(body), "MAXSIZE", 4);
+        TagFieldSetInt(body, sizeof(body), "MINSIZE", 2);
+        TagFieldSetInt(body, sizeof(body), "CUSTFLAGS", (int32_t)0x4000010u);   // a circuit, the first class
+        TagFieldSetInt(body, sizeof(body), "SYSFLAGS", 0);
+        TagFieldSetInt(params, sizeof(params), "TRACK", 1);
+        TagFieldSetInt(params, sizeof(params), "LAPS", 2);
+        TagFieldSetString(body, sizeof(body), "PARAMS", params);
+        std::string created;
+        const uint32_t code = Command("gcre", body, &created);
+        EXPECT_EQ(code, 0u) << created;
+        Game = game;
+        return code == 0;
     }
     bool SetFlags(uint32_t userFlags)
     {
@@ -190,6 +210,18 @@ class GameRoomServerTest : public OnlineScreens
         Frames(1);
         SetOnlineMenuState(OL_STATE_ONLINE);
         return true;
+    }
+
+    // The game's own lobby joins the game as a client, as the lobby room's join does.
+    bool JoinAsClient(const std::string &game)
+    {
+        bool joined = false;
+        if (LobbyGameRoom::Get().JoinGame(game.c_str(), nullptr, [](const LobbyEvent *, void *done) {
+                *(bool *)done = true;
+                return 0;
+            }, &joined) <= 0)
+            return false;
+        return FramesUntil([&] { return joined && PlayerCount() == 2; });
     }
 
     UIOLGameRoom *OpenRoom(int joinFlag)
@@ -332,24 +364,8 @@ TEST_F(GameRoomServerTest, AReadyClientCannotLeaveNorUnreadyOnceTheCountdownRuns
     // Dee hosts a game; Eve's room joins it.
     Player dee("HostDee");
     ASSERT_TRUE(dee.SignIn());
-    std::string created;
-    char body[512] = "", params[128] = "";
-    TagFieldSetString(body, sizeof(body), "NAME", "100.HostDee");
-    TagFieldSetInt(body, sizeof(body), "MAXSIZE", 4);
-    TagFieldSetInt(body, sizeof(body), "MINSIZE", 2);
-    TagFieldSetInt(body, sizeof(body), "CUSTFLAGS", 0);
-    TagFieldSetInt(body, sizeof(body), "SYSFLAGS", 0);
-    TagFieldSetInt(params, sizeof(params), "TRACK", 1);
-    TagFieldSetInt(params, sizeof(params), "LAPS", 2);
-    TagFieldSetString(body, sizeof(body), "PARAMS", params);
-    ASSERT_EQ(dee.Command("gcre", body, &created), 0u) << created;
-    dee.Game = "100.HostDee";
-    bool joined = false;
-    ASSERT_GT(LobbyGameRoom::Get().JoinGame("100.HostDee", nullptr, [](const LobbyEvent *, void *done) {
-        *(bool *)done = true;
-        return 0;
-    }, &joined), 0);
-    ASSERT_TRUE(FramesUntil([&] { return joined && PlayerCount() == 2; }));
+    ASSERT_TRUE(dee.Create("100.HostDee"));
+    ASSERT_TRUE(JoinAsClient("100.HostDee"));
     UIOLGameRoom *room = OpenRoom(1);
     ASSERT_NE(room, nullptr);
     EXPECT_FALSE(room->IsHost());
@@ -379,6 +395,50 @@ TEST_F(GameRoomServerTest, AReadyClientCannotLeaveNorUnreadyOnceTheCountdownRuns
     EXPECT_TRUE(LobbyGameRoom::Get().IsSelfReady());
     // Before the countdown a second press takes it back (what the countdown forbids).
     EXPECT_EQ(room->ClientLocked, 1);
+}
+
+TEST_F(GameRoomServerTest, AClientStaysInTheHostsGameOnceTheHostsRecordHasComeAndHandsOverAtTheStart)
+{
+    ASSERT_TRUE(ServerUp());
+    ASSERT_TRUE(SignInAs({"HostFay"}, "ClientGus"));
+    // Fay's record carries a car and career flags, as a game's login sends them: with them the
+    // client's room reads the whole record and checks the host's game in it.
+    RideInfo ride;
+    TheFEDatabase.GetPlayerRideInfo(0, &ride, 0);
+    ASSERT_TRUE(LobbyPersona::Get().SetCarDescription(&ride));
+    char aux[kLobbyAuxCapacity + 4] = "", body[1024] = "";
+    std::snprintf(aux, sizeof(aux), "%s", LobbyPersona::Get().AuxText());
+    TagFieldSetString(aux, sizeof(aux), "R", "gA==");
+    TagFieldSetString(body, sizeof(body), "TEXT", aux);
+    Player fay("HostFay");
+    ASSERT_TRUE(fay.SignIn());
+    ASSERT_EQ(fay.Command("auxi", body), 0u);
+    ASSERT_TRUE(fay.Create("100.HostFay"));
+    ASSERT_TRUE(JoinAsClient("100.HostFay"));
+    UIOLGameRoom *room = OpenRoom(1);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return LobbyPersona::Get().GetUserRecord("HostFay") != nullptr; }));
+
+    // Gus's ready refreshes the room with Fay's whole record: her row has her car, and the game
+    // stands.
+    const int readies = InputScriptSignalCount("olready");
+    PressButtonRow(room);
+    ASSERT_TRUE(FramesUntil([&] { return InputScriptSignalCount("olready") > readies; }));
+    Frames(5);
+    const PlayerScrollerDatum *fayRow = (const PlayerScrollerDatum *)room->Players.EntryHead->Next;
+    ASSERT_NE(fayRow, nullptr);
+    EXPECT_STREQ(fayRow->Name, "HostFay");
+    EXPECT_EQ(fayRow->CarReceived, 1);
+    EXPECT_FALSE(Showing(OL_ROOM_TEXT_GAME_GONE)) << DialogText();
+    EXPECT_EQ(PlayerCount(), 2);
+
+    // Fay starts: Gus is still in her game and hands over to the race as a client.
+    ASSERT_EQ(fay.Command("gsta", "NAME=100.HostFay\n"), 0u);
+    ASSERT_TRUE(FramesUntil([&] { return room->HandedOver != 0; })) << DialogText();
+    EXPECT_TRUE(gOpened);
+    EXPECT_FALSE(gOpenedAsHost);
+    EXPECT_STREQ(TheOnlineRaceManager.SkinNames[0], "HostFay");
+    EXPECT_STREQ(TheOnlineRaceManager.SkinNames[1], "ClientGus");
 }
 
 } // namespace

@@ -38,40 +38,59 @@ int PlaceOf(const std::vector<Place> &places, const std::string &name)
     return -1;
 }
 
+// The two copies under their scripts; stopped at the latest when the pair goes.
+struct LanPair
+{
+    ProgramRunner Host, Joiner;
+    std::string HostOut, JoinOut;
+    PlatformProcessId H = -1, J = -1;
+
+    bool Prepare()
+    {
+        if (!Host.Prepare("lan-race-host") || !Joiner.Prepare("lan-race-join")) return false;
+        HostOut = Host.Base + "/host.txt";
+        JoinOut = Joiner.Base + "/join.txt";
+        return true;
+    }
+    // The host, then the joiner once the host's game stands in its game room: false when either
+    // did not start or the host's game never stood.
+    bool Start()
+    {
+        std::vector<std::string> hostEnv = kCommon, joinEnv = kCommon;
+        hostEnv.push_back("VX_INPUT_SCRIPT=DemoLanHost.inputscript");
+        joinEnv.push_back("VX_INPUT_SCRIPT=DemoLanJoin.inputscript");
+        H = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, Host.Base, Host.Data, hostEnv, HostOut, {},
+                                        {Host.Base + "/host.inputscript", "--menus"});
+        if (H <= 0 || !WaitFor(HostOut, "QUICK RACE: UI_QRModeOptions.fng -> PC_OL_GameRoom.fng", kStepMs))
+            return false;
+        J = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, Joiner.Base, Joiner.Data, joinEnv, JoinOut, {},
+                                        {Joiner.Base + "/join.inputscript", "--menus", kJoinerHold});
+        return J > 0;
+    }
+    void StopBoth()
+    {
+        Stop(J);
+        Stop(H);
+        J = H = -1;
+    }
+    ~LanPair() { StopBoth(); }
+};
+
 TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
 {
-    GTEST_SKIP() << "blocked: the walk reaches both game rooms, the joiner's ready and the host's start, "
-                    "but (1) in some runs the joiner leaves its game right after its ready (two small dialogs, "
-                    "then its lobby room; the host's start is refused with \"size\"), and (2) when both hand "
-                    "over to the race (\"GAME ROOM: hand-over\", \"play\" naming both at $7f000001), the peer "
-                    "session never connects: the client stays in state 1 and the host falls back to state 0";
-    ProgramRunner host, joiner;
-    ASSERT_TRUE(host.Prepare("lan-race-host"));
-    ASSERT_TRUE(joiner.Prepare("lan-race-join"));
-    std::vector<std::string> hostEnv = kCommon, joinEnv = kCommon;
-    hostEnv.push_back("VX_INPUT_SCRIPT=DemoLanHost.inputscript");
-    joinEnv.push_back("VX_INPUT_SCRIPT=DemoLanJoin.inputscript");
-    const std::string hostOut = host.Base + "/host.txt", joinOut = joiner.Base + "/join.txt";
-
-    const PlatformProcessId h = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, host.Base, host.Data, hostEnv, hostOut,
-                                                            {}, {host.Base + "/host.inputscript", "--menus"});
-    ASSERT_GT(h, 0);
-    // The joiner starts once the host's game stands in its lobby room.
-    const bool created = WaitFor(hostOut, "QUICK RACE: UI_QRModeOptions.fng -> PC_OL_GameRoom.fng", kStepMs);
-    PlatformProcessId j = -1;
-    bool hostDone = false, joinDone = false;
-    if (created)
-    {
-        j = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, joiner.Base, joiner.Data, joinEnv, joinOut, {},
-                                        {joiner.Base + "/join.inputscript", "--menus", kJoinerHold});
-        // Both print their results once the race is over on both machines.
-        hostDone = j > 0 && WaitFor(hostOut, "RACE REPORT: place 2", kRaceMs);
-        joinDone = hostDone && WaitFor(joinOut, "RACE REPORT: place 2", 30000);
-    }
+    GTEST_SKIP() << "blocked: the walk reaches both hand-overs to the race (the test below), \"play\" naming "
+                    "both at $7f000001, but the peer session never connects: the client stays in state 1 and the "
+                    "host falls back to state 0";
+    LanPair pair;
+    ASSERT_TRUE(pair.Prepare());
+    const bool created = pair.Start();
+    const std::string &hostOut = pair.HostOut, &joinOut = pair.JoinOut;
+    // Both print their results once the race is over on both machines.
+    const bool hostDone = created && WaitFor(hostOut, "RACE REPORT: place 2", kRaceMs);
+    const bool joinDone = hostDone && WaitFor(joinOut, "RACE REPORT: place 2", 30000);
     const std::string hostText = ReadProgramOutput(hostOut);
-    const std::string joinText = j > 0 ? ReadProgramOutput(joinOut) : "";
-    Stop(j);
-    Stop(h);
+    const std::string joinText = pair.J > 0 ? ReadProgramOutput(joinOut) : "";
+    pair.StopBoth();
 
     ASSERT_TRUE(created) << hostText;
     ASSERT_TRUE(hostDone) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
@@ -93,6 +112,31 @@ TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
         EXPECT_EQ(PlaceOf(*places, kDemoLanHostName), 1) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
         EXPECT_EQ(PlaceOf(*places, kDemoLanJoinName), 2) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
     }
+}
+
+// The joiner says it is ready and stays in the host's game through the host's start: both rooms
+// hand over to the race (the race itself is the test above's).
+TEST(LanRaceRunTest, TheJoinerStaysInTheHostsGameThroughTheStartAndBothHandOver)
+{
+    LanPair pair;
+    ASSERT_TRUE(pair.Prepare());
+    const bool started = pair.Start();
+    const bool joinerReady = started && WaitFor(pair.JoinOut, "GAME ROOM: own ready bit seen", kStepMs);
+    const bool hostHanded =
+        joinerReady && WaitFor(pair.HostOut, "GAME ROOM: hand-over to the race as host, 2 racers", kStepMs);
+    const bool joinerHanded =
+        hostHanded && WaitFor(pair.JoinOut, "GAME ROOM: hand-over to the race as client, 2 racers", 30000);
+    pair.StopBoth();
+    const std::string hostText = ReadProgramOutput(pair.HostOut), joinText = ReadProgramOutput(pair.JoinOut);
+    const std::string both = "HOST\n" + hostText + "\nJOINER\n" + joinText;
+    ASSERT_TRUE(started) << hostText;
+    ASSERT_TRUE(joinerReady) << both;
+    EXPECT_TRUE(hostHanded) << both;
+    EXPECT_TRUE(joinerHanded) << both;
+    // The host's start was taken, and the joiner never went back to its lobby room after its ready.
+    EXPECT_EQ(hostText.find("GAME ROOM: start answered 73697a65"), std::string::npos) << hostText;
+    const size_t ready = joinText.find("GAME ROOM: own ready bit seen");
+    EXPECT_EQ(joinText.find("LOBBY ROOM: up", ready), std::string::npos) << joinText;
 }
 
 } // namespace
