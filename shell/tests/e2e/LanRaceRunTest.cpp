@@ -40,11 +40,6 @@ int PlaceOf(const std::vector<Place> &places, const std::string &name)
 
 TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
 {
-    GTEST_SKIP() << "blocked: the walk reaches both game rooms, the joiner's ready and the host's start, "
-                    "but (1) in some runs the joiner leaves its game right after its ready (two small dialogs, "
-                    "then its lobby room; the host's start is refused with \"size\"), and (2) when both hand "
-                    "over to the race (\"GAME ROOM: hand-over\", \"play\" naming both at $7f000001), the peer "
-                    "session never connects: the client stays in state 1 and the host falls back to state 0";
     ProgramRunner host, joiner;
     ASSERT_TRUE(host.Prepare("lan-race-host"));
     ASSERT_TRUE(joiner.Prepare("lan-race-join"));
