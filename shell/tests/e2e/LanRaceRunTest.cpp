@@ -41,9 +41,10 @@ int PlaceOf(const std::vector<Place> &places, const std::string &name)
 TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
 {
     GTEST_SKIP() << "blocked: the race link connects after the hand-over, both load the demo circuit and start "
-                    "together, but neither car moves under the run's driver (top 0.0 m/s), so the race ends "
-                    "after about 17 s with 0 laps; and without the lobby server's G in another player's record "
-                    "the joiner still leaves its game after its ready";
+                    "together, but neither car moves under the run's driver (top 0.0 m/s, gear N) and the race "
+                    "ends with \"TIME UP\" after about 17 s, 0 laps (the HUD shows 3 laps, not the room's 2); "
+                    "and without the lobby server's G in another player's record the joiner still leaves its "
+                    "game after its ready";
     ProgramRunner host, joiner;
     ASSERT_TRUE(host.Prepare("lan-race-host"));
     ASSERT_TRUE(joiner.Prepare("lan-race-join"));
