@@ -296,6 +296,16 @@ TEST_F(GameRoomServerTest, TheHostsStartWaitsForReadyPlayersAndTheCountdownKicks
     EXPECT_TRUE(gOpened);
     EXPECT_TRUE(gOpenedAsHost);
     EXPECT_TRUE(TheOnlineRaceManager.Online);
+
+    // The race takes over (its set-up begins) after the start's give-up time: the room stands
+    // down and stops nothing.
+    EXPECT_EQ(room->GiveUpArmed, 1);
+    TheOnlineRaceManager.State = ONLINE_STATE_SETUP;
+    room->GiveUpAt -= OL_ROOM_HOST_GIVE_UP_SECONDS * 4000 * 2;
+    Frames(3);
+    EXPECT_EQ(room->GiveUpArmed, 0);
+    EXPECT_TRUE(TheOnlineRaceManager.Online) << "the room gave the running race up";
+    TheOnlineRaceManager.State = ONLINE_STATE_MATCH;
 }
 
 TEST_F(GameRoomServerTest, ACountdownThatEndsWithTooFewReadyPlayersIsCancelled)
