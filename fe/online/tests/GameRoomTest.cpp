@@ -17,6 +17,7 @@
 #include "platform/Input.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
+#include "race/rules/RaceParameters.h"
 #include "server/LobbyProbeClient.h"
 
 #include <unistd.h>
@@ -265,6 +266,12 @@ TEST_F(GameRoomServerTest, TheHostsStartWaitsForReadyPlayersAndTheCountdownKicks
     EXPECT_EQ(room->StartEnabled, 1);
     EXPECT_EQ(room->Players.EntryCount, OL_ROOM_ROWS);
 
+    // The room's track and laps, which the hand-over's race set-up takes.
+    TheFEDatabase.User.OnlineTrack = 4021;
+    TheFEDatabase.User.OnlineLaps = 2;
+    TheRaceParameters.TrackNumber = -1;
+    TheRaceParameters.LapCount = 0;
+
     // The start with Carl unready begins the ten-step countdown.
     const int countdowns = InputScriptSignalCount("olcountdown");
     PressButtonRow(room);
@@ -296,6 +303,10 @@ TEST_F(GameRoomServerTest, TheHostsStartWaitsForReadyPlayersAndTheCountdownKicks
     EXPECT_TRUE(gOpened);
     EXPECT_TRUE(gOpenedAsHost);
     EXPECT_TRUE(TheOnlineRaceManager.Online);
+    // The race is set up from the room before the link opens: the host's welcome carries it.
+    EXPECT_EQ(TheRaceParameters.Online, 1);
+    EXPECT_EQ(TheRaceParameters.TrackNumber, 4021);
+    EXPECT_EQ(TheRaceParameters.LapCount, 2);
 
     // The race takes over (its set-up begins) after the start's give-up time: the room stands
     // down and stops nothing.
