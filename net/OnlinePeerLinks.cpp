@@ -7,8 +7,6 @@
 #include "net/lib/NetLibrary.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
-#include "net/lib/UdpConnectionName.h"
-#include "net/lib/UdpTransport.h"
 #include "net/lobby/LobbyCore.h"
 #include "net/lobby/LobbyRankings.h"
 #include "net/peer/PeerLobbyTables.h"
@@ -125,9 +123,8 @@ bool OnlinePeerOpen()
     const OnlinePeerSetup &s = TheOnlinePeerSetup;
     if (PeerIsActive()) return false;
     if (!NetIsOpen()) NetOpen("");
-    char name[UDP_NAME_LENGTH + 1];
-    UdpConnectionName(name, s.Auth, (int)strnlen(s.Auth, sizeof(s.Auth)));
-    PeerInstallGameConnections(name);
+    PeerInstallGameConnections(nullptr);
+    PeerSetGameAuth(s.Auth, (int)strnlen(s.Auth, sizeof(s.Auth)));
     PeerInstallRaceCalls();
     PeerSetGamePort(s.GamePort);
     SysTracePrint(SYS_TRACE_NET, "NET: peer session opens as %s on port %u\n", s.Host ? "host" : "client",
@@ -163,6 +160,9 @@ bool OnlinePeerOpen()
 
 void InstallOnlinePeerLinks()
 {
+    // The game connections are in place before any race: "play" opens the
+    // host's slots, under the game's name, before the race opens the session.
+    PeerInstallGameConnections(nullptr);
     OnlineNetLinks &l = gOnlineNetLinks;
     l.SendMessage = SendMessage;
     l.SendLobbyResults = SendLobbyResults;

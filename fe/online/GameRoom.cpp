@@ -7,6 +7,7 @@
 #include "fe/online/MessengerUserInfo.h"
 #include "fe/online/OnlineCarLot.h"
 #include "fe/online/OnlineStatusDialog.h"
+#include "fe/race/launch/RaceLaunch.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -714,6 +715,9 @@ void UIOLGameRoom::TickCountdown()
 
 void UIOLGameRoom::TickGiveUp()
 {
+    // The race took over (the session leads its set-up, loading and start): nothing to give up.
+    if (GiveUpArmed && TheOnlineRaceManager.State >= ONLINE_STATE_SETUP)
+        GiveUpArmed = 0;
     if (!GiveUpArmed || (int32_t)(RealNow() - (uint32_t)GiveUpAt) < 0)
         return;
     GiveUpArmed = 0;
@@ -904,6 +908,10 @@ void UIOLGameRoom::HandOver()
     TheOnlineRaceManager.LoadServerTuning(PlayerCount);
     LobbyShutdown(false);
     SetOnlineMenuState(OL_STATE_READY_AGAIN);
+    // The race set-up from the game's settings, which both front ends hold (the host made them, a
+    // joiner took them on joining): the host's welcome carries its track and laps, and the race
+    // loads the track, once the session says so.
+    LaunchOnlineRace();
     // The race link under the player's name, as host or client by the game's host flag.
     TheOnlineRaceManager.EnterMatch();
     TheOnlineRaceManager.AddOrUpdateRacer(0, true, LocalName());

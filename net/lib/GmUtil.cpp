@@ -177,26 +177,50 @@ static bool HexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool NetConnectText(char *out, int size, const char *addressText, unsigned port, const char *connectionName)
+// The address of an address text ("$" and eight hex digits); false when it is not one.
+static bool AddressOfText(const char *addressText, uint32_t *address)
 {
-    if (out == nullptr || size <= 0) return false;
-    out[0] = 0;
     if (addressText == nullptr || addressText[0] != '$' || std::strlen(addressText) != 9) return false;
     for (int i = 1; i < 9; i++)
         if (!HexDigit(addressText[i])) return false;
-    if (connectionName == nullptr || connectionName[0] != '#' || !UdpConnectionNameValid(connectionName) ||
-        port == 0 || port > 0xffff)
-        return false;
     uint8_t network[4] = {};
     AddressFromText(network, sizeof(network), addressText);
-    const uint32_t address = ReadBigEndianNumber(network, 4);
-    const int n = std::snprintf(out, (size_t)size, "%s:%u:%u%s", DottedAddressText(address), port, port, connectionName);
+    *address = ReadBigEndianNumber(network, 4);
+    return true;
+}
+
+// The connect text with the local port first (0: any free one) and the peer's port second.
+static bool ConnectTextWithPorts(char *out, int size, const char *addressText, unsigned localPort, unsigned port,
+                                 const char *connectionName)
+{
+    if (out == nullptr || size <= 0) return false;
+    out[0] = 0;
+    uint32_t address = 0;
+    if (!AddressOfText(addressText, &address)) return false;
+    if (connectionName == nullptr || connectionName[0] != '#' || !UdpConnectionNameValid(connectionName) ||
+        port == 0 || port > 0xffff || localPort > 0xffff)
+        return false;
+    const int n =
+        std::snprintf(out, (size_t)size, "%s:%u:%u%s", DottedAddressText(address), localPort, port, connectionName);
     if (n < 0 || n >= size)
     {
         out[0] = 0;
         return false;
     }
     return true;
+}
+
+bool NetConnectText(char *out, int size, const char *addressText, unsigned port, const char *connectionName)
+{
+    return ConnectTextWithPorts(out, size, addressText, port, port, connectionName);
+}
+
+// Whether an address text names this machine: the loopback net, or the address it uses outward.
+static bool OwnMachine(const char *addressText)
+{
+    uint32_t address = 0;
+    if (!AddressOfText(addressText, &address)) return false;
+    return (address >> 24) == 127u || (address != 0 && address == LocalAddress());
 }
 
 // The library's blocks made while a connection opens come from the opening pool.
@@ -208,6 +232,9 @@ struct OpeningAllocation
 
 // A configured utility started on the connect text; while a recording plays
 // back no transport is started (the poll's outcome comes from the recording).
+// A caller whose peer is this machine leaves the game port to the listener
+// there and calls from any free port: first on the port it would keep the
+// listener off it, and call only itself.
 static GmUtil *OpenGameConnection(const char *addressText, unsigned port, const char *connectionName,
                                   uint32_t flags, int outDepth)
 {
@@ -225,6 +252,8 @@ static GmUtil *OpenGameConnection(const char *addressText, unsigned port, const 
         return g;
     }
     NetUnrecorded unrecorded;
+    if ((flags & GMUTIL_CONNECT) != 0 && OwnMachine(addressText))
+        ConnectTextWithPorts(text, sizeof(text), addressText, 0, port, connectionName);
     GmUtilStart(g, flags, text);
     return g;
 }

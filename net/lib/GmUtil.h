@@ -92,7 +92,9 @@ bool NetConnectText(char *out, int size, const char *addressText, unsigned port,
 // connection name, so peers of other games, and strangers, never pair.
 
 // The client's connection to the host (connect mode, mwid 100, mout 16),
-// kept in *connection; false when none could be made.
+// kept in *connection; false when none could be made. A connection in connect
+// mode to this machine (the loopback net or its own address) calls from any
+// free port: the game port there is the listener's.
 bool NetConnectToHost(const char *addressText, unsigned port, const char *connectionName, GmUtil **connection);
 // A host slot's connection: listen mode (mout 32) for the address the lobby
 // listed, or connect mode (mout 16); null when none could be made.

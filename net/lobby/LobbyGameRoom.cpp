@@ -564,8 +564,10 @@ void LobbyGameRoom::OnPlay(const char *body)
         SysTracePrint(SYS_TRACE_NET, "NET: play: racer %d %s at %s\n", i, gPeerNameTable[i], gPeerAddressTable[i]);
     }
     PeerResetHostSlots();
-    // A lobby game runs on the game port, whatever port an earlier session used.
+    // A lobby game runs on the game port, whatever port an earlier session used,
+    // and its connections carry its own AUTH's name, not an earlier game's.
     PeerSetGamePort(PEER_GAME_PORT);
+    PeerSetGameAuth(Current.Auth, (int)strnlen(Current.Auth, sizeof(Current.Auth) - 1));
     if (std::strcmp(own, Current.Host) == 0)
         for (int i = 0; i < Current.Count; i++)
             if (std::strcmp(Current.Opponents[i].Name, own) != 0) PeerOpenHostSlot(gPeerAddressTable[i]);

@@ -5,6 +5,8 @@
 #include "net/lib/GmUtil.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/NetLibrary.h"
+#include "net/lib/UdpConnectionName.h"
+#include "net/lib/UdpTransport.h"
 #include "net/peer/PeerMessages.h"
 #include "net/peer/PeerSession.h"
 
@@ -137,6 +139,18 @@ static void Linger()
         NetIdle();
         PlatformSleep(1);
     }
+}
+
+void PeerSetGameAuth(const char *auth, int length)
+{
+    char name[UDP_NAME_LENGTH + 1];
+    UdpConnectionName(name, auth != nullptr ? auth : "", auth != nullptr && length > 0 ? length : 0);
+    std::snprintf(sConnectionName, sizeof(sConnectionName), "%s", name);
+}
+
+const char *PeerGameConnectionName()
+{
+    return sConnectionName;
 }
 
 void PeerInstallGameConnections(const char *connectionName)

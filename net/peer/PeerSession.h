@@ -52,6 +52,10 @@ extern PeerConnectionLinks gPeerConnectionLinks;
 // Points the links at the game connections and game links, every connection
 // carrying the game's connection name ("#" and 16 hex digits).
 void PeerInstallGameConnections(const char *connectionName);
+// The connection name the game connections opened from now on carry: the one
+// made from the game's AUTH (UdpConnectionName), so two games never pair.
+void PeerSetGameAuth(const char *auth, int length);
+const char *PeerGameConnectionName();
 
 // The game port of the race (3658 unless set): the host listens on it, a client connects to it.
 void PeerSetGamePort(unsigned port);

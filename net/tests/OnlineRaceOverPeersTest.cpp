@@ -4,7 +4,8 @@
 // records cross (car states, a tuning digest, the finishes), both machines see the same
 // finish order (by the finish times, also when the two finishes lie closer than a
 // message's way, and a car that finishes first leaves the other racing), the results reach the lobby's statistics report as base64,
-// and the host's quit takes its racer out on the client. Bounded at 30 s.
+// and the host's quit takes its racer out on the client, whichever machine's
+// session opened first. Bounded at 30 s.
 #include "base/Base64.h"
 #include "base/WorldTime.h"
 #include "cars/parts/CarPartDatabase.h"
@@ -132,10 +133,12 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
         TheRace->FinishRacer(TheRace->FindOrderIndex(rc), 0, false, RACING_CAR_NORMAL_COMPLETION);
     }
 
-    // One machine's race; the view it saw, Failure empty when every step came.
-    void RaceBothWays(const FinishPlan &plan);
+    // Both machines' races, the client's session opened first or the host's; every step's view compared.
+    void RaceBothWays(const FinishPlan &plan, bool clientFirst = false);
 
-    MachineView Run(bool host, unsigned port, int listening, int32_t base, const FinishPlan &plan)
+    // The side that opens second (the host unless clientFirst) waits for a word on `wait` that
+    // the first has opened its session; the first writes it to `tell`.
+    MachineView Run(bool host, bool clientFirst, unsigned port, int wait, int tell, int32_t base, const FinishPlan &plan)
     {
         MachineView v = {};
         auto fail = [&v](const char *what) {
@@ -164,14 +167,12 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
         gWorldTime.Reset();
         TheFrameClock.RealTime4000 = SteadyTicks() - base;
         char byte = 1;
-        if (!host && read(listening, &byte, 1) != 1) fail("no word that the host listens");
+        const bool opensFirst = host != clientFirst;
+        if (!opensFirst && read(wait, &byte, 1) != 1) fail("no word that the other side opened");
         m.EnterMatch();
-        if (host)
-        {
-            m.PumpReceive();  // slot 0 listens
-            if (ThePeerHost.Slots[0].State != 2) fail("the host's slot 0 does not listen");
-            if (write(listening, &byte, 1) != 1) fail("could not tell the client");
-        }
+        m.PumpReceive();  // the host's slot 0 listens, the client calls
+        if (host && ThePeerHost.Slots[0].State != 2) fail("the host's slot 0 does not listen");
+        if (opensFirst && write(tell, &byte, 1) != 1) fail("could not tell the other side");
 
         const int32_t end = SteadyTicks() + 30 * 4000;
         int32_t last = TheFrameClock.RealTime4000;
@@ -239,6 +240,7 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
             }
             // The client runs on until the host's quit reaches it.
             if (!host && v.HostPlace != 0 && !PeerIsActive()) break;
+            if (v.HostPlace == 0 && !PeerIsActive()) fail("the session ended before the race did");
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (v.HostPlace == 0) fail("the race did not end");
@@ -260,13 +262,13 @@ class OnlineRaceOverPeersTest : public RaceRulesTest
     }
 };
 
-// Both machines race by the plan; every step's view compared.
-void OnlineRaceOverPeersTest::RaceBothWays(const FinishPlan &plan)
+void OnlineRaceOverPeersTest::RaceBothWays(const FinishPlan &plan, bool clientFirst)
 {
     static unsigned runs = 0;
     const unsigned port = 20000 + (unsigned)((getpid() * 7 + runs++) % 20000);
-    int listening[2], report[2];
-    ASSERT_EQ(pipe(listening), 0);
+    int toClient[2], toHost[2], report[2];
+    ASSERT_EQ(pipe(toClient), 0);
+    ASSERT_EQ(pipe(toHost), 0);
     ASSERT_EQ(pipe(report), 0);
     // The racers' cars are the demo's: a description names a car type the receiver holds.
     InstallChunkLoaderTable();
@@ -277,16 +279,16 @@ void OnlineRaceOverPeersTest::RaceBothWays(const FinishPlan &plan)
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        const MachineView v = Run(false, port, listening[0], base, plan);
+        const MachineView v = Run(false, clientFirst, port, toClient[0], toHost[1], base, plan);
         const bool sent = write(report[1], &v, sizeof(v)) == (ssize_t)sizeof(v);
         _exit(sent ? 0 : 1);
     }
-    const MachineView host = Run(true, port, listening[1], base, plan);
+    const MachineView host = Run(true, clientFirst, port, toHost[0], toClient[1], base, plan);
     MachineView client = {};
     const bool got = read(report[0], &client, sizeof(client)) == (ssize_t)sizeof(client);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    for (int fd : {listening[0], listening[1], report[0], report[1]}) close(fd);
+    for (int fd : {toClient[0], toClient[1], toHost[0], toHost[1], report[0], report[1]}) close(fd);
     EXPECT_TRUE(demo.Unload());
     ResetCarPartDatabase();
     ASSERT_TRUE(got);
@@ -340,6 +342,14 @@ TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessPlaceAPhotoFinishAlikeAndR
 TEST_F(OnlineRaceOverPeersTest, AHostAndAClientProcessRaceToOneFinishOrderWhenOneFinishesFirst)
 {
     RaceBothWays({1.5f, 1.0f, 6000, 4000, 2, 1});
+}
+
+// The hand-over to the race gives neither machine the lead: here the client's
+// session opens and calls before the host's slot listens, both on 127.0.0.1
+// and one game port. The race still runs to one finish order.
+TEST_F(OnlineRaceOverPeersTest, AClientWhoseSessionOpensBeforeTheHostsOnOneMachineRacesIt)
+{
+    RaceBothWays({1.0f, 1.5f, 4000, 6000, 1, 2}, true);
 }
 
 // Without a report open (no AUTH) the results leave no result text.

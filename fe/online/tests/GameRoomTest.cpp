@@ -18,6 +18,7 @@
 #include "platform/Input.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
+#include "race/rules/RaceParameters.h"
 #include "server/LobbyProbeClient.h"
 
 #include <unistd.h>
@@ -297,6 +298,12 @@ TEST_F(GameRoomServerTest, TheHostsStartWaitsForReadyPlayersAndTheCountdownKicks
     EXPECT_EQ(room->StartEnabled, 1);
     EXPECT_EQ(room->Players.EntryCount, OL_ROOM_ROWS);
 
+    // The room's track and laps, which the hand-over's race set-up takes.
+    TheFEDatabase.User.OnlineTrack = 4021;
+    TheFEDatabase.User.OnlineLaps = 2;
+    TheRaceParameters.TrackNumber = -1;
+    TheRaceParameters.LapCount = 0;
+
     // The start with Carl unready begins the ten-step countdown.
     const int countdowns = InputScriptSignalCount("olcountdown");
     PressButtonRow(room);
@@ -328,6 +335,20 @@ TEST_F(GameRoomServerTest, TheHostsStartWaitsForReadyPlayersAndTheCountdownKicks
     EXPECT_TRUE(gOpened);
     EXPECT_TRUE(gOpenedAsHost);
     EXPECT_TRUE(TheOnlineRaceManager.Online);
+    // The race is set up from the room before the link opens: the host's welcome carries it.
+    EXPECT_EQ(TheRaceParameters.Online, 1);
+    EXPECT_EQ(TheRaceParameters.TrackNumber, 4021);
+    EXPECT_EQ(TheRaceParameters.LapCount, 2);
+
+    // The race takes over (its set-up begins) after the start's give-up time: the room stands
+    // down and stops nothing.
+    EXPECT_EQ(room->GiveUpArmed, 1);
+    TheOnlineRaceManager.State = ONLINE_STATE_SETUP;
+    room->GiveUpAt -= OL_ROOM_HOST_GIVE_UP_SECONDS * 4000 * 2;
+    Frames(3);
+    EXPECT_EQ(room->GiveUpArmed, 0);
+    EXPECT_TRUE(TheOnlineRaceManager.Online) << "the room gave the running race up";
+    TheOnlineRaceManager.State = ONLINE_STATE_MATCH;
 }
 
 TEST_F(GameRoomServerTest, ACountdownThatEndsWithTooFewReadyPlayersIsCancelled)

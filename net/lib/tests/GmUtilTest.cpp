@@ -3,6 +3,7 @@
 #include "ScriptedTransport.h"
 
 #include "net/lib/GmUtil.h"
+#include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/NetRecordLinks.h"
 #include "net/lib/NetSocket.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,45 @@ TEST(GmUtil, TheGamesConnectionsCarryTheNameAndRefuseToGoWithoutOne)
     GmUtilDestroy(slot);
     EXPECT_TRUE(ScriptedDestroyed(ScriptedMade()[0]));
     EXPECT_TRUE(ScriptedDestroyed(ScriptedMade()[1]));
+}
+
+// A caller whose peer is this machine calls from any free port (local port 0
+// in its connect text): the game port there is the listener's. Towards
+// another machine, and for a listener, the port stays written twice.
+TEST(GmUtil, ACallerTowardsThisMachineLeavesTheGamePortToTheListener)
+{
+    ScriptedKinds kinds;
+    char own[10];
+    std::snprintf(own, sizeof(own), "$%08x", (unsigned)LocalAddress());
+    const std::string ownDotted = DottedAddressText(LocalAddress());
+    struct Case
+    {
+        const char *Address;
+        bool Listen;
+        std::string Call;
+    };
+    const Case cases[] = {
+        {"$7f000001", false, "connect 127.0.0.1:0:3658#0123456789abcdef"},
+        {"$7f000009", false, "connect 127.0.0.9:0:3658#0123456789abcdef"},
+        {own, false, "connect " + ownDotted + ":0:3658#0123456789abcdef"},
+        {"$0a000001", false, "connect 10.0.0.1:3658:3658#0123456789abcdef"},
+        {"$7f000001", true, "listen 127.0.0.1:3658:3658#0123456789abcdef"},
+    };
+    ASSERT_NE(LocalAddress(), 0x0a000001u) << "the remote case would name this machine";
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.Address) + (c.Listen ? " listen" : " connect"));
+        ScriptedReset();
+        GmUtil *g = nullptr;
+        if (c.Listen)
+            g = NetOpenConnection(c.Address, 3658, true, kName);
+        else
+            ASSERT_TRUE(NetConnectToHost(c.Address, 3658, kName, &g));
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(ScriptedMade().size(), 1u);
+        EXPECT_EQ(ScriptedMade()[0]->Calls, std::vector<std::string>{c.Call});
+        GmUtilDestroy(g);
+    }
 }
 
 TEST(GmUtil, StartNeedsAModeAndAKindAndControlsSetTheTransportsShape)
@@ -297,6 +338,36 @@ TEST(GmUtil, TearingDownALiveConnectionLeavesTheRecordingAsItWas)
     GmUtilDestroy(pair.Slot);
     EXPECT_EQ(gMemoryTape.Values.size(), values);
     NetResetRecordLinks();
+}
+
+// The race's hand-over gives neither side of one machine the lead: the client
+// may call before the host's slot listens. It must not sit on the game port,
+// or the slot cannot bind it and the two never pair.
+TEST(GmUtil, AClientOnTheHostsMachineThatCallsFirstPairsWithTheSlotThatListensAfter)
+{
+    const uint16_t port = FreeLoopbackPort(PLATFORM_SOCKET_DATAGRAM, 1);
+    ASSERT_NE(port, 0);
+    char name[18];
+    UdpConnectionName(name, "AUTH of this game", 17);
+    GmUtil *client = nullptr;
+    ASSERT_TRUE(NetConnectToHost("$7f000001", port, name, &client));
+    // The client's first requests leave before the slot opens.
+    PumpTransports({client->Entries[0].Transport});
+    GmUtil *slot = NetOpenConnection("$7f000001", port, true, name);
+    ASSERT_NE(slot, nullptr);
+    GameLink *hostLink = nullptr;
+    GameLink *clientLink = nullptr;
+    EXPECT_TRUE(WaitForLinks(slot, client, &hostLink, &clientLink, 5000));
+    // The client called from a port of its own; the game port is the slot's.
+    ASSERT_NE(client->Entries[0].Transport, nullptr);
+    const CommIpTransport *called = static_cast<const CommIpTransport *>(client->Entries[0].Transport);
+    EXPECT_NE(called->LocalPort, 0);
+    EXPECT_NE(called->LocalPort, port);
+    EXPECT_EQ(called->PeerPort, port);
+    if (hostLink != nullptr) GameLinkDestroy(hostLink);
+    if (clientLink != nullptr) GameLinkDestroy(clientLink);
+    GmUtilDestroy(client);
+    GmUtilDestroy(slot);
 }
 
 TEST(GmUtil, APlayedBackConnectionStartsNoTransportAndPollsAsRecorded)

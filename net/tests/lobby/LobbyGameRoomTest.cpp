@@ -7,6 +7,7 @@
 #include "net/lib/NetSortedList.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
+#include "net/lib/UdpConnectionName.h"
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyGameRoom.h"
 #include "net/peer/PeerLobbyTables.h"
@@ -25,6 +26,7 @@ struct Opened
 {
     std::string Address;
     unsigned Port;
+    std::string Name;  // the connection name the slot's connection carries
 };
 std::vector<Opened> sOpened;
 int sDummyConnection;
@@ -39,11 +41,13 @@ class LobbyGameRoomTest : public ::testing::Test
         ASSERT_EQ(LobbyGameRoom::Get().Start(), 0);
         sOpened.clear();
         gPeerConnectionLinks = PeerConnectionLinks{};
-        gPeerConnectionLinks.Listen = [](const char *address, unsigned port) -> void * {
-            sOpened.push_back({address, port});
-            return &sDummyConnection;
-        };
+        gPeerConnectionLinks.Listen = FakeListen;
         PeerResetHostSlots();
+    }
+    static void *FakeListen(const char *address, unsigned port)
+    {
+        sOpened.push_back({address, port, PeerGameConnectionName()});
+        return &sDummyConnection;
     }
     void TearDown() override
     {
@@ -521,6 +525,31 @@ TEST_F(LobbyGameRoomTest, PlayFillsThePeerTablesOpensTheHostsSlotsAndTheReport)
     EXPECT_STREQ(gLobbyStatReport.Names[2], "Bob");
     EXPECT_STREQ(gLobbyStatReport.Names[3], "");
     EXPECT_STREQ(gLobbyStatReport.Result, "");
+}
+
+// Each game's "play" opens the host's slots under the name of its own AUTH,
+// the one the clients call with, not under the name an earlier game left.
+TEST_F(LobbyGameRoomTest, EachGamesPlayOpensTheHostsSlotsUnderItsOwnAuthsName)
+{
+    PeerInstallGameConnections("#0123456789abcdef");  // the name an earlier race left
+    gPeerConnectionLinks = PeerConnectionLinks{};
+    gPeerConnectionLinks.Listen = FakeListen;
+    for (const char *auth : {"feed42", "c0ffee77"})
+    {
+        SCOPED_TRACE(auth);
+        sOpened.clear();
+        Enter("IDENT=7\nNAME=012.Race\nHOST=Me\nCOUNT=2\nOPPO0=Me\nOPPO1=Ann");
+        const std::string play = std::string("IDENT=7\nNAME=012.Race\nHOST=Me\nCOUNT=2\nAUTH=") + auth +
+                                 "\nOPPO0=Me\nADDR0=81.2.3.4\nOPPO1=Ann\nADDR1=90.1.1.1";
+        Deliver("+ses", play.c_str());
+        char name[18];
+        UdpConnectionName(name, auth, (int)std::strlen(auth));
+        ASSERT_EQ(sOpened.size(), 1u);
+        EXPECT_EQ(sOpened[0].Name, name);
+        LobbyGameRoom::Get().Reset();
+        ASSERT_EQ(LobbyGameRoom::Get().Start(), 0);
+        PeerResetHostSlots();
+    }
 }
 
 TEST_F(LobbyGameRoomTest, PlayOpensNoSlotsForAPlayerWhoIsNotTheHost)

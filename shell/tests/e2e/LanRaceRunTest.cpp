@@ -78,9 +78,9 @@ struct LanPair
 
 TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
 {
-    GTEST_SKIP() << "blocked: the walk reaches both hand-overs to the race (the test below), \"play\" naming "
-                    "both at $7f000001, but the peer session never connects: the client stays in state 1 and the "
-                    "host falls back to state 0";
+    GTEST_SKIP() << "blocked: the race link connects after the hand-over, both load the demo circuit and start "
+                    "together, but neither car moves under the run's driver (top 0.0 m/s, gear N) and the race "
+                    "ends with \"TIME UP\" after about 17 s, 0 laps (the HUD shows 3 laps, not the room's 2)";
     LanPair pair;
     ASSERT_TRUE(pair.Prepare());
     const bool created = pair.Start();
