@@ -39,9 +39,20 @@ bool OnlineRevertFlag()
     return TheFEDatabase.User.MenuFlag != 0;
 }
 
+// A failed reply's state goes back to the step that sends its request again. The flag can also be
+// left by a handled loss of the connection, which has set the state down to 3 (ready to connect
+// again) from the state it happened in: that state waits for a reply or counts a connection that
+// no longer exists, so a revert never moves the sequence forward; the flag is used up and the
+// state stays, so that a retry connects again.
 static void RevertMenuState()
 {
-    SetOnlineMenuState(TheFEDatabase.User.PreviousMenuState);
+    const int previous = TheFEDatabase.User.PreviousMenuState;
+    if (previous > OnlineMenuState())
+    {
+        TheFEDatabase.User.MenuFlag = 0;
+        return;
+    }
+    SetOnlineMenuState(previous);
 }
 
 // The status objects alive now. A reply can arrive after its screen (and the status object in

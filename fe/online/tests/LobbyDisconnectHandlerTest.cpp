@@ -210,4 +210,49 @@ TEST_F(LobbyDisconnectHandlerTest, ALossWhileLoadingShowsOverTheNextPackageOnceT
     EXPECT_EQ(gFECurrentDialog.Handle, 0) << Dialog();
 }
 
+// A status object that is still polled after a handled loss (the state is 3 and the revert flag
+// set, the previous state the one the loss happened in) reports the shown failure once and stays
+// ready to connect: it neither waits for a reply that is gone nor counts a connection that is
+// gone, and a retry, or the restart the way back to the online menu sends, connects again.
+TEST_F(LobbyDisconnectHandlerTest, AStatusObjectPolledAfterALossStaysReadyAndConnectsAgain)
+{
+    struct Case
+    {
+        int LostIn;
+        bool PollFirst; // polled before the retry, else restarted at once
+    };
+    const Case cases[] = {
+        {OL_STATE_CONNECTING, true}, {OL_STATE_LOGGING_IN, true}, {OL_STATE_AUX_INFO_SENT, true},
+        {OL_STATE_ONLINE, true},     {OL_STATE_CONNECTING, false}, {OL_STATE_ONLINE, false},
+    };
+    MenuScreen *host = Host();
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.LostIn) + (c.PollFirst ? " polled" : " restarted"));
+        SetOnlineMenuState(c.LostIn);
+        OnlineStatusDialog status;
+        status.Begin(host, 0);
+        const LobbyEvent loss = Loss(LobbyTag("time"), nullptr);
+        OnLobbyDisconnect(0, &loss);
+        ASSERT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
+        ASSERT_TRUE(OnlineRevertFlag());
+        uint8_t answered = 0;
+        if (c.PollFirst)
+        {
+            EXPECT_EQ(status.Poll(OL_STATE_CONNECTED), -2) << "the loss was shown already";
+            EXPECT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
+            EXPECT_FALSE(OnlineRevertFlag());
+            EXPECT_EQ(status.Poll(OL_STATE_CONNECTED), 0) << "failed: no step until a retry";
+            EXPECT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
+            status.HandleMessage(OL_RETRY, nullptr, &answered, 0, OL_STATE_CONNECTED);
+        }
+        else
+            status.HandleMessage(OL_RESTART, nullptr, &answered, 0, OL_STATE_CONNECTED);
+        EXPECT_EQ(OnlineMenuState(), OL_STATE_READY_AGAIN);
+        EXPECT_EQ(LobbyCore::Get().InFlight(), nullptr);
+        EXPECT_EQ(status.HandleMessage(FE_MESSAGE_TICK, nullptr, &answered, 0, OL_STATE_CONNECTED), 0);
+        EXPECT_EQ(OnlineMenuState(), OL_STATE_CONNECT) << "the connect comes next";
+    }
+}
+
 } // namespace
