@@ -102,7 +102,11 @@ void LobbyClientDestroy(LobbyClient *client)
         client->DestroyPending = 1;
         return;
     }
+    // Held busy through the reset: a listener that destroys the client on hearing of its
+    // disconnection asks for this very destruction.
+    client->Busy++;
     LobbyClientReset(client, LobbyTag("term"));
+    client->Busy--;
     client->State = LobbyTag("term");
     for (int slot = 0; slot < kLobbyListSlots; slot++)
         if (client->Slots[slot].List != nullptr) LobbyClientCloseList(client, slot, client->Slots[slot].List);
@@ -138,6 +142,9 @@ int LobbyClientConnect(LobbyClient *client, const char *host, int port, LobbyEve
 void LobbyClientReset(LobbyClient *client, uint32_t reason)
 {
     if (client == nullptr) return;
+    // Held busy while the listeners hear of the disconnection: one that destroys the client (the
+    // game's lost-connection handler shuts the lobby down) does so once the reset is over.
+    client->Busy++;
     if (client->State != LobbyTag("offl"))
     {
         client->State = LobbyTag("offl");
@@ -151,6 +158,8 @@ void LobbyClientReset(LobbyClient *client, uint32_t reason)
     client->RequestCounter = 0;
     client->ServerRoundTrip = -1;
     std::memset(&client->Self, 0, sizeof(client->Self));
+    client->Busy--;
+    if (client->DestroyPending && client->Busy == 0) LobbyClientDestroy(client);
 }
 
 // The lobby server's round-trip answer: a time becomes the measurement; the

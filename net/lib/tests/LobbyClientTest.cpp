@@ -228,3 +228,20 @@ TEST(LobbyClient, AClientDestroyedByItsOwnListenerGoesOnlyOnceItsHandlingIsOver)
     EXPECT_EQ(d.FreeAfterDestroy, withClient) << "the client stayed while its message was handled";
     EXPECT_GT(bCountFreeMemory(0), withClient) << "and went once it was done";
 }
+
+// A reset from outside the client's update (a connect time-out seen by the game, a fresh connect)
+// whose listener destroys the client: the reset finishes on the client it was given, and the
+// client goes once the reset is over.
+TEST(LobbyClient, AClientDestroyedByAListenerOfItsResetGoesOnceTheResetIsOver)
+{
+    LobbyClient *client = LobbyClientCreate("VERS=test", nullptr, nullptr);
+    client->State = LobbyTag("rdir");
+    Destroyer d;
+    LobbyClientAddListener(client, LOBBY_EVENT_CONNECTION, DestroyOnDisconnect, &d);
+    const int withClient = bCountFreeMemory(0);
+    LobbyClientReset(client, LobbyTag("time"));
+    EXPECT_EQ(d.Calls, 1) << "the listener heard of the disconnection once";
+    EXPECT_EQ(d.Status, LobbyTag("time"));
+    EXPECT_EQ(d.FreeAfterDestroy, withClient) << "the client stayed while the reset went on";
+    EXPECT_GT(bCountFreeMemory(0), withClient) << "and went once it was done";
+}
