@@ -3,6 +3,8 @@
 #include "cars/ride/DriverInfo.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
+#include "race/world/Car.h"
+#include "race/world/World.h"
 #include "world/WorldLinks.h"
 
 static int LinkCoordinatorState()
@@ -43,8 +45,21 @@ static int LinkRaceDirection()
     return TheRaceParameters.Direction == 1 ? 1 : 0;
 }
 
+// A streaming position that follows a car reads it from the world's car array each time the
+// streamer works out its section.
+static bool LinkCarPositionAndVelocity(int car, bVector2 *position, bVector2 *velocity)
+{
+    const Car *c = TheWorld != nullptr ? TheWorld->GetCar(car) : nullptr;
+    if (c == nullptr)
+        return false;
+    *position = bVector2(c->GetPosition()->x, c->GetPosition()->y);
+    *velocity = bVector2(c->GetVelocity()->x, c->GetVelocity()->y);
+    return true;
+}
+
 void InstallRaceWorldLinks()
 {
+    gWorldStreamerLinks.GetCarPositionAndVelocity = LinkCarPositionAndVelocity;
     gWorldRaceLinks.GetRaceCoordinatorState = LinkCoordinatorState;
     gWorldRaceLinks.QueueRaceCoordinatorMessage = LinkQueueMessage;
     gWorldRaceLinks.GetParticipantCount = LinkParticipantCount;

@@ -78,9 +78,9 @@ struct LanPair
 
 TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
 {
-    GTEST_SKIP() << "blocked: the race link connects after the hand-over, both load the demo circuit and start "
-                    "together, but neither car moves under the run's driver (top 0.0 m/s, gear N) and the race "
-                    "ends with \"TIME UP\" after about 17 s, 0 laps (the HUD shows 3 laps, not the room's 2)";
+    GTEST_SKIP() << "blocked: both cars race their 2 laps and both machines print the same order and times, but "
+                    "each machine's table leaves the other machine's racer unnamed (the HUD's racer name takes the "
+                    "driver record's empty name, not the online racer's)";
     LanPair pair;
     ASSERT_TRUE(pair.Prepare());
     const bool created = pair.Start();
