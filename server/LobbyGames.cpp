@@ -490,10 +490,8 @@ void LobbyGamesHandle(const LobbyServerSettings &settings, LobbySession *session
 int32_t LobbyGameOfPersona(const LobbyGames *games, int64_t persona)
 {
     if (games == nullptr || persona == 0) return 0;
-    for (const auto &entry : games->Games)
-        for (const LobbyGamePlayer &p : entry.second.Players)
-            if (p.Persona == persona) return entry.second.Id;
-    return 0;
+    const LobbyOpenGame *game = GameOf(const_cast<LobbyGames *>(games), persona, nullptr);
+    return game != nullptr ? game->Id : 0;
 }
 
 void LobbyGamesDisconnect(LobbyGames *games, const LobbySession &session)
