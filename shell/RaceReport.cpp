@@ -145,6 +145,10 @@ static void PrintReport(const Race &race)
                                  result.BestLapTime, sRacers[i], PostRaceStatusWord(result.Status));
             std::printf("%s\n", line);
         }
+    // Which place is this machine's own car's (several machines' racers may share a name).
+    for (int i = 0; i < race.RacerCount; i++)
+        if (race.Racers[i].TheCar != nullptr && race.Racers[i].TheCar->IsLocalHuman())
+            std::printf("RACE REPORT: own car place %d\n", race.Racers[i].Place);
     char line[128];
     FormatRaceReportTrafficLine(line, sizeof(line), sTraffic);
     std::printf("%s\n", line);

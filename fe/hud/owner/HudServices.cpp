@@ -1,9 +1,12 @@
 #include "fe/hud/owner/HudServices.h"
 
+#include <cstring>
+
 #include "cars/ride/DriverInfo.h"
 #include "fe/hud/PlayerHudOptions.h"
 #include "feng/FEDatabase.h"
 #include "race/coordinator/Player.h"
+#include "race/online/OnlineRaceManager.h"
 #include "race/rules/RaceSession.h"
 #include "race/world/Car.h"
 
@@ -13,6 +16,19 @@ HudResultsLinks gHudResultsLinks;
 const char *HudRacerName(const Car *car)
 {
     if (car == nullptr) return "";
+    // In an online race every racer, this machine's and the others', goes by the name its game gave
+    // it (the other machines' cars have driver records of their own with no name).
+    if (TheOnlineRaceManager.IsOnline())
+    {
+        const OnlineRacer *racer = TheOnlineRaceManager.FindRacerByDriverIndex(car->CarId);
+        if (racer != nullptr && racer->Name[0] != 0)
+        {
+            static char name[ONLINE_RACER_NAME + 1];
+            std::memcpy(name, racer->Name, ONLINE_RACER_NAME);
+            name[ONLINE_RACER_NAME] = 0;
+            return name;
+        }
+    }
     if (car->IsLocalHuman())
         return TheFEDatabase.GetLocalPlayerName(car->PlayerOwner != nullptr ? car->PlayerOwner->index : 0);
     const char *name = car->Info != nullptr ? car->Info->GetName() : nullptr;

@@ -6,7 +6,8 @@ class Car;
 
 // The name a racer goes by on the HUD and the race-end screens: a local human's is the player's
 // name (the first player's profile name, or its default; the second player's own text), any other
-// racer's the driver record's ("" without one).
+// racer's the driver record's ("" without one). In an online race each racer goes by its online
+// name, copied out of its fixed field (the text stays until the next call).
 const char *HudRacerName(const Car *car);
 
 // The race's start countdown: after the start stamp 4 (go) for one interval, then 0; before it,

@@ -25,15 +25,16 @@ const int kBoundMs = 150000;
 
 using namespace two_games;
 
-// The place of the car a machine drives (the one named) and of the other machine's car (no
-// name here); the laps each completed as the report prints them.
-void LocalAndRemote(const std::vector<Place> &places, int *local, int *remote, int *localLaps, int *remoteLaps)
+// The place of the car a machine drives and of the other machine's car (both go by the same name
+// on a race booted past the front end); the laps each completed as the report prints them.
+void LocalAndRemote(const std::string &out, int *local, int *remote, int *localLaps, int *remoteLaps)
 {
     *local = *remote = *localLaps = *remoteLaps = -1;
-    for (const Place &p : places)
+    const int own = OwnPlace(out);
+    for (const Place &p : ReportPlaces(out))
     {
-        (p.Name.empty() ? *remote : *local) = p.Number;
-        (p.Name.empty() ? *remoteLaps : *localLaps) = p.Laps;
+        (p.Number == own ? *local : *remote) = p.Number;
+        (p.Number == own ? *localLaps : *remoteLaps) = p.Laps;
     }
 }
 
@@ -61,10 +62,11 @@ PeerTraffic ReadPeerTraffic(const std::string &out)
 }
 
 // The figures a report prints for the machine's own car (local) or the other machine's.
-std::string FiguresOf(const std::vector<Place> &places, bool local)
+std::string FiguresOf(const std::string &out, bool local)
 {
-    for (const Place &p : places)
-        if (p.Name.empty() != local) return p.Figures;
+    const int own = OwnPlace(out);
+    for (const Place &p : ReportPlaces(out))
+        if ((p.Number == own) == local) return p.Figures;
     return "(none)";
 }
 
@@ -127,8 +129,8 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
 
     // One order on both machines: each machine's own car has the place the other gives it.
     int hostLocal, hostRemote, clientLocal, clientRemote, hostLaps, clientLaps, hostRemoteLaps, clientRemoteLaps;
-    LocalAndRemote(ReportPlaces(hostText), &hostLocal, &hostRemote, &hostLaps, &hostRemoteLaps);
-    LocalAndRemote(ReportPlaces(clientText), &clientLocal, &clientRemote, &clientLaps, &clientRemoteLaps);
+    LocalAndRemote(hostText, &hostLocal, &hostRemote, &hostLaps, &hostRemoteLaps);
+    LocalAndRemote(clientText, &clientLocal, &clientRemote, &clientLaps, &clientRemoteLaps);
     // Each machine's own car ran its two laps: the host's finish did not end the client's race.
     EXPECT_EQ(hostLaps, 2) << hostText;
     EXPECT_EQ(clientLaps, 2) << clientText;
@@ -136,8 +138,8 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     // its best lap.
     EXPECT_EQ(hostRemoteLaps, clientLaps) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
     EXPECT_EQ(clientRemoteLaps, hostLaps) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
-    EXPECT_EQ(FiguresOf(ReportPlaces(hostText), false), FiguresOf(ReportPlaces(clientText), true)) << "the client's car";
-    EXPECT_EQ(FiguresOf(ReportPlaces(clientText), false), FiguresOf(ReportPlaces(hostText), true)) << "the host's car";
+    EXPECT_EQ(FiguresOf(hostText, false), FiguresOf(clientText, true)) << "the client's car";
+    EXPECT_EQ(FiguresOf(clientText, false), FiguresOf(hostText, true)) << "the host's car";
     ASSERT_TRUE(hostLocal > 0 && hostRemote > 0) << hostText;
     ASSERT_TRUE(clientLocal > 0 && clientRemote > 0) << clientText;
     EXPECT_NE(hostLocal, hostRemote) << hostText;

@@ -159,8 +159,11 @@ TEST(OnlineRacerLostRunTest, AClientKilledInTheRaceLeavesAsLostAndTheHostsResult
         << "the host's racer stops with the race";
     const std::vector<Place> places = ReportPlaces(hostText);
     ASSERT_EQ(places.size(), 2u) << hostText;
-    EXPECT_FALSE(places[0].Name.empty()) << "the host's own car first";
-    EXPECT_TRUE(places[1].Name.empty()) << "the client's car second";
+    EXPECT_EQ(OwnPlace(hostText), 1) << "the host's own car first";
+    // The client's car goes by the name its game gave it, the same as the host's on a race booted
+    // past the front end.
+    EXPECT_FALSE(places[1].Name.empty()) << hostText;
+    EXPECT_EQ(places[1].Name, places[0].Name) << hostText;
     EXPECT_LT(places[1].Laps, 2) << hostText;
     const std::vector<std::string> second = LinesStarting(hostText, "RACE REPORT: place 2 ");
     ASSERT_EQ(second.size(), 1u) << hostText;

@@ -190,4 +190,12 @@ inline std::vector<Place> ReportPlaces(const std::string &out)
     return places;
 }
 
+// The place of the machine's own car as its race report names it (-1 when not printed).
+inline int OwnPlace(const std::string &out)
+{
+    const std::string head = "RACE REPORT: own car place ";
+    const size_t at = out.find(head);
+    return at != std::string::npos ? std::atoi(out.c_str() + at + head.size()) : -1;
+}
+
 } // namespace two_games

@@ -204,6 +204,26 @@ TEST_F(OnlineHud, ARacerDroppingOutDuringTheResultsGoesToTheResultsList)
     P1->hud = nullptr;
 }
 
+// The leader board, the results and the race report name every racer of an online race by the
+// name its game gave it: the other machines' cars have driver records with no name of their own.
+TEST_F(OnlineHud, EveryRacerOfAnOnlineRaceGoesByItsOnlineName)
+{
+    Car *remote = AddCar(2, DRIVER_KIND_HUMAN, 10.0f, 0.0f, CONTROLLER_KIND_NULL);
+    ASSERT_NE(remote, nullptr);
+    GetWorld()->RebuildCarArray();
+    const std::string offlineOwn = HudRacerName(Car1), offlineRemote = HudRacerName(remote);
+    TheOnlineRaceManager.AddOrUpdateRacer(Car1->CarId, true, "ME");
+    // A name as long as the field fills it with no terminator.
+    TheOnlineRaceManager.AddOrUpdateRacer(remote->CarId, false, "SIXTEENCHARNAME!");
+    EXPECT_STREQ(HudRacerName(Car1), "ME");
+    EXPECT_STREQ(HudRacerName(remote), "SIXTEENCHARNAME!");
+    // Once the race is no longer online the driver records name them again.
+    sHostConnections = 0;
+    TheOnlineRaceManager.Online = false;
+    EXPECT_EQ(HudRacerName(Car1), offlineOwn);
+    EXPECT_EQ(HudRacerName(remote), offlineRemote);
+}
+
 TEST_F(OnlineHud, AnOfflineRaceHasNoOnlineElement)
 {
     sHostConnections = 0;
