@@ -462,6 +462,35 @@ TEST_F(GameRoomServerTest, AClientStaysInTheHostsGameOnceTheHostsRecordHasComeAn
     EXPECT_STREQ(TheOnlineRaceManager.SkinNames[1], "ClientGus");
 }
 
+// The room asks for each player's record it lacks and refreshes the player's row when the record
+// arrives, with no change of the game in between: the host's row gets the car of her record.
+TEST_F(GameRoomServerTest, AnArrivingPlayersRecordRefreshesTheRoomsRowsAtOnce)
+{
+    ASSERT_TRUE(ServerUp());
+    ASSERT_TRUE(SignInAs({"HostIda"}, "ClientJon"));
+    RideInfo ride;
+    TheFEDatabase.GetPlayerRideInfo(0, &ride, 0);
+    ASSERT_TRUE(LobbyPersona::Get().SetCarDescription(&ride));
+    char aux[kLobbyAuxCapacity + 4] = "", body[1024] = "";
+    std::snprintf(aux, sizeof(aux), "%s", LobbyPersona::Get().AuxText());
+    TagFieldSetString(aux, sizeof(aux), "R", "gA==");
+    TagFieldSetString(body, sizeof(body), "TEXT", aux);
+    Player ida("HostIda");
+    ASSERT_TRUE(ida.SignIn());
+    ASSERT_EQ(ida.Command("auxi", body), 0u);
+    ASSERT_TRUE(ida.Create("100.HostIda"));
+    ASSERT_TRUE(JoinAsClient("100.HostIda"));
+    UIOLGameRoom *room = OpenRoom(1);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return LobbyPersona::Get().GetUserRecord("HostIda") != nullptr; }));
+    Frames(2);
+    const PlayerScrollerDatum *idaRow = (const PlayerScrollerDatum *)room->Players.EntryHead->Next;
+    ASSERT_NE(idaRow, nullptr);
+    EXPECT_STREQ(idaRow->Name, "HostIda");
+    EXPECT_EQ(idaRow->CarReceived, 1);
+    EXPECT_FALSE(Showing(OL_ROOM_TEXT_GAME_GONE)) << DialogText();
+}
+
 } // namespace
 
 namespace
