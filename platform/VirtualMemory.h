@@ -20,7 +20,10 @@ bool PlatformCommitMemory(void *memory, size_t size);
 // range stays reserved.
 void PlatformDecommitMemory(void *memory, size_t size);
 
-// True when the byte at memory can be read by this process.
+// True when the byte at memory can be read by this process. Reserved ranges
+// (their committed pages), the calling thread's stack in use, the program's own
+// image and the break heap are answered without a system call; any other
+// address is probed through the system.
 bool PlatformIsPointerReadable(const void *memory);
 
 // The process's address-space limit (ulimit -v) in bytes, 0 when there is none.

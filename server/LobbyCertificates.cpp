@@ -11,6 +11,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,8 +99,9 @@ static bool WritePem(const char *folder, const char *file, X509 *certificate, EV
     FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (f == nullptr)
     {
+        const int error = errno;
         if (fd >= 0) close(fd);
-        std::fprintf(stderr, "vexorun-lobby: cannot create %s (it may exist already)\n", path);
+        std::fprintf(stderr, "vexorun-lobby: cannot create %s: %s\n", path, std::strerror(error));
         return false;
     }
     const bool ok = certificate != nullptr ? PEM_write_X509(f, certificate) == 1
@@ -127,6 +129,18 @@ static bool AnyExists(const char *folder)
 
 bool LobbyCertificatesMake(const char *folder, uint32_t extraAddress)
 {
+    // A folder that cannot hold the files is named with the system's reason before any key is made.
+    struct stat info;
+    if (stat(folder, &info) != 0)
+    {
+        std::fprintf(stderr, "vexorun-lobby: cannot use %s: %s\n", folder, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode))
+    {
+        std::fprintf(stderr, "vexorun-lobby: cannot use %s: %s\n", folder, std::strerror(ENOTDIR));
+        return false;
+    }
     if (AnyExists(folder)) return false;
     char names[128] = "DNS:localhost,IP:127.0.0.1,IP:::1";
     if (extraAddress != 0)

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,7 +93,7 @@ static int Initialise(const char *folder, uint32_t listen)
     const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
     {
-        std::fprintf(stderr, "vexorun-lobby: cannot create %s\n", path);
+        std::fprintf(stderr, "vexorun-lobby: cannot create %s: %s\n", path, std::strerror(errno));
         return 1;
     }
     close(fd);

@@ -93,11 +93,15 @@ void AddDemoMenuVeil(FEngPackageDesc &p)
 namespace
 {
 
-void ScrollBar(FEngPackageDesc &p, const char *base, float x, float y, float length, bool vertical)
+// The six parts of a scroll bar; without arrows where the page's own arrows are the bar's (the
+// screen and the bar find them under one name, so the package holds one object of each).
+void ScrollBar(FEngPackageDesc &p, const char *base, float x, float y, float length, bool vertical, bool arrows = true)
 {
     const char *const parts[6] = {"_Backing", "_Handle", "_Arrow_1", "_Arrow_2", "_Backing_End_1", "_Backing_End_2"};
     for (int i = 0; i < 6; i++)
     {
+        if (!arrows && (i == 2 || i == 3))
+            continue;
         const std::string name = std::string(base) + parts[i];
         const float along = i == 1 ? 0.0f : i == 2 ? -14.0f : i == 3 ? length + 2.0f : i == 5 ? length - 4.0f : 0.0f;
         const float size = i == 0 ? length : i == 1 ? 20.0f : i >= 4 ? 4.0f : 12.0f;
@@ -184,7 +188,7 @@ FEngPackageDesc StatusFrame()
     Add(p, 1, "Scroll_Area", 0, tabs, -180, 300, 28, 0x60304060);
     Behind(p);
     Label(p, "TAB_TEXT", 0x3223A234u, tabs + 110.0f, -176, "", kTitleFont);
-    ScrollBar(p, "ScrollBar", tabs, -150, 300, false);
+    ScrollBar(p, "ScrollBar", tabs, -150, 300, false, false);
     Add(p, 1, "ScrollBar_Arrow_1", 0x444969FDu, tabs - 40.0f, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
     Add(p, 1, "ScrollBar_Arrow_2", 0x444969FEu, tabs + 300.0f + 24.0f, -180, 16, 28, 0xFFFFC000, {"Static", "Blink"});
     PassPad(p, {FE_PAD_ACCEPT, FE_PAD_BACK, FE_PAD_LEFT, FE_PAD_RIGHT});
@@ -223,9 +227,10 @@ FEngPackageDesc StatisticsPage()
             Add(p, 1, slider, 0, xs[i], y + 10, ws[i], 10, colours[i]);
         }
     }
-    Add(p, 1, "ARROW_UP", 0x640F0F22u, -8, top - 17.0f, 16, 12, 0xFFFFC000, {"Static"});
-    Add(p, 1, "ARROW_DOWN", 0x640F0F23u, -8, top + 7 * 34 + 1.0f, 16, 12, 0xFFFFC000, {"Static"});
-    ScrollBar(p, "SideScrollBar", 276, top, 230, true);
+    // The up and down arrows are the side scroll bar's own.
+    Add(p, 1, "SideScrollBar_Arrow_1", 0x640F0F22u, -8, top - 17.0f, 16, 12, 0xFFFFC000, {"Static"});
+    Add(p, 1, "SideScrollBar_Arrow_2", 0x640F0F23u, -8, top + 7 * 34 + 1.0f, 16, 12, 0xFFFFC000, {"Static"});
+    ScrollBar(p, "SideScrollBar", 276, top, 230, true, false);
     PassPad(p, {FE_PAD_UP, FE_PAD_DOWN});
     return p;
 }
@@ -285,7 +290,7 @@ FEngPackageDesc CarPicker(const char *name, const char *title)
     for (int i = 0; i < 3; i++)
     {
         const float y = 120.0f + 22.0f * (float)i;
-        Label(p, "RATING_CAPTION", 0, -280, y - 6, captions[i], kSmallFont);
+        Label(p, (std::string(bars[i]) + "_caption").c_str(), 0, -280, y - 6, captions[i], kSmallFont);
         Add(p, 1, (std::string(bars[i]) + "_backing").c_str(), 0, -80, y - 5, 240, 10, 0xFF303840);
         Add(p, 1, (std::string(bars[i]) + "_cur").c_str(), 0, -80, y - 5, 240, 10, 0xFF30A0E0);
         Add(p, 1, (std::string(bars[i]) + "_handle").c_str(), 0, -80, y - 7, 6, 14, 0xFFF0F0F0);

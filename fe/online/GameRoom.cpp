@@ -380,7 +380,7 @@ void UIOLGameRoom::ReadPersona(PlayerScrollerDatum *item, const LobbyGameRecord 
         }
     }
     else
-        persona.QueryOnline(item->Name);
+        persona.QueryOnline(item->Name, OnPersonaInfo, this);
 }
 
 void UIOLGameRoom::RefreshPlayers(const LobbyGameRecord *game, bool refreshInfo)

@@ -700,7 +700,12 @@ void UISelectPersona::NotificationMessage(uint32_t message, FEObject *object, ui
         uint32_t mask = Data.HelpBarMask;
         if (DeleteMode || PersonaSlotName(0)[0] == 0)
             mask &= ~kPersonaDeleteButtonBit;
-        gFEScreenLinks.ShowNavigationButtons(PackageName, mask);
+        if (HelpBarMaskSent && mask == SentHelpBarMask)
+            break;
+        SentHelpBarMask = mask;
+        HelpBarMaskSent = true;
+        if (gFEScreenLinks.ShowNavigationButtons != nullptr)
+            gFEScreenLinks.ShowNavigationButtons(PackageName, mask);
         break;
     }
     default:

@@ -114,6 +114,10 @@ class UISelectPersona : public OnlineFlowScreen
 
     FEDialogHandle WaitMessage = 0;
     uint8_t DeleteMode = 0;
+    // The help-bar buttons last sent: the bar keeps a request until it can show it, so the page
+    // sends its buttons again only when delete mode or the first persona changes them.
+    uint32_t SentHelpBarMask = 0;
+    bool HelpBarMaskSent = false;
 };
 
 class UIOLLobbyJoinGamePassword : public UIWidgetMenu

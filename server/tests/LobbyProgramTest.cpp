@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -286,6 +287,36 @@ TEST_F(ProgramFixture, InitialisingTwiceReplacesNothing)
     // Only a plainly written IPv4 address is one to listen on.
     for (const char *address : {"localhost", "300.1.1.1", "1.2.3", "1.2.3.4.5", "127.0.0.01", ""})
         EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--listen", address}), 2) << address;
+}
+
+// A folder that cannot take the files is refused with the system's reason, and nothing is made.
+TEST(LobbyProgramInit, AFolderThatCannotTakeTheFilesIsRefusedWithTheSystemsReason)
+{
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::string file = scratch.Path + "/plain-file";
+    FILE *f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    struct Case
+    {
+        std::string Folder;
+        const char *Reason;
+    };
+    const Case cases[] = {
+        {scratch.Path + "/missing/lobby", std::strerror(ENOENT)},
+        {file, std::strerror(ENOTDIR)},
+        {file + "/lobby", std::strerror(ENOTDIR)},
+    };
+    for (const Case &c : cases)
+    {
+        std::string printed;
+        EXPECT_EQ(RunLobbyProgram({"--init", c.Folder}, nullptr, &printed, true), 1) << c.Folder;
+        EXPECT_NE(printed.find(c.Folder), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.Reason), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("may exist already"), std::string::npos) << printed;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path + "/missing"));
 }
 
 } // namespace

@@ -57,7 +57,8 @@ std::vector<LobbyReply> SplitReplies(const std::vector<uint8_t> &stream)
     return replies;
 }
 
-static pid_t Spawn(const std::vector<std::string> &arguments, int *outputFd, const std::string *input = nullptr)
+static pid_t Spawn(const std::vector<std::string> &arguments, int *outputFd, const std::string *input = nullptr,
+                   bool errorsToo = false)
 {
     std::vector<char *> argv;
     std::string program = VX_LOBBY_PROGRAM_PATH;
@@ -77,6 +78,7 @@ static pid_t Spawn(const std::vector<std::string> &arguments, int *outputFd, con
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (errorsToo) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     if (input != nullptr)
     {
@@ -181,11 +183,12 @@ LobbyProgram::~LobbyProgram()
     Stop();
 }
 
-int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input, std::string *printed)
+int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input, std::string *printed,
+                    bool errorsToo)
 {
     int output = -1;
     if (printed != nullptr) printed->clear();
-    const pid_t pid = Spawn(arguments, &output, input);
+    const pid_t pid = Spawn(arguments, &output, input, errorsToo);
     if (pid < 0) return -1;
     int status = -1;
     char buffer[256];

@@ -49,9 +49,9 @@ struct LobbyProgram
 
 // Runs the program to its end (at most 30 s) and returns its exit code (-1: killed).
 // With input, the program reads it on its standard input (closed after it); with output, what it
-// printed comes back there.
+// printed comes back there (with errorsToo, what it wrote on standard error as well).
 int RunLobbyProgram(const std::vector<std::string> &arguments, const std::string *input = nullptr,
-                    std::string *output = nullptr);
+                    std::string *output = nullptr, bool errorsToo = false);
 
 // Whether the file holds the text anywhere in its bytes.
 bool FileContains(const std::string &path, const std::string &text);

@@ -7,6 +7,7 @@
 #include "feng/FEPackage.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoBootData.h"
+#include "tools/DemoCareerSponsorData.h"
 #include "tools/DemoData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoHudData.h"
@@ -20,6 +21,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -231,7 +233,7 @@ TEST(DemoFrontEndPackages, TheCareerStatusTabRowIsClearOfTheNowPlayingBanner)
         EXPECT_TRUE(apart) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
         checked++;
     }
-    EXPECT_EQ(checked, 9) << "the backing, the bar's six parts and the two arrows";
+    EXPECT_EQ(checked, 7) << "the backing, the bar's four parts and the two arrows (the bar's own)";
 }
 
 // The menus shown over the showroom's car (the crib, the start of a career) keep their strip, its
@@ -353,6 +355,36 @@ TEST(DemoFrontEndPackages, EveryShopScreensBackdropLetsTheShowroomThrough)
             }
     }
     EXPECT_GT(shops, 20);
+}
+
+} // namespace
+
+namespace
+{
+
+// The screens and the scroll bars they bind find a package's objects by the hash of their name and
+// take the first found: two objects under one hash leave the second out of reach (the career
+// status frame had a second pair of tab arrows that nothing hid at the ends). No career status,
+// sponsor or car lot package has two.
+TEST(DemoFrontEndPackages, NoTwoObjectsOfACareerPackageAnswerToOneName)
+{
+    int objects = 0;
+    for (const char *name : kDemoCareerSponsorPackages)
+    {
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(name);
+        std::map<uint32_t, std::string> seen;
+        for (const FEngObjectDesc &o : p.Objects)
+        {
+            const uint32_t hash = o.NameHash != 0 ? o.NameHash : o.Name.empty() ? 0u : FEHashUpper(o.Name.c_str());
+            if (hash == 0)
+                continue;
+            objects++;
+            const auto found = seen.emplace(hash, o.Name);
+            EXPECT_TRUE(found.second) << name << ": " << o.Name << " and " << found.first->second << " share 0x"
+                                      << std::hex << hash;
+        }
+    }
+    EXPECT_GT(objects, 100);
 }
 
 } // namespace

@@ -231,6 +231,23 @@ class GameRoomServerTest : public OnlineScreens
         return Open<UIOLGameRoom>(kRoom);
     }
 
+    // The host signs in with a record that carries a car and career flags, as a game's login sends
+    // them, and makes the game "100.<host>"; the game's own player joins it as a client. The room
+    // is not open yet.
+    bool JoinHostWithWholeRecord(Player &host)
+    {
+        RideInfo ride;
+        TheFEDatabase.GetPlayerRideInfo(0, &ride, 0);
+        if (!LobbyPersona::Get().SetCarDescription(&ride))
+            return false;
+        char aux[kLobbyAuxCapacity + 4] = "", body[1024] = "";
+        std::snprintf(aux, sizeof(aux), "%s", LobbyPersona::Get().AuxText());
+        TagFieldSetString(aux, sizeof(aux), "R", "gA==");
+        TagFieldSetString(body, sizeof(body), "TEXT", aux);
+        const std::string game = "100." + host.Name;
+        return host.SignIn() && host.Command("auxi", body) == 0u && host.Create(game.c_str()) && JoinAsClient(game);
+    }
+
     static int PlayerCount()
     {
         const LobbyGameRecord *game = LobbyGameRoom::Get().GetCurrentGame();
@@ -422,20 +439,10 @@ TEST_F(GameRoomServerTest, AClientStaysInTheHostsGameOnceTheHostsRecordHasComeAn
 {
     ASSERT_TRUE(ServerUp());
     ASSERT_TRUE(SignInAs({"HostFay"}, "ClientGus"));
-    // Fay's record carries a car and career flags, as a game's login sends them: with them the
-    // client's room reads the whole record and checks the host's game in it.
-    RideInfo ride;
-    TheFEDatabase.GetPlayerRideInfo(0, &ride, 0);
-    ASSERT_TRUE(LobbyPersona::Get().SetCarDescription(&ride));
-    char aux[kLobbyAuxCapacity + 4] = "", body[1024] = "";
-    std::snprintf(aux, sizeof(aux), "%s", LobbyPersona::Get().AuxText());
-    TagFieldSetString(aux, sizeof(aux), "R", "gA==");
-    TagFieldSetString(body, sizeof(body), "TEXT", aux);
+    // Fay's record carries a car and career flags: with them the client's room reads the whole
+    // record and checks the host's game in it.
     Player fay("HostFay");
-    ASSERT_TRUE(fay.SignIn());
-    ASSERT_EQ(fay.Command("auxi", body), 0u);
-    ASSERT_TRUE(fay.Create("100.HostFay"));
-    ASSERT_TRUE(JoinAsClient("100.HostFay"));
+    ASSERT_TRUE(JoinHostWithWholeRecord(fay));
     UIOLGameRoom *room = OpenRoom(1);
     ASSERT_NE(room, nullptr);
     ASSERT_TRUE(FramesUntil([] { return LobbyPersona::Get().GetUserRecord("HostFay") != nullptr; }));
@@ -460,6 +467,25 @@ TEST_F(GameRoomServerTest, AClientStaysInTheHostsGameOnceTheHostsRecordHasComeAn
     EXPECT_FALSE(gOpenedAsHost);
     EXPECT_STREQ(TheOnlineRaceManager.SkinNames[0], "HostFay");
     EXPECT_STREQ(TheOnlineRaceManager.SkinNames[1], "ClientGus");
+}
+
+// The room asks for each player's record it lacks and refreshes the player's row when the record
+// arrives, with no change of the game in between: the host's row gets the car of her record.
+TEST_F(GameRoomServerTest, AnArrivingPlayersRecordRefreshesTheRoomsRowsAtOnce)
+{
+    ASSERT_TRUE(ServerUp());
+    ASSERT_TRUE(SignInAs({"HostIda"}, "ClientJon"));
+    Player ida("HostIda");
+    ASSERT_TRUE(JoinHostWithWholeRecord(ida));
+    UIOLGameRoom *room = OpenRoom(1);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return LobbyPersona::Get().GetUserRecord("HostIda") != nullptr; }));
+    Frames(2);
+    const PlayerScrollerDatum *idaRow = (const PlayerScrollerDatum *)room->Players.EntryHead->Next;
+    ASSERT_NE(idaRow, nullptr);
+    EXPECT_STREQ(idaRow->Name, "HostIda");
+    EXPECT_EQ(idaRow->CarReceived, 1);
+    EXPECT_FALSE(Showing(OL_ROOM_TEXT_GAME_GONE)) << DialogText();
 }
 
 } // namespace

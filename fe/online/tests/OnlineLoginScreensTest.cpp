@@ -152,6 +152,60 @@ TEST_F(OnlineLoginScreensTest, ThePersonaPageOffersANewPersonaOnlyInAFreeSlotAnd
     }
 }
 
+// The persona page's help-bar buttons go to the bar once and again only when they change: delete
+// mode and its end take the delete button away and give it back.
+std::vector<uint32_t> gPersonaHelpMasks;
+
+TEST_F(OnlineLoginScreensTest, ThePersonaPageSendsItsHelpBarButtonsOnlyWhenTheyChange)
+{
+    ASSERT_TRUE(ServerUp());
+    ASSERT_TRUE(LogInNewAccount(Open<UIOLAgeTooYoung>(OL_AGE_TOO_YOUNG_PACKAGE), "HelpBar"));
+    bool made = false;
+    ASSERT_GT(LobbyAccount::Get().CreatePersona("Lantern", [](const LobbyEvent *, void *flag) {
+        *(bool *)flag = true;
+        return 0;
+    }, &made), 0);
+    ASSERT_TRUE(FramesUntil([&] { return made; }));
+
+    void (*const kept)(const char *, uint32_t) = gFEScreenLinks.ShowNavigationButtons;
+    gPersonaHelpMasks.clear();
+    gFEScreenLinks.ShowNavigationButtons = [](const char *package, uint32_t mask) {
+        if (package != nullptr && std::strcmp(package, OL_SELECT_PERSONA_PACKAGE) == 0)
+            gPersonaHelpMasks.push_back(mask);
+    };
+    UISelectPersona *page = Open<UISelectPersona>(OL_SELECT_PERSONA_PACKAGE);
+    ASSERT_NE(page, nullptr);
+    // The buttons of the page's own factory row (accept, back and delete); the screen table's row,
+    // which the page is made from here, names none.
+    page->Data.HelpBarMask = 0x2405u;
+    gPersonaHelpMasks.clear();
+    const uint32_t full = page->Data.HelpBarMask;
+    const uint32_t deleting = full & ~0x2000u;
+    struct Step
+    {
+        uint32_t Message; // 0: frames only
+        std::vector<uint32_t> Sent;
+    };
+    const Step steps[] = {
+        {0, {full}},
+        {FE_MESSAGE_PAD_DOWN, {full}},
+        {FE_MESSAGE_PAD_BUTTON1, {full, deleting}},
+        {0, {full, deleting}},
+        {FE_MESSAGE_PAD_BACK, {full, deleting, full}},
+    };
+    for (const Step &step : steps)
+    {
+        if (step.Message != 0)
+            Send(page, step.Message);
+        Frames(10);
+        EXPECT_EQ(gPersonaHelpMasks, step.Sent) << std::hex << step.Message;
+    }
+    EXPECT_EQ(page->DeleteMode, 0);
+    gFEScreenLinks.ShowNavigationButtons = kept;
+    FEngPopPackage(OL_SELECT_PERSONA_PACKAGE);
+    Frames(1);
+}
+
 TEST_F(OnlineLoginScreensTest, AJoinPasswordOfOneCharacterPassesAndAnEmptyOneIsRefused)
 {
     std::memset(LobbyJoinPassword, 0, sizeof(LobbyJoinPassword));

@@ -56,6 +56,37 @@ TEST(LobbyPersona, AnOnlineReplyCompletesTheEntryWithItsRecord)
     EndTestSession();
 }
 
+// The one who asked for a record hears when it arrives, with the record already readable; a
+// second ask while the first is pending sends nothing more.
+TEST(LobbyPersona, TheAskerOfAnOnlineRecordHearsWhenItArrives)
+{
+    ASSERT_TRUE(StartTestSession());
+    LobbyPersona &persona = LobbyPersona::Get();
+    persona.Clear();
+    struct Heard
+    {
+        int Calls = 0;
+        bool Readable = false;
+    } heard;
+    const LobbyUserCallback listen = [](const LobbyEvent *, void *value) {
+        Heard *h = (Heard *)value;
+        h->Calls++;
+        h->Readable = LobbyPersona::Get().GetUserRecord("Bea") != nullptr;
+        return 0;
+    };
+    const int id = persona.QueryOnline("Bea", listen, &heard);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(persona.QueryOnline("Bea", listen, &heard), id);
+    LobbyCore::Get().Update();
+    EXPECT_EQ(heard.Calls, 0);
+    ReplyToOldest("onln", 0, "N=Bea\nS=3,1,2\nX=\"R=gA==\"");
+    LobbyCore::Get().Update();
+    EXPECT_EQ(heard.Calls, 1);
+    EXPECT_TRUE(heard.Readable);
+    persona.Clear();
+    EndTestSession();
+}
+
 static void CategoryTwoEmpty(int category, int *completed, int *events)
 {
     *events = category == 2 ? 0 : 3;
