@@ -208,11 +208,12 @@ void QuickSpline::Evaluate(QuickSplinePoint *out, float t, int basis)
     int i = (int)fi;
     float u = t - fi;
     QuickSplinePoint q[4];
-    for (int j = 0; j < 4; j++)
+    if (EndMode == QUICKSPLINE_OPEN && n >= 2 && (i < 0 || i >= n - 1))
     {
-        int k = i - 1 + j;
-        if (EndMode == QUICKSPLINE_OPEN && n >= 2 && (i < 0 || i >= n - 1))
+        // Beyond the ends of an open spline the end segments carry on straight.
+        for (int j = 0; j < 4; j++)
         {
+            const int k = i - 1 + j;
             if (k < -1)
                 q[j] = AddScaled(p[0], Sub(p[0], p[1]), (float)-k);
             else if (k >= n)
@@ -220,17 +221,14 @@ void QuickSpline::Evaluate(QuickSplinePoint *out, float t, int basis)
             else
                 q[j] = p[k];
         }
-        else
-        {
-            // Only prepared points are read: a closed spline prepares two
-            // after its last point, the other modes one.
-            int last = EndMode == QUICKSPLINE_CLOSED ? n + 1 : n;
-            if (k < -1)
-                k = -1;
-            if (k > last)
-                k = last;
-            q[j] = p[k];
-        }
+    }
+    else
+    {
+        // Only prepared points are read: a closed spline prepares two after
+        // its last point, the other modes one.
+        const int last = EndMode == QUICKSPLINE_CLOSED ? n + 1 : n;
+        for (int j = 0; j < 4; j++)
+            q[j] = p[bClamp(i - 1 + j, -1, last)];
     }
     // The weight of point j sums its basis row in the order of the powers,
     // each from 0; the point sums the weighted points in the order of j, from

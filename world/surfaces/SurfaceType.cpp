@@ -6,6 +6,7 @@
 #include "world/surfaces/TerrainEffectEmitters.h"
 #include "world/WorldLinks.h"
 
+#include <cfloat>
 #include <cmath>
 
 // id, flags, skid texture, physics values 1..11, colour, effect slots 1..7 {name, two values}.
@@ -349,6 +350,13 @@ float SurfaceBumpNoise(float x, float y, int surface)
     const float f = s->GetBumpFrequency();
     const float a = s->GetBumpAmplitude();
     const float u = f * x, v = f * y;
+    // A smooth surface (no amplitude: the roads) is flat everywhere, and the
+    // wheels of every car ask for it each physics sub-step: its offset is +0
+    // without working out the noise (which would give a zero of the noise's
+    // sign; either zero leaves a height the same). Coordinates that are no
+    // finite number still go the long way and give what they always gave.
+    if (a == 0.0f && bAbs(u) <= FLT_MAX && bAbs(v) <= FLT_MAX)
+        return 0.0f;
     const int ix = FloorToInt(u), iy = FloorToInt(v);
     const float fx = u - bFloor(u), fy = v - bFloor(v);
     return a * ((1.0f - fy) * (1.0f - fx) * BumpCorner(ix, iy) + (1.0f - fy) * fx * BumpCorner(ix + 1, iy) +

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -42,6 +43,28 @@ TEST(SurfaceTypeTest, BumpNoiseInterpolatesFixedCornerValues)
     EXPECT_EQ(SurfaceBumpNoise(1.0f, 1.0f, 99), 0.0f);
     // Far-off and damaged coordinates stay defined.
     EXPECT_EQ(SurfaceBumpNoise(3.0e30f, -3.0e30f, 8), SurfaceBumpNoise(3.0e30f, -3.0e30f, 8));
+}
+
+// A smooth surface is flat with a plain +0 wherever the noise itself would be
+// negative or positive, and a coordinate that is no number stays no number.
+TEST(SurfaceTypeTest, ASmoothSurfaceGivesPlusZeroAndPassesNoNumberOn)
+{
+    ASSERT_EQ(GetSurfaceType(SURFACE_ROAD)->GetBumpAmplitude(), 0.0f);
+    // On dirt the first two places have noise below and above zero.
+    const struct
+    {
+        float X, Y;
+    } places[] = {{2.0f, 3.0f}, {1.0f, 1.0f}, {-7.25f, 11.5f}, {1.0e6f, -2.5e6f}};
+    EXPECT_LT(SurfaceBumpNoise(2.0f, 3.0f, 8), 0.0f);
+    EXPECT_GT(SurfaceBumpNoise(1.0f, 1.0f, 8), 0.0f);
+    for (const auto &p : places)
+    {
+        const float h = SurfaceBumpNoise(p.X, p.Y, SURFACE_ROAD);
+        EXPECT_EQ(h, 0.0f) << p.X << " " << p.Y;
+        EXPECT_FALSE(std::signbit(h)) << p.X << " " << p.Y;
+    }
+    EXPECT_TRUE(std::isnan(SurfaceBumpNoise(NAN, 1.0f, SURFACE_ROAD)));
+    EXPECT_TRUE(std::isnan(SurfaceBumpNoise(1.0f, INFINITY, SURFACE_ROAD)));
 }
 
 struct Spawned
