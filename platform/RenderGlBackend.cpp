@@ -686,6 +686,7 @@ RenderResult GlBackend::Present()
     GlFramebuffer *from = FramebufferFor(source, nullptr);
     if (!from || !from->Complete) return RENDER_OK;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from->Name);
+    if (GlDrawReportOn()) GlDrawReportBegin("present: the back buffer copied to the window");
     if (source->Samples > 0)
     {
         // Resolve first: a multisampled copy cannot flip or scale.
@@ -721,7 +722,10 @@ RenderResult GlBackend::Present()
         glBlitFramebuffer(0, 0, (GLint)width, (GLint)height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                           (uint32_t)w == width && (uint32_t)h == height ? GL_NEAREST : GL_LINEAR);
     }
+    GlDrawReportEnd();
+    if (GlDrawReportOn()) GlDrawReportBegin("present: the window shown");
     SDL_GL_SwapWindow(Sdl);
+    GlDrawReportEnd();
     TargetsDirty = StatesDirty = true;
     return RENDER_OK;
 }
@@ -1440,7 +1444,16 @@ void GlBackend::ClearChannels(uint32_t count, const RenderRect *rects, uint32_t 
             if (r.right <= r.left || r.bottom <= r.top) continue;
         }
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (GlDrawReportOn())
+        {
+            char kind[96];
+            std::snprintf(kind, sizeof(kind), "clear %s%s%s channels %x %dx%d", (bits & GL_COLOR_BUFFER_BIT) ? "colour " : "",
+                          (bits & GL_DEPTH_BUFFER_BIT) ? "depth " : "", (bits & GL_STENCIL_BUFFER_BIT) ? "stencil " : "",
+                          writeMask, r.right - r.left, r.bottom - r.top);
+            GlDrawReportBegin(kind);
+        }
         glClear(bits);
+        GlDrawReportEnd();
     }
     glDisable(GL_SCISSOR_TEST);
     StatesDirty = true;
@@ -1670,8 +1683,16 @@ void GlBackend::StretchRect(RenderSurface *source, const RenderRect &s, RenderSu
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read->Name);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw->Name);
+        if (GlDrawReportOn())
+        {
+            char kind[96];
+            std::snprintf(kind, sizeof(kind), "copy %dx%d to %dx%d", s.right - s.left, s.bottom - s.top,
+                          d.right - d.left, d.bottom - d.top);
+            GlDrawReportBegin(kind);
+        }
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                           glFilter);
+        GlDrawReportEnd();
     }
     TargetsDirty = StatesDirty = true;
 }
