@@ -93,9 +93,9 @@ void GlDrawReportEnd()
         glGetQueryObjectui64v(sReport.StatisticQueries[1], GL_QUERY_RESULT, &vertices);
     }
     glFinish();
-    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sReport.Start).count();
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - sReport.Start;
     GlDrawReportRow &row = sReport.Rows[sReport.Kind];
-    row.WallMilliseconds += wall;
+    row.WallMilliseconds += wall.count();
     row.Kind = sReport.Kind;
     row.Draws++;
     row.Samples += (long long)samples;
@@ -109,7 +109,9 @@ std::vector<GlDrawReportRow> GlDrawReportRows()
     std::vector<GlDrawReportRow> rows;
     for (const auto &entry : sReport.Rows) rows.push_back(entry.second);
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const GlDrawReportRow &a, const GlDrawReportRow &b) { return a.Milliseconds > b.Milliseconds; });
+                     [](const GlDrawReportRow &a, const GlDrawReportRow &b) {
+                         return a.WallMilliseconds > b.WallMilliseconds;
+                     });
     return rows;
 }
 
@@ -126,9 +128,10 @@ void GlDrawReportFinish()
             std::fprintf(f, "%-100s %10s %14s %10s %10s %12s %10s %12s %12s %11s\n", "kind of draw", "draws", "samples",
                          "ms", "draws/fr", "samples/fr", "ms/fr", "shaded/fr", "vertices/fr", "wall ms/fr");
             for (const GlDrawReportRow &r : GlDrawReportRows())
-                std::fprintf(f, "%-100s %10lld %14lld %10.1f %10.2f %12.0f %10.3f %12.0f %12.0f %11.3f\n", r.Kind.c_str(),
-                             r.Draws, r.Samples, r.Milliseconds, (double)r.Draws / frames, (double)r.Samples / frames,
-                             r.Milliseconds / frames, (double)r.Shaded / frames, (double)r.Vertices / frames, r.WallMilliseconds / frames);
+                std::fprintf(f, "%-100s %10lld %14lld %10.1f %10.2f %12.0f %10.3f %12.0f %12.0f %11.3f\n",
+                             r.Kind.c_str(), r.Draws, r.Samples, r.Milliseconds, (double)r.Draws / frames,
+                             (double)r.Samples / frames, r.Milliseconds / frames, (double)r.Shaded / frames,
+                             (double)r.Vertices / frames, r.WallMilliseconds / frames);
             std::fclose(f);
         }
         else

@@ -38,7 +38,7 @@ long long GlDrawReportFrames();
 // Around one draw on the current OpenGL context.
 void GlDrawReportBegin(const std::string &kind);
 void GlDrawReportEnd();
-// The rows so far, the costliest first.
+// The rows so far, the costliest (by wall time) first.
 std::vector<GlDrawReportRow> GlDrawReportRows();
 // Writes the rows to the file (when one was named), forgets them and stops counting.
 void GlDrawReportFinish();
