@@ -76,6 +76,13 @@ enum
     kStreamRingBytes = 1u << 20,
 };
 
+// The colour textures' internal format: unsized, so that the driver may keep the texels in the
+// layout they arrive in (Direct3D's A8R8G8B8, B, G, R, A in memory) as Mesa does. Uploads are then
+// plain copies, and a back buffer in the window's own layout is shown by a copy instead of a draw
+// of a textured quad over the whole window (the software rasteriser's present took longer than
+// an empty frame's clears).
+static const GLint kColourTextureFormat = GL_RGBA;
+
 // The draw report's name of the kind of draw about to be made: program, texture 0 (its serial and
 // size), blending, depth test and writes, alpha test and the target's size.
 static std::string DrawKind(const RenderDeviceState *st, const RenderProgram *program, const char *how)
@@ -686,6 +693,7 @@ RenderResult GlBackend::Present()
     GlFramebuffer *from = FramebufferFor(source, nullptr);
     if (!from || !from->Complete) return RENDER_OK;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from->Name);
+    if (GlDrawReportOn()) GlDrawReportBegin("present: the back buffer copied to the window");
     if (source->Samples > 0)
     {
         // Resolve first: a multisampled copy cannot flip or scale.
@@ -695,8 +703,8 @@ RenderResult GlBackend::Present()
             glGenTextures(1, &ResolveTexture);
             glActiveTexture(GL_TEXTURE0 + kScratchUnit);
             glBindTexture(GL_TEXTURE_2D, ResolveTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)width, (GLsizei)height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                         nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, kColourTextureFormat, (GLsizei)width, (GLsizei)height, 0, GL_BGRA,
+                         GL_UNSIGNED_BYTE, nullptr);
             ResolveWidth = width;
             ResolveHeight = height;
         }
@@ -721,7 +729,10 @@ RenderResult GlBackend::Present()
         glBlitFramebuffer(0, 0, (GLint)width, (GLint)height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                           (uint32_t)w == width && (uint32_t)h == height ? GL_NEAREST : GL_LINEAR);
     }
+    GlDrawReportEnd();
+    if (GlDrawReportOn()) GlDrawReportBegin("present: the window shown");
     SDL_GL_SwapWindow(Sdl);
+    GlDrawReportEnd();
     TargetsDirty = StatesDirty = true;
     return RENDER_OK;
 }
@@ -749,8 +760,8 @@ bool GlBackend::MakeSurfaceStorage(GlSurface *s, uint32_t format, uint32_t width
         s->OwnsTexture = true;
         glActiveTexture(GL_TEXTURE0 + kScratchUnit);
         glBindTexture(GL_TEXTURE_2D, s->Texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)width, (GLsizei)height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, kColourTextureFormat, (GLsizei)width, (GLsizei)height, 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         if (format == RENDER_FMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
         TexturesDirty = 0xFF;
@@ -812,7 +823,7 @@ RenderResult GlBackend::CreateObject(RenderResource *object)
             for (uint32_t level = 0; level < t->Levels; level++)
             {
                 RenderSurface *s = t->SurfaceAt(face, level);
-                glTexImage2D(FaceTarget(g->Target, face), (GLint)level, GL_RGBA8, (GLsizei)s->Width,
+                glTexImage2D(FaceTarget(g->Target, face), (GLint)level, kColourTextureFormat, (GLsizei)s->Width,
                              (GLsizei)s->Height, 0, GL_BGRA, GL_UNSIGNED_BYTE, s->Memory);
                 GlSurface &gs = g->Surfaces[face * t->Levels + level];
                 gs.Texture = g->Name;
@@ -1440,7 +1451,17 @@ void GlBackend::ClearChannels(uint32_t count, const RenderRect *rects, uint32_t 
             if (r.right <= r.left || r.bottom <= r.top) continue;
         }
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (GlDrawReportOn())
+        {
+            char kind[96];
+            std::snprintf(kind, sizeof(kind), "clear %s%s%schannels %x %dx%d",
+                          (bits & GL_COLOR_BUFFER_BIT) ? "colour " : "", (bits & GL_DEPTH_BUFFER_BIT) ? "depth " : "",
+                          (bits & GL_STENCIL_BUFFER_BIT) ? "stencil " : "", writeMask, r.right - r.left,
+                          r.bottom - r.top);
+            GlDrawReportBegin(kind);
+        }
         glClear(bits);
+        GlDrawReportEnd();
     }
     glDisable(GL_SCISSOR_TEST);
     StatesDirty = true;
@@ -1670,8 +1691,16 @@ void GlBackend::StretchRect(RenderSurface *source, const RenderRect &s, RenderSu
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read->Name);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw->Name);
+        if (GlDrawReportOn())
+        {
+            char kind[96];
+            std::snprintf(kind, sizeof(kind), "copy %dx%d to %dx%d", s.right - s.left, s.bottom - s.top,
+                          d.right - d.left, d.bottom - d.top);
+            GlDrawReportBegin(kind);
+        }
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                           glFilter);
+        GlDrawReportEnd();
     }
     TargetsDirty = StatesDirty = true;
 }

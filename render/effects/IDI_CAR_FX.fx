@@ -122,6 +122,54 @@ technique Fixed < int shader = 0; >
     }
 }
 
+# The shaded technique's twin for frames whose environment term is nothing
+# (the environment map turned off sets its colours to zero): the same passes and
+# states, with a pixel shader that neither samples the cube nor works out the
+# fresnel power. Kept last so that the techniques before it keep their places.
+technique ShadedNoEnvironment < int shader = 1; >
+{
+    pass P0
+    {
+        AlphaTestEnable = BlendState[0];
+        AlphaRef = BlendState[1];
+        AlphaFunc = GREATER;
+        AlphaBlendEnable = BlendState[2];
+        SrcBlend = BlendState[3];
+        DestBlend = BlendState[4];
+        Texture[0] = DiffuseMap;
+        MinFilter[0] = BaseMinFilter;
+        MagFilter[0] = BaseMagFilter;
+        MipFilter[0] = POINT;
+        MaxAnisotropy[0] = BaseAnisotropy;
+        Texture[1] = EnvMap;
+        AddressU[1] = CLAMP;
+        AddressV[1] = CLAMP;
+        ColorWriteEnable = RED | GREEN | BLUE | ALPHA;
+        VertexShader = LitVertex;
+        PixelShader = LitNoEnvironmentPixel;
+    }
+    pass P1
+    {
+        AlphaTestEnable = BlendState[0];
+        AlphaRef = BlendState[1];
+        AlphaFunc = GREATER;
+        AlphaBlendEnable = FALSE;
+        SrcBlend = BlendState[3];
+        DestBlend = BlendState[4];
+        Texture[0] = DiffuseMap;
+        MinFilter[0] = BaseMinFilter;
+        MagFilter[0] = BaseMagFilter;
+        MipFilter[0] = POINT;
+        MaxAnisotropy[0] = BaseAnisotropy;
+        Texture[1] = EnvMap;
+        AddressU[1] = CLAMP;
+        AddressV[1] = CLAMP;
+        ColorWriteEnable = ALPHA;
+        VertexShader = LitVertex;
+        PixelShader = DepthPixel;
+    }
+}
+
 glsl vertex
 uniform mat4 WorldViewProj;
 uniform mat4 WorldView;
@@ -204,6 +252,18 @@ vec4 LitPixel()
     vec3 environment = texture(vx_Cube1, mirrored).rgb;
     vec3 colour = base.rgb * Diffuse(n) + (SpecularMin.rgb + SpecularRange.rgb * highlight) +
                   environment * (EnvMapMin.rgb + EnvMapRange.rgb * fresnel);
+    return vec4(ApplyFog(colour), base.a);
+}
+
+// LitPixel for a draw whose environment colours are zero: its environment term is exactly zero.
+vec4 LitNoEnvironmentPixel()
+{
+    vec4 base = texture(vx_Texture0, v_Uv) * v_Colour;
+    vec3 n = normalize(v_Normal);
+    vec3 toEye = normalize(v_ToEye);
+    vec3 mirrored = reflect(-toEye, n);
+    float highlight = pow(max(dot(mirrored, v_Mean), 0.0), v_Powers.x);
+    vec3 colour = base.rgb * Diffuse(n) + (SpecularMin.rgb + SpecularRange.rgb * highlight);
     return vec4(ApplyFog(colour), base.a);
 }
 

@@ -373,6 +373,9 @@ void ePrepareFrame()
     }
     eSetFrameDefaultStates();
     eUpdateDepthOfField();
+    // With the environment map off every car draw's environment colours are zero: the cars' pixels
+    // skip the cube and its fresnel power.
+    if (eEffect *car = eGetEffect(EFFECT_CAR)) car->SetEnvironmentTerm(TheRenderOptions.CarEnvironmentMapEnable != 0);
 }
 
 // The scene: the 2D pass under the world, the light contexts, the world pass

@@ -14,6 +14,7 @@
 #include "render/views/eView.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 // The effect files embedded by the library's build.
@@ -172,7 +173,8 @@ static bool SkipTechnique(int slot, int index)
 }
 
 eEffect::eEffect(int slot)
-    : Slot(slot), Stride(LayoutStride(kEffectSlots[slot].Layout)), TechniqueIndex(-1), Technique(0), NumPasses(0),
+    : Slot(slot), Stride(LayoutStride(kEffectSlots[slot].Layout)), TechniqueIndex(-1), Technique(0),
+      NoEnvironmentTechnique(0), EnvironmentTermOff(false), NumPasses(0),
       ShaderFlag(false), Parameters(), Effect(nullptr), Declaration(nullptr)
 {
     for (int i = 0; i < NUM_EFFECT_PARAMETERS; i++)
@@ -220,6 +222,8 @@ bool eEffect::Load()
     for (eEffectParameterSlot &p : Parameters) p.Handle = 0;
     Technique = 0;
     TechniqueIndex = -1;
+    NoEnvironmentTechnique = 0;
+    EnvironmentTermOff = false;
     NumPasses = 0;
     ShaderFlag = false;
     if (device == nullptr) return false;
@@ -265,6 +269,16 @@ bool eEffect::Load()
         RenderEffectTechniqueDesc td = {};
         Effect->GetTechniqueDesc(Technique, &td);
         NumPasses = td.Passes < MAX_EFFECT_PASSES ? (int)td.Passes : MAX_EFFECT_PASSES;
+        // The twin must draw the same passes; it is validated as the chosen one was.
+        char twinName[96];
+        if (td.Name != nullptr && std::snprintf(twinName, sizeof(twinName), "%sNoEnvironment", td.Name) < (int)sizeof(twinName))
+        {
+            const RenderEffectHandle twin = Effect->GetTechniqueByName(twinName);
+            RenderEffectTechniqueDesc twinDesc = {};
+            if (twin != 0 && Effect->GetTechniqueDesc(twin, &twinDesc) == RENDER_OK && twinDesc.Passes == td.Passes &&
+                Effect->ValidateTechnique(twin) == RENDER_OK)
+                NoEnvironmentTechnique = twin;
+        }
     }
     if (Slot == EFFECT_DEPTH_WORLD) SetFloat(EPARAM_FOCALRANGE, 0.009f);
     return true;
@@ -378,6 +392,14 @@ void eEffect::Begin()
     if (device != nullptr && Declaration != nullptr) device->SetVertexDeclaration(Declaration);
     uint32_t passes = 0;
     if (Effect != nullptr) Effect->Begin(&passes, 0);
+}
+
+void eEffect::SetEnvironmentTerm(bool on)
+{
+    const bool off = !on && NoEnvironmentTechnique != 0;
+    if (Effect == nullptr || Technique == 0 || off == EnvironmentTermOff) return;
+    Effect->SetTechnique(off ? NoEnvironmentTechnique : Technique);
+    EnvironmentTermOff = off;
 }
 
 void eEffect::CommitChanges()

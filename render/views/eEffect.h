@@ -161,10 +161,17 @@ public:
     void EndPass();
     void EndEffect();
 
+    // Draws the chosen technique, or its twin without the environment term when off (an effect
+    // whose chosen technique has a "<name>NoEnvironment" twin; the others ignore it). Between frames
+    // only: the twin is exact only while every draw's environment colours are zero.
+    void SetEnvironmentTerm(bool on);
+
     int Slot;
     int Stride;                 // of the slot's vertex layout
     int TechniqueIndex;         // -1 before a technique is chosen
     RenderEffectHandle Technique;
+    RenderEffectHandle NoEnvironmentTechnique; // the chosen technique's twin, 0 when it has none
+    bool EnvironmentTermOff;    // the twin is the current technique
     int NumPasses;
     bool ShaderFlag;            // the technique's "shader" annotation is nonzero
     eEffectParameterSlot Parameters[NUM_EFFECT_PARAMETERS];

@@ -608,11 +608,29 @@ TEST_F(RenderGl, TheDrawReportCountsOnlyTheFramesAndDrawsWhileCounting)
     const long long frames = GlDrawReportFrames();
     const std::vector<GlDrawReportRow> rows = GlDrawReportRows();
     GlDrawReportFinish();
-    long long draws = 0, samples = 0;
-    for (const GlDrawReportRow &row : rows) draws += row.Draws, samples += row.Samples;
+    // The clears and the present have rows of their own beside the draws'.
+    long long draws = 0, samples = 0, shaded = 0, vertices = 0, clears = 0, presents = 0;
+    for (const GlDrawReportRow &row : rows)
+    {
+        if (row.Kind.rfind("clear ", 0) == 0)
+            clears += row.Draws;
+        else if (row.Kind.rfind("present: the back buffer copied", 0) == 0)
+            presents += row.Draws;
+        else if (row.Kind.rfind("present: ", 0) != 0)
+            draws += row.Draws, samples += row.Samples, shaded += row.Shaded, vertices += row.Vertices;
+        EXPECT_GE(row.WallMilliseconds, 0.0) << row.Kind;
+    }
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(draws, 3);
+    EXPECT_EQ(clears, 3);
+    EXPECT_EQ(presents, 3);
     EXPECT_EQ(samples, 3LL * kSize * kSize);
+    // Where the driver counts its shader runs, each written pixel was shaded and each quad's corners ran.
+    if (shaded > 0)
+    {
+        EXPECT_GE(shaded, samples);
+        EXPECT_GE(vertices, 3LL * 4);
+    }
 }
 
 // More draws from caller memory in a frame than the stream buffer holds at

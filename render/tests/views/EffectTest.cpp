@@ -1,14 +1,17 @@
 // The 23 effects on the recording device: slots, layouts and technique
 // choice (the vendor skips and a device that validates only the fixed-function
 // techniques), the parameter table, the blend-state block and the headlight
-// clip ramp.
+// clip ramp, and the cars' technique twin without the environment term.
 #include "render/tests/RenderDeviceFixture.h"
 
 #include "base/bMatrix.h"
+#include "render/engine/RenderOptions.h"
+#include "render/passes/RenderFrame.h"
 #include "render/views/ePlatformView.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 class EffectTest : public RenderDeviceFixture
 {
@@ -221,4 +224,47 @@ TEST_F(EffectTest, TheClipRampFadesFromTexel33)
     for (const auto &k : kTexels)
         for (int c = 0; c < 4; c++) EXPECT_EQ(t[k.Texel * 4 + c], k.Value) << "texel " << k.Texel << " channel " << c;
     ramp->UnlockRect(0);
+}
+
+// The cars' shaded technique has a twin without the environment term: a frame with the environment
+// map off draws with it, a frame with it on with the chosen technique; an effect whose chosen
+// technique has no valid twin keeps it.
+TEST_F(EffectTest, TheCarsShadedTechniqueGoesToItsTwinWhileTheEnvironmentMapIsOff)
+{
+    const struct
+    {
+        const char *Refused;   // a technique the device refuses, by its index (none when null)
+        const char *Chosen;    // the car effect's technique
+        const char *WhenOff;   // its current technique with the environment term off
+    } kCases[] = {
+        {nullptr, "Shaded", "ShadedNoEnvironment"},
+        {"IDI_CAR_FX:3", "Shaded", "Shaded"}, // the twin, kept last
+        {"IDI_CAR_FX:0", "Plain", "Plain"},
+    };
+    for (const auto &c : kCases)
+    {
+        Config.RefusedCount = 0;
+        if (c.Refused != nullptr) Refuse(c.Refused);
+        ASSERT_TRUE(Open());
+        StartRenderer();
+        eEffect *car = eGetEffect(EFFECT_CAR);
+        ASSERT_TRUE(car->IsValid());
+        const auto current = [&] {
+            RenderEffectTechniqueDesc desc = {};
+            car->Effect->GetTechniqueDesc(car->Effect->GetCurrentTechnique(), &desc);
+            return std::string(desc.Name != nullptr ? desc.Name : "");
+        };
+        EXPECT_EQ(current(), c.Chosen);
+        const int passes = car->NumPasses;
+        const int saved = TheRenderOptions.CarEnvironmentMapEnable;
+        TheRenderOptions.CarEnvironmentMapEnable = 0;
+        ePrepareFrame();
+        EXPECT_EQ(current(), c.WhenOff) << (c.Refused ? c.Refused : "none refused");
+        EXPECT_EQ(car->NumPasses, passes);
+        TheRenderOptions.CarEnvironmentMapEnable = 1;
+        ePrepareFrame();
+        EXPECT_EQ(current(), c.Chosen);
+        TheRenderOptions.CarEnvironmentMapEnable = saved;
+        Close();
+    }
 }
