@@ -164,7 +164,7 @@ void LobbyPersona::OnAuxReply(LobbyClient *, const LobbyEvent *event, void *cont
     ((LobbyCore *)context)->CompleteCommand(event);
 }
 
-int LobbyPersona::QueryOnline(const char *name)
+int LobbyPersona::QueryOnline(const char *name, LobbyUserCallback callback, void *userValue)
 {
     LobbyCore &core = LobbyCore::Get();
     if (!core.IsConnected() || name == nullptr || name[0] == 0) return -1;
@@ -186,7 +186,7 @@ int LobbyPersona::QueryOnline(const char *name)
     std::strncpy(entry->Record.Name, name, sizeof(entry->Record.Name) - 1);
     char body[LOBBY_REPORT_BODY] = "";
     TagFieldSetString(body, sizeof(body), "PERS", entry->Record.Name);
-    const int id = core.SendCommand(LobbyTag("onln"), body, OnOnlineReply, this, nullptr, nullptr, false);
+    const int id = core.SendCommand(LobbyTag("onln"), body, OnOnlineReply, this, callback, userValue, false);
     entry->PendingId = id;
     if (id == -1)
     {

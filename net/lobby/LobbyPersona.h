@@ -49,7 +49,9 @@ public:
 
     bool SetCarDescription(const RideInfo *car);
     int SendAuxInfo(LobbyUserCallback callback, void *userValue);
-    int QueryOnline(const char *name);
+    // "onln": fills a cache entry with another player's record. The callback, when given, hears
+    // the reply once the entry holds it (a screen redraws what the record shows).
+    int QueryOnline(const char *name, LobbyUserCallback callback = nullptr, void *userValue = nullptr);
     const LobbyUserRecord *GetUserRecord(const char *name) const;
     bool GetCarDescription(const char *name, RideInfo *car) const;
     bool GetReputation(const char *name, uint8_t flags[7], uint8_t *last) const;

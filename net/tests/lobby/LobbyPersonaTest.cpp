@@ -56,6 +56,32 @@ TEST(LobbyPersona, AnOnlineReplyCompletesTheEntryWithItsRecord)
     EndTestSession();
 }
 
+// The caller of an "onln" hears the reply once the record is in the cache, so that it can show it.
+TEST(LobbyPersona, TheQuerysCallbackHearsTheReplyWithTheRecordInPlace)
+{
+    ASSERT_TRUE(StartTestSession());
+    LobbyPersona &persona = LobbyPersona::Get();
+    persona.Clear();
+    struct Heard
+    {
+        int Calls = 0;
+        bool RecordThere = false;
+    } heard;
+    ASSERT_GT(persona.QueryOnline("Bea", [](const LobbyEvent *, void *value) {
+        Heard *h = (Heard *)value;
+        h->Calls++;
+        h->RecordThere = LobbyPersona::Get().GetUserRecord("Bea") != nullptr;
+        return 0;
+    }, &heard), 0);
+    LobbyCore::Get().Update();
+    EXPECT_EQ(heard.Calls, 0);
+    ReplyToOldest("onln", 0, "N=Bea\nS=7\nX=\"R=gA==\"");
+    EXPECT_EQ(heard.Calls, 1);
+    EXPECT_TRUE(heard.RecordThere);
+    persona.Clear();
+    EndTestSession();
+}
+
 static void CategoryTwoEmpty(int category, int *completed, int *events)
 {
     *events = category == 2 ? 0 : 3;
