@@ -659,6 +659,20 @@ TEST_F(GameRoomServerTest, ThePingCirclesFollowTheChosenPlayersPingAndTheCarView
     EXPECT_EQ(room->ChildOpen, 1);
     EXPECT_EQ(gOnlineViewedCar, &room->Selected()->Car);
     EXPECT_FALSE(Showing(OL_ROOM_TEXT_WAIT_CAR)) << DialogText();
+
+    // Back from the viewer; asked with the car already there, the viewer opens without a wait.
+    FEngPopPackage(OL_VIEW_CAR_PACKAGE);
+    room->NotificationMessage(OL_ROOM_CHILD_BACK, nullptr, 1, FEngFindPackage(kRoom));
+    Frames(2);
+    ASSERT_FALSE(FEngIsPackageActive(OL_VIEW_CAR_PACKAGE));
+    room->Players.SelectIndex(2);
+    ASSERT_STREQ(room->Selected()->Name, "PingBob");
+    room->Selected()->CarReceived = 1;
+    room->NotificationMessage(OL_ROOM_VIEW_CAR, nullptr, 1, FEngFindPackage(kRoom));
+    EXPECT_EQ(room->WaitingForCar, 0);
+    EXPECT_FALSE(Showing(OL_ROOM_TEXT_WAIT_CAR)) << DialogText();
+    Frames(1);
+    EXPECT_TRUE(FEngIsPackageActive(OL_VIEW_CAR_PACKAGE));
 }
 TEST_F(GameRoomServerTest, TheHostKicksThePlayerChosenInItsPopup)
 {
