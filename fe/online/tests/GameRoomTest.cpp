@@ -345,14 +345,19 @@ TEST_F(GameRoomServerTest, TheHostsStartWaitsForReadyPlayersAndTheCountdownKicks
     ASSERT_TRUE(FramesUntil([&] { return InputScriptSignalCount("olcountdown") > countdowns; }));
     EXPECT_EQ(room->CountdownActive, 1);
     EXPECT_TRUE(LobbyGameRoom::Get().IsStarting(-1));
-    // Steps go down one a run of "Flash"; Carl is still unready at the end.
-    int lowest = room->Countdown;
+    // Ten steps, going down one a run of "Flash"; Carl is still unready at the end.
+    std::vector<int> steps = {room->Countdown};
     ASSERT_TRUE(CountdownUntil([&] {
-        if (room->Countdown < lowest)
-            lowest = room->Countdown;
+        if (room->Countdown != steps.back())
+            steps.push_back(room->Countdown);
         return room->HandedOver != 0;
     })) << "countdown at " << room->Countdown;
-    EXPECT_LE(lowest, 0);
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_GE(steps.front(), OL_ROOM_COUNTDOWN_STEPS - 1) << "the first step seen";
+    EXPECT_EQ(OL_ROOM_COUNTDOWN_STEPS, 10);
+    for (size_t i = 1; i < steps.size(); i++)
+        EXPECT_EQ(steps[i], steps[i - 1] - 1) << "step " << i;
+    EXPECT_LE(steps.back(), 0);
 
     // Carl was kicked; the race starts with Ann and Bob, in game order, with the game's seed.
     const std::string play = bob.Await("+ses");
