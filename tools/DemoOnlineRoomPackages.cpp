@@ -127,9 +127,10 @@ FEngPackageDesc RoomPackage(const char *name)
                  {"D3_UnHighlight", 0x40603080},
                  {"D4_Highlight", 0xFFC09020},
                  {"D4_UnHighlight", 0x40A07010}});
+        // An open slot hides its ready light and status icon.
         b.Image(Numbered("Ready_Indicator_%d", n).c_str(), 0, left + 20, y + 8, 12, 12, 0x00000000,
-                {{"Ready", 0xFF40D040}, {"Not Ready", 0xFFD04030}});
-        b.Image(Numbered("STATUS_%d", n).c_str(), 0, -15, y + 8, 12, 12, 0x00000000);
+                {{"Ready", 0xFF40D040}, {"Not Ready", 0xFFD04030}, {"Hide", 0x00000000}});
+        b.Image(Numbered("STATUS_%d", n).c_str(), 0, -15, y + 8, 12, 12, 0x00000000, {{"HIDE", 0x00000000}});
     }
     ScrollBar(b.P, b.Guid, "scrollbar", -2, top, 7 * row);
     b.Guid += 6;
@@ -153,8 +154,11 @@ FEngPackageDesc RoomPackage(const char *name)
     }
     // The chosen player: car, class difference, rank and ping.
     b.Group("", 0xA61BD578u);
-    b.Image("INFO_PANEL", 0xFC8C5406u, 160, 10, 280, 100, kPanel, {}, 60.0f);
-    b.Text("", 0xCD3F1D2Fu, 35, -32, Caption("OL_ROOM_PLAYER"), "");
+    // The panel and its caption go while a player popup is open.
+    b.Image("INFO_PANEL", 0xFC8C5406u, 160, 10, 280, 100, kPanel, {{"Show", kPanel}, {"Hide", 0x00000000}}, 60.0f);
+    FEngObjectDesc &caption = b.Text("", 0xCD3F1D2Fu, 35, -32, Caption("OL_ROOM_PLAYER"), "");
+    caption.Scripts.push_back(DemoColourScript("Show", kText));
+    caption.Scripts.push_back(DemoColourScript("Hide", kText & 0x00FFFFFFu));
     const struct
     {
         const char *Caption;

@@ -380,6 +380,7 @@ void UIOLGameRoom::ReadPersona(PlayerScrollerDatum *item, const LobbyGameRecord 
         }
     }
     else
+        // The reply refreshes the rows: the player's car, class and tier show once it comes.
         persona.QueryOnline(item->Name, OnPersonaInfo, this);
 }
 
@@ -451,8 +452,9 @@ void UIOLGameRoom::RefreshPlayers(const LobbyGameRecord *game, bool refreshInfo)
         {
             row->HighlightScript = on;
             row->UnHighlightScript = off;
+            // The loaded objects keep no names: the row's light is run by the object itself.
             if (row->Main != nullptr)
-                FEngSetScriptByName(PackageName, row->Main->Name, off, true);
+                FEngSetObjectScript(row->Main, off, true);
         }
     }
     const int maxSize = game != nullptr ? game->MaxSize : 0;

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -388,3 +389,144 @@ TEST(DemoFrontEndPackages, NoTwoObjectsOfACareerPackageAnswerToOneName)
 }
 
 } // namespace
+
+namespace
+{
+
+// An object of the package by its name, or by its hash for the objects the game knows only by hash.
+const FEngObjectDesc *FindDescObject(const FEngPackageDesc &p, const std::string &name, uint32_t hash)
+{
+    for (const FEngObjectDesc &o : p.Objects)
+    {
+        const uint32_t own = o.NameHash != 0 ? o.NameHash : FEHashUpper(o.Name.c_str());
+        if ((!name.empty() && o.Name == name) || (hash != 0 && own == hash))
+            return &o;
+    }
+    return nullptr;
+}
+
+std::string NumberedName(const char *format, int n)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), format, n);
+    return name;
+}
+} // namespace
+
+// The game room, its two popups, the pre-race start and the challenge screen find their objects
+// by name or hash and run scripts on them: each package holds every such object with the scripts
+// its screen runs (a missing object or script leaves a row unlit or a dialog's veil in place).
+TEST(DemoFrontEndPackages, TheOnlineRoomPreRaceAndChallengePackagesHoldTheirScreensObjects)
+{
+    struct Need
+    {
+        std::string Name;
+        uint32_t Hash;
+        std::vector<std::string> Scripts;
+    };
+    auto numbered = [](std::vector<Need> &out, const char *format, int last, std::vector<std::string> scripts) {
+        for (int n = 1; n <= last; n++)
+            out.push_back({NumberedName(format, n), 0, scripts});
+    };
+    std::vector<Need> room = {
+        {"scroll_area", 0, {}},
+        {"scrollbar_Handle", 0, {}},
+        {"Option_Button_1", 0, {"Highlight", "UnHighlight", "Ready", "GreyedOut", "Dim"}},
+        {"dialog_highlight_02", 0, {"Highlight", "UnHighlight", "Dim"}},
+        {"Button_Highlight", 0, {"Dim"}},
+        {"Private_Group", 0, {"Show", "Hide"}},
+        {"Group(72)", 0, {"Show", "Hide"}},
+        {"Inivite_text", 0, {}},
+        {"DATA_2", 0, {}},
+        {"DATA_3", 0, {}},
+        {"Direction_data", 0, {}},
+        {"Chat_ScrollBar_Handle", 0, {}},
+        {"Chat_ScrollBar_Arrow_1", 0, {"Blink"}},
+        {"Chat_ScrollBar_Arrow_2", 0, {"Blink"}},
+        {"", 0x23EAE8B9u, {}},
+        {"", 0xA6F52EE0u, {"Flash"}},
+        {"", 0x759898CBu, {}},
+        {"", 0x4162454Cu, {}},
+        {"", 0xB26C37AEu, {}},
+        {"", 0xCC878E5Bu, {}},
+        {"", 0x72979984u, {}},
+        {"", 0xA61BD578u, {"Show", "Hide"}},
+        {"", 0xFC8C5406u, {"Show", "Hide"}},
+        {"", 0xCD3F1D2Fu, {"Show", "Hide"}},
+        {"", 0x47FF4E7Cu, {"DIM", "UNDIM"}},
+    };
+    numbered(room, "Player_Name_%d", 6, {});
+    numbered(room, "High_Light_%d", 6,
+             {"Highlight", "UnHighlight", "D1_Highlight", "D1_UnHighlight", "D2_Highlight", "D2_UnHighlight",
+              "D3_Highlight", "D3_UnHighlight", "D4_Highlight", "D4_UnHighlight"});
+    numbered(room, "Ready_Indicator_%d", 6, {"Ready", "Not Ready", "Hide"});
+    numbered(room, "STATUS_%d", 6, {"HIDE"});
+    numbered(room, "Ping_Circle_%d", 3, {"GoodConnection", "RegConnection", "BadConnection", "Unknown", "Off"});
+
+    std::vector<Need> popups[2];
+    for (int host = 0; host < 2; host++)
+    {
+        std::vector<Need> &popup = popups[host];
+        popup = {{"Title", 0, {"Active"}},
+                 {"ScrollBar_Handle", 0, {}},
+                 {"ScrollBar_Arrow_1", 0, {}},
+                 {"ScrollBar_Arrow_2", 0, {}},
+                 {"ScrollBar_Backing", 0, {}},
+                 {"", 0x3FBB7A4Eu, {}},
+                 {"", 0x9C7C3C73u, {}}};
+        numbered(popup, host ? "Host_Option_%d" : "Client_Option_%d", 7, {});
+        numbered(popup, host ? "Host_High_Light_%d" : "Client_High_Light_%d", 7, {"Highlight", "UnHighlight"});
+        for (uint32_t n = 0; n < 7; n++)
+            popup.push_back({"", (host ? 0xBD133F65u : 0x09EF01E6u) + n, {}});
+    }
+
+    std::vector<Need> preRace;
+    for (const char *format : {"Player_Data_%d", "Car_Data_%d", "Time_Data_%d", "Ranking_Data_%d"})
+        numbered(preRace, format, 6, {});
+
+    std::vector<Need> challenge = {{"CHALLENGE_NAME", 0, {}},
+                                   {"", 0x57AD6797u, {}},
+                                   {"", 0x47FF4E7Cu, {"DIM", "UNDIM", "FORWARD"}},
+                                   {"", 0xDA473D2Fu, {"Highlight"}},
+                                   {"", 0xDA473D30u, {"Highlight"}},
+                                   {"", 0xDA473D31u, {"Highlight"}},
+                                   {"", 0x72486710u, {}},
+                                   {"", 0x72486711u, {}}};
+    for (uint32_t n = 0; n < 8; n++)
+        challenge.push_back({"", 0x0CA49D8Bu + n, {}});
+    for (uint32_t n = 0; n < 5; n++)
+        challenge.push_back({"", 0x7248670Au + n, {}});
+
+    const struct
+    {
+        const char *Package;
+        const std::vector<Need> *Needs;
+    } packages[] = {{"PC_OL_GameRoom.fng", &room},         {"UI_OLGameRoom.fng", &room},
+                    {"UI_OLGameRoom_host.fng", &popups[1]}, {"UI_OLGameRoom_client.fng", &popups[0]},
+                    {"UI_OLPreRaceStart.fng", &preRace},    {"UI_OL_Challenge.fng", &challenge}};
+    for (const auto &package : packages)
+    {
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(package.Package);
+        for (const Need &need : *package.Needs)
+        {
+            std::ostringstream what;
+            what << package.Package << " " << need.Name;
+            if (need.Hash != 0)
+                what << "0x" << std::hex << need.Hash;
+            const FEngObjectDesc *o = FindDescObject(p, need.Name, need.Hash);
+            if (o == nullptr)
+            {
+                ADD_FAILURE() << what.str() << " is missing";
+                continue;
+            }
+            for (const std::string &script : need.Scripts)
+            {
+                bool found = false;
+                // Scripts go by the hash of their name in capitals.
+                for (const FEngScriptDesc &s : o->Scripts)
+                    found = found || FEHashUpper(s.Name.c_str()) == FEHashUpper(script.c_str());
+                EXPECT_TRUE(found) << what.str() << " lacks the script " << script;
+            }
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 // Every demo writer adds its own texts; the language writer refuses a label given two texts (the
 // game would show only the first of them), so each label is written once.
@@ -101,5 +102,59 @@ TEST(DemoLanguageTest, TheOnlineCarSelectsQuestionsHaveTheirTexts)
         EXPECT_FALSE(en.empty()) << c.What;
         EXPECT_FALSE(de.empty()) << c.What;
         EXPECT_NE(en, de) << c.What << ": German has its own text";
+    }
+}
+
+// Every text the game room, its popups, the pre-race start and the challenge screen show by label
+// has a text in both languages (an absent label shows an empty line or an empty dialog).
+TEST(DemoLanguageTest, TheGameRoomPreRaceAndChallengeLabelsHaveTheirTexts)
+{
+    const struct
+    {
+        const char *Screen;
+        std::vector<uint32_t> Labels;
+    } screens[] = {
+        {"game room",
+         {0x93FDEE74u, 0xDCB9F861u, 0x35102EDFu, 0xD7162CFAu, 0x75F903F4u, 0x613D3106u, 0x30DA61E1u, 0x22F254AFu,
+          0x9E4C4648u, 0x7F2F7AD6u, 0xFC00D963u, 0x9A9F1336u, 0xBBF1F488u, 0xCC6C959Fu, 0xAB13CAE4u, 0x0F636A00u,
+          0x4B5C9721u, 0xB881F9EAu, 0x6B87BD29u, 0x1E8D8068u, 0xD0942448u, 0x182FAD46u, 0x1A84D5E7u, 0x1CD9FE88u,
+          0x9C6E60A4u, 0xD616E55Au, 0xD99CFE5Eu, 0x313F8CC5u, 0x7D162708u, 0xEA6EA8DAu, 0x9B8C9D7Au, 0x9B90975Bu,
+          0xB62E143Cu, 0xC304FA53u, 0xA632EEADu, 0xACC1F7DAu, 0xF2AAB6B5u, 0x3F920248u, 0xE7440760u, 0xB419C854u,
+          0x35EC190Eu, 0x7D1D448Du, 0x77FEEC35u, 0xD152ED92u, 0xFF12B5C5u, 0x7D485221u, 0x53F9FD5Cu, 0x0639u,
+          0x541389E5u}},
+        {"player popups", {0x7A255162u, 0xE2D5AD1Eu, 0x69B36B15u, 0x35AAA91Cu, 0x6353F07Eu, 0x04D88D82u, 0x36422263u}},
+        {"pre-race start", {0xAEB6FD26u, 0xDD68EABBu, 0x847121DDu, 0xA7DB717Fu, 0x1EB7BF0Eu, 0x4E7212D8u}},
+        {"challenge",
+         {0x4F876B6Fu, 0x308DB484u, 0x2C119933u, 0xFD143578u, 0x145890EEu, 0xFF1C4CFEu, 0x932538C3u, 0x480E0F39u,
+          0x66CF56AEu, 0x0E1F1271u, 0xBE5039A1u, 0x88576CFFu, 0xFAC4999Eu, 0xFABFC6DCu, 0x81CAA8E6u, 0xFE407A18u,
+          0x2F8344EAu, 0x542110C3u, 0x53B157FCu, 0xA53035DDu, 0xD157C200u, 0x88A7CF05u, 0x8D0A8371u, 0xC9E362A2u,
+          0xF770u, 0x061Cu}},
+    };
+    for (const char *name : {"ENGLISH", "GERMAN"})
+    {
+        std::map<uint32_t, std::string> texts;
+        for (const LanguageStringDesc &s : DemoLanguage(name).Strings)
+            texts[s.Label] = s.Text;
+        for (const auto &screen : screens)
+            for (uint32_t label : screen.Labels)
+            {
+                const auto found = texts.find(label);
+                EXPECT_TRUE(found != texts.end() && !found->second.empty())
+                    << name << " " << screen.Screen << " label 0x" << std::hex << label;
+            }
+    }
+    // The cancelled start, the unlimited points and the withdrawn invitation read in German too.
+    const LanguageDesc english = DemoLanguage("ENGLISH"), german = DemoLanguage("GERMAN");
+    for (uint32_t label : {0xD616E55Au, 0x2F8344EAu, 0x88A7CF05u})
+    {
+        std::string en, de;
+        for (const LanguageStringDesc &s : english.Strings)
+            if (s.Label == label)
+                en = s.Text;
+        for (const LanguageStringDesc &s : german.Strings)
+            if (s.Label == label)
+                de = s.Text;
+        EXPECT_FALSE(en.empty()) << std::hex << label;
+        EXPECT_NE(en, de) << std::hex << label;
     }
 }

@@ -19,6 +19,8 @@
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/rules/RaceParameters.h"
+#include "server/LobbyCertificates.h"
+#include "server/LobbyDatabase.h"
 #include "server/LobbyProbeClient.h"
 
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,38 @@ struct Player
     bool SetFlags(uint32_t userFlags)
     {
         return Command("gset", "NAME=" + Game + "\nUSERFLAGS=" + std::to_string((int32_t)userFlags) + "\n") == 0;
+    }
+    // A car and career flags in the persona's record, as a game's login sends them: with them a
+    // room reads the player's whole record (car, reputation and statistics).
+    bool SendWholeRecord()
+    {
+        RideInfo ride;
+        TheFEDatabase.GetPlayerRideInfo(0, &ride, 0);
+        if (!LobbyPersona::Get().SetCarDescription(&ride))
+            return false;
+        char aux[kLobbyAuxCapacity + 4] = "", body[1024] = "";
+        std::snprintf(aux, sizeof(aux), "%s", LobbyPersona::Get().AuxText());
+        TagFieldSetString(aux, sizeof(aux), "R", "gA==");
+        TagFieldSetString(body, sizeof(body), "TEXT", aux);
+        return Command("auxi", body) == 0;
+    }
+    // The persona's overall points (the first statistic), written into the server's store as a
+    // race report would leave them.
+    bool SetPoints(int32_t points)
+    {
+        LobbyDatabase *db = LobbyDatabaseOpen((gServer->Folder.Path + "/" + kLobbyDatabaseFile).c_str());
+        LobbyPersonaRecord persona = {};
+        LobbyStatsRecord stats = {};
+        bool ok = db != nullptr && LobbyDatabaseFindPersona(db, Name.c_str(), &persona) == LOBBY_DB_OK &&
+                  LobbyDatabaseGetStats(db, persona.Id, &stats) == LOBBY_DB_OK;
+        if (ok)
+        {
+            std::snprintf(stats.Stat, sizeof(stats.Stat), "%d", (int)points);
+            ok = LobbyDatabaseSetStats(db, persona.Id, stats) == LOBBY_DB_OK;
+        }
+        if (db != nullptr)
+            LobbyDatabaseClose(db);
+        return ok;
     }
     // The body of the next push of the tag (the others passed over); empty when none came.
     std::string Await(const char (&tag)[5])
@@ -327,14 +362,19 @@ TEST_F(GameRoomServerTest, TheHostsStartWaitsForReadyPlayersAndTheCountdownKicks
     ASSERT_TRUE(FramesUntil([&] { return InputScriptSignalCount("olcountdown") > countdowns; }));
     EXPECT_EQ(room->CountdownActive, 1);
     EXPECT_TRUE(LobbyGameRoom::Get().IsStarting(-1));
-    // Steps go down one a run of "Flash"; Carl is still unready at the end.
-    int lowest = room->Countdown;
+    // Ten steps, going down one a run of "Flash"; Carl is still unready at the end.
+    std::vector<int> steps = {room->Countdown};
     ASSERT_TRUE(CountdownUntil([&] {
-        if (room->Countdown < lowest)
-            lowest = room->Countdown;
+        if (room->Countdown != steps.back())
+            steps.push_back(room->Countdown);
         return room->HandedOver != 0;
     })) << "countdown at " << room->Countdown;
-    EXPECT_LE(lowest, 0);
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_GE(steps.front(), OL_ROOM_COUNTDOWN_STEPS - 1) << "the first step seen";
+    EXPECT_EQ(OL_ROOM_COUNTDOWN_STEPS, 10);
+    for (size_t i = 1; i < steps.size(); i++)
+        EXPECT_EQ(steps[i], steps[i - 1] - 1) << "step " << i;
+    EXPECT_LE(steps.back(), 0);
 
     // Carl was kicked; the race starts with Ann and Bob, in game order, with the game's seed.
     const std::string play = bob.Await("+ses");
@@ -515,6 +555,72 @@ TEST(GameRoomLooks, RankValuesChooseTheirHighlightTier)
     }
 }
 
+// The tiers reach the rows: in a ranked game each player's row lights by the tier of the points
+// the server holds for the player; in an unranked game every row lights alike.
+TEST_F(GameRoomServerTest, InARankedGameEachPlayersRowLightsByTheTierOfItsPoints)
+{
+    ASSERT_TRUE(ServerUp());
+    TheFEDatabase.User.Ranked = 1;
+    ASSERT_TRUE(SignInAs({"TierBob", "TierCid", "TierDan"}, "TierAnn"));
+    UIOLGameRoom *room = OpenRoom(0);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return LobbyGameRoom::Get().GetCurrentGame() != nullptr; }));
+    const std::string game = LobbyGameRoom::Get().GetCurrentGame()->Name;
+    const struct
+    {
+        const char *Name;
+        int32_t Points;
+        const char *On, *Off;
+    } cases[] = {{"TierBob", 25, "Highlight", "UnHighlight"},
+                 {"TierCid", 26, "D1_Highlight", "D1_UnHighlight"},
+                 {"TierDan", 301, "D4_Highlight", "D4_UnHighlight"}};
+    std::vector<std::unique_ptr<Player>> players;
+    for (const auto &c : cases)
+    {
+        players.emplace_back(new Player(c.Name));
+        Player &player = *players.back();
+        ASSERT_TRUE(player.SignIn()) << c.Name;
+        ASSERT_TRUE(player.SendWholeRecord()) << c.Name;
+        ASSERT_TRUE(player.SetPoints(c.Points)) << c.Name;
+        ASSERT_TRUE(player.Join(game)) << c.Name;
+    }
+    // The list: the button row, Ann, then the three in the order they joined.
+    auto entry = [&](int position) {
+        ScrollerDatumNode *e = room->Players.EntryHead;
+        for (int i = 0; e != nullptr && i < position; i++)
+            e = e->Next;
+        return (PlayerScrollerDatum *)e;
+    };
+    ASSERT_TRUE(FramesUntil([&] {
+        if (PlayerCount() != 4)
+            return false;
+        for (int position = 2; position <= 4; position++)
+            if (entry(position) == nullptr || entry(position)->CarReceived == 0)
+                return false;
+        return true;
+    }));
+    Frames(2);
+    EXPECT_FALSE(Showing(OL_ROOM_TEXT_GAME_GONE)) << DialogText();
+    for (int ranked : {1, 0})
+    {
+        TheFEDatabase.User.Ranked = ranked;
+        gScripts.clear();
+        room->RefreshPlayers(nullptr, false);
+        for (int i = 0; i < 3; i++)
+        {
+            const auto &c = cases[i];
+            SCOPED_TRACE(std::string(c.Name) + (ranked ? " ranked" : " unranked"));
+            ASSERT_STREQ(entry(i + 2)->Name, c.Name);
+            const FEHighlightGroup *row = room->Players.GetRow(i + 2);
+            ASSERT_NE(row, nullptr);
+            EXPECT_STREQ(row->HighlightScript, ranked ? c.On : "Highlight");
+            EXPECT_STREQ(row->UnHighlightScript, ranked ? c.Off : "UnHighlight");
+            const std::string light = "High_Light_" + std::to_string(i + 2);
+            EXPECT_TRUE(LastScript(light.c_str(), ranked ? c.Off : "UnHighlight")) << light;
+        }
+    }
+}
+
 TEST_F(GameRoomServerTest, ThePingCirclesFollowTheChosenPlayersPingAndTheCarViewWaitsForTheCar)
 {
     ASSERT_TRUE(ServerUp());
@@ -591,6 +697,20 @@ TEST_F(GameRoomServerTest, ThePingCirclesFollowTheChosenPlayersPingAndTheCarView
     EXPECT_EQ(room->ChildOpen, 1);
     EXPECT_EQ(gOnlineViewedCar, &room->Selected()->Car);
     EXPECT_FALSE(Showing(OL_ROOM_TEXT_WAIT_CAR)) << DialogText();
+
+    // Back from the viewer; asked with the car already there, the viewer opens without a wait.
+    FEngPopPackage(OL_VIEW_CAR_PACKAGE);
+    room->NotificationMessage(OL_ROOM_CHILD_BACK, nullptr, 1, FEngFindPackage(kRoom));
+    Frames(2);
+    ASSERT_FALSE(FEngIsPackageActive(OL_VIEW_CAR_PACKAGE));
+    room->Players.SelectIndex(2);
+    ASSERT_STREQ(room->Selected()->Name, "PingBob");
+    room->Selected()->CarReceived = 1;
+    room->NotificationMessage(OL_ROOM_VIEW_CAR, nullptr, 1, FEngFindPackage(kRoom));
+    EXPECT_EQ(room->WaitingForCar, 0);
+    EXPECT_FALSE(Showing(OL_ROOM_TEXT_WAIT_CAR)) << DialogText();
+    Frames(1);
+    EXPECT_TRUE(FEngIsPackageActive(OL_VIEW_CAR_PACKAGE));
 }
 TEST_F(GameRoomServerTest, TheHostKicksThePlayerChosenInItsPopup)
 {
