@@ -1216,6 +1216,29 @@ static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque
     textures.push_back(DemoLogoTexture(names.back(), 0xFF606060u));
 }
 
+// A white disc filling the texture, clear outside it, its rim's texels as opaque as the disc
+// covers them (each texel sampled 4 x 4), so that a small round light keeps a smooth edge.
+TextureDesc DemoDiscTexture()
+{
+    const int size = 32, samples = 4;
+    TextureDesc t = SolidColourTexture("FE_DISC", size, 0x00FFFFFFu);
+    t.BlendMode = 1;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+        {
+            int covered = 0;
+            for (int sy = 0; sy < samples; sy++)
+                for (int sx = 0; sx < samples; sx++)
+                {
+                    const float dx = (x + (sx + 0.5f) / samples) / size - 0.5f;
+                    const float dy = (y + (sy + 0.5f) / samples) / size - 0.5f;
+                    covered += dx * dx + dy * dy <= 0.25f ? 1 : 0;
+                }
+            t.Texels[(size_t)y * size + x] = (uint32_t)(255 * covered / (samples * samples)) << 24 | 0x00FFFFFFu;
+        }
+    return t;
+}
+
 void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
 {
     // A plain image shows its own colour and alpha: a panel below full alpha lets what is under it
@@ -1225,6 +1248,7 @@ void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
     textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
     textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
     textures.back().BlendMode = 1;
+    textures.push_back(DemoDiscTexture());
 }
 
 void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureDesc> &)> &use)

@@ -99,7 +99,8 @@ FEngPackageDesc RoomPackage(const char *name)
     Builder b(name);
     const float left = -300, top = -170, row = 24;
     b.Text("TITLE", 0, 0, -215, Caption("OL_ROOM_TITLE"), "", kTitleFont, kCentreAcross);
-    b.Image("PLAYER_PANEL", 0, -150, -95, 300, 180, kPanel, {}, 60.0f);
+    // Round the rows and the list's scroll bar with its upper arrow.
+    b.Image("PLAYER_PANEL", 0, -150, -92, 300, 186, kPanel, {}, 60.0f);
     b.Image("scroll_area", 0, -150, top - 4 + 3.5f * row, 290, 7 * row, 0x00000000, {}, 55.0f);
     // The button row.
     FEngObjectDesc &button = b.Text("Option_Button_1", 0, left + 20, top, 0, "", kBodyFont);
@@ -153,7 +154,8 @@ FEngPackageDesc RoomPackage(const char *name)
     }
     // The chosen player: car, class difference, rank and ping.
     b.Group("", 0xA61BD578u);
-    b.Image("INFO_PANEL", 0xFC8C5406u, 160, 10, 280, 100, kPanel, {}, 60.0f);
+    // Down past the ping lights of its last row.
+    b.Image("INFO_PANEL", 0xFC8C5406u, 160, 16, 280, 112, kPanel, {}, 60.0f);
     b.Text("", 0xCD3F1D2Fu, 35, -32, Caption("OL_ROOM_PLAYER"), "");
     const struct
     {
@@ -167,13 +169,15 @@ FEngPackageDesc RoomPackage(const char *name)
         b.Text("", info[i].Hash, 140, y, 0, "");
     }
     b.Text("", 0, 35, 56, Caption("OL_ROOM_PING"), "");
+    const uint32_t disc = DemoDiscTextureResourceIndex(b.P);
     for (int n = 1; n <= 3; n++)
         b.Image(Numbered("Ping_Circle_%d", n).c_str(), 0, 130.0f + 18.0f * (float)n, 57, 12, 12, 0x00000000,
                 {{"GoodConnection", 0xFF40D040},
                  {"RegConnection", 0xFFE0C040},
                  {"BadConnection", 0xFFD04030},
                  {"Unknown", 0xFF808080},
-                 {"Off", 0x00000000}});
+                 {"Off", 0x00000000}})
+            .ResourceIndex = disc;
     // An open slot: the invitation line.
     FEngObjectDesc &privateGroup = b.Group("Private_Group", 0);
     privateGroup.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0x00FFFFFF);
@@ -188,7 +192,7 @@ FEngPackageDesc RoomPackage(const char *name)
     b.Image("CHAT_PANEL", 0, 0, 160, 600, 120, kPanel, {}, 60.0f);
     FEngObjectDesc &chat = b.Text("", 0x4162454Cu, -290, 150, 0, "", kSmallFont);
     chat.Extra.U32(0x7753, kChatWidth).U32(0x6253, 1024);
-    ScrollBar(b.P, b.Guid, "Chat_ScrollBar", 290, 110, 80);
+    ScrollBar(b.P, b.Guid, "Chat_ScrollBar", 290, 120, 70); // its arrows inside the panel
     b.Guid += 6;
     FEngObjectDesc &entry = b.Text("", 0x759898CBu, -290, 205, 0x7D485221u, "", kSmallFont);
     entry.Flags |= kButtonFlag;

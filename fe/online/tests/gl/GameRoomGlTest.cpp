@@ -79,3 +79,67 @@ TEST_F(GameRoomGlTest, TheRoomShowsItsPlayersSettingsAndChat)
         shellgl::Frames(2);
     }
 }
+
+// The chosen player's ping is shown by three round lights: each light covers the disc of its
+// object's rectangle (the disc texture's opaque part scaled to the rectangle), its corners stay the
+// panel's colour, and its middle is the colour of the look the screen gave it.
+TEST_F(GameRoomGlTest, ThePingLightsAreRoundAndColouredByTheirLook)
+{
+    UseLanguage("ENGLISH", 0);
+    ASSERT_TRUE(FEngPushPackage("PC_OL_GameRoom.fng", nullptr, 1, nullptr));
+    shellgl::Frames(5);
+    const char *looks[] = {"GoodConnection", "RegConnection", "BadConnection"};
+    for (int n = 1; n <= 3; n++)
+        FEngSetScriptByName("PC_OL_GameRoom.fng", ("Ping_Circle_" + std::to_string(n)).c_str(), looks[n - 1], true);
+    shellgl::Frames(20);
+    const ImageData image = Draw();
+    shellgl::Shot(image, "online-gameroom-ping");
+    // The share of the disc texture at least half opaque: the share of a light's rectangle it fills.
+    const TextureDesc disc = DemoDiscTexture();
+    int opaque = 0;
+    for (uint32_t texel : disc.Texels)
+        opaque += (texel >> 24) >= 128 ? 1 : 0;
+    const double share = (double)opaque / (double)disc.Texels.size();
+    uint32_t lit[3] = {};
+    for (int n = 1; n <= 3; n++)
+    {
+        SCOPED_TRACE(looks[n - 1]);
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(onlinegl::ScreenRect(
+            FEngFindObjectByName("PC_OL_GameRoom.fng", ("Ping_Circle_" + std::to_string(n)).c_str()), &x0, &y0, &x1,
+            &y1));
+        ASSERT_GE(x1 - x0, 8);
+        ASSERT_GE(y1 - y0, 8);
+        int px0, py0, px1, py1;
+        ASSERT_TRUE(onlinegl::ScreenRect(FEngFindObject("PC_OL_GameRoom.fng", 0xFC8C5406u), &px0, &py0, &px1, &py1));
+        EXPECT_TRUE(x0 >= px0 && x1 <= px1 && y0 >= py0 && y1 <= py1) << "the light lies on the info panel";
+        const uint32_t panel = RenderTestPixel(image, (uint32_t)x0 - 3, (uint32_t)(y0 + y1) / 2);
+        lit[n - 1] = RenderTestPixel(image, (uint32_t)(x0 + x1) / 2, (uint32_t)(y0 + y1) / 2);
+        EXPECT_GT(std::abs((int)(lit[n - 1] >> 16 & 0xFF) - (int)(panel >> 16 & 0xFF)) +
+                      std::abs((int)(lit[n - 1] >> 8 & 0xFF) - (int)(panel >> 8 & 0xFF)),
+                  60)
+            << "the light's middle is lit";
+        for (const auto &corner : {std::pair{x0, y0}, std::pair{x1 - 1, y0}, std::pair{x0, y1 - 1}, std::pair{x1 - 1, y1 - 1}})
+            EXPECT_EQ(shellgl::ColourIn(image, panel, corner.first, corner.second, corner.first + 1, corner.second + 1), 1)
+                << "corner " << corner.first << "," << corner.second << " shows the panel";
+        // Pixels nearer the lit colour than the panel's.
+        int near = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+            {
+                const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
+                int toLit = 0, toPanel = 0;
+                for (int shift : {16, 8, 0})
+                {
+                    toLit += std::abs((int)(p >> shift & 0xFF) - (int)(lit[n - 1] >> shift & 0xFF));
+                    toPanel += std::abs((int)(p >> shift & 0xFF) - (int)(panel >> shift & 0xFF));
+                }
+                near += toLit < toPanel ? 1 : 0;
+            }
+        const double area = (double)(x1 - x0) * (double)(y1 - y0);
+        EXPECT_NEAR(near, share * area, 0.08 * area) << "the light fills its disc, not its square";
+    }
+    EXPECT_NE(lit[0], lit[1]);
+    EXPECT_NE(lit[1], lit[2]);
+    EXPECT_NE(lit[0], lit[2]);
+}
