@@ -8,6 +8,8 @@
 #include "fe/online/GameRoom.h"
 #include "feng/FEDatabase.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/text/FETextLayout.h"
+#include "world/TrackInfo.h"
 
 using shellgl::BrightIn;
 
@@ -20,15 +22,22 @@ class GameRoomGlTest : public onlinegl::OnlineGlFixture
         TheFEDatabase.GameMode = GAME_MODE_ONLINE;
         TheFEDatabase.OnlineJoinFlag = 1;
         TheFEDatabase.User.OnlineRaceKind = 0;
-        TheFEDatabase.User.OnlineTrack = 1;
         TheFEDatabase.User.OnlineLaps = 3;
+        // The room's track, one the demo's languages name.
+        Track.TrackNumber = 4021;
+        TrackInfoTable = &Track;
+        TrackInfoCount = 1;
+        TheFEDatabase.User.OnlineTrack = Track.TrackNumber;
     }
     void TearDown() override
     {
         FEngPopPackageWithJoy(nullptr);
+        TrackInfoTable = nullptr;
+        TrackInfoCount = 0;
         TheFEDatabase.OnlineJoinFlag = 0;
         OnlineGlFixture::TearDown();
     }
+    TrackInfo Track = {};
 };
 
 TEST_F(GameRoomGlTest, TheRoomShowsItsPlayersSettingsAndChat)
@@ -75,6 +84,18 @@ TEST_F(GameRoomGlTest, TheRoomShowsItsPlayersSettingsAndChat)
             EXPECT_GT(BrightIn(image, 60, 86 + 24 * row, 250, 106 + 24 * row), 20) << "row " << row;
         EXPECT_GT(BrightIn(image, 30, 360, 600, 420), 20) << "the chat lines";
         EXPECT_GT(BrightIn(image, 350, 80, 600, 180), 20) << "the settings";
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(onlinegl::ScreenRect(FEngFindObjectByName("PC_OL_GameRoom.fng", "DATA_2"), &x0, &y0, &x1, &y1));
+        EXPECT_GT(BrightIn(image, x0, y0 - 2, x0 + 120, y1 + 2), 20) << "the track's name";
+        // The room's race type in the word the other screens use for a circuit race in the language.
+        const char *circuit = FindLanguageString(0x268D063Cu);
+        ASSERT_NE(circuit, nullptr);
+        wchar16 shown[FE_TEXT_BUFFER];
+        std::string type;
+        for (const wchar16 *t = FEngStringText(FEngFindObject("PC_OL_GameRoom.fng", 0x23EAE8B9u), shown); *t != 0; t++)
+            type.push_back((char)*t);
+        EXPECT_EQ(type, std::string(circuit));
+        onlinegl::ExpectMatchesPageReference(image, c.Shot);
         FEngPopPackageWithJoy(nullptr);
         shellgl::Frames(2);
     }

@@ -11,6 +11,7 @@
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/text/LocalisedText.h"
+#include "render/tests/gl/ReferenceImage.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <initializer_list>
@@ -51,6 +52,13 @@ class OnlineGlFixture : public shellgl::ShellGlFixture
         ShellGlFixture::TearDown();
     }
 };
+
+// The frame against its reference image (tests/data/<name>.png): equal on the software rasteriser,
+// within the renderer's tolerance on another driver (render/tests/gl/ReferenceImage.h).
+inline void ExpectMatchesPageReference(const ImageData &image, const char *name)
+{
+    ExpectMatchesReferenceIn(VX_ONLINE_TEST_DATA, image, name);
+}
 
 // An object's rectangle on the 640 x 480 frame (the packages' origin at its centre).
 inline bool ScreenRect(const FEObject *o, int *x0, int *y0, int *x1, int *y1)

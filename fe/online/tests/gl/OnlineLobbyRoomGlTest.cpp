@@ -136,6 +136,7 @@ TEST_F(OnlineLobbyRoomGlTest, TheLobbyRoomListsItsGamesUnderTheColumnHeaders)
             EXPECT_GT(BrightIn(image, 230, RowTop(n), 320, RowTop(n) + 16), 20) << "type of row " << n;
         }
         EXPECT_EQ(BrightIn(image, 58, RowTop(4), 600, RowTop(4) + 16), 0) << "no fourth game";
+        onlinegl::ExpectMatchesPageReference(image, c.Shot);
         // The track column: the track's name for the games that name one; nothing for the game
         // without TRACK (track 0, which has no name).
         const char *trackName = FindLanguageString(GetTrackNameStringHash(4021, false));
