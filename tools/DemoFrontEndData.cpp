@@ -18,6 +18,7 @@
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoRaceMenuIcons.h"
+#include "tools/DemoRaceScreenTexts.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoOnlineLobbyPackages.h"
@@ -386,11 +387,33 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
     const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
     if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
     {
-        for (uint32_t i = 0; i < 3; i++)
+        if (tournament)
+            for (uint32_t i = 0; i < 3; i++)
+            {
+                char header[16];
+                std::snprintf(header, sizeof(header), "HEADER_TEXT_%u", i + 1);
+                p.Objects.push_back(Text(2 + i, header, -200.0f + 200.0f * (float)i, -150, "", 2));
+            }
+        else
         {
-            char header[16];
-            std::snprintf(header, sizeof(header), "HEADER_TEXT_%u", i + 1);
-            p.Objects.push_back(Text(2 + i, header, -200.0f + 200.0f * (float)i, -150, "", 2));
+            // The results' column captions over the racers' names and cars; the third, which the
+            // screen fills in online and drift races, stands over the times where the time
+            // header of the other races does.
+            const uint32_t captions[3] = {DemoResultsRacerCaption(), DemoResultsCarCaption(), 0};
+            const float xs[3] = {-150, 20, 180};
+            for (uint32_t i = 0; i < 3; i++)
+            {
+                char header[16];
+                std::snprintf(header, sizeof(header), "HEADER_TEXT_%u", i + 1);
+                FEngObjectDesc o = Text(2 + i, header, xs[i], -130, "", 2);
+                if (captions[i] != 0)
+                {
+                    o.Flags = 0;
+                    o.Extra = FEngFields();
+                    o.Extra.U32(0x6A53, kCentreAcross).U32(0x4853, captions[i]);
+                }
+                p.Objects.push_back(o);
+            }
         }
         TextColumn(p, 10, "RANKING_DATA_", 6, -250, -100, 30);
         TextColumn(p, 20, "PLAYER_DATA_", 6, -150, -100, 30);
