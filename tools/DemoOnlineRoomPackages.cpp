@@ -206,6 +206,8 @@ FEngPackageDesc RoomPackage(const char *name)
 FEngPackageDesc PopupPackage(bool host)
 {
     Builder b(host ? kHost : kClient);
+    // Over the room, which stays in view around it: the popup's backdrop is clear.
+    b.P.Objects.back().Start = FEngObjectStart(1, 0, 0, 100.0f, 640, 480, 0x000C1424u);
     b.Image("POPUP_EDGE", 0, 0, 0, 224, 214, kEdge, {}, 70.0f);
     b.Image("POPUP_PANEL", 0, 0, 0, 220, 210, kPanel, {}, 65.0f);
     FEngObjectDesc &title = b.Text("Title", 0, 0, -95, 0, "", kBodyFont, kCentreAcross);

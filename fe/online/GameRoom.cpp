@@ -1181,7 +1181,9 @@ void UIOLGameRoom::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
         {
             FEngSPrintf(gGameRoomSelectedName, sizeof(gGameRoomSelectedName), "%s", item->Name);
             const bool host = IsHost();
-            FEngPushPackage(host ? OL_GAME_ROOM_HOST_PACKAGE : OL_GAME_ROOM_CLIENT_PACKAGE, nullptr, 255, nullptr);
+            // Over the room: a package pushed first on the stack is drawn under the room.
+            FEngPushChildPackage(host ? OL_GAME_ROOM_HOST_PACKAGE : OL_GAME_ROOM_CLIENT_PACKAGE, PackageName, 255,
+                                 nullptr);
             (host ? HostPopupOpen : ClientPopupOpen) = 1;
             for (uint32_t object : kPopupHidden)
                 FEngSetScript(PackageName, object, "Hide", true);

@@ -6,10 +6,17 @@
 #include "fe/online/tests/gl/OnlineGlFixture.h"
 
 #include "fe/online/GameRoom.h"
+#include "fe/online/GameRoomChatBox.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEMessages.h"
+#include "base/MemoryPool.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/FETextLayout.h"
 #include "world/TrackInfo.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
 
 using shellgl::BrightIn;
 
@@ -18,7 +25,7 @@ class GameRoomGlTest : public onlinegl::OnlineGlFixture
   protected:
     void SetUp() override
     {
-        SetUpPages({"PC_OL_GameRoom.fng"}, false);
+        SetUpPages({"PC_OL_GameRoom.fng", OL_GAME_ROOM_HOST_PACKAGE, OL_GAME_ROOM_CLIENT_PACKAGE}, false);
         TheFEDatabase.GameMode = GAME_MODE_ONLINE;
         TheFEDatabase.OnlineJoinFlag = 1;
         TheFEDatabase.User.OnlineRaceKind = 0;
@@ -163,4 +170,85 @@ TEST_F(GameRoomGlTest, ThePingLightsAreRoundAndColouredByTheirLook)
     EXPECT_NE(lit[0], lit[1]);
     EXPECT_NE(lit[1], lit[2]);
     EXPECT_NE(lit[0], lit[2]);
+}
+
+// The player popup over the room, as the host's and as a client's, opened by accept on another
+// player's row: drawn over the room, its title and one row a choice that applies (the host's kick
+// among them), each row's text on the popup's panel, and the rows past the choices blank.
+TEST_F(GameRoomGlTest, ThePlayerPopupListsItsChoicesOverTheRoom)
+{
+    const struct
+    {
+        const char *Package;
+        bool Host;
+        uint32_t FirstText;
+        int Choices; // view track, view car, message, (kick,) report
+        const char *Shot;
+    } cases[] = {{OL_GAME_ROOM_HOST_PACKAGE, true, OL_ROOM_HOST_TEXT_FIRST, 5, "online-popup-host"},
+                 {OL_GAME_ROOM_CLIENT_PACKAGE, false, OL_ROOM_CLIENT_TEXT_FIRST, 4, "online-popup-client"}};
+    UseLanguage("ENGLISH", 0);
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Shot);
+        ASSERT_TRUE(FEngPushPackage("PC_OL_GameRoom.fng", nullptr, 1, nullptr));
+        shellgl::Frames(5);
+        auto *room = dynamic_cast<UIOLGameRoom *>(FEngFindMenuScreen("PC_OL_GameRoom.fng"));
+        ASSERT_NE(room, nullptr);
+        room->JoinFlag = c.Host ? 0 : 1;
+        // The button row and two players' rows, made as the room makes them; Kestrel's chosen.
+        room->Players.DeleteAllEntries();
+        PlayerScrollerDatum *chosen = nullptr;
+        for (const char *name : {"", "Ashgrove", "Kestrel"})
+        {
+            void *memory = bMallocTagged((int)sizeof(PlayerScrollerDatum), "PlayerScrollerDatum", __LINE__, 0);
+            ASSERT_NE(memory, nullptr);
+            auto *item = new (memory) PlayerScrollerDatum();
+            std::snprintf(item->Name, sizeof(item->Name), "%s", name);
+            std::snprintf(item->Text, sizeof(item->Text), "%s", name);
+            if (name[0] == 0)
+                item->Value = OL_ROOM_LABEL_READY;
+            room->Players.AddEntry(item);
+            chosen = item;
+        }
+        room->Players.SelectIndex(2);
+        ASSERT_EQ(room->Selected(), chosen);
+        room->Players.Refresh(true);
+        room->NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 0, nullptr);
+        shellgl::Frames(20);
+        ASSERT_GT(FEngGetStackIndex(c.Package), FEngGetStackIndex("PC_OL_GameRoom.fng")) << "over the room";
+        const ImageData image = Draw();
+        shellgl::Shot(image, c.Shot);
+        int px0, py0, px1, py1;
+        ASSERT_TRUE(onlinegl::ScreenRect(FEngFindObjectByName(c.Package, "POPUP_PANEL"), &px0, &py0, &px1, &py1));
+        // The popup's panel over its edge (both its own colours, the panel by its alpha) fills most of
+        // the panel: nothing of the room shows there.
+        FEColor panel, edge;
+        FEngGetObjectColor(&panel, FEngFindObjectByName(c.Package, "POPUP_PANEL"));
+        FEngGetObjectColor(&edge, FEngFindObjectByName(c.Package, "POPUP_EDGE"));
+        const uint32_t p = panel.ToARGB(), e = edge.ToARGB(), alpha = p >> 24;
+        uint32_t mixed = 0;
+        for (int shift : {16, 8, 0})
+            mixed |= (((p >> shift & 0xFF) * alpha + (e >> shift & 0xFF) * (255 - alpha) + 127) / 255) << shift;
+        EXPECT_GT(shellgl::ColourIn(image, mixed, px0, py0, px1, py1), (px1 - px0) * (py1 - py0) / 2)
+            << "the popup's panel is drawn over the room";
+        int tx0, ty0, tx1, ty1;
+        ASSERT_TRUE(onlinegl::ScreenRect(FEngFindObjectByName(c.Package, "Title"), &tx0, &ty0, &tx1, &ty1));
+        EXPECT_GT(BrightIn(image, tx0, ty0 - 2, tx1 + 1, ty1 + 2), 10) << "the title";
+        for (int n = 1; n <= OL_ROOM_POPUP_ROWS; n++)
+        {
+            SCOPED_TRACE(n);
+            const FEObject *text = FEngFindObject(c.Package, c.FirstText + (uint32_t)(n - 1));
+            int x0, y0, x1, y1;
+            ASSERT_TRUE(onlinegl::ScreenRect(text, &x0, &y0, &x1, &y1));
+            EXPECT_TRUE(x0 >= px0 && x1 <= px1 && y0 >= py0 && y1 <= py1) << "the row lies on the panel";
+            const int inked = BrightIn(image, x0, y0 - 2, x1 + 1, y1 + 2);
+            if (n <= c.Choices)
+                EXPECT_GT(inked, 10) << "a choice";
+            else
+                EXPECT_EQ(inked, 0) << "no choice";
+        }
+        onlinegl::ExpectMatchesPageReference(image, c.Shot);
+        FEngPopPackageWithJoy(nullptr);
+        shellgl::Frames(2);
+    }
 }
