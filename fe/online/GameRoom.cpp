@@ -797,7 +797,7 @@ void UIOLGameRoom::OpenViewCar(PlayerScrollerDatum *item)
     HelpLabel = OL_VIEWER_ARGUMENT;
     OnlineIcons = 0;
     FEngSetPackageControlMask(PackageName, 0);
-    FEngPushPackage(OL_VIEW_CAR_PACKAGE, nullptr, 255, nullptr);
+    FEngPushChildPackage(OL_VIEW_CAR_PACKAGE, PackageName, 255, nullptr);
 }
 
 void UIOLGameRoom::ShowGameGone(uint32_t text)
@@ -1095,7 +1095,7 @@ void UIOLGameRoom::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
             Players.DisableItem(Players.CurrentEntry);
         OnlineIcons = 0;
         FEngSetPackageControlMask(PackageName, 0);
-        FEngPushPackage(OL_VIEW_TRACK_PACKAGE, nullptr, 255, nullptr);
+        FEngPushChildPackage(OL_VIEW_TRACK_PACKAGE, PackageName, 255, nullptr);
         break;
     case OL_ROOM_VIEW_CAR:
         if (PlayerScrollerDatum *item = Selected())
