@@ -108,7 +108,7 @@ FEngPackageDesc RoomPackage(const char *name)
     button.Scripts.push_back(DemoColourScript("Ready", 0xFF60D060));
     button.Scripts.push_back(DemoColourScript("GreyedOut", 0xFF707070));
     button.Scripts.push_back(DemoColourScript("Dim", 0xFF505050));
-    b.Image("dialog_highlight_02", 0, -150, top + 8, 290, row - 2, 0x00000000,
+    b.Image("dialog_highlight_02", 0, -153, top + 8, 284, row - 2, 0x00000000,
             {{"Highlight", 0xFF304868}, {"UnHighlight", 0x00000000}, {"Dim", 0x00000000}});
     b.Image("Button_Highlight", 0, -290, top + 8, 6, row - 2, 0x00000000,
             {{"Highlight", 0xFFFFD040}, {"UnHighlight", 0x00000000}, {"Dim", 0x00000000}});
@@ -117,7 +117,7 @@ FEngPackageDesc RoomPackage(const char *name)
     {
         const float y = top + row * (float)n;
         b.Text(Numbered("Player_Name_%d", n).c_str(), 0, left + 40, y, 0, "", kBodyFont);
-        b.Image(Numbered("High_Light_%d", n).c_str(), 0, -150, y + 8, 290, row - 2, 0x00000000,
+        b.Image(Numbered("High_Light_%d", n).c_str(), 0, -153, y + 8, 284, row - 2, 0x00000000,
                 {{"Highlight", 0xFF304868},
                  {"UnHighlight", 0x00000000},
                  {"D1_Highlight", 0xFF2E6A3C},

@@ -91,6 +91,22 @@ TEST_F(GameRoomGlTest, TheRoomShowsItsPlayersSettingsAndChat)
             EXPECT_GT(BrightIn(image, 60, 86 + 24 * row, 250, 106 + 24 * row), 20) << "row " << row;
         EXPECT_GT(BrightIn(image, 30, 360, 600, 420), 20) << "the chat lines";
         EXPECT_GT(BrightIn(image, 350, 80, 600, 180), 20) << "the settings";
+        // The rows' highlights (the rank tiers' tints among them) lie on the player panel, left of
+        // the list's scroll bar.
+        int bx0, by0, bx1, by1, px0, py0, px1, py1;
+        ASSERT_TRUE(onlinegl::ScreenRect(FEngFindObjectByName("PC_OL_GameRoom.fng", "scrollbar_Backing"), &bx0, &by0,
+                                         &bx1, &by1));
+        ASSERT_TRUE(onlinegl::ScreenRect(FEngFindObjectByName("PC_OL_GameRoom.fng", "PLAYER_PANEL"), &px0, &py0, &px1,
+                                         &py1));
+        for (int n = 0; n <= 6; n++)
+        {
+            const std::string light = n == 0 ? "dialog_highlight_02" : "High_Light_" + std::to_string(n);
+            int hx0, hy0, hx1, hy1;
+            ASSERT_TRUE(onlinegl::ScreenRect(FEngFindObjectByName("PC_OL_GameRoom.fng", light.c_str()), &hx0, &hy0,
+                                             &hx1, &hy1));
+            EXPECT_LE(hx1, bx0) << light;
+            EXPECT_TRUE(hx0 >= px0 && hy0 >= py0 && hy1 <= py1) << light;
+        }
         int x0, y0, x1, y1;
         ASSERT_TRUE(onlinegl::ScreenRect(FEngFindObjectByName("PC_OL_GameRoom.fng", "DATA_2"), &x0, &y0, &x1, &y1));
         EXPECT_GT(BrightIn(image, x0, y0 - 2, x0 + 120, y1 + 2), 20) << "the track's name";
