@@ -470,6 +470,11 @@ bool FEngPushPackage(const char *name, const char *reference, uint32_t controlMa
     return FEngPushPackageEx(reference != nullptr ? 4u : 0u, name, reference, controlMask, userData);
 }
 
+bool FEngPushChildPackage(const char *name, const char *reference, uint32_t controlMask, void *userData)
+{
+    return FEngPushPackageEx(5u, name, reference, controlMask, userData);
+}
+
 bool FEngPushPackageWithJoy(const char *name, void *userData)
 {
     FEngAddJoyHandlers();

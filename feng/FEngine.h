@@ -39,6 +39,9 @@ int FEngTimeUnits(float seconds);
 // processing (bit 0 a push next to the reference, else a child push).
 bool FEngPushPackage(const char *name, const char *reference, uint32_t controlMask, void *userData);
 bool FEngPushPackageEx(uint32_t flags, const char *name, const char *reference, uint32_t controlMask, void *userData);
+// A package over the reference package (flags 5: just after the reference's entry, so drawn over
+// it, the push waiting for the engine's command processing), such as a popup over its screen.
+bool FEngPushChildPackage(const char *name, const char *reference, uint32_t controlMask, void *userData);
 // Flags 0, mask 1, then the front end's joystick handlers.
 bool FEngPushPackageWithJoy(const char *name, void *userData);
 // The same, but the package goes last on the stack (flags 4 without a reference), so that it is

@@ -18,6 +18,7 @@
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoRaceMenuIcons.h"
+#include "tools/DemoRaceScreenTexts.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoCareerCribData.h"
 #include "tools/DemoOnlineLobbyPackages.h"
@@ -386,11 +387,33 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
     const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
     if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
     {
-        for (uint32_t i = 0; i < 3; i++)
+        if (tournament)
+            for (uint32_t i = 0; i < 3; i++)
+            {
+                char header[16];
+                std::snprintf(header, sizeof(header), "HEADER_TEXT_%u", i + 1);
+                p.Objects.push_back(Text(2 + i, header, -200.0f + 200.0f * (float)i, -150, "", 2));
+            }
+        else
         {
-            char header[16];
-            std::snprintf(header, sizeof(header), "HEADER_TEXT_%u", i + 1);
-            p.Objects.push_back(Text(2 + i, header, -200.0f + 200.0f * (float)i, -150, "", 2));
+            // The results' column captions over the racers' names and cars; the third, which the
+            // screen fills in online and drift races, stands over the times where the time
+            // header of the other races does.
+            const uint32_t captions[3] = {DemoResultsRacerCaption(), DemoResultsCarCaption(), 0};
+            const float xs[3] = {-150, 20, 180};
+            for (uint32_t i = 0; i < 3; i++)
+            {
+                char header[16];
+                std::snprintf(header, sizeof(header), "HEADER_TEXT_%u", i + 1);
+                FEngObjectDesc o = Text(2 + i, header, xs[i], -130, "", 2);
+                if (captions[i] != 0)
+                {
+                    o.Flags = 0;
+                    o.Extra = FEngFields();
+                    o.Extra.U32(0x6A53, kCentreAcross).U32(0x4853, captions[i]);
+                }
+                p.Objects.push_back(o);
+            }
         }
         TextColumn(p, 10, "RANKING_DATA_", 6, -250, -100, 30);
         TextColumn(p, 20, "PLAYER_DATA_", 6, -150, -100, 30);
@@ -1216,6 +1239,29 @@ static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque
     textures.push_back(DemoLogoTexture(names.back(), 0xFF606060u));
 }
 
+// A white disc filling the texture, clear outside it, its rim's texels as opaque as the disc
+// covers them (each texel sampled 4 x 4), so that a small round light keeps a smooth edge.
+TextureDesc DemoDiscTexture()
+{
+    const int size = 32, samples = 4;
+    TextureDesc t = SolidColourTexture("FE_DISC", size, 0x00FFFFFFu);
+    t.BlendMode = 1;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+        {
+            int covered = 0;
+            for (int sy = 0; sy < samples; sy++)
+                for (int sx = 0; sx < samples; sx++)
+                {
+                    const float dx = (x + (sx + 0.5f) / samples) / size - 0.5f;
+                    const float dy = (y + (sy + 0.5f) / samples) / size - 0.5f;
+                    covered += dx * dx + dy * dy <= 0.25f ? 1 : 0;
+                }
+            t.Texels[(size_t)y * size + x] = (uint32_t)(255 * covered / (samples * samples)) << 24 | 0x00FFFFFFu;
+        }
+    return t;
+}
+
 void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
 {
     // A plain image shows its own colour and alpha: a panel below full alpha lets what is under it
@@ -1225,6 +1271,7 @@ void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures)
     textures.push_back(SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000));
     textures.push_back(SolidColourTexture("FE_WHITE", 16, 0xFFFFFFFF));
     textures.back().BlendMode = 1;
+    textures.push_back(DemoDiscTexture());
 }
 
 void UseDemoFrontEndTextures(const std::function<void(const std::vector<TextureDesc> &)> &use)

@@ -55,10 +55,12 @@ void AddDemoOptionList(FEngPackageDesc &p);
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
 // The package as AddDemoFrontEndPackage writes it, for checks made from the package's own data.
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package);
-// The front end's plain textures: the packages' button ("FE_BUTTON", grey) and the white of plain
-// images ("FE_WHITE"), drawn blended by the image's alpha, and the highlight ("FE_HIGHLIGHT",
-// amber), drawn unblended.
+// The front end's plain textures: the packages' button ("FE_BUTTON", grey), the white of plain
+// images ("FE_WHITE") and a white disc for round lights ("FE_DISC"), drawn blended by the image's
+// alpha, and the highlight ("FE_HIGHLIGHT", amber), drawn unblended.
 void AppendDemoFrontEndPlainTextures(std::vector<TextureDesc> &textures);
+// The white disc of round lights, as the front end's texture pack holds it.
+TextureDesc DemoDiscTexture();
 // The chunks the front-end bundle carries besides its packages (its texture pack, the dialog
 // packages, the button grid and the movie record).
 void AddDemoFrontEndExtras(ChunkWriter &w);

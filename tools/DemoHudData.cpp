@@ -229,8 +229,12 @@ FEngPackageDesc DemoHudPackage(const char *name)
     overBacking.Scripts.push_back(Script("RaceOver", 600));
     overBacking.Scripts.back().NameHash = 0x657A31F6;
     add(overBacking);
-    for (const char *n : {"TopVignette", "TopVignetteLine", "BottomVignette", "BottomVignetteLine"})
-        add(Image(0, n, 0, 0, 640, 40, 0x80000000));
+    // The race's end frames the screen: a dark band along its top and one along its bottom, each
+    // edged by a thin line on its inner side, clear of the race-over message in the middle.
+    add(Image(0, "TopVignette", 0, -220, 640, 40, 0x80000000));
+    add(Image(0, "TopVignetteLine", 0, -199, 640, 2, 0xC0000000));
+    add(Image(0, "BottomVignette", 0, 220, 640, 40, 0x80000000));
+    add(Image(0, "BottomVignetteLine", 0, 199, 640, 2, 0xC0000000));
     // The leader board's rows under the top-left block: the place, then the name or the gap on
     // its own backing, over the board's fill and under its top line.
     const float boardLeft = kDemoLeaderBoardX - kDemoLeaderBoardWidth * 0.5f;

@@ -99,7 +99,8 @@ FEngPackageDesc RoomPackage(const char *name)
     Builder b(name);
     const float left = -300, top = -170, row = 24;
     b.Text("TITLE", 0, 0, -215, Caption("OL_ROOM_TITLE"), "", kTitleFont, kCentreAcross);
-    b.Image("PLAYER_PANEL", 0, -150, -95, 300, 180, kPanel, {}, 60.0f);
+    // Round the rows and the list's scroll bar with its upper arrow.
+    b.Image("PLAYER_PANEL", 0, -150, -92, 300, 186, kPanel, {}, 60.0f);
     b.Image("scroll_area", 0, -150, top - 4 + 3.5f * row, 290, 7 * row, 0x00000000, {}, 55.0f);
     // The button row.
     FEngObjectDesc &button = b.Text("Option_Button_1", 0, left + 20, top, 0, "", kBodyFont);
@@ -107,7 +108,7 @@ FEngPackageDesc RoomPackage(const char *name)
     button.Scripts.push_back(DemoColourScript("Ready", 0xFF60D060));
     button.Scripts.push_back(DemoColourScript("GreyedOut", 0xFF707070));
     button.Scripts.push_back(DemoColourScript("Dim", 0xFF505050));
-    b.Image("dialog_highlight_02", 0, -150, top + 8, 290, row - 2, 0x00000000,
+    b.Image("dialog_highlight_02", 0, -153, top + 8, 284, row - 2, 0x00000000,
             {{"Highlight", 0xFF304868}, {"UnHighlight", 0x00000000}, {"Dim", 0x00000000}});
     b.Image("Button_Highlight", 0, -290, top + 8, 6, row - 2, 0x00000000,
             {{"Highlight", 0xFFFFD040}, {"UnHighlight", 0x00000000}, {"Dim", 0x00000000}});
@@ -116,7 +117,7 @@ FEngPackageDesc RoomPackage(const char *name)
     {
         const float y = top + row * (float)n;
         b.Text(Numbered("Player_Name_%d", n).c_str(), 0, left + 40, y, 0, "", kBodyFont);
-        b.Image(Numbered("High_Light_%d", n).c_str(), 0, -150, y + 8, 290, row - 2, 0x00000000,
+        b.Image(Numbered("High_Light_%d", n).c_str(), 0, -153, y + 8, 284, row - 2, 0x00000000,
                 {{"Highlight", 0xFF304868},
                  {"UnHighlight", 0x00000000},
                  {"D1_Highlight", 0xFF2E6A3C},
@@ -154,8 +155,9 @@ FEngPackageDesc RoomPackage(const char *name)
     }
     // The chosen player: car, class difference, rank and ping.
     b.Group("", 0xA61BD578u);
-    // The panel and its caption go while a player popup is open.
-    b.Image("INFO_PANEL", 0xFC8C5406u, 160, 10, 280, 100, kPanel, {{"Show", kPanel}, {"Hide", 0x00000000}}, 60.0f);
+    // The panel, down past the ping lights of its last row, and its caption go while a player
+    // popup is open.
+    b.Image("INFO_PANEL", 0xFC8C5406u, 160, 16, 280, 112, kPanel, {{"Show", kPanel}, {"Hide", 0x00000000}}, 60.0f);
     FEngObjectDesc &caption = b.Text("", 0xCD3F1D2Fu, 35, -32, Caption("OL_ROOM_PLAYER"), "");
     caption.Scripts.push_back(DemoColourScript("Show", kText));
     caption.Scripts.push_back(DemoColourScript("Hide", kText & 0x00FFFFFFu));
@@ -171,13 +173,15 @@ FEngPackageDesc RoomPackage(const char *name)
         b.Text("", info[i].Hash, 140, y, 0, "");
     }
     b.Text("", 0, 35, 56, Caption("OL_ROOM_PING"), "");
+    const uint32_t disc = DemoDiscTextureResourceIndex(b.P);
     for (int n = 1; n <= 3; n++)
         b.Image(Numbered("Ping_Circle_%d", n).c_str(), 0, 130.0f + 18.0f * (float)n, 57, 12, 12, 0x00000000,
                 {{"GoodConnection", 0xFF40D040},
                  {"RegConnection", 0xFFE0C040},
                  {"BadConnection", 0xFFD04030},
                  {"Unknown", 0xFF808080},
-                 {"Off", 0x00000000}});
+                 {"Off", 0x00000000}})
+            .ResourceIndex = disc;
     // An open slot: the invitation line.
     FEngObjectDesc &privateGroup = b.Group("Private_Group", 0);
     privateGroup.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0x00FFFFFF);
@@ -192,7 +196,7 @@ FEngPackageDesc RoomPackage(const char *name)
     b.Image("CHAT_PANEL", 0, 0, 160, 600, 120, kPanel, {}, 60.0f);
     FEngObjectDesc &chat = b.Text("", 0x4162454Cu, -290, 150, 0, "", kSmallFont);
     chat.Extra.U32(0x7753, kChatWidth).U32(0x6253, 1024);
-    ScrollBar(b.P, b.Guid, "Chat_ScrollBar", 290, 110, 80);
+    ScrollBar(b.P, b.Guid, "Chat_ScrollBar", 290, 120, 70); // its arrows inside the panel
     b.Guid += 6;
     FEngObjectDesc &entry = b.Text("", 0x759898CBu, -290, 205, 0x7D485221u, "", kSmallFont);
     entry.Flags |= kButtonFlag;
@@ -206,6 +210,8 @@ FEngPackageDesc RoomPackage(const char *name)
 FEngPackageDesc PopupPackage(bool host)
 {
     Builder b(host ? kHost : kClient);
+    // Over the room, which stays in view around it: the popup's backdrop is clear.
+    b.P.Objects.back().Start = FEngObjectStart(1, 0, 0, 100.0f, 640, 480, 0x000C1424u);
     b.Image("POPUP_EDGE", 0, 0, 0, 224, 214, kEdge, {}, 70.0f);
     b.Image("POPUP_PANEL", 0, 0, 0, 220, 210, kPanel, {}, 65.0f);
     FEngObjectDesc &title = b.Text("Title", 0, 0, -95, 0, "", kBodyFont, kCentreAcross);

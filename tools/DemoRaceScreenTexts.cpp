@@ -40,7 +40,8 @@ const ScreenText kTexts[] = {
     {0x6C328734u, "GO BACK TO FREE ROAM?", "ZUR\xdc" "CK ZUR FREIEN FAHRT?"},
     {0xAA50AA02u, "RACE AGAIN?", "NOCH EINMAL FAHREN?"},
     // The result tables and the online lines under them.
-    {0xC03F9F19u, "POINTS", "PUNKTE"},
+    // Shared with the pause options' score row, which names it the same.
+    {0xC03F9F19u, "SCORE", "PUNKTE"},
     {0xF82DF37Eu, "RESTART", "NEUSTART"},
     {0x93447EE3u, "NEXT ROUND", "N\xc4" "CHSTE RUNDE"},
     {0xFE4B4CFAu, "NEXT RACE", "N\xc4" "CHSTES RENNEN"},
@@ -68,4 +69,16 @@ void AddDemoRaceScreenTexts(LanguageDesc &language, bool german)
     for (const ScreenText &t : kTexts) language.Strings.push_back({t.Label, german ? t.German : t.English});
     for (const auto &option : kMenuOptions)
         language.Strings.push_back({FEHashUpper(option[0]), german ? option[2] : option[1]});
+    language.Strings.push_back({DemoResultsRacerCaption(), german ? "FAHRER" : "RACER"});
+    language.Strings.push_back({DemoResultsCarCaption(), german ? "WAGEN" : "CAR"});
+}
+
+uint32_t DemoResultsRacerCaption()
+{
+    return FEHashUpper("POSTRACE_RESULTS_RACER");
+}
+
+uint32_t DemoResultsCarCaption()
+{
+    return FEHashUpper("POSTRACE_RESULTS_CAR");
 }

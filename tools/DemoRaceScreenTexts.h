@@ -4,3 +4,6 @@
 #include "tools/LanguageWriter.h"
 
 void AddDemoRaceScreenTexts(LanguageDesc &language, bool german);
+// The results table's own captions over its racers' names and their cars (the package's labels).
+uint32_t DemoResultsRacerCaption();
+uint32_t DemoResultsCarCaption();

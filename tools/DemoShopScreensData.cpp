@@ -401,11 +401,21 @@ void AddDemoShopCashBox(FEngPackageDesc &p)
     AddCartTotal(p);
 }
 
-uint32_t DemoWhiteTextureResourceIndex(FEngPackageDesc &p)
+static uint32_t ResourceIndex(FEngPackageDesc &p, const char *resource)
 {
     for (size_t i = 0; i < p.Resources.size(); i++)
-        if (p.Resources[i].Name == kDemoWhiteTextureResource)
+        if (p.Resources[i].Name == resource)
             return (uint32_t)i;
-    p.Resources.push_back({kDemoWhiteTextureResource});
+    p.Resources.push_back({resource});
     return (uint32_t)p.Resources.size() - 1;
+}
+
+uint32_t DemoWhiteTextureResourceIndex(FEngPackageDesc &p)
+{
+    return ResourceIndex(p, kDemoWhiteTextureResource);
+}
+
+uint32_t DemoDiscTextureResourceIndex(FEngPackageDesc &p)
+{
+    return ResourceIndex(p, kDemoDiscTextureResource);
 }

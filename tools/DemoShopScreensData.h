@@ -23,6 +23,10 @@ void AddDemoShopScreenStrings(LanguageDesc &language, bool german);
 constexpr const char *kDemoWhiteTextureResource = "FRONTEND\\FE_WHITE.tga";
 // The index of the white texture among the package's resources, added the first time it is asked for.
 uint32_t DemoWhiteTextureResourceIndex(FEngPackageDesc &p);
+// The front end's white disc as a package names it: a round light drawn in the image's colour.
+constexpr const char *kDemoDiscTextureResource = "FRONTEND\\FE_DISC.tga";
+// The index of the disc texture among the package's resources, added the first time it is asked for.
+uint32_t DemoDiscTextureResourceIndex(FEngPackageDesc &p);
 
 // The backdrop of a shop screen that stands over the showroom: clear. The front end draws an image
 // of the plain resource without blending, whatever its alpha, so a tinted backdrop would hide the

@@ -428,10 +428,13 @@ LanguageDesc DemoLanguage(const char *name)
         {0x823B1FD8, "REACTION"},         {0xCE8EDAB8, "FT"},                  {0x32A2CD8E, "TIME"},
         {0xC76C65B4, "%s AT %d KPH"},     {0x761E08CE, "%s AT %d MPH"},        {0xB6BB5E46, "0-%d IN %s"},
         {0xC35E2357, "REACTION %2.1f%s"}, {0x35102EDF, "DRAG"},                {0xD7162CFA, "DRIFT"},
-        {0xB8CF16FC, "0-100"},            {0xCCBC22B3, "0-60"},                {0x93FDEE74, "CIRCUIT"},
+        {0xB8CF16FC, "0-100"},            {0xCCBC22B3, "0-60"},
         {0x30DA61E1, "SPRINT"},           {0x75F903F4, "KNOCKOUT"},            {0xB90F50BB, "IN PROGRESS"},
     };
     for (const auto &h : more) add(h.Label, h.Text);
+    // The race type the online rooms, the lobby and the rankings name in the German words the
+    // other screens use for it.
+    add(0x93FDEE74u, german ? "RUNDKURS" : "CIRCUIT");
     // The main menu's choices and the on-screen keyboard's control keys.
     // The main menu's choices (their title labels), the notice of a choice not available and the
     // loading tips.

@@ -799,7 +799,7 @@ void UIOLGameRoom::OpenViewCar(PlayerScrollerDatum *item)
     HelpLabel = OL_VIEWER_ARGUMENT;
     OnlineIcons = 0;
     FEngSetPackageControlMask(PackageName, 0);
-    FEngPushPackage(OL_VIEW_CAR_PACKAGE, nullptr, 255, nullptr);
+    FEngPushChildPackage(OL_VIEW_CAR_PACKAGE, PackageName, 255, nullptr);
 }
 
 void UIOLGameRoom::ShowGameGone(uint32_t text)
@@ -1097,7 +1097,7 @@ void UIOLGameRoom::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
             Players.DisableItem(Players.CurrentEntry);
         OnlineIcons = 0;
         FEngSetPackageControlMask(PackageName, 0);
-        FEngPushPackage(OL_VIEW_TRACK_PACKAGE, nullptr, 255, nullptr);
+        FEngPushChildPackage(OL_VIEW_TRACK_PACKAGE, PackageName, 255, nullptr);
         break;
     case OL_ROOM_VIEW_CAR:
         if (PlayerScrollerDatum *item = Selected())
@@ -1183,7 +1183,9 @@ void UIOLGameRoom::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
         {
             FEngSPrintf(gGameRoomSelectedName, sizeof(gGameRoomSelectedName), "%s", item->Name);
             const bool host = IsHost();
-            FEngPushPackage(host ? OL_GAME_ROOM_HOST_PACKAGE : OL_GAME_ROOM_CLIENT_PACKAGE, nullptr, 255, nullptr);
+            // Over the room: a package pushed first on the stack is drawn under the room.
+            FEngPushChildPackage(host ? OL_GAME_ROOM_HOST_PACKAGE : OL_GAME_ROOM_CLIENT_PACKAGE, PackageName, 255,
+                                 nullptr);
             (host ? HostPopupOpen : ClientPopupOpen) = 1;
             for (uint32_t object : kPopupHidden)
                 FEngSetScript(PackageName, object, "Hide", true);

@@ -895,7 +895,7 @@ void UIOnlineZJM_Options::OpenChallenge()
 {
     RebuildSelected();
     ChildOpen = 1;
-    FEngPushPackage(OL_CHALLENGE_PACKAGE, nullptr, 255, nullptr);
+    FEngPushChildPackage(OL_CHALLENGE_PACKAGE, PackageName, 255, nullptr);
 }
 
 void UIOnlineZJM_Options::SendOrWithdrawInvite()
@@ -958,7 +958,7 @@ void UIOnlineZJM_Options::RunAction(int code)
     {
     case kActionMessage:
         if (!KeyboardRecentlyOpened())
-            FEngPushPackage(OL_MESSAGE_PACKAGE, nullptr, 255, nullptr);
+            FEngPushChildPackage(OL_MESSAGE_PACKAGE, PackageName, 255, nullptr);
         break;
     case kActionInvite:
         if ((UserFlags(user.User) & kFlagInvited) || user.InvitePending)
@@ -996,7 +996,7 @@ void UIOnlineZJM_Options::RunAction(int code)
         break;
     case kActionCareer:
         ChildOpen = 1;
-        FEngPushPackage(OL_VIEW_CAREER_PACKAGE, nullptr, 255, nullptr);
+        FEngPushChildPackage(OL_VIEW_CAREER_PACKAGE, PackageName, 255, nullptr);
         break;
     case kActionBlock:
         if (user.Blocked)

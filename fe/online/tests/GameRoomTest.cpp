@@ -693,6 +693,7 @@ TEST_F(GameRoomServerTest, ThePingCirclesFollowTheChosenPlayersPingAndTheCarView
     EXPECT_FALSE(FEngIsPackageActive(OL_VIEW_CAR_PACKAGE));
     room->Selected()->CarReceived = 1;
     ASSERT_TRUE(FramesUntil([] { return FEngIsPackageActive(OL_VIEW_CAR_PACKAGE); }));
+    EXPECT_GT(FEngGetStackIndex(OL_VIEW_CAR_PACKAGE), FEngGetStackIndex(kRoom)) << "the viewer is drawn over the room";
     EXPECT_EQ(room->WaitingForCar, 0);
     EXPECT_EQ(room->ChildOpen, 1);
     EXPECT_EQ(gOnlineViewedCar, &room->Selected()->Car);

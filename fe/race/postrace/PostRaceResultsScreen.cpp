@@ -122,7 +122,12 @@ PostRaceResultsScreen::PostRaceResultsScreen(const FEScreenCreateData *data) : M
         FEngPrintfByName(PackageName, name, "%s", PostRaceCarName(row - 1));
     }
     FillTimes();
-    if (!online) FEngSetStringLabelByName(PackageName, "RESTART", 0xF82DF37Eu);
+    // Offline the race can be run again; online the room goes on to its next race (or round).
+    if (!online)
+        FEngSetStringLabelByName(PackageName, "RESTART", POSTRACE_LABEL_RESTART);
+    else
+        FEngSetStringLabelByName(PackageName, "RESTART",
+                                 m->Conditions.OnlineRaceKind == 8 ? POSTRACE_LABEL_ONLINE_NEXT_ROUND : POSTRACE_LABEL_ONLINE_NEXT_RACE);
     if (m != nullptr && !m->ResultsPrinted)
     {
         m->ResultsPrinted = 1;

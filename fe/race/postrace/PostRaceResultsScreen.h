@@ -14,6 +14,9 @@ enum : uint32_t
     POSTRACE_LABEL_WINNER = 0x61C9B7A2u,
     POSTRACE_LABEL_GAPS_HEADER = 0xE2F9334Du,
     POSTRACE_LABEL_TOTALS_HEADER = 0xC97A2D22u,
+    POSTRACE_LABEL_RESTART = 0xF82DF37Eu,
+    POSTRACE_LABEL_ONLINE_NEXT_ROUND = 0x93447EE3u, // online breakaway
+    POSTRACE_LABEL_ONLINE_NEXT_RACE = 0xFE4B4CFAu, // the other online races
 };
 
 // The time column's switch: total times for 4.5 s, then gaps for 1.75 s, and so on.

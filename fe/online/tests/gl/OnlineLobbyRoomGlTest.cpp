@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+using onlinegl::ScreenRect;
 using shellgl::BrightIn;
 using shellgl::ColourIn;
 using shellgl::MeanIn;
@@ -106,16 +107,6 @@ class OnlineLobbyRoomGlTest : public onlinegl::OnlineGlFixture
     }
     // Row n's band (1-based): rows 17 pixels apart, the first centred on y 118.
     static int RowTop(int n) { return 110 + 17 * (n - 1); }
-    // An object's rectangle on the 640 x 480 frame (the packages' origin at its centre).
-    static bool ScreenRect(const FEObject *o, int *x0, int *y0, int *x1, int *y1)
-    {
-        float l, t, r, b;
-        if (o == nullptr || !FEngGetObjectRect(o, &l, &t, &r, &b))
-            return false;
-        *x0 = (int)(l + 320.0f + 0.5f), *y0 = (int)(t + 240.0f + 0.5f);
-        *x1 = (int)(r + 320.0f + 0.5f), *y1 = (int)(b + 240.0f + 0.5f);
-        return true;
-    }
     TrackInfo Track = {};
 };
 
@@ -145,6 +136,7 @@ TEST_F(OnlineLobbyRoomGlTest, TheLobbyRoomListsItsGamesUnderTheColumnHeaders)
             EXPECT_GT(BrightIn(image, 230, RowTop(n), 320, RowTop(n) + 16), 20) << "type of row " << n;
         }
         EXPECT_EQ(BrightIn(image, 58, RowTop(4), 600, RowTop(4) + 16), 0) << "no fourth game";
+        onlinegl::ExpectMatchesPageReference(image, c.Shot);
         // The track column: the track's name for the games that name one; nothing for the game
         // without TRACK (track 0, which has no name).
         const char *trackName = FindLanguageString(GetTrackNameStringHash(4021, false));

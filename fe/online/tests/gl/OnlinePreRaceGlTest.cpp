@@ -85,6 +85,7 @@ TEST_F(OnlinePreRaceGlTest, ThePreRaceStartShowsARowPerRacerWithItsState)
             EXPECT_EQ(BrightIn(image, 105, y - 4, 590, y + 14), 0) << "row " << row + 1 << " stays empty";
         }
         EXPECT_GT(BrightIn(image, 200, 120, 440, 150), 20) << "the title";
+        onlinegl::ExpectMatchesPageReference(image, c.Shot);
         FEngPopPackageWithJoy(nullptr);
         shellgl::Frames(2);
     }
@@ -123,6 +124,7 @@ TEST_F(OnlinePreRaceGlTest, TheChallengeShowsTheInvitationsSettingsAndItsButtons
         EXPECT_GT(BrightIn(image, 200, 110, 440, 128), 10) << "the challenger's name";
         for (int x : {190, 320, 450})
             EXPECT_GT(BrightIn(image, x - 50, 372, x + 50, 388), 10) << "button at " << x;
+        onlinegl::ExpectMatchesPageReference(image, c.Shot);
         FEngPopPackageWithJoy(nullptr);
         shellgl::Frames(2);
     }
