@@ -5,6 +5,7 @@
 #include "base/WorldTime.h"
 #include "input/CameraShake.h"
 #include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
 #include "render/engine/eMatrices.h"
@@ -32,6 +33,19 @@ static int WorldCarIndex(const Car *car)
     return -1;
 }
 
+// The car a player view's streaming follows: its mover's car. The front end's car showroom mover
+// looks at the showroom, not at the track; left at the head of a view while the race is up (a race
+// entered through the online rooms loads under the front end), it streams around the view player's
+// car, so the track is streamed around the race's car from the race's start.
+static const Car *StreamedCar(const eView *view, const CameraMover *m)
+{
+    if (const Car *car = m->GetTargetCar()) return car;
+    if (m->kind != CAMERA_MOVER_SELECT_CAR) return nullptr;
+    const int index = view->GetPlayer();
+    const Player *p = index >= 0 && index < PLAYER_MAX ? gPlayersByIndex[index] : nullptr;
+    return p != nullptr ? p->car : nullptr;
+}
+
 void UpdateCameras()
 {
     for (int i = 0; i < NUM_VIEWS; i++)
@@ -51,7 +65,7 @@ void UpdateCameras()
             cleared = true;
         }
         const int slot = v - 1;
-        const int car = WorldCarIndex(m->GetTargetCar());
+        const int car = WorldCarIndex(StreamedCar(view, m));
         if (car >= 0)
             TheTrackStreamer.SetStreamingSource(slot, car);
         else
