@@ -5,12 +5,15 @@
 // copy printed them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -27,12 +30,15 @@ namespace two_games
 
 using Clock = std::chrono::steady_clock;
 
-// Waits until the output holds the text (false after the bound); the time it was first seen.
-inline bool WaitFor(const std::string &path, const std::string &text, int boundMs, Clock::time_point *seen = nullptr)
+// Waits until the output holds the text (false after the bound); the time it was first seen. The
+// step, when given, runs before each look.
+inline bool WaitFor(const std::string &path, const std::string &text, int boundMs, Clock::time_point *seen = nullptr,
+                    const std::function<void()> &step = nullptr)
 {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(boundMs * kSanitizerSlowdown);
     while (Clock::now() < end)
     {
+        if (step) step();
         if (ReadProgramOutput(path).find(text) != std::string::npos)
         {
             if (seen != nullptr) *seen = Clock::now();
@@ -196,6 +202,127 @@ inline int OwnPlace(const std::string &out)
     const std::string head = "RACE REPORT: own car place ";
     const size_t at = out.find(head);
     return at != std::string::npos ? std::atoi(out.c_str() + at + head.size()) : -1;
+}
+
+// The place of the racer of that name as a report printed it (null when none).
+inline const Place *PlaceNamed(const std::vector<Place> &places, const std::string &name)
+{
+    for (const Place &p : places)
+        if (p.Name == name) return &p;
+    return nullptr;
+}
+
+// A race time as the report prints it ("M:SS.hh"), in seconds.
+inline double Seconds(const std::string &time)
+{
+    const size_t colon = time.find(':');
+    if (colon == std::string::npos) return std::atof(time.c_str());
+    return 60.0 * std::atof(time.substr(0, colon).c_str()) + std::atof(time.c_str() + colon + 1);
+}
+
+// A TCP connection or listener of this machine from the system's tables of sockets: the local
+// and remote ends (an IPv4 address in host order, 0 for an IPv6 one), the table's state (1
+// established, 10 listening) and the socket's inode, which names it in its owner's descriptors.
+struct TcpSocket
+{
+    uint32_t LocalAddress = 0, RemoteAddress = 0;
+    uint16_t LocalPort = 0, RemotePort = 0;
+    int State = 0;
+    unsigned long Inode = 0;
+    bool Ipv6 = false;
+};
+
+// An address and port as the tables print them ("0100007F:2694"); the address's bytes as they lie
+// in memory, printed as a little-endian word.
+inline bool ReadTcpEnd(const std::string &text, uint32_t *address, uint16_t *port)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    *port = (uint16_t)std::strtoul(text.c_str() + colon + 1, nullptr, 16);
+    *address = 0;
+    if (colon != 8) return true;
+    const uint32_t a = (uint32_t)std::strtoul(text.substr(0, 8).c_str(), nullptr, 16);
+    *address = ((a & 0xFFu) << 24) | ((a & 0xFF00u) << 8) | ((a >> 8) & 0xFF00u) | (a >> 24);
+    return true;
+}
+
+inline std::vector<TcpSocket> TcpSockets()
+{
+    std::vector<TcpSocket> sockets;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"})
+    {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line))
+        {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+                continue;
+            TcpSocket s;
+            if (!ReadTcpEnd(local, &s.LocalAddress, &s.LocalPort) || !ReadTcpEnd(remote, &s.RemoteAddress, &s.RemotePort))
+                continue;
+            s.State = (int)std::strtol(state.c_str(), nullptr, 16);
+            s.Inode = std::strtoul(inode.c_str(), nullptr, 10);
+            s.Ipv6 = std::strcmp(table, "/proc/net/tcp6") == 0;
+            sockets.push_back(s);
+        }
+    }
+    return sockets;
+}
+
+// The inodes of the sockets a process holds open, from its descriptors.
+inline std::vector<unsigned long> SocketInodesOf(PlatformProcessId pid)
+{
+    std::vector<unsigned long> inodes;
+    std::error_code failed;
+    const std::string folder = "/proc/" + std::to_string((long)pid) + "/fd";
+    for (const auto &entry : std::filesystem::directory_iterator(folder, failed))
+    {
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        if (!failed && target.compare(0, 8, "socket:[") == 0) inodes.push_back(std::strtoul(target.c_str() + 8, nullptr, 10));
+    }
+    return inodes;
+}
+
+// What two copies' TCP sockets were seen doing while a run was watched: every listener either
+// copy held, and every connection the second copy held, each seen once.
+struct TcpWatch
+{
+    std::vector<TcpSocket> Listeners, SecondLinks;
+
+    static bool Holds(const std::vector<unsigned long> &inodes, unsigned long inode)
+    {
+        return std::find(inodes.begin(), inodes.end(), inode) != inodes.end();
+    }
+    static void Keep(std::vector<TcpSocket> &seen, const TcpSocket &s)
+    {
+        for (const TcpSocket &k : seen)
+            if (k.Inode == s.Inode) return;
+        seen.push_back(s);
+    }
+    void Look(PlatformProcessId first, PlatformProcessId second)
+    {
+        const std::vector<unsigned long> a = first > 0 ? SocketInodesOf(first) : std::vector<unsigned long>();
+        const std::vector<unsigned long> b = second > 0 ? SocketInodesOf(second) : std::vector<unsigned long>();
+        for (const TcpSocket &s : TcpSockets())
+        {
+            if (s.Inode == 0) continue;
+            if (s.State == 10 && (Holds(a, s.Inode) || Holds(b, s.Inode))) Keep(Listeners, s);
+            if (s.State == 1 && Holds(b, s.Inode)) Keep(SecondLinks, s);
+        }
+    }
+};
+
+// Established TCP connections with an end on the port (both ends of a connection on this machine
+// count).
+inline int EstablishedOnPort(uint16_t port)
+{
+    int count = 0;
+    for (const TcpSocket &s : TcpSockets())
+        if (!s.Ipv6 && s.State == 1 && (s.LocalPort == port || s.RemotePort == port)) count++;
+    return count;
 }
 
 } // namespace two_games
