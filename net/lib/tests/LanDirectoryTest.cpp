@@ -7,6 +7,9 @@
 #include "net/lib/LanDirectory.h"
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetLibrary.h"
+#include "net/lib/NetRecordLinks.h"
+#include "MemoryTape.h"
+#include "platform/Socket.h"
 #include "platform/Thread.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 static std::atomic<uint32_t> sFakeNow;
@@ -436,6 +440,53 @@ TEST_F(LanDirectoryTest, TheGameConnectionUtilityListsAndLooksUpThroughItsOwnDir
     EXPECT_EQ(g->LanLookup, nullptr);
     EXPECT_EQ(LanDirectoryShared(), nullptr);
     GmUtilDestroy(g);
+}
+
+// What the directory heard is recorded: the list and the looked-up address play back as they came,
+// with no directory (no socket) opened on playback.
+TEST_F(LanDirectoryTest, TheUtilitysListAndLookUpPlayBackAsRecordedWithoutADirectory)
+{
+    MemoryTapeRecord();
+    GmUtil *g = GmUtilCreate();
+    ASSERT_NE(g, nullptr);
+    char out[256];
+    std::vector<std::string> recordedLists;
+    std::vector<int> recordedLines;
+    EXPECT_EQ(GmUtilLanList(g, GameId.c_str(), out, sizeof(out)), 0);
+    recordedLists.push_back(out);
+    recordedLines.push_back(0);
+    LanTestSender sender;
+    ASSERT_TRUE(sender.Open(0x7F000002u));
+    ASSERT_TRUE(sender.Send(LanTestRecord(GameId.c_str(), "HOSTA", "9900|2", "TCP:~1:9900", 30, 3)));
+    int lines = 0;
+    for (int waited = 0; waited < 3000 && lines == 0; waited += 20)
+    {
+        PlatformSleep(20);
+        lines = GmUtilLanList(g, GameId.c_str(), out, sizeof(out));
+        recordedLists.push_back(out);
+        recordedLines.push_back(lines);
+    }
+    ASSERT_EQ(lines, 1);
+    const uint32_t address = GmUtilLanLookup(g, GameId.c_str(), "HOSTA");
+    EXPECT_EQ(address, 0x7F000002u);
+    GmUtilDestroy(g);
+
+    MemoryTapePlay();
+    const int socketsBefore = PlatformSocketUses();
+    g = GmUtilCreate();
+    ASSERT_NE(g, nullptr);
+    for (size_t i = 0; i < recordedLists.size(); i++)
+    {
+        std::memset(out, '#', sizeof(out));
+        EXPECT_EQ(GmUtilLanList(g, GameId.c_str(), out, sizeof(out)), recordedLines[i]) << i;
+        EXPECT_EQ(std::string(out), recordedLists[i]) << i;
+    }
+    EXPECT_EQ(GmUtilLanLookup(g, GameId.c_str(), "HOSTA"), address);
+    EXPECT_EQ(g->LanLookup, nullptr) << "no directory opened on playback";
+    EXPECT_EQ(PlatformSocketUses(), socketsBefore);
+    EXPECT_EQ(gMemoryTape.Read, gMemoryTape.Values.size());
+    GmUtilDestroy(g);
+    NetResetRecordLinks();
 }
 
 TEST(LanNameCompare, FoldsOnlyAsciiLetters)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,22 +53,33 @@ struct LanPair
     // did not start or the host's game never stood.
     bool Start()
     {
-        std::vector<std::string> hostEnv = RaceRunEnvironment(), joinEnv = RaceRunEnvironment();
-        for (const std::string &e : Extra)
-        {
-            hostEnv.push_back(e);
-            joinEnv.push_back(e);
-        }
-        hostEnv.push_back("VX_INPUT_SCRIPT=DemoLanHost.inputscript");
-        joinEnv.push_back("VX_INPUT_SCRIPT=DemoLanJoin.inputscript");
-        H = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, Host.Base, Host.Data, hostEnv, HostOut, {},
-                                        {Host.Base + "/host.inputscript", "--menus"});
+        H = StartCopy(true, HostOut);
         if (H <= 0 || !Await(HostOut, "QUICK RACE: UI_QRModeOptions.fng -> PC_OL_GameRoom.fng", kStepMs))
             return false;
-        J = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, Joiner.Base, Joiner.Data, joinEnv, JoinOut, {},
-                                        {Joiner.Base + "/join.inputscript", "--menus", kJoinerHoldFrames});
+        J = StartCopy(false, JoinOut);
         return J > 0;
     }
+    // One copy (the host or the joiner) under its script, its output to out.
+    PlatformProcessId StartCopy(bool host, const std::string &out) const
+    {
+        std::vector<std::string> env = RaceRunEnvironment();
+        // An extra entry replaces the common entry of its name.
+        for (const std::string &e : Extra)
+        {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            bool replaced = false;
+            for (std::string &c : env)
+                if (c.compare(0, name.size(), name) == 0) c = e, replaced = true;
+            if (!replaced) env.push_back(e);
+        }
+        env.push_back(host ? "VX_INPUT_SCRIPT=DemoLanHost.inputscript" : "VX_INPUT_SCRIPT=DemoLanJoin.inputscript");
+        const ProgramRunner &r = host ? Host : Joiner;
+        std::vector<std::string> words = {DriveScript(host), "--menus"};
+        if (!host) words.push_back(kJoinerHoldFrames);
+        return ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, r.Base, r.Data, env, out, {}, words);
+    }
+    // Where a copy's driver writes its drive.
+    std::string DriveScript(bool host) const { return host ? Host.Base + "/host.inputscript" : Joiner.Base + "/join.inputscript"; }
     // Both race to their result tables: false when either table is not printed.
     bool Race()
     {
@@ -163,6 +175,63 @@ TEST(LanRaceRunTest, TheJoinerStaysInTheHostsGameThroughTheStartAndBothHandOver)
     EXPECT_EQ(hostText.find("GAME ROOM: start answered 73697a65"), std::string::npos) << hostText;
     const size_t ready = joinText.find("GAME ROOM: own ready bit seen");
     EXPECT_EQ(joinText.find("LOBBY ROOM: up", ready), std::string::npos) << joinText;
+}
+
+// The pair's recordings: both copies race with their joylogs on, then each copy's recording plays
+// back alone (no other copy, no LAN lobby to call) with its save folders as they began: in step to
+// the log's end, without a socket opened, printing the recorded run's result table. A recording
+// ends with the frame that took the stop; the played-back run carries on live from there and is
+// stopped once its playback report is out.
+TEST(LanRaceRunTest, EachCopysRecordingPlaysBackAloneInStepWithNoSocketAndTheSameResultTable)
+{
+    LanPair pair;
+    ASSERT_TRUE(pair.Prepare("lan-replay-host", "lan-replay-join"));
+    pair.Extra = {"VX_JOYLOG=1"};
+    KeepSaveFolders(pair.Host);
+    KeepSaveFolders(pair.Joiner);
+    const bool created = pair.Start();
+    const bool raced = created && pair.Race();
+    pair.StopBoth();
+    const std::string hostText = ReadProgramOutput(pair.HostOut), joinText = ReadProgramOutput(pair.JoinOut);
+    ASSERT_TRUE(created) << hostText;
+    ASSERT_TRUE(raced) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
+
+    for (const bool host : {true, false})
+    {
+        SCOPED_TRACE(host ? "the host's recording" : "the joiner's recording");
+        const ProgramRunner &r = host ? pair.Host : pair.Joiner;
+        const std::string &recorded = host ? hostText : joinText;
+        const std::string log = ReadProgramOutput(r.Data + "/CaptureJoylog.jlg");
+        const LogCounts counts = CountLogValues(log);
+        // The lobby's and the race's traffic went through the log, and the recorded run used the network.
+        EXPECT_GT(counts.Network, 100) << recorded;
+        EXPECT_GT(SocketUses(recorded), 0) << recorded;
+        const std::vector<std::string> table = LinesStarting(recorded, "RACE REPORT: place ");
+        ASSERT_EQ(table.size(), 2u) << recorded;
+
+        // Alone, from the recording, with the save folders as they began.
+        std::filesystem::rename(r.Data + "/CaptureJoylog.jlg", r.Data + "/ReplayJoylog.jlg");
+        RestoreSaveFolders(r);
+        std::filesystem::remove(pair.DriveScript(host));
+        const std::string out = r.Base + "/replay.txt";
+        const PlatformProcessId played = pair.StartCopy(host, out);
+        ASSERT_GT(played, 0);
+        const bool reported = WaitFor(out, "joylog: playback ", kRaceMs);
+        // A few frames live past the log's end, then the stop.
+        usleep(500 * 1000);
+        Stop(played);
+        const std::string playedText = ReadProgramOutput(out);
+        ASSERT_TRUE(reported) << playedText;
+
+        const std::string report =
+            "joylog: playback in step: " + std::to_string(counts.Values) + " values, to the end of the log";
+        EXPECT_NE(playedText.find(report), std::string::npos) << "expected \"" << report << "\"\n" << playedText;
+        EXPECT_EQ(playedText.find("departed"), std::string::npos) << playedText;
+        EXPECT_EQ(SocketUses(playedText), 0) << playedText;
+        EXPECT_EQ(LinesStarting(playedText, "RACE REPORT: place "), table) << playedText;
+        EXPECT_EQ(OwnPlace(playedText), OwnPlace(recorded));
+        EXPECT_FALSE(std::filesystem::exists(r.Data + "/CaptureJoylog.jlg")) << "a played-back run records nothing";
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/JoylogRecords.h"
 
 #include <unistd.h>
 
@@ -323,6 +324,56 @@ inline int EstablishedOnPort(uint16_t port)
     for (const TcpSocket &s : TcpSockets())
         if (!s.Ipv6 && s.State == 1 && (s.LocalPort == port || s.RemotePort == port)) count++;
     return count;
+}
+
+// Waits for a game to end (killed past the bound); whether it ended, with its exit code.
+inline bool WaitForGame(PlatformProcessId pid, int boundMs, int *code)
+{
+    *code = -1;
+    if (pid <= 0) return false;
+    if (PlatformWaitProcess(pid, boundMs, code)) return true;
+    PlatformSignalProcess(pid, true);
+    PlatformWaitProcess(pid, 2000, code);
+    return false;
+}
+
+// A copy's save folders (settings and saves) as they are now, kept beside them to be put back.
+inline void KeepSaveFolders(const ProgramRunner &r)
+{
+    for (const char *name : {"config", "home"})
+    {
+        const std::filesystem::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy(folder, kept, std::filesystem::copy_options::recursive);
+    }
+}
+
+inline void RestoreSaveFolders(const ProgramRunner &r)
+{
+    for (const char *name : {"config", "home"})
+    {
+        const std::filesystem::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(kept, folder, std::filesystem::copy_options::recursive);
+    }
+}
+
+// The number a run printed for its uses of the network (sockets, lookups), or -1 when it printed none.
+inline int SocketUses(const std::string &out)
+{
+    const std::string head = "NET: socket uses ";
+    const size_t at = out.find(head);
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + head.size());
+}
+
+// The output without the joylog's lines and the count of network uses, which a played-back run
+// prints in its own way.
+inline std::string Comparable(const std::string &out)
+{
+    std::string kept;
+    for (const std::string &line : LinesStarting(WithoutJoylogReport(out), ""))
+        if (line.rfind("NET: socket uses ", 0) != 0) kept += line + "\n";
+    return kept;
 }
 
 } // namespace two_games
