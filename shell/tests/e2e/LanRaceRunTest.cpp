@@ -105,6 +105,8 @@ TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
 {
     LanPair pair;
     ASSERT_TRUE(pair.Prepare());
+    // The HUD's texts too: the lap read-out.
+    pair.Extra = {"VX_TRACE=fe,net,hud"};
     const bool created = pair.Start();
     // Both print their results once the race is over on both machines.
     const bool raced = created && pair.Race();
@@ -140,6 +142,13 @@ TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
     // Each machine's own car: the host's first, the joiner's second.
     EXPECT_EQ(OwnPlace(hostText), 1) << hostText;
     EXPECT_EQ(OwnPlace(joinText), 2) << joinText;
+    // Each HUD counts the two laps of the race being run, whatever the quick race's settings say.
+    for (const std::string *text : {&hostText, &joinText})
+    {
+        const std::vector<std::string> laps = LinesStarting(*text, "HUD 1: NumberLaps ");
+        ASSERT_FALSE(laps.empty()) << *text;
+        for (const std::string &line : laps) EXPECT_EQ(line, "HUD 1: NumberLaps \"/ 2\"");
+    }
 
     // The joiner's lobby link went to the host's LAN lobby on 127.0.0.1:9900, and the host's lobby
     // was the only TCP listener of the run.
