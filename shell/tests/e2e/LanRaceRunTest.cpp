@@ -4,7 +4,9 @@
 // joiner under "DemoLanJoin.inputscript" joins "HOSTA" as "JOINB", joins the game in the lobby room
 // and says it is ready. Each run's race is driven by the demo drive tool's closed-loop driver (a
 // race on the real clock does not replay a script to the frame), the joiner standing 3 s on the
-// grid first, so the host wins by a clear margin; both print the same finishing order.
+// grid first, so the host wins by a clear margin; both print the same finishing order. The run's
+// TCP sockets are watched from the system's tables, and a second run records both copies' joylogs
+// and plays each back alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +26,8 @@ using namespace two_games;
 
 const int kStepMs = 90000;
 const int kRaceMs = 240000;
+// How long a copy asked to end may take to close its race and print its last figures.
+const int kCloseMs = 60000;
 const uint16_t kLanLobbyPort = 9900;
 const uint32_t kLoopback = 0x7F000001u;
 
@@ -85,10 +89,10 @@ struct LanPair
     {
         return Await(HostOut, "RACE REPORT: place 2", kRaceMs) && Await(JoinOut, "RACE REPORT: place 2", 30000);
     }
-    void StopBoth()
+    void StopBoth(int boundMs = 5000)
     {
-        Stop(J);
-        Stop(H);
+        Stop(J, boundMs);
+        Stop(H, boundMs);
         J = H = -1;
     }
     ~LanPair() { StopBoth(); }
@@ -200,7 +204,8 @@ TEST(LanRaceRunTest, EachCopysRecordingPlaysBackAloneInStepWithNoSocketAndTheSam
     KeepSaveFolders(pair.Joiner);
     const bool created = pair.Start();
     const bool raced = created && pair.Race();
-    pair.StopBoth();
+    // Each ends in its own time, its recording and its count of network uses complete.
+    pair.StopBoth(kCloseMs);
     const std::string hostText = ReadProgramOutput(pair.HostOut), joinText = ReadProgramOutput(pair.JoinOut);
     ASSERT_TRUE(created) << hostText;
     ASSERT_TRUE(raced) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
@@ -228,7 +233,7 @@ TEST(LanRaceRunTest, EachCopysRecordingPlaysBackAloneInStepWithNoSocketAndTheSam
         const bool reported = WaitFor(out, "joylog: playback ", kRaceMs);
         // A few frames live past the log's end, then the stop.
         usleep(500 * 1000);
-        Stop(played);
+        Stop(played, kCloseMs);
         const std::string playedText = ReadProgramOutput(out);
         ASSERT_TRUE(reported) << playedText;
 

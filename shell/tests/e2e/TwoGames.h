@@ -1,8 +1,9 @@
 #pragma once
 // What the runs of two copies of the game side by side share: waiting on a
 // copy's output, stopping a copy, the files that hold a text, the boot race's
-// online pair and the figures a run prints, and the race report's places as a
-// copy printed them.
+// online pair and the figures a run prints, the race report's places and times
+// as a copy printed them, the copies' TCP sockets as the system lists them, and
+// the pieces of playing a copy's recording back alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,13 +66,14 @@ inline std::vector<std::string> FilesHolding(const std::string &folder, const st
     return found;
 }
 
-// Asks the copy to end, then ends it.
-inline void Stop(PlatformProcessId pid)
+// Asks the copy to end, then ends it (once the bound has passed: a copy that closes its race
+// unloads the track first, and prints its last figures after that).
+inline void Stop(PlatformProcessId pid, int boundMs = 5000)
 {
     if (pid <= 0) return;
     int code = -1;
     PlatformSignalProcess(pid, false);
-    if (!PlatformWaitProcess(pid, 5000, &code))
+    if (!PlatformWaitProcess(pid, boundMs * kSanitizerSlowdown, &code))
     {
         PlatformSignalProcess(pid, true);
         PlatformWaitProcess(pid, 2000, &code);
