@@ -414,6 +414,25 @@ TEST_F(LanDirectoryTest, TwoOpensAndOneCloseLeaveTheDirectoryRunning)
     EXPECT_EQ(LanDirectoryShared(), nullptr);
 }
 
+// Announces "HOSTA" from 127.0.0.2 and lists through the utility until the list shows it (3 s at
+// most), each list taken kept when asked; the last list's line count (-1 when nothing was sent).
+static int AnnounceAndListUntilHeard(GmUtil *g, const char *gameId, char *out, int size,
+                                     std::vector<int> *lineCounts = nullptr, std::vector<std::string> *lists = nullptr)
+{
+    LanTestSender sender;
+    if (!sender.Open(0x7F000002u) || !sender.Send(LanTestRecord(gameId, "HOSTA", "9900|2", "TCP:~1:9900", 30, 3)))
+        return -1;
+    int lines = 0;
+    for (int waited = 0; waited < 3000 && lines == 0; waited += 20)
+    {
+        PlatformSleep(20);
+        lines = GmUtilLanList(g, gameId, out, size);
+        if (lineCounts != nullptr) lineCounts->push_back(lines);
+        if (lists != nullptr) lists->push_back(out);
+    }
+    return lines;
+}
+
 TEST_F(LanDirectoryTest, TheGameConnectionUtilityListsAndLooksUpThroughItsOwnDirectory)
 {
     GmUtil *g = GmUtilCreate();
@@ -423,15 +442,7 @@ TEST_F(LanDirectoryTest, TheGameConnectionUtilityListsAndLooksUpThroughItsOwnDir
     EXPECT_EQ(GmUtilLanList(g, GameId.c_str(), out, sizeof(out)), 0);
     ASSERT_NE(g->LanLookup, nullptr);
     EXPECT_GE(g->LanLookup->Entries, GMUTIL_LAN_ENTRIES);
-    LanTestSender sender;
-    ASSERT_TRUE(sender.Open(0x7F000002u));
-    ASSERT_TRUE(sender.Send(LanTestRecord(GameId.c_str(), "HOSTA", "9900|2", "TCP:~1:9900", 30, 3)));
-    int lines = 0;
-    for (int waited = 0; waited < 3000 && lines == 0; waited += 20)
-    {
-        PlatformSleep(20);
-        lines = GmUtilLanList(g, GameId.c_str(), out, sizeof(out));
-    }
+    const int lines = AnnounceAndListUntilHeard(g, GameId.c_str(), out, (int)sizeof(out));
     EXPECT_EQ(lines, 1);
     EXPECT_STREQ(out, "HOSTA\t9900|2\tTCP:127.0.0.2:9900\n");
     EXPECT_EQ(GmUtilLanLookup(g, GameId.c_str(), "hosta"), 0x7F000002u);
@@ -455,17 +466,7 @@ TEST_F(LanDirectoryTest, TheUtilitysListAndLookUpPlayBackAsRecordedWithoutADirec
     EXPECT_EQ(GmUtilLanList(g, GameId.c_str(), out, sizeof(out)), 0);
     recordedLists.push_back(out);
     recordedLines.push_back(0);
-    LanTestSender sender;
-    ASSERT_TRUE(sender.Open(0x7F000002u));
-    ASSERT_TRUE(sender.Send(LanTestRecord(GameId.c_str(), "HOSTA", "9900|2", "TCP:~1:9900", 30, 3)));
-    int lines = 0;
-    for (int waited = 0; waited < 3000 && lines == 0; waited += 20)
-    {
-        PlatformSleep(20);
-        lines = GmUtilLanList(g, GameId.c_str(), out, sizeof(out));
-        recordedLists.push_back(out);
-        recordedLines.push_back(lines);
-    }
+    const int lines = AnnounceAndListUntilHeard(g, GameId.c_str(), out, (int)sizeof(out), &recordedLines, &recordedLists);
     ASSERT_EQ(lines, 1);
     const uint32_t address = GmUtilLanLookup(g, GameId.c_str(), "HOSTA");
     EXPECT_EQ(address, 0x7F000002u);

@@ -215,17 +215,13 @@ TEST(LanRaceRunTest, EachCopysRecordingPlaysBackAloneInStepWithNoSocketAndTheSam
         SCOPED_TRACE(host ? "the host's recording" : "the joiner's recording");
         const ProgramRunner &r = host ? pair.Host : pair.Joiner;
         const std::string &recorded = host ? hostText : joinText;
-        const std::string log = ReadProgramOutput(r.Data + "/CaptureJoylog.jlg");
-        const LogCounts counts = CountLogValues(log);
-        // The lobby's and the race's traffic went through the log, and the recorded run used the network.
-        EXPECT_GT(counts.Network, 100) << recorded;
-        EXPECT_GT(SocketUses(recorded), 0) << recorded;
-        const std::vector<std::string> table = LinesStarting(recorded, "RACE REPORT: place ");
+        // The lobby's and the race's traffic went through the log.
+        LogCounts counts;
+        const std::vector<std::string> table = CheckRecording(r, recorded, &counts);
         ASSERT_EQ(table.size(), 2u) << recorded;
 
         // Alone, from the recording, with the save folders as they began.
-        std::filesystem::rename(r.Data + "/CaptureJoylog.jlg", r.Data + "/ReplayJoylog.jlg");
-        RestoreSaveFolders(r);
+        ReadyPlayback(r);
         std::filesystem::remove(pair.DriveScript(host));
         const std::string out = r.Base + "/replay.txt";
         const PlatformProcessId played = pair.StartCopy(host, out);
@@ -237,12 +233,7 @@ TEST(LanRaceRunTest, EachCopysRecordingPlaysBackAloneInStepWithNoSocketAndTheSam
         const std::string playedText = ReadProgramOutput(out);
         ASSERT_TRUE(reported) << playedText;
 
-        const std::string report =
-            "joylog: playback in step: " + std::to_string(counts.Values) + " values, to the end of the log";
-        EXPECT_NE(playedText.find(report), std::string::npos) << "expected \"" << report << "\"\n" << playedText;
-        EXPECT_EQ(playedText.find("departed"), std::string::npos) << playedText;
-        EXPECT_EQ(SocketUses(playedText), 0) << playedText;
-        EXPECT_EQ(LinesStarting(playedText, "RACE REPORT: place "), table) << playedText;
+        ExpectPlayedInStep(playedText, counts, table);
         EXPECT_EQ(OwnPlace(playedText), OwnPlace(recorded));
         EXPECT_FALSE(std::filesystem::exists(r.Data + "/CaptureJoylog.jlg")) << "a played-back run records nothing";
     }

@@ -63,19 +63,14 @@ TEST(OnlineRaceReplayRunTest, EachGamesRecordingPlaysBackAloneInStepWithNoSocket
         SCOPED_TRACE(host ? "the host's recording" : "the client's recording");
         const ProgramRunner &r = host ? hostGame : clientGame;
         const std::string &recorded = host ? hostText : clientText;
-        const std::string log = ReadProgramOutput(r.Data + "/CaptureJoylog.jlg");
-        const LogCounts counts = CountLogValues(log);
-        // The race's traffic went through the log, and the recorded run used the network.
-        EXPECT_GT(counts.Network, 100) << recorded;
-        EXPECT_GT(SocketUses(recorded), 0) << recorded;
-        const std::vector<std::string> table = LinesStarting(recorded, "RACE REPORT: place ");
+        LogCounts counts;
+        const std::vector<std::string> table = CheckRecording(r, recorded, &counts);
         ASSERT_EQ(table.size(), 2u) << recorded;
         const std::string drive = ReadProgramOutput(r.Base + "/drive.inputscript");
         ASSERT_FALSE(drive.empty());
 
         // Alone, from the recording, with the save folders as they began.
-        fs::rename(r.Data + "/CaptureJoylog.jlg", r.Data + "/ReplayJoylog.jlg");
-        RestoreSaveFolders(r);
+        ReadyPlayback(r);
         fs::remove(r.Base + "/drive.inputscript");
         const std::string out = r.Base + "/replay.txt";
         int code = -1;
@@ -84,12 +79,7 @@ TEST(OnlineRaceReplayRunTest, EachGamesRecordingPlaysBackAloneInStepWithNoSocket
         ASSERT_TRUE(ended) << played;
         EXPECT_EQ(code, 0) << played;
 
-        const std::string report =
-            "joylog: playback in step: " + std::to_string(counts.Values) + " values, to the end of the log";
-        EXPECT_NE(played.find(report), std::string::npos) << "expected \"" << report << "\"\n" << played;
-        EXPECT_EQ(played.find("departed"), std::string::npos) << played;
-        EXPECT_EQ(SocketUses(played), 0) << played;
-        EXPECT_EQ(LinesStarting(played, "RACE REPORT: place "), table) << played;
+        ExpectPlayedInStep(played, counts, table);
         EXPECT_EQ(Comparable(played), Comparable(recorded));
         // The driver looked on at the same car in the same places: it would have driven as it did.
         EXPECT_EQ(ReadProgramOutput(r.Base + "/drive.inputscript"), drive);

@@ -378,4 +378,33 @@ inline std::string Comparable(const std::string &out)
     return kept;
 }
 
+// A copy's recording after its run: the counts of its log, and the result table the run printed.
+// The race's traffic went through the log, and the recorded run used the network.
+inline std::vector<std::string> CheckRecording(const ProgramRunner &r, const std::string &recorded, LogCounts *counts)
+{
+    *counts = CountLogValues(ReadProgramOutput(r.Data + "/CaptureJoylog.jlg"));
+    EXPECT_GT(counts->Network, 100) << recorded;
+    EXPECT_GT(SocketUses(recorded), 0) << recorded;
+    return LinesStarting(recorded, "RACE REPORT: place ");
+}
+
+// Makes the copy's recording the one it plays back, with its save folders as they began.
+inline void ReadyPlayback(const ProgramRunner &r)
+{
+    std::filesystem::rename(r.Data + "/CaptureJoylog.jlg", r.Data + "/ReplayJoylog.jlg");
+    RestoreSaveFolders(r);
+}
+
+// A played-back run kept in step with its recording to the log's end, used no socket, and printed
+// the recorded run's result table.
+inline void ExpectPlayedInStep(const std::string &played, const LogCounts &counts, const std::vector<std::string> &table)
+{
+    const std::string report =
+        "joylog: playback in step: " + std::to_string(counts.Values) + " values, to the end of the log";
+    EXPECT_NE(played.find(report), std::string::npos) << "expected \"" << report << "\"\n" << played;
+    EXPECT_EQ(played.find("departed"), std::string::npos) << played;
+    EXPECT_EQ(SocketUses(played), 0) << played;
+    EXPECT_EQ(LinesStarting(played, "RACE REPORT: place "), table) << played;
+}
+
 } // namespace two_games
