@@ -34,9 +34,10 @@ static int WorldCarIndex(const Car *car)
 }
 
 // The car a player view's streaming follows: its mover's car. The front end's car showroom mover
-// looks at the showroom, not at the track; left at the head of a view while the race is up (a race
-// entered through the online rooms loads under the front end), it streams around the view player's
-// car, so the track is streamed around the race's car from the race's start.
+// looks at the showroom, not at the track; left at the head of a view while the race loads and
+// starts (a race entered through the online rooms loads under the front end), it follows the view
+// player's car once there is one, and places nothing before (the loader's start place stands), so
+// the track is streamed around the race's start and car, never around the showroom camera.
 static const Car *StreamedCar(const eView *view, const CameraMover *m)
 {
     if (const Car *car = m->GetTargetCar()) return car;
@@ -59,13 +60,15 @@ void UpdateCameras()
         eView *view = eGetView(v);
         CameraMover *m = view->GetFirstMover();
         if (!view->Active || m == nullptr || view->GetCamera() == nullptr) continue;
+        const Car *followed = StreamedCar(view, m);
+        if (followed == nullptr && m->kind == CAMERA_MOVER_SELECT_CAR) continue;
         if (!cleared)
         {
             TheTrackStreamer.ClearStreamingPositions();
             cleared = true;
         }
         const int slot = v - 1;
-        const int car = WorldCarIndex(StreamedCar(view, m));
+        const int car = WorldCarIndex(followed);
         if (car >= 0)
             TheTrackStreamer.SetStreamingSource(slot, car);
         else

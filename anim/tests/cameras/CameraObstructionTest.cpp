@@ -115,9 +115,9 @@ TEST_F(CameraObstructionTest, PlayerViewsStreamAroundTheirCars)
     eGetView(2)->Active = 0;
 }
 
-// The front end's showroom mover left at the head of view 1 while the race is up (the online rooms
-// load the race under the front end) streams around the first player's car, not around the
-// showroom camera's place; before any player drives a car it streams around its camera as before.
+// The front end's showroom mover left at the head of view 1 while the race loads and starts (the
+// online rooms load the race under the front end) streams around the first player's car, never
+// around the showroom camera's place: before any player drives a car the loader's start stands.
 TEST_F(CameraObstructionTest, TheShowroomMoverLeftOnTheRaceStreamsAroundThePlayersCar)
 {
     delete Chase;
@@ -132,11 +132,13 @@ TEST_F(CameraObstructionTest, TheShowroomMoverLeftOnTheRaceStreamsAroundThePlaye
     ASSERT_EQ(eGetView(1)->GetFirstMover(), showroom);
     eGetView(1)->Active = 1;
 
-    // No player yet (the front end): the camera's own place.
+    // The track loads, its start placed; no player drives a car yet: the start stands.
+    TheTrackStreamer.SetStreamingPosition(0, bVector2(366.0f, 233.0f));
     UpdateCameras();
     EXPECT_EQ(TheTrackStreamer.Positions[0].Source, -1);
-    EXPECT_EQ(TheTrackStreamer.Positions[0].X, eGetView(1)->GetCamera()->position.x);
-    EXPECT_EQ(TheTrackStreamer.Positions[0].Y, eGetView(1)->GetCamera()->position.y);
+    EXPECT_EQ(TheTrackStreamer.Positions[0].Valid, 1);
+    EXPECT_EQ(TheTrackStreamer.Positions[0].X, 366.0f);
+    EXPECT_EQ(TheTrackStreamer.Positions[0].Y, 233.0f);
 
     // The race's first player drives its car: the streaming follows that car.
     Player *player = new Player(0, 0);
