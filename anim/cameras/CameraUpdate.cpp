@@ -5,6 +5,7 @@
 #include "base/WorldTime.h"
 #include "input/CameraShake.h"
 #include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
 #include "render/engine/eMatrices.h"
@@ -32,6 +33,20 @@ static int WorldCarIndex(const Car *car)
     return -1;
 }
 
+// The car a player view's streaming follows: its mover's car. The front end's car showroom mover
+// looks at the showroom, not at the track; left at the head of a view while the race loads and
+// starts (a race entered through the online rooms loads under the front end), it follows the view
+// player's car once there is one, and places nothing before (the loader's start place stands), so
+// the track is streamed around the race's start and car, never around the showroom camera.
+static const Car *StreamedCar(const eView *view, const CameraMover *m)
+{
+    if (const Car *car = m->GetTargetCar()) return car;
+    if (m->kind != CAMERA_MOVER_SELECT_CAR) return nullptr;
+    const int index = view->GetPlayer();
+    const Player *p = index >= 0 && index < PLAYER_MAX ? gPlayersByIndex[index] : nullptr;
+    return p != nullptr ? p->car : nullptr;
+}
+
 void UpdateCameras()
 {
     for (int i = 0; i < NUM_VIEWS; i++)
@@ -45,13 +60,15 @@ void UpdateCameras()
         eView *view = eGetView(v);
         CameraMover *m = view->GetFirstMover();
         if (!view->Active || m == nullptr || view->GetCamera() == nullptr) continue;
+        const Car *followed = StreamedCar(view, m);
+        if (followed == nullptr && m->kind == CAMERA_MOVER_SELECT_CAR) continue;
         if (!cleared)
         {
             TheTrackStreamer.ClearStreamingPositions();
             cleared = true;
         }
         const int slot = v - 1;
-        const int car = WorldCarIndex(m->GetTargetCar());
+        const int car = WorldCarIndex(followed);
         if (car >= 0)
             TheTrackStreamer.SetStreamingSource(slot, car);
         else

@@ -104,18 +104,38 @@ static LanDirectory *LookupDirectory(GmUtil *gmutil)
     return gmutil->LanLookup;
 }
 
+// What the LAN directory heard is outside data: the address and the list pass through the record
+// links (the directory itself runs unrecorded), and a played-back run opens no directory (no
+// socket) and reads them from the recording.
 uint32_t GmUtilLanLookup(GmUtil *gmutil, const char *gameId, const char *name)
 {
-    LanDirectory *d = LookupDirectory(gmutil);
-    return d != nullptr ? LanDirectoryLookup(d, gameId, name, nullptr, 0) : 0;
+    uint32_t address = 0;
+    if (!NetRecordPlayback())
+    {
+        NetUnrecorded unrecorded;
+        LanDirectory *d = LookupDirectory(gmutil);
+        address = d != nullptr ? LanDirectoryLookup(d, gameId, name, nullptr, 0) : 0;
+    }
+    return NetRecordValue(address);
 }
 
 int GmUtilLanList(GmUtil *gmutil, const char *gameId, char *destination, int capacity)
 {
     if (destination == nullptr || capacity < LAN_MIN_LIST_CAPACITY) return -1;
     destination[0] = 0;
-    LanDirectory *d = LookupDirectory(gmutil);
-    return d != nullptr ? LanDirectoryList(d, gameId, "", destination, capacity, false) : 0;
+    int lines = 0, length = 0;
+    if (!NetRecordPlayback())
+    {
+        NetUnrecorded unrecorded;
+        LanDirectory *d = LookupDirectory(gmutil);
+        lines = d != nullptr ? LanDirectoryList(d, gameId, "", destination, capacity, false) : 0;
+        length = lines > 0 ? (int)strnlen(destination, (size_t)capacity - 1) : 0;
+    }
+    lines = (int)NetRecordValue((uint32_t)lines);
+    // The text up to its end (a played-back length past the buffer is cut to it).
+    length = NetRecordBytes(length, destination, capacity - 1);
+    destination[length > 0 ? length : 0] = 0;
+    return lines;
 }
 
 CommTransport *GmUtilPoll(GmUtil *gmutil)

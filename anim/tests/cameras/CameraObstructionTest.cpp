@@ -3,6 +3,7 @@
 // per-frame update that streams the track around the players' cars.
 #include "anim/tests/cameras/CameraTestSupport.h"
 
+#include "race/coordinator/Player.h"
 #include "render/engine/eMatrices.h"
 #include "world/CameraNotices.h"
 #include "world/sections/TrackStreamer.h"
@@ -112,6 +113,48 @@ TEST_F(CameraObstructionTest, PlayerViewsStreamAroundTheirCars)
     EXPECT_EQ(TheTrackStreamer.Positions[1].X, eGetView(2)->GetCamera()->position.x);
     eGetView(1)->Active = 0;
     eGetView(2)->Active = 0;
+}
+
+// The front end's showroom mover left at the head of view 1 while the race loads and starts (the
+// online rooms load the race under the front end) streams around the first player's car, never
+// around the showroom camera's place: before any player drives a car the loader's start stands.
+TEST_F(CameraObstructionTest, TheShowroomMoverLeftOnTheRaceStreamsAroundThePlayersCar)
+{
+    delete Chase;
+    Chase = nullptr;
+    Own->Body.position = bVector3(370.0f, 240.0f, 0.5f);
+    GetWorld()->RebuildCarArray();
+    int ownIndex = -1;
+    for (int i = 0; i < GetWorld()->CarCount; i++)
+        if (GetWorld()->Cars[i] == Own) ownIndex = i;
+    ASSERT_GE(ownIndex, 0);
+    SelectCarCameraMover *showroom = new SelectCarCameraMover(1);
+    ASSERT_EQ(eGetView(1)->GetFirstMover(), showroom);
+    eGetView(1)->Active = 1;
+
+    // The track loads, its start placed; no player drives a car yet: the start stands.
+    TheTrackStreamer.SetStreamingPosition(0, bVector2(366.0f, 233.0f));
+    UpdateCameras();
+    EXPECT_EQ(TheTrackStreamer.Positions[0].Source, -1);
+    EXPECT_EQ(TheTrackStreamer.Positions[0].Valid, 1);
+    EXPECT_EQ(TheTrackStreamer.Positions[0].X, 366.0f);
+    EXPECT_EQ(TheTrackStreamer.Positions[0].Y, 233.0f);
+
+    // The race's first player drives its car: the streaming follows that car.
+    Player *player = new Player(0, 0);
+    player->AttachCar(Own);
+    UpdateCameras();
+    EXPECT_EQ(TheTrackStreamer.Positions[0].Source, ownIndex);
+    EXPECT_EQ(eGetView(1)->GetFirstMover(), showroom) << "the mover itself is left as it was";
+
+    // Another mover that follows no car still streams around its camera.
+    OrbitCarCameraMover *orbit = new OrbitCarCameraMover(1, nullptr, 1);
+    UpdateCameras();
+    EXPECT_EQ(TheTrackStreamer.Positions[0].Source, -1);
+    EXPECT_EQ(TheTrackStreamer.Positions[0].X, eGetView(1)->GetCamera()->position.x);
+    delete orbit;
+    delete player;
+    eGetView(1)->Active = 0;
 }
 
 // The first player's camera, once its mover has run, is handed to the world's near-camera

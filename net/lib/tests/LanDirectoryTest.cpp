@@ -7,6 +7,9 @@
 #include "net/lib/LanDirectory.h"
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetLibrary.h"
+#include "net/lib/NetRecordLinks.h"
+#include "MemoryTape.h"
+#include "platform/Socket.h"
 #include "platform/Thread.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 static std::atomic<uint32_t> sFakeNow;
@@ -410,6 +414,25 @@ TEST_F(LanDirectoryTest, TwoOpensAndOneCloseLeaveTheDirectoryRunning)
     EXPECT_EQ(LanDirectoryShared(), nullptr);
 }
 
+// Announces "HOSTA" from 127.0.0.2 and lists through the utility until the list shows it (3 s at
+// most), each list taken kept when asked; the last list's line count (-1 when nothing was sent).
+static int AnnounceAndListUntilHeard(GmUtil *g, const char *gameId, char *out, int size,
+                                     std::vector<int> *lineCounts = nullptr, std::vector<std::string> *lists = nullptr)
+{
+    LanTestSender sender;
+    if (!sender.Open(0x7F000002u) || !sender.Send(LanTestRecord(gameId, "HOSTA", "9900|2", "TCP:~1:9900", 30, 3)))
+        return -1;
+    int lines = 0;
+    for (int waited = 0; waited < 3000 && lines == 0; waited += 20)
+    {
+        PlatformSleep(20);
+        lines = GmUtilLanList(g, gameId, out, size);
+        if (lineCounts != nullptr) lineCounts->push_back(lines);
+        if (lists != nullptr) lists->push_back(out);
+    }
+    return lines;
+}
+
 TEST_F(LanDirectoryTest, TheGameConnectionUtilityListsAndLooksUpThroughItsOwnDirectory)
 {
     GmUtil *g = GmUtilCreate();
@@ -419,15 +442,7 @@ TEST_F(LanDirectoryTest, TheGameConnectionUtilityListsAndLooksUpThroughItsOwnDir
     EXPECT_EQ(GmUtilLanList(g, GameId.c_str(), out, sizeof(out)), 0);
     ASSERT_NE(g->LanLookup, nullptr);
     EXPECT_GE(g->LanLookup->Entries, GMUTIL_LAN_ENTRIES);
-    LanTestSender sender;
-    ASSERT_TRUE(sender.Open(0x7F000002u));
-    ASSERT_TRUE(sender.Send(LanTestRecord(GameId.c_str(), "HOSTA", "9900|2", "TCP:~1:9900", 30, 3)));
-    int lines = 0;
-    for (int waited = 0; waited < 3000 && lines == 0; waited += 20)
-    {
-        PlatformSleep(20);
-        lines = GmUtilLanList(g, GameId.c_str(), out, sizeof(out));
-    }
+    const int lines = AnnounceAndListUntilHeard(g, GameId.c_str(), out, (int)sizeof(out));
     EXPECT_EQ(lines, 1);
     EXPECT_STREQ(out, "HOSTA\t9900|2\tTCP:127.0.0.2:9900\n");
     EXPECT_EQ(GmUtilLanLookup(g, GameId.c_str(), "hosta"), 0x7F000002u);
@@ -436,6 +451,43 @@ TEST_F(LanDirectoryTest, TheGameConnectionUtilityListsAndLooksUpThroughItsOwnDir
     EXPECT_EQ(g->LanLookup, nullptr);
     EXPECT_EQ(LanDirectoryShared(), nullptr);
     GmUtilDestroy(g);
+}
+
+// What the directory heard is recorded: the list and the looked-up address play back as they came,
+// with no directory (no socket) opened on playback.
+TEST_F(LanDirectoryTest, TheUtilitysListAndLookUpPlayBackAsRecordedWithoutADirectory)
+{
+    MemoryTapeRecord();
+    GmUtil *g = GmUtilCreate();
+    ASSERT_NE(g, nullptr);
+    char out[256];
+    std::vector<std::string> recordedLists;
+    std::vector<int> recordedLines;
+    EXPECT_EQ(GmUtilLanList(g, GameId.c_str(), out, sizeof(out)), 0);
+    recordedLists.push_back(out);
+    recordedLines.push_back(0);
+    const int lines = AnnounceAndListUntilHeard(g, GameId.c_str(), out, (int)sizeof(out), &recordedLines, &recordedLists);
+    ASSERT_EQ(lines, 1);
+    const uint32_t address = GmUtilLanLookup(g, GameId.c_str(), "HOSTA");
+    EXPECT_EQ(address, 0x7F000002u);
+    GmUtilDestroy(g);
+
+    MemoryTapePlay();
+    const int socketsBefore = PlatformSocketUses();
+    g = GmUtilCreate();
+    ASSERT_NE(g, nullptr);
+    for (size_t i = 0; i < recordedLists.size(); i++)
+    {
+        std::memset(out, '#', sizeof(out));
+        EXPECT_EQ(GmUtilLanList(g, GameId.c_str(), out, sizeof(out)), recordedLines[i]) << i;
+        EXPECT_EQ(std::string(out), recordedLists[i]) << i;
+    }
+    EXPECT_EQ(GmUtilLanLookup(g, GameId.c_str(), "HOSTA"), address);
+    EXPECT_EQ(g->LanLookup, nullptr) << "no directory opened on playback";
+    EXPECT_EQ(PlatformSocketUses(), socketsBefore);
+    EXPECT_EQ(gMemoryTape.Read, gMemoryTape.Values.size());
+    GmUtilDestroy(g);
+    NetResetRecordLinks();
 }
 
 TEST(LanNameCompare, FoldsOnlyAsciiLetters)

@@ -42,25 +42,6 @@ const bool kRaceStillBlocked = true;
 // Where each game finds the server's authority, from its data folder.
 const char kAuthorityInData[] = "NET/LobbyCA.pem";
 
-// Established TCP connections with an end on the port (both ends of a connection on this machine
-// count), from the system's table of IPv4 connections.
-int EstablishedOnPort(uint16_t port)
-{
-    std::ifstream in("/proc/net/tcp");
-    std::string line;
-    std::getline(in, line); // the heading
-    int count = 0;
-    while (std::getline(in, line))
-    {
-        unsigned slot = 0, localAddress = 0, localPort = 0, remoteAddress = 0, remotePort = 0, state = 0;
-        if (std::sscanf(line.c_str(), " %u: %x:%x %x:%x %x", &slot, &localAddress, &localPort, &remoteAddress,
-                        &remotePort, &state) != 6)
-            continue;
-        if (state == 1 && (localPort == port || remotePort == port)) count++;
-    }
-    return count;
-}
-
 // Waits until no established connection has an end on the port.
 bool WaitUntilClosed(uint16_t port, int boundMs)
 {
@@ -132,21 +113,6 @@ bool PrepareGame(ProgramRunner &game, const char *tag, const std::string &server
     if (failed) return false;
     WriteLobbySettings(game.Base, redirector, kAuthorityInData);
     return true;
-}
-
-// A race time as the report prints it ("M:SS.hh"), in seconds.
-double Seconds(const std::string &time)
-{
-    const size_t colon = time.find(':');
-    if (colon == std::string::npos) return std::atof(time.c_str());
-    return 60.0 * std::atof(time.substr(0, colon).c_str()) + std::atof(time.c_str() + colon + 1);
-}
-
-const Place *PlaceNamed(const std::vector<Place> &places, const std::string &name)
-{
-    for (const Place &p : places)
-        if (p.Name == name) return &p;
-    return nullptr;
 }
 
 TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOverToOneRace)

@@ -32,56 +32,6 @@ std::vector<std::string> Common()
             "VX_VIRTUAL_CLOCK=0", "VX_EXIT_AFTER_FRAMES=12000", OnlinePortSetting()};
 }
 
-// Waits for a game to end (killed past the bound); whether it ended, with its exit code.
-bool WaitForGame(PlatformProcessId pid, int boundMs, int *code)
-{
-    *code = -1;
-    if (pid <= 0) return false;
-    if (PlatformWaitProcess(pid, boundMs, code)) return true;
-    PlatformSignalProcess(pid, true);
-    PlatformWaitProcess(pid, 2000, code);
-    return false;
-}
-
-// A copy's save folders (settings and saves) as they are now, kept beside them to be put back.
-void KeepSaveFolders(const ProgramRunner &r)
-{
-    for (const char *name : {"config", "home"})
-    {
-        const fs::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
-        fs::create_directories(folder);
-        fs::copy(folder, kept, fs::copy_options::recursive);
-    }
-}
-
-void RestoreSaveFolders(const ProgramRunner &r)
-{
-    for (const char *name : {"config", "home"})
-    {
-        const fs::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
-        fs::remove_all(folder);
-        fs::copy(kept, folder, fs::copy_options::recursive);
-    }
-}
-
-// The number a run printed for its uses of the network (sockets, lookups), or -1 when it printed none.
-int SocketUses(const std::string &out)
-{
-    const std::string head = "NET: socket uses ";
-    const size_t at = out.find(head);
-    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + head.size());
-}
-
-// The output without the joylog's lines and the count of network uses, which a played-back run
-// prints in its own way.
-std::string Comparable(const std::string &out)
-{
-    std::string kept;
-    for (const std::string &line : LinesStarting(WithoutJoylogReport(out), ""))
-        if (line.rfind("NET: socket uses ", 0) != 0) kept += line + "\n";
-    return kept;
-}
-
 TEST(OnlineRaceReplayRunTest, EachGamesRecordingPlaysBackAloneInStepWithNoSocketAndPrintsTheSameResultTable)
 {
     ProgramRunner hostGame, clientGame;
@@ -113,19 +63,14 @@ TEST(OnlineRaceReplayRunTest, EachGamesRecordingPlaysBackAloneInStepWithNoSocket
         SCOPED_TRACE(host ? "the host's recording" : "the client's recording");
         const ProgramRunner &r = host ? hostGame : clientGame;
         const std::string &recorded = host ? hostText : clientText;
-        const std::string log = ReadProgramOutput(r.Data + "/CaptureJoylog.jlg");
-        const LogCounts counts = CountLogValues(log);
-        // The race's traffic went through the log, and the recorded run used the network.
-        EXPECT_GT(counts.Network, 100) << recorded;
-        EXPECT_GT(SocketUses(recorded), 0) << recorded;
-        const std::vector<std::string> table = LinesStarting(recorded, "RACE REPORT: place ");
+        LogCounts counts;
+        const std::vector<std::string> table = CheckRecording(r, recorded, &counts);
         ASSERT_EQ(table.size(), 2u) << recorded;
         const std::string drive = ReadProgramOutput(r.Base + "/drive.inputscript");
         ASSERT_FALSE(drive.empty());
 
         // Alone, from the recording, with the save folders as they began.
-        fs::rename(r.Data + "/CaptureJoylog.jlg", r.Data + "/ReplayJoylog.jlg");
-        RestoreSaveFolders(r);
+        ReadyPlayback(r);
         fs::remove(r.Base + "/drive.inputscript");
         const std::string out = r.Base + "/replay.txt";
         int code = -1;
@@ -134,12 +79,7 @@ TEST(OnlineRaceReplayRunTest, EachGamesRecordingPlaysBackAloneInStepWithNoSocket
         ASSERT_TRUE(ended) << played;
         EXPECT_EQ(code, 0) << played;
 
-        const std::string report =
-            "joylog: playback in step: " + std::to_string(counts.Values) + " values, to the end of the log";
-        EXPECT_NE(played.find(report), std::string::npos) << "expected \"" << report << "\"\n" << played;
-        EXPECT_EQ(played.find("departed"), std::string::npos) << played;
-        EXPECT_EQ(SocketUses(played), 0) << played;
-        EXPECT_EQ(LinesStarting(played, "RACE REPORT: place "), table) << played;
+        ExpectPlayedInStep(played, counts, table);
         EXPECT_EQ(Comparable(played), Comparable(recorded));
         // The driver looked on at the same car in the same places: it would have driven as it did.
         EXPECT_EQ(ReadProgramOutput(r.Base + "/drive.inputscript"), drive);

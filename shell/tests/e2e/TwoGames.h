@@ -1,16 +1,20 @@
 #pragma once
 // What the runs of two copies of the game side by side share: waiting on a
 // copy's output, stopping a copy, the files that hold a text, the boot race's
-// online pair and the figures a run prints, and the race report's places as a
-// copy printed them.
+// online pair and the figures a run prints, the race report's places and times
+// as a copy printed them, the copies' TCP sockets as the system lists them, and
+// the pieces of playing a copy's recording back alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -19,6 +23,7 @@
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/JoylogRecords.h"
 
 #include <unistd.h>
 
@@ -27,12 +32,15 @@ namespace two_games
 
 using Clock = std::chrono::steady_clock;
 
-// Waits until the output holds the text (false after the bound); the time it was first seen.
-inline bool WaitFor(const std::string &path, const std::string &text, int boundMs, Clock::time_point *seen = nullptr)
+// Waits until the output holds the text (false after the bound); the time it was first seen. The
+// step, when given, runs before each look.
+inline bool WaitFor(const std::string &path, const std::string &text, int boundMs, Clock::time_point *seen = nullptr,
+                    const std::function<void()> &step = nullptr)
 {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(boundMs * kSanitizerSlowdown);
     while (Clock::now() < end)
     {
+        if (step) step();
         if (ReadProgramOutput(path).find(text) != std::string::npos)
         {
             if (seen != nullptr) *seen = Clock::now();
@@ -58,13 +66,14 @@ inline std::vector<std::string> FilesHolding(const std::string &folder, const st
     return found;
 }
 
-// Asks the copy to end, then ends it.
-inline void Stop(PlatformProcessId pid)
+// Asks the copy to end, then ends it (once the bound has passed: a copy that closes its race
+// unloads the track first, and prints its last figures after that).
+inline void Stop(PlatformProcessId pid, int boundMs = 5000)
 {
     if (pid <= 0) return;
     int code = -1;
     PlatformSignalProcess(pid, false);
-    if (!PlatformWaitProcess(pid, 5000, &code))
+    if (!PlatformWaitProcess(pid, boundMs * kSanitizerSlowdown, &code))
     {
         PlatformSignalProcess(pid, true);
         PlatformWaitProcess(pid, 2000, &code);
@@ -196,6 +205,206 @@ inline int OwnPlace(const std::string &out)
     const std::string head = "RACE REPORT: own car place ";
     const size_t at = out.find(head);
     return at != std::string::npos ? std::atoi(out.c_str() + at + head.size()) : -1;
+}
+
+// The place of the racer of that name as a report printed it (null when none).
+inline const Place *PlaceNamed(const std::vector<Place> &places, const std::string &name)
+{
+    for (const Place &p : places)
+        if (p.Name == name) return &p;
+    return nullptr;
+}
+
+// A race time as the report prints it ("M:SS.hh"), in seconds.
+inline double Seconds(const std::string &time)
+{
+    const size_t colon = time.find(':');
+    if (colon == std::string::npos) return std::atof(time.c_str());
+    return 60.0 * std::atof(time.substr(0, colon).c_str()) + std::atof(time.c_str() + colon + 1);
+}
+
+// A TCP connection or listener of this machine from the system's tables of sockets: the local
+// and remote ends (an IPv4 address in host order, 0 for an IPv6 one), the table's state (1
+// established, 10 listening) and the socket's inode, which names it in its owner's descriptors.
+struct TcpSocket
+{
+    uint32_t LocalAddress = 0, RemoteAddress = 0;
+    uint16_t LocalPort = 0, RemotePort = 0;
+    int State = 0;
+    unsigned long Inode = 0;
+    bool Ipv6 = false;
+};
+
+// An address and port as the tables print them ("0100007F:2694"); the address's bytes as they lie
+// in memory, printed as a little-endian word.
+inline bool ReadTcpEnd(const std::string &text, uint32_t *address, uint16_t *port)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    *port = (uint16_t)std::strtoul(text.c_str() + colon + 1, nullptr, 16);
+    *address = 0;
+    if (colon != 8) return true;
+    const uint32_t a = (uint32_t)std::strtoul(text.substr(0, 8).c_str(), nullptr, 16);
+    *address = ((a & 0xFFu) << 24) | ((a & 0xFF00u) << 8) | ((a >> 8) & 0xFF00u) | (a >> 24);
+    return true;
+}
+
+inline std::vector<TcpSocket> TcpSockets()
+{
+    std::vector<TcpSocket> sockets;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"})
+    {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line))
+        {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+                continue;
+            TcpSocket s;
+            if (!ReadTcpEnd(local, &s.LocalAddress, &s.LocalPort) || !ReadTcpEnd(remote, &s.RemoteAddress, &s.RemotePort))
+                continue;
+            s.State = (int)std::strtol(state.c_str(), nullptr, 16);
+            s.Inode = std::strtoul(inode.c_str(), nullptr, 10);
+            s.Ipv6 = std::strcmp(table, "/proc/net/tcp6") == 0;
+            sockets.push_back(s);
+        }
+    }
+    return sockets;
+}
+
+// The inodes of the sockets a process holds open, from its descriptors.
+inline std::vector<unsigned long> SocketInodesOf(PlatformProcessId pid)
+{
+    std::vector<unsigned long> inodes;
+    std::error_code failed;
+    const std::string folder = "/proc/" + std::to_string((long)pid) + "/fd";
+    for (const auto &entry : std::filesystem::directory_iterator(folder, failed))
+    {
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        if (!failed && target.compare(0, 8, "socket:[") == 0) inodes.push_back(std::strtoul(target.c_str() + 8, nullptr, 10));
+    }
+    return inodes;
+}
+
+// What two copies' TCP sockets were seen doing while a run was watched: every listener either
+// copy held, and every connection the second copy held, each seen once.
+struct TcpWatch
+{
+    std::vector<TcpSocket> Listeners, SecondLinks;
+
+    static bool Holds(const std::vector<unsigned long> &inodes, unsigned long inode)
+    {
+        return std::find(inodes.begin(), inodes.end(), inode) != inodes.end();
+    }
+    static void Keep(std::vector<TcpSocket> &seen, const TcpSocket &s)
+    {
+        for (const TcpSocket &k : seen)
+            if (k.Inode == s.Inode) return;
+        seen.push_back(s);
+    }
+    void Look(PlatformProcessId first, PlatformProcessId second)
+    {
+        const std::vector<unsigned long> a = first > 0 ? SocketInodesOf(first) : std::vector<unsigned long>();
+        const std::vector<unsigned long> b = second > 0 ? SocketInodesOf(second) : std::vector<unsigned long>();
+        for (const TcpSocket &s : TcpSockets())
+        {
+            if (s.Inode == 0) continue;
+            if (s.State == 10 && (Holds(a, s.Inode) || Holds(b, s.Inode))) Keep(Listeners, s);
+            if (s.State == 1 && Holds(b, s.Inode)) Keep(SecondLinks, s);
+        }
+    }
+};
+
+// Established TCP connections with an end on the port (both ends of a connection on this machine
+// count).
+inline int EstablishedOnPort(uint16_t port)
+{
+    int count = 0;
+    for (const TcpSocket &s : TcpSockets())
+        if (!s.Ipv6 && s.State == 1 && (s.LocalPort == port || s.RemotePort == port)) count++;
+    return count;
+}
+
+// Waits for a game to end (killed past the bound); whether it ended, with its exit code.
+inline bool WaitForGame(PlatformProcessId pid, int boundMs, int *code)
+{
+    *code = -1;
+    if (pid <= 0) return false;
+    if (PlatformWaitProcess(pid, boundMs, code)) return true;
+    PlatformSignalProcess(pid, true);
+    PlatformWaitProcess(pid, 2000, code);
+    return false;
+}
+
+// A copy's save folders (settings and saves) as they are now, kept beside them to be put back.
+inline void KeepSaveFolders(const ProgramRunner &r)
+{
+    for (const char *name : {"config", "home"})
+    {
+        const std::filesystem::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy(folder, kept, std::filesystem::copy_options::recursive);
+    }
+}
+
+inline void RestoreSaveFolders(const ProgramRunner &r)
+{
+    for (const char *name : {"config", "home"})
+    {
+        const std::filesystem::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(kept, folder, std::filesystem::copy_options::recursive);
+    }
+}
+
+// The number a run printed for its uses of the network (sockets, lookups), or -1 when it printed none.
+inline int SocketUses(const std::string &out)
+{
+    const std::string head = "NET: socket uses ";
+    const size_t at = out.find(head);
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + head.size());
+}
+
+// The output without the joylog's lines and the count of network uses, which a played-back run
+// prints in its own way.
+inline std::string Comparable(const std::string &out)
+{
+    std::string kept;
+    for (const std::string &line : LinesStarting(WithoutJoylogReport(out), ""))
+        if (line.rfind("NET: socket uses ", 0) != 0) kept += line + "\n";
+    return kept;
+}
+
+// A copy's recording after its run: the counts of its log, and the result table the run printed.
+// The race's traffic went through the log, and the recorded run used the network.
+inline std::vector<std::string> CheckRecording(const ProgramRunner &r, const std::string &recorded, LogCounts *counts)
+{
+    *counts = CountLogValues(ReadProgramOutput(r.Data + "/CaptureJoylog.jlg"));
+    EXPECT_GT(counts->Network, 100) << recorded;
+    EXPECT_GT(SocketUses(recorded), 0) << recorded;
+    return LinesStarting(recorded, "RACE REPORT: place ");
+}
+
+// Makes the copy's recording the one it plays back, with its save folders as they began.
+inline void ReadyPlayback(const ProgramRunner &r)
+{
+    std::filesystem::rename(r.Data + "/CaptureJoylog.jlg", r.Data + "/ReplayJoylog.jlg");
+    RestoreSaveFolders(r);
+}
+
+// A played-back run kept in step with its recording to the log's end, used no socket, and printed
+// the recorded run's result table.
+inline void ExpectPlayedInStep(const std::string &played, const LogCounts &counts, const std::vector<std::string> &table)
+{
+    const std::string report =
+        "joylog: playback in step: " + std::to_string(counts.Values) + " values, to the end of the log";
+    EXPECT_NE(played.find(report), std::string::npos) << "expected \"" << report << "\"\n" << played;
+    EXPECT_EQ(played.find("departed"), std::string::npos) << played;
+    EXPECT_EQ(SocketUses(played), 0) << played;
+    EXPECT_EQ(LinesStarting(played, "RACE REPORT: place "), table) << played;
 }
 
 } // namespace two_games

@@ -76,6 +76,28 @@ TEST_F(HudPosition, TheRaceClockStandsForThreeSecondsAfterALap)
     EXPECT_EQ(Text(Object("RaceTime")), " 1:03.00");
 }
 
+// The lap read-out counts the laps of the race being run, not the race settings it was set up
+// from (an online race takes its laps from the game's room, a quick race's settings may say more).
+TEST_F(HudPosition, TheLapCountIsTheRunningRacesNotTheSettings)
+{
+    MakeRacers(0);
+    const struct
+    {
+        int Settings, Race;
+        const char *Shown;
+    } cases[] = {{3, 2, "/ 2"}, {2, 3, "/ 3"}, {1, 5, "/ 5"}};
+    for (const auto &c : cases)
+    {
+        TheRaceParameters.LapCount = c.Settings;
+        TheRace->LapCount = c.Race;
+        FEngHUD hud(HudTestPackage::kName, 0);
+        hud.SetFeatures(P1, 1u << 10, 0);
+        At(0.0f);
+        hud.Update(P1, Car1);
+        EXPECT_EQ(Text(Object("NumberLaps")), c.Shown) << c.Settings << " in the settings";
+    }
+}
+
 TEST_F(HudPosition, LapClockBestLapAndLapTitle)
 {
     MakeRacers(0);
