@@ -11,8 +11,10 @@ const char kDemoOnlineRacePassword[] = "Grid2Lap";
 namespace
 {
 constexpr int kAccept = kDemoPressAccept;
-// Frames each stands in the lobby room after the race (the rank report already answered).
-constexpr int kLobbyFrames = 60;
+// Frames each stands in the lobby room after the race (the rank report already answered): the
+// room's own requests after its list (the host's game going from the list) are answered before it
+// is left, so the online main menu comes up standing online with no wait dialog.
+constexpr int kLobbyFrames = 300;
 
 // From the splash to the online main menu under the account: the login page's second row (an
 // existing account), its name and password typed, down past the two forgotten-data rows to the

@@ -88,6 +88,10 @@ TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
     // Both print their results once the race is over on both machines.
     const bool hostDone = created && WaitFor(hostOut, "RACE REPORT: place 2", kRaceMs);
     const bool joinDone = hostDone && WaitFor(joinOut, "RACE REPORT: place 2", 30000);
+    // Then each leaves LAN play to the main menu and quits on its own, the joiner first.
+    int joinCode = -1, hostCode = -1;
+    if (joinDone) PlatformWaitProcess(pair.J, 90000, &joinCode);
+    if (joinDone) PlatformWaitProcess(pair.H, 90000, &hostCode);
     const std::string hostText = ReadProgramOutput(hostOut);
     const std::string joinText = pair.J > 0 ? ReadProgramOutput(joinOut) : "";
     pair.StopBoth();
@@ -112,6 +116,8 @@ TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
         EXPECT_EQ(PlaceOf(*places, kDemoLanHostName), 1) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
         EXPECT_EQ(PlaceOf(*places, kDemoLanJoinName), 2) << "HOST\n" << hostText << "\nJOINER\n" << joinText;
     }
+    EXPECT_EQ(hostCode, 0) << hostText;
+    EXPECT_EQ(joinCode, 0) << joinText;
 }
 
 // The joiner says it is ready and stays in the host's game through the host's start: both rooms
