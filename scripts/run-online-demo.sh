@@ -146,13 +146,15 @@ if [ -z "$mode" ]; then
       sleep 1
       waited=$((waited + 1))
     done
+    ended="quit"
     if kill -0 "${!pid_var}" 2>/dev/null; then
       echo "run-online-demo: $name did not quit within 120 s; stopped (its output is in $work/$name.txt)" >&2
       kill "${!pid_var}" 2>/dev/null || true
+      ended="was stopped"
     fi
     code=0
     wait "${!pid_var}" || code=$?
-    echo "== $name quit with exit code $code"
+    echo "== $name $ended with exit code $code"
     grep -F "ONLINE STATUS: rank report" "$work/$name.txt" || true
   done
   wait_for "$work/server.txt" "result of game" 60
