@@ -8,7 +8,9 @@
 // The server's "+ses" hands both over to the race with one AUTH and SEED, and both lobby
 // connections end. The race's sticks come from the demo drive tool's closed-loop driver, B standing
 // 3 s on the grid first. After the results both log in again from the lobby room, which sends the
-// race's rank report, leave to the main menu and quit; the server keeps the one result.
+// race's rank report, leave to the main menu and quit; the server keeps the one result. Each game
+// records its joylog; with the server stopped, each recording plays back alone with the game's save
+// folders as they began.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -225,6 +227,15 @@ std::vector<std::string> LinesWithText(const std::string &out, const std::string
     return lines;
 }
 
+// The pair's environment with each game recording its joylog.
+std::vector<std::string> RecordingEnvironment()
+{
+    std::vector<std::string> env = RaceRunEnvironment();
+    for (std::string &entry : env)
+        if (entry.rfind("VX_JOYLOG=", 0) == 0) entry = "VX_JOYLOG=1";
+    return env;
+}
+
 // A game set up for the pair: its data folder with the server's authority, its settings naming
 // the server.
 bool PrepareGame(ProgramRunner &game, const char *tag, const std::string &serverFolder, uint16_t redirector)
@@ -270,15 +281,19 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
     ProgramRunner a, b;
     ASSERT_TRUE(PrepareGame(a, "online-pair-a", server.Path, lobby.RedirectorPort));
     ASSERT_TRUE(PrepareGame(b, "online-pair-b", server.Path, lobby.RedirectorPort));
-    std::vector<std::string> aEnv = RaceRunEnvironment(), bEnv = RaceRunEnvironment();
+    KeepSaveFolders(a);
+    KeepSaveFolders(b);
+    std::vector<std::string> aEnv = RecordingEnvironment(), bEnv = RecordingEnvironment();
     aEnv.push_back("VX_INPUT_SCRIPT=DemoOnlineHost.inputscript");
     bEnv.push_back("VX_INPUT_SCRIPT=DemoOnlineJoin.inputscript");
+    const std::vector<std::string> aArguments = {a.Base + "/race.inputscript", "--menus"};
+    const std::vector<std::string> bArguments = {b.Base + "/race.inputscript", "--menus", kJoinerHoldFrames};
     const std::string aOut = a.Base + "/a.txt", bOut = b.Base + "/b.txt";
 
     // Both games are stopped however the test ends (a failed assertion returns at once).
     Running games;
     const PlatformProcessId pa = games.A = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, a.Base, a.Data, aEnv, aOut, {},
-                                                             {a.Base + "/race.inputscript", "--menus"});
+                                                                       aArguments);
     ASSERT_GT(pa, 0);
     // B starts once A's game stands in the lobby: B's lobby room lists it at once.
     const bool created = WaitFor(aOut, "GAME ROOM: create answered 00000000", kStepMs);
@@ -288,7 +303,7 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
     if (created)
     {
         pb = games.B = ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, b.Base, b.Data, bEnv, bOut, {},
-                                         {b.Base + "/race.inputscript", "--menus", kJoinerHoldFrames});
+                                                   bArguments);
         ready = pb > 0 && WaitFor(bOut, "GAME ROOM: own ready bit seen", kStepMs);
         // Both games and the server's ends of their lobby connections.
         connectedBefore = EstablishedOnPort(lobby.LobbyPort);
@@ -442,6 +457,44 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(LobbyDatabaseResultRecorded(db, auth.c_str()));
     LobbyDatabaseClose(db);
+
+    // With the server stopped, each game's recording plays back alone, with its save folders as
+    // they began: in step to the log's end, no socket used, and the same output as the recorded
+    // run, its result table and its rank report among it; the driver's view of the car the same.
+    const struct
+    {
+        const char *Name;
+        const ProgramRunner &Game;
+        const std::string &Recorded;
+        const std::vector<std::string> &Env, &Arguments;
+    } recordings[] = {{"A", a, aText, aEnv, aArguments}, {"B", b, bText, bEnv, bArguments}};
+    for (const auto &r : recordings)
+    {
+        SCOPED_TRACE(std::string(r.Name) + "'s recording");
+        const LogCounts counts = CountLogValues(ReadProgramOutput(r.Game.Data + "/CaptureJoylog.jlg"));
+        EXPECT_GT(counts.Network, 100) << r.Recorded;
+        EXPECT_GT(SocketUses(r.Recorded), 0) << r.Recorded;
+        const std::string drive = ReadProgramOutput(r.Game.Base + "/race.inputscript");
+        ASSERT_FALSE(drive.empty());
+        std::filesystem::rename(r.Game.Data + "/CaptureJoylog.jlg", r.Game.Data + "/ReplayJoylog.jlg");
+        RestoreSaveFolders(r.Game);
+        std::filesystem::remove(r.Game.Base + "/race.inputscript");
+        const std::string out = r.Game.Base + "/replay.txt";
+        const PlatformProcessId replay =
+            ProgramRunner::StartProgram(VX_DEMODRIVE_PATH, r.Game.Base, r.Game.Data, r.Env, out, {}, r.Arguments);
+        const int code = ExitCode(replay, kRaceMs);
+        if (code == -1) Stop(replay);
+        const std::string played = ReadProgramOutput(out);
+        EXPECT_EQ(code, 0) << played;
+        const std::string report =
+            "joylog: playback in step: " + std::to_string(counts.Values) + " values, to the end of the log";
+        EXPECT_NE(played.find(report), std::string::npos) << "expected \"" << report << "\"\n" << played;
+        EXPECT_EQ(SocketUses(played), 0) << played;
+        EXPECT_EQ(LinesStarting(played, "RACE REPORT: place "), LinesStarting(r.Recorded, "RACE REPORT: place "));
+        EXPECT_EQ(Comparable(played), Comparable(r.Recorded));
+        EXPECT_EQ(ReadProgramOutput(r.Game.Base + "/race.inputscript"), drive);
+        EXPECT_FALSE(std::filesystem::exists(r.Game.Data + "/CaptureJoylog.jlg")) << "a played-back run records nothing";
+    }
 }
 
 } // namespace

@@ -43,45 +43,6 @@ bool WaitForGame(PlatformProcessId pid, int boundMs, int *code)
     return false;
 }
 
-// A copy's save folders (settings and saves) as they are now, kept beside them to be put back.
-void KeepSaveFolders(const ProgramRunner &r)
-{
-    for (const char *name : {"config", "home"})
-    {
-        const fs::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
-        fs::create_directories(folder);
-        fs::copy(folder, kept, fs::copy_options::recursive);
-    }
-}
-
-void RestoreSaveFolders(const ProgramRunner &r)
-{
-    for (const char *name : {"config", "home"})
-    {
-        const fs::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
-        fs::remove_all(folder);
-        fs::copy(kept, folder, fs::copy_options::recursive);
-    }
-}
-
-// The number a run printed for its uses of the network (sockets, lookups), or -1 when it printed none.
-int SocketUses(const std::string &out)
-{
-    const std::string head = "NET: socket uses ";
-    const size_t at = out.find(head);
-    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + head.size());
-}
-
-// The output without the joylog's lines and the count of network uses, which a played-back run
-// prints in its own way.
-std::string Comparable(const std::string &out)
-{
-    std::string kept;
-    for (const std::string &line : LinesStarting(WithoutJoylogReport(out), ""))
-        if (line.rfind("NET: socket uses ", 0) != 0) kept += line + "\n";
-    return kept;
-}
-
 TEST(OnlineRaceReplayRunTest, EachGamesRecordingPlaysBackAloneInStepWithNoSocketAndPrintsTheSameResultTable)
 {
     ProgramRunner hostGame, clientGame;

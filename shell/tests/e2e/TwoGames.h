@@ -1,8 +1,9 @@
 #pragma once
 // What the runs of two copies of the game side by side share: waiting on a
 // copy's output, stopping a copy, the files that hold a text, the boot race's
-// online pair and the figures a run prints, and the race report's places as a
-// copy printed them.
+// online pair and the figures a run prints, the race report's places as a copy
+// printed them, and what a copy's recording needs to play back alone and be
+// compared with its run.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/JoylogRecords.h"
 
 #include <unistd.h>
 
@@ -196,6 +198,45 @@ inline int OwnPlace(const std::string &out)
     const std::string head = "RACE REPORT: own car place ";
     const size_t at = out.find(head);
     return at != std::string::npos ? std::atoi(out.c_str() + at + head.size()) : -1;
+}
+
+// A copy's save folders (settings and saves) as they are now, kept beside them to be put back.
+inline void KeepSaveFolders(const ProgramRunner &r)
+{
+    for (const char *name : {"config", "home"})
+    {
+        const std::filesystem::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy(folder, kept, std::filesystem::copy_options::recursive);
+    }
+}
+
+inline void RestoreSaveFolders(const ProgramRunner &r)
+{
+    for (const char *name : {"config", "home"})
+    {
+        const std::filesystem::path folder = r.Base + "/" + name, kept = r.Base + "/kept-" + name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(kept, folder, std::filesystem::copy_options::recursive);
+    }
+}
+
+// The number a run printed for its uses of the network (sockets, lookups), or -1 when it printed none.
+inline int SocketUses(const std::string &out)
+{
+    const std::string head = "NET: socket uses ";
+    const size_t at = out.find(head);
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + head.size());
+}
+
+// The output without the joylog's lines and the count of network uses, which a played-back run
+// prints in its own way.
+inline std::string Comparable(const std::string &out)
+{
+    std::string kept;
+    for (const std::string &line : LinesStarting(WithoutJoylogReport(out), ""))
+        if (line.rfind("NET: socket uses ", 0) != 0) kept += line + "\n";
+    return kept;
 }
 
 } // namespace two_games
