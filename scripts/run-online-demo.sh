@@ -13,7 +13,9 @@
 # plays "DemoOnlineHost.inputscript" (logs in as RACERA, makes its persona and a
 # game of two laps of the demo circuit for two racers, starts it once the joiner
 # is ready); the joiner plays "DemoOnlineJoin.inputscript" (logs in as RACERB,
-# joins the game from the lobby room's list, ready). The server's log and the
+# joins the game from the lobby room's list, ready). After the results both log
+# in again from the lobby room (the race's rank report sent on the way), leave
+# to the main menu and quit; each one's exit code, the server's log and the
 # rankings it recorded (vexorun-lobby --rankings) are printed at the end.
 #
 # --lan: the host plays "DemoLanHost.inputscript" (hosts as HOSTA: its LAN
@@ -115,8 +117,10 @@ wait_for() {
 began=$(date +%s)
 if [ -z "$mode" ]; then
   start host DemoOnlineHost.inputscript
+  host_pid="${pids[-1]}"
   wait_for "$work/host.txt" "GAME ROOM: create answered 00000000" 150
   start join DemoOnlineJoin.inputscript 180
+  join_pid="${pids[-1]}"
   wait_for "$work/host.txt" "NET: play: host" 150
   wait_for "$work/join.txt" "NET: play: client" 30
   echo "== the server handed the game over to the race:"
@@ -133,6 +137,26 @@ for name in host join; do
   grep -F "RACE REPORT: place" "$work/$name.txt" | sed 's/ wall .*//'
 done
 if [ -z "$mode" ]; then
+  # Each copy logs in again from the lobby room (sending the race's rank report), leaves to the
+  # main menu and quits on its own.
+  for name in host join; do
+    pid_var="${name}_pid"
+    waited=0
+    while kill -0 "${!pid_var}" 2>/dev/null && [ "$waited" -lt 120 ]; do
+      sleep 1
+      waited=$((waited + 1))
+    done
+    ended="quit"
+    if kill -0 "${!pid_var}" 2>/dev/null; then
+      echo "run-online-demo: $name did not quit within 120 s; stopped (its output is in $work/$name.txt)" >&2
+      kill "${!pid_var}" 2>/dev/null || true
+      ended="was stopped"
+    fi
+    code=0
+    wait "${!pid_var}" || code=$?
+    echo "== $name $ended with exit code $code"
+    grep -F "ONLINE STATUS: rank report" "$work/$name.txt" || true
+  done
   wait_for "$work/server.txt" "result of game" 60
   echo "== the server's log"
   cat "$work/server.txt"

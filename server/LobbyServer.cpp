@@ -353,6 +353,9 @@ static void AcceptConnections(LobbyServer *server, int role)
         LobbySessionStart(&c->Session, role, SocketAddressHost(peer), SocketAddressHost(local));
         LobbyFrameReset(&c->Input);
         server->Connections.push_back(c);
+        static const char *const kConnected[LOBBY_ROLES] = {"connected to the redirector", "connected to the lobby",
+                                                            "connected to the web pages", "connected to the messenger"};
+        ServerLog(server, c->Session.PeerAddress, kConnected[role]);
     }
 }
 

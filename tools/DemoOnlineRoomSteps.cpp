@@ -1,10 +1,12 @@
 #include "tools/DemoOnlineRoomSteps.h"
 
 #include "tools/DemoFrontEndScript.h"
+#include "tools/DemoShopScript.h"
 
 namespace
 {
 constexpr int kAccept = kDemoPressAccept;
+constexpr int kBack = kDemoPressButton + kDemoPadBack;
 } // namespace
 
 std::vector<DemoOnlinePage> DemoToTheOnlineChoice()
@@ -61,9 +63,21 @@ void AppendDemoJoinGame(std::vector<DemoOnlinePage> &pages)
     pages.push_back({"olready", {}});
 }
 
-void AppendDemoAfterRace(std::vector<DemoOnlinePage> &pages)
+void AppendDemoAfterRace(std::vector<DemoOnlinePage> &pages, int lobbyFrames)
 {
     pages.push_back({"prerace", {}});
     pages.push_back({"go", {}});
-    pages.push_back({"results", {{300, kAccept, nullptr, "the results: on"}}});
+    pages.push_back({"results", {{300, kAccept, nullptr, "the results: on, back to the lobby room"}}});
+    // The lobby room signals once its list is in, after the status sequence stood online again
+    // (and sent the race's rank report on the way).
+    pages.push_back({"ollobby", {{lobbyFrames, kBack, nullptr, "back: the online main menu"}}});
+    // The leave question comes with its second button (no) focused: left focuses yes.
+    pages.push_back({"olmain",
+                     {{60, kBack, nullptr, "back: leave online play?"},
+                      {120, DEMO_HAT_LEFT, nullptr, "yes"},
+                      {180, kAccept, nullptr, "yes: the main menu"}}});
+    pages.push_back({"menu",
+                     {{120, kDemoPressTypedQ, nullptr, "Q asks to quit"},
+                      {180, DEMO_HAT_LEFT, nullptr, "yes"},
+                      {240, kAccept, nullptr, "yes, quit: the run ends"}}});
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the demo's two-game scripts share, online and on the LAN: the way from the splash to the
 // online login page, the host's and the joiner's way from the online main menu through the lobby
-// room to the game room, and the race's pages after the start.
+// room to the game room, and the race's pages after the start to the game's quit.
 #include "tools/DemoOnlineLoginScript.h"
 
 #include <vector>
@@ -14,5 +14,7 @@ std::vector<DemoOnlinePage> DemoToTheOnlineChoice();
 void AppendDemoHostGame(std::vector<DemoOnlinePage> &pages);
 // The joiner: the lobby room's first game joined, ready.
 void AppendDemoJoinGame(std::vector<DemoOnlinePage> &pages);
-// Both, after the start: the pre-race screen, the race (driven by the run's driver), the results.
-void AppendDemoAfterRace(std::vector<DemoOnlinePage> &pages);
+// Both, after the start: the pre-race screen, the race (driven by the run's driver), the results;
+// back in the lobby room (standing there lobbyFrames), out to the online main menu, leaving online
+// play to the main menu and quitting the game, so the run ends on its own.
+void AppendDemoAfterRace(std::vector<DemoOnlinePage> &pages, int lobbyFrames);

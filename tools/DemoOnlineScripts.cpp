@@ -11,6 +11,10 @@ const char kDemoOnlineRacePassword[] = "Grid2Lap";
 namespace
 {
 constexpr int kAccept = kDemoPressAccept;
+// Frames each stands in the lobby room after the race (the rank report already answered): the
+// room's own requests after its list (the host's game going from the list) are answered before it
+// is left, so the online main menu comes up standing online with no wait dialog.
+constexpr int kLobbyFrames = 300;
 
 // From the splash to the online main menu under the account: the login page's second row (an
 // existing account), its name and password typed, down past the two forgotten-data rows to the
@@ -43,12 +47,13 @@ std::string BuildDemoOnlineHostInputScript()
 {
     std::vector<DemoOnlinePage> pages = LoggedIn(kDemoOnlineHostName);
     AppendDemoHostGame(pages);
-    AppendDemoAfterRace(pages);
+    AppendDemoAfterRace(pages, kLobbyFrames);
     return BuildDemoOnlinePagesScript("# The demo's online host: from the main menu online, logged in as \"RACERA\"\n"
                                       "# (the password typed here, never kept by the game), a persona of that name, the\n"
                                       "# online main menu; a game of two laps of the demo circuit for two racers made in\n"
                                       "# the lobby room and started once the joiner is ready; the race's sticks come\n"
-                                      "# from the run's driver.\n",
+                                      "# from the run's driver; after the results back in the lobby room (the race's\n"
+                                      "# rank report sent on the way), out of online play to the main menu, and quit.\n",
                                       pages.data(), pages.size());
 }
 
@@ -56,11 +61,13 @@ std::string BuildDemoOnlineJoinInputScript()
 {
     std::vector<DemoOnlinePage> pages = LoggedIn(kDemoOnlineJoinName);
     AppendDemoJoinGame(pages);
-    AppendDemoAfterRace(pages);
+    AppendDemoAfterRace(pages, kLobbyFrames);
     return BuildDemoOnlinePagesScript("# The demo's online joiner: from the main menu online, logged in as \"RACERB\"\n"
                                       "# (the password typed here, never kept by the game), a persona of that name, the\n"
                                       "# online main menu; the lobby room's first game joined, ready, the race (its\n"
-                                      "# sticks from the run's driver).\n",
+                                      "# sticks from the run's driver); after the results back in the lobby room (the\n"
+                                      "# race's rank report sent on the way), out of online play to the main menu, and\n"
+                                      "# quit.\n",
                                       pages.data(), pages.size());
 }
 

@@ -1,6 +1,7 @@
 #include "fe/online/OnlineStatusDialog.h"
 
 #include "base/MemoryPool.h"
+#include "base/core/SysTrace.h"
 #include "cars/ride/RideInfo.h"
 #include "fe/online/LobbyDisconnectHandler.h"
 #include "fe/online/OnlineLoginScreenManager.h"
@@ -264,6 +265,8 @@ int OnlineStatusDialog::Step(int target)
         delete info;
         if (sent < 0)
             return sent;
+        if (sent > 0)
+            SysTracePrint(SYS_TRACE_FE, "ONLINE STATUS: rank report sent at state %d\n", OL_STATE_USER_INFO);
         SetOnlineMenuState(sent == 0 ? OL_STATE_AUX_INFO : OL_STATE_RANK_REPORT);
         return 0;
     }
@@ -306,6 +309,7 @@ int OnlineStatusDialog::Poll(int target)
     if (state == OL_STATE_UPLOADS_DONE)
     {
         SetOnlineMenuState(OL_STATE_ONLINE);
+        SysTracePrint(SYS_TRACE_FE, "ONLINE STATUS: online at state %d\n", OL_STATE_ONLINE);
         // Online: the messenger connects and logs in with the lobby's ticket.
         LobbyMessengerOpen();
     }
@@ -440,6 +444,7 @@ int OnlineStatusDialog::OnPersonaReply(const LobbyEvent *event, void *context)
 
 int OnlineStatusDialog::OnRankReportReply(const LobbyEvent *event, void *context)
 {
+    SysTracePrint(SYS_TRACE_FE, "ONLINE STATUS: rank report answered %08x\n", ReplyCode(event));
     if (ReplyCode(event) != 0 && IsLive(context))
         ((OnlineStatusDialog *)context)->KeepReply(event);
     SetOnlineMenuState(OL_STATE_AUX_INFO);

@@ -91,7 +91,16 @@ void OnlineRaceManager::FinishSetup()
 {
     ApplySkinsByName();
     State = ONLINE_STATE_SETUP;
-    if (gGameFlowLinks.BeginLoadingRegion != nullptr) gGameFlowLinks.BeginLoadingRegion();
+    // A race entered through the front end leaves it first, as every race launch does: its screens
+    // close (the game room among them, which would otherwise stay under the race and take the pads
+    // again in the front end that follows) and its data unloads. A race started outside the front
+    // end loads its region at once.
+    if (gGameFlowLinks.GetState != nullptr && gGameFlowLinks.GetState() == GAME_FLOW_STATE_IN_FRONTEND)
+    {
+        if (gGameFlowLinks.BeginUnloadingFrontEnd != nullptr) gGameFlowLinks.BeginUnloadingFrontEnd();
+    }
+    else if (gGameFlowLinks.BeginLoadingRegion != nullptr)
+        gGameFlowLinks.BeginLoadingRegion();
     DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
     const uint32_t digest = driver != nullptr ? TuningChecksum(driver->GetRide().GetPerformance().GetTuning(true)) : 0;
     if (LocalRacer != nullptr) LocalRacer->Digest = digest;

@@ -10,6 +10,7 @@
 #include "race/online/OnlineRaceManager.h"
 #include "race/replay/Joylog.h"
 #include "runstate/FrameClock.h"
+#include "runstate/GameFlowLinks.h"
 #include "tools/JoylogWriter.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,40 @@ TEST_F(OnlineRaceManagerTest, ServerTuningComesFromTheLobbyRecord)
     EXPECT_EQ(m.CheatThreshold, 70);
     EXPECT_EQ(m.SendRates[0], 30);
     EXPECT_EQ(m.SendRates[2], 5);
+}
+
+// The session's call to load the race leaves the front end when the race was entered through it
+// (its screens close and its data unloads on the way), and loads the region at once otherwise.
+TEST_F(OnlineRaceManagerTest, TheRaceLoadLeavesTheFrontEndFirstWhenEnteredThroughIt)
+{
+    static int flowState = 0, unloads = 0, regions = 0;
+    const struct
+    {
+        int State;
+        int Unloads, Regions;
+    } cases[] = {
+        {GAME_FLOW_STATE_IN_FRONTEND, 1, 0}, // the lobby's game room hands over
+        {0, 0, 1},                           // a boot straight to the race
+        {GAME_FLOW_STATE_RACING, 0, 1},      // a rematch from the race
+        {-1, 0, 1},                          // no game flow installed
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.State);
+        ResetGameFlowLinks();
+        gGameFlowLinks.GetState = []() { return flowState; };
+        gGameFlowLinks.BeginUnloadingFrontEnd = []() { unloads++; };
+        gGameFlowLinks.BeginLoadingRegion = []() { regions++; };
+        flowState = c.State;
+        unloads = regions = 0;
+        OnlineRaceManager &m = TheOnlineRaceManager;
+        m.State = ONLINE_STATE_MATCH;
+        m.StartLoading();
+        EXPECT_EQ(m.State, ONLINE_STATE_SETUP);
+        EXPECT_EQ(unloads, c.Unloads);
+        EXPECT_EQ(regions, c.Regions);
+    }
+    ResetGameFlowLinks();
 }
 
 TEST(LanServer, StartsThroughTheServerLibraryAndFailsWithoutIt)

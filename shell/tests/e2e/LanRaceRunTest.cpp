@@ -114,6 +114,10 @@ TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
     const bool created = pair.Start();
     // Both print their results once the race is over on both machines.
     const bool raced = created && pair.Race();
+    // Then each leaves LAN play to the main menu and quits on its own, the joiner first.
+    int joinCode = -1, hostCode = -1;
+    if (raced) PlatformWaitProcess(pair.J, 90000, &joinCode);
+    if (raced) PlatformWaitProcess(pair.H, 90000, &hostCode);
     const std::string hostText = ReadProgramOutput(pair.HostOut);
     const std::string joinText = pair.J > 0 ? ReadProgramOutput(pair.JoinOut) : "";
     pair.StopBoth();
@@ -163,6 +167,8 @@ TEST(LanRaceRunTest, TheHostAndTheJoinerRaceThroughTheMenusAndAgreeTheHostWon)
     ASSERT_EQ(pair.Sockets.Listeners.size(), 1u);
     EXPECT_EQ(EndText(pair.Sockets.Listeners[0].LocalAddress, pair.Sockets.Listeners[0].LocalPort),
               EndText(kLoopback, kLanLobbyPort));
+    EXPECT_EQ(hostCode, 0) << hostText;
+    EXPECT_EQ(joinCode, 0) << joinText;
 }
 
 // The joiner says it is ready and stays in the host's game through the host's start: both rooms
