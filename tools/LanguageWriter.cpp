@@ -383,6 +383,8 @@ LanguageDesc DemoLanguage(const char *name)
     // that go back (bits 0x200, 0x400).
     add(0x1C101778u, german ? "BEENDEN" : "QUIT");
     add(0x545C5292u, german ? "HAUPTMEN\xdc" : "MAIN MENU");
+    // The question the quit key asks.
+    add(0x9DE6B485u, german ? "Spiel beenden?" : "Quit the game?");
     for (uint32_t accept : kDemoHelpAcceptLabels) add(accept, german ? "AUSW\xc4HLEN" : "SELECT");
     for (uint32_t back : kDemoHelpBackLabels) add(back, german ? "ZUR\xdc" "CK" : "BACK");
     // The help bar's line: the keys, and the pad's buttons (A accepts, B goes back) for pad users.

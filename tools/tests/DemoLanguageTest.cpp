@@ -82,7 +82,7 @@ TEST(DemoLanguageTest, ARefusedTableIsAProblemOfTheDataSet)
 
 // The online car select's questions print their label's text as the dialog's message: each has a
 // text of its own in both languages (an absent label prints an empty question).
-TEST(DemoLanguageTest, TheOnlineCarSelectsQuestionsHaveTheirTexts)
+TEST(DemoLanguageTest, TheOnlineCarSelectsAndTheQuitKeysQuestionsHaveTheirTexts)
 {
     const LanguageDesc english = DemoLanguage("ENGLISH"), german = DemoLanguage("GERMAN");
     auto text = [](const LanguageDesc &language, uint32_t label) {
@@ -95,7 +95,8 @@ TEST(DemoLanguageTest, TheOnlineCarSelectsQuestionsHaveTheirTexts)
     {
         const char *What;
         uint32_t Label;
-    } cases[] = {{"race online with this car", 0xC4F4678Eu}, {"trade the car", 0x85215BC6u}};
+    } cases[] = {{"race online with this car", 0xC4F4678Eu}, {"trade the car", 0x85215BC6u},
+                 {"quit the game", 0x9DE6B485u}};
     for (const auto &c : cases)
     {
         const std::string en = text(english, c.Label), de = text(german, c.Label);
