@@ -4,6 +4,7 @@
 #include "base/BitReader.h"
 #include "base/BitWriter.h"
 #include "base/core/SysTrace.h"
+#include "feng/FEDatabase.h"
 #include "net/lib/NetLibrary.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
@@ -180,4 +181,6 @@ void InstallOnlinePeerLinks()
     l.NotifyReady = PeerNotifyReady;
     l.NotifyRestart = PeerNotifyRestart;
     l.GetLobbySetting = GetLobbySetting;
+    // The game's settings, the host's own or taken on joining its game.
+    l.RoomCollisions = []() { return TheFEDatabase.User.CollisionsOn != 0; };
 }

@@ -44,6 +44,9 @@ struct OnlineNetLinks
     void (*NotifyLoaded)();
     void (*NotifyReady)();
     void (*NotifyRestart)();
+    // The room's collision option: the cars of its races collide with each
+    // other. Left null, they do, as every new car does.
+    bool (*RoomCollisions)();
     // A field of the lobby server's configuration record, or the fallback.
     const char *(*GetLobbySetting)(const char *field, const char *fallback);
     // One frame of the lobby's work (its connection, replies and queued commands).

@@ -287,6 +287,7 @@ void OnlineRaceManager::EnterMatch()
     const DriverInfo *player = TheRaceParameters.GetPlayerDriverInfo(0);
     AddOrUpdateRacer(0, true, SkipFrontEnd != 0 ? "SkipFE" : (player != nullptr ? player->GetName() : ""));
     if (gOnlineNetLinks.OpenNetwork != nullptr) gOnlineNetLinks.OpenNetwork();
+    RoomCollisions = gOnlineNetLinks.RoomCollisions == nullptr || gOnlineNetLinks.RoomCollisions() ? 1 : 0;
     Online = true;
     State = ONLINE_STATE_MATCH;
 }

@@ -263,6 +263,9 @@ struct OnlineRaceManager
     void OnGetAwayLost(BitReader &reader);
     void SendStyleReport(bTList<StyleMoment> *moments, float total);
     void ReceiveCarState(int slot, BitReader &reader, float stampSeconds, int groups);
+    // The world time is not yet past the time the race may have started: no
+    // start time yet, or within a standing start's countdown.
+    bool IsBeforeStart() const;
     bool WriteCarState(int slot, BitWriter &writer, int groups);
 
     // The get-away rules the host runs each frame of an online get-away race.

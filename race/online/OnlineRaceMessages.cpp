@@ -10,6 +10,7 @@
 #include "race/online/OnlineNetLinks.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
+#include "race/rules/RaceSession.h"
 #include "race/rules/RacerInfo.h"
 #include "race/style/StyleMoment.h"
 #include "race/style/StylePoints.h"
@@ -67,15 +68,38 @@ void OnlineRaceManager::OnPeerMessage(int messageId, int sender, BitReader &read
     }
 }
 
+// A car held on the grid only rocks on its springs; one that rolls faster
+// than this is being driven.
+static const float kGridCreepSpeed = 3.0f;  // metres per second
+
+static bool MovesOffTheGrid(const OnlineCarDecoded &d)
+{
+    return d.Velocity.x * d.Velocity.x + d.Velocity.y * d.Velocity.y > kGridCreepSpeed * kGridCreepSpeed;
+}
+
 void OnlineRaceManager::ReceiveCarState(int slot, BitReader &reader, float stampSeconds, int groups)
 {
     OnlineRacer *racer = GetRacer(slot);  // a slot of 6 or more drops the message
     if (racer == nullptr || racer->IsLocal) return;
     if ((State < ONLINE_STATE_RACING) != (racer->State < 2)) return;
-    if (StartTime <= 0.0f || gWorldTime.Seconds <= StartTime) racer->CountProblem(ONLINE_PROBLEM_EARLY_STATE);
     Car *car = racer->GetCar();
     if (car == nullptr || car->OnlineState == nullptr) return;
-    car->OnlineState->Read(reader, stampSeconds, groups);
+    if (!car->OnlineState->Read(reader, stampSeconds, groups)) return;
+    // Every machine sends its car from the moment its race has loaded: the
+    // host measures the latency and the clients keep their clocks by these
+    // states before the start. What a state may not show before the race
+    // may have started is its car driving away from the grid.
+    if (IsBeforeStart() && (groups & ONLINE_GROUP_MOTION) != 0 && MovesOffTheGrid(car->OnlineState->Decoded))
+        racer->CountProblem(ONLINE_PROBLEM_EARLY_STATE);
+}
+
+bool OnlineRaceManager::IsBeforeStart() const
+{
+    if (StartTime <= 0.0f) return true;
+    // A rolling start is under way from the countdown; a standing start three
+    // countdown steps later.
+    const float countdown = TheRaceParameters.RollingStart > 0.0f ? 0.0f : 3.0f * RaceCountdownStep();
+    return gWorldTime.Seconds <= StartTime + countdown;
 }
 
 bool OnlineRaceManager::WriteCarState(int slot, BitWriter &writer, int groups)

@@ -168,6 +168,13 @@ void OnlineRaceManager::BeginRace()
     ClearRaceFields();
     WaitStamp = TheFrameClock.RealTime4000;
     AssignGrid();
+    // The cars go out with the room's collision setting from their first
+    // state on, which every machine checks against its own room.
+    for (OnlineRacer *r : Racers)
+    {
+        Car *car = r != nullptr ? r->GetCar() : nullptr;
+        if (car != nullptr && car->CarBody != nullptr) car->CarBody->CollidesWithCars = RoomCollisions != 0 ? 1 : 0;
+    }
     if (TheRaceParameters.IsDriftRace()) StylePoints::BuildRanking();
     if (gOnlineNetLinks.NotifyLoaded != nullptr) gOnlineNetLinks.NotifyLoaded();
 }

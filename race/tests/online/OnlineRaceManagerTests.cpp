@@ -209,7 +209,9 @@ static std::vector<uint8_t> RacerBytes()
 }
 
 // A peer message naming a racer slot of 6 or more is dropped whole; the same
-// message naming slot 5 reaches that racer.
+// message naming slot 5 reaches that racer. (A car state changes a racer only
+// through its car, which these racers lack: its slots are tried with cars in
+// the online race-side tests.)
 TEST_F(OnlineRaceManagerTest, AMessageNamingASlotOfSixOrMoreIsDropped)
 {
     OnlineRaceManager &m = TheOnlineRaceManager;
@@ -218,7 +220,7 @@ TEST_F(OnlineRaceManagerTest, AMessageNamingASlotOfSixOrMoreIsDropped)
     for (int slot = 1; slot < ONLINE_MAX_RACERS; slot++)
         m.GetRacer(slot)->SetState(2);
     m.State = ONLINE_STATE_RACING;
-    m.StartTime = 0.0f;  // a car state now is early: problem 0
+    m.StartTime = 0.0f;
     const int ids[] = {ONLINE_MSG_CAR_STATE, ONLINE_MSG_TUNING_DIGEST, ONLINE_MSG_STYLE_REPORT, R_BI_DRIVERFINISH,
                        R_SC_GETAWAYLOST};
     for (int id : ids)
@@ -249,7 +251,8 @@ TEST_F(OnlineRaceManagerTest, AMessageNamingASlotOfSixOrMoreIsDropped)
             const std::vector<uint8_t> before = RacerBytes();
             BitReader r(buffer, w.GetByteCount());
             m.OnPeerMessage(id, 1, r, gWorldTime.Seconds);
-            EXPECT_EQ(RacerBytes() != before, slot == 5) << "message " << id << ", slot " << slot;
+            EXPECT_EQ(RacerBytes() != before, slot == 5 && id != ONLINE_MSG_CAR_STATE)
+                << "message " << id << ", slot " << slot;
         }
     // The peer session's departure of a racer, by the racer number it names.
     for (int slot : {6, 7, 255, 5})

@@ -12,6 +12,7 @@
 #include "physics/collision/CarCollisionBody.h"
 #include "race/rules/GetAwayLead.h"
 #include "race/RaceLinks.h"
+#include "race/online/OnlineCarState.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/online/OnlineResultsLayout.h"
@@ -571,6 +572,124 @@ TEST_F(OnlineRaceSideTest, TheOnlineRaceTellsTheCarsTheHudAndTheScenes)
     EXPECT_EQ(TheSceneDirector.CameraPullBack, 3.0f);
     delete race;
     ResetRaceLinks();
+}
+
+// The state of `from` as its machine sends it, in a message naming the racer of slot `to`.
+static void DeliverCarState(Car *from, int to)
+{
+    const int all = ONLINE_GROUP_POSE | ONLINE_GROUP_MOTION | ONLINE_GROUP_HYDRAULICS | ONLINE_GROUP_DRIVER;
+    uint8_t buffer[128];
+    BitWriter w(buffer, sizeof(buffer));
+    w.WriteBits((uint32_t)to, 8);
+    w.WriteBits((uint32_t)all, 4);
+    OnlineCarState(from).Write(w, all);
+    ASSERT_FALSE(w.Overflow);
+    BitReader r(buffer, w.GetByteCount());
+    TheOnlineRaceManager.OnPeerMessage(ONLINE_MSG_CAR_STATE, to, r, gWorldTime.Seconds);
+}
+
+// Every machine sends its car from the moment the race has loaded (the start
+// is timed by those states); a state before the start counts only when its car
+// drives away from the grid. A standing start begins three countdown steps
+// after the start time, a rolling one at it.
+TEST_F(OnlineRaceSideTest, StatesBeforeTheStartCountOnlyWhenTheirCarDrivesOff)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.Online = true;
+    std::vector<Car *> cars = AddOnlineRacers(2);
+    Race *race = MakeRace();
+    ASSERT_NE(cars[1]->OnlineState, nullptr);
+    AdvanceWorldClock(20.0f);
+    const float now = gWorldTime.Seconds, countdown = 3.0f * race->CountdownStep;
+    const struct
+    {
+        const char *Phase;
+        float Start;  // the start time; 0 not yet known
+        bool Rolling;
+        float Speed;  // of the sending car, metres per second
+        int Counted;
+    } cases[] = {
+        {"loading, on the grid", 0.0f, false, 0.0f, 0},
+        {"loading, driving off", 0.0f, false, 10.0f, 1},
+        {"start known, on the grid", now + 1.0f, false, 0.5f, 0},
+        {"start known, driving off", now + 1.0f, false, 10.0f, 1},
+        {"countdown, on the grid", now - 0.5f * countdown, false, 0.0f, 0},
+        {"countdown, jumping the start", now - 0.5f * countdown, false, 10.0f, 1},
+        {"rolling start under way", now - 0.5f * countdown, true, 10.0f, 0},
+        {"racing", now - countdown - 0.1f, false, 30.0f, 0},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Phase);
+        m.StartTime = c.Start;
+        const bool started = c.Start > 0.0f && now >= c.Start;
+        m.State = started ? ONLINE_STATE_RACING : ONLINE_STATE_WAITING;
+        OnlineRacer *peer = m.GetRacer(1);
+        peer->SetState(started ? 2 : 1);
+        peer->Problems[ONLINE_PROBLEM_EARLY_STATE] = 0;
+        TheRaceParameters.RollingStart = c.Rolling ? 1.0f : 0.0f;
+        cars[0]->Body.velocity = bVector3(c.Speed, 0.0f, 0.0f);
+        DeliverCarState(cars[0], 1);
+        EXPECT_EQ(peer->Problems[ONLINE_PROBLEM_EARLY_STATE], c.Counted);
+    }
+    TheRaceParameters.RollingStart = 0.0f;
+    // A state naming a slot of 6 or more reaches no racer; the same one naming slot 1 does.
+    m.StartTime = 0.0f;
+    m.State = ONLINE_STATE_WAITING;
+    m.GetRacer(1)->SetState(1);
+    m.GetRacer(1)->Problems[ONLINE_PROBLEM_EARLY_STATE] = 0;
+    cars[0]->Body.velocity = bVector3(10.0f, 0.0f, 0.0f);
+    for (const int slot : {6, 7, 255, 1})
+    {
+        DeliverCarState(cars[0], slot);
+        EXPECT_EQ(m.GetRacer(1)->Problems[ONLINE_PROBLEM_EARLY_STATE], slot == 1 ? 1 : 0) << slot;
+        EXPECT_EQ(m.GetRacer(0)->Problems[ONLINE_PROBLEM_EARLY_STATE], 0) << slot;
+    }
+    delete race;
+}
+
+// The room's collision option reaches the race when the match is entered and
+// the cars from the pre-race on: honest states agree with it before and after
+// the start, with the room's cars colliding or not; a car whose flag disagrees
+// with the room is counted.
+TEST_F(OnlineRaceSideTest, TheRoomsCollisionOptionGoesOnTheCarsBeforeTheirFirstState)
+{
+    static bool room;
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.Online = true;
+    std::vector<Car *> cars = AddOnlineRacers(2);
+    Race *race = MakeRace();
+    for (const bool collide : {true, false})
+    {
+        SCOPED_TRACE(collide ? "room with collisions" : "room without collisions");
+        room = collide;
+        gOnlineNetLinks.RoomCollisions = []() { return room; };
+        m.EnterMatch();
+        EXPECT_EQ(m.RoomCollisions, collide ? 1 : 0);
+        for (Car *car : cars)
+            car->CarBody->CollidesWithCars = 1;  // as a new car's body
+        m.State = ONLINE_STATE_SETUP;
+        m.StartTime = 0.0f;
+        for (int i = 0; i < 2; i++)
+            m.GetRacer(i)->SetState(1);
+        m.StartPreRace();
+        OnlineRacer *peer = m.GetRacer(1);
+        peer->Problems[ONLINE_PROBLEM_COLLISION] = 0;
+        DeliverCarState(cars[0], 1);
+        EXPECT_EQ(peer->Problems[ONLINE_PROBLEM_COLLISION], 0) << "before the start";
+        m.StartTime = gWorldTime.Seconds;
+        m.StartRace();
+        DeliverCarState(cars[0], 1);
+        EXPECT_EQ(peer->Problems[ONLINE_PROBLEM_COLLISION], 0) << "racing";
+        cars[0]->CarBody->CollidesWithCars = collide ? 0 : 1;
+        DeliverCarState(cars[0], 1);
+        EXPECT_EQ(peer->Problems[ONLINE_PROBLEM_COLLISION], 1) << "a flag against the room";
+    }
+    // Without a room to ask the cars collide, as every new car does.
+    gOnlineNetLinks.RoomCollisions = nullptr;
+    m.EnterMatch();
+    EXPECT_EQ(m.RoomCollisions, 1);
+    delete race;
 }
 
 // ---------------------------------------------------------------- get-away

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Base64.h"
 #include "platform/Process.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/online/OnlineResultsLayout.h"
 #include "shell/tests/ProgramRunner.h"
 #include "shell/tests/e2e/TwoGames.h"
 
@@ -68,6 +71,22 @@ std::string FiguresOf(const std::string &out, bool local)
     for (const Place &p : ReportPlaces(out))
         if ((p.Number == own) == local) return p.Figures;
     return "(none)";
+}
+
+// The results messages a game handed to the lobby object, decoded.
+std::vector<OnlineResultsMessage> ReadRaceResults(const std::string &out)
+{
+    std::vector<OnlineResultsMessage> results;
+    for (const std::string &line : LinesStarting(out, "NET: race result "))
+    {
+        const std::string text = line.substr(std::string("NET: race result ").size());
+        uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
+        const int n = bBase64Decode(text.c_str(), (int)text.size(), bytes, sizeof(bytes));
+        OnlineResultsMessage message;
+        EXPECT_TRUE(n > 0 && ReadOnlineResults(bytes, n, &message)) << line;
+        if (n > 0 && ReadOnlineResults(bytes, n, &message)) results.push_back(message);
+    }
+    return results;
 }
 
 TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheClientsResultReachesTheLobby)
@@ -150,6 +169,29 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     const size_t result = clientText.find("NET: race result ");
     ASSERT_NE(result, std::string::npos) << clientText;
     EXPECT_GT(clientText.find('\n', result) - result, std::string("NET: race result ").size() + 8) << clientText;
+    // Neither racer is a cheater by an honest race: none has a count of a kind that flags a racer
+    // at once (weight 0 in the default weights), a car state before the start or a collision flag
+    // against the room among them.
+    TheOnlineRaceManager.Init(0, nullptr);
+    const float *weights = TheOnlineRaceManager.Weights;
+    const std::vector<OnlineResultsMessage> reports = ReadRaceResults(clientText);
+    ASSERT_FALSE(reports.empty()) << clientText;
+    for (const OnlineResultsMessage &report : reports)
+    {
+        ASSERT_EQ(report.Count, 2) << clientText;
+        for (int i = 0; i < report.Count; i++)
+        {
+            const OnlineResultsRacer &racer = report.Racers[i];
+            std::printf("racer %d problem counts:", i);
+            for (int k = 0; k < ONLINE_RESULTS_PROBLEMS; k++)
+                std::printf(" %u", (unsigned)racer.Problems[k]);
+            std::printf("\n");
+            EXPECT_EQ(racer.Problems[ONLINE_PROBLEM_EARLY_STATE], 0) << "racer " << i;
+            EXPECT_EQ(racer.Problems[ONLINE_PROBLEM_COLLISION], 0) << "racer " << i;
+            for (int k = 0; k < ONLINE_RESULTS_PROBLEMS; k++)
+                if (weights[k] <= 0.0f) EXPECT_EQ(racer.Problems[k], 0) << "racer " << i << ", problem " << k;
+        }
+    }
 }
 
 } // namespace
