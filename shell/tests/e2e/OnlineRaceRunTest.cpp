@@ -135,7 +135,10 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
         ASSERT_TRUE(stream.From->count(stream.Id) && stream.To->count(stream.Id)) << stream.Id;
         const PeerCounts &from = stream.From->at(stream.Id), &to = stream.To->at(stream.Id);
         EXPECT_GT(from.Sent, 100u) << stream.Id;
-        EXPECT_LE(to.Received, from.Sent) << stream.Id;
+        // Each game prints its figures when its own race ends, so the two are a few frames apart
+        // either way: states sent after the sender printed may reach the receiver before it prints,
+        // and states still on the way when the receiver prints are lost to its count.
+        EXPECT_LE(to.Received, from.Sent + 5) << stream.Id;
         EXPECT_GE(to.Received + 5, from.Sent) << stream.Id;
     }
 
