@@ -283,6 +283,19 @@ class GameRoomServerTest : public OnlineScreens
         return host.SignIn() && host.Command("auxi", body) == 0u && host.Create(game.c_str()) && JoinAsClient(game);
     }
 
+    // As above, then the client's room opened once the host's record has come (null when any step
+    // failed).
+    UIOLGameRoom *RoomWithHostsWholeRecord(Player &host)
+    {
+        if (!JoinHostWithWholeRecord(host))
+            return nullptr;
+        UIOLGameRoom *room = OpenRoom(1);
+        const std::string name = host.Name;
+        if (room == nullptr || !FramesUntil([&] { return LobbyPersona::Get().GetUserRecord(name.c_str()) != nullptr; }))
+            return nullptr;
+        return room;
+    }
+
     static int PlayerCount()
     {
         const LobbyGameRecord *game = LobbyGameRoom::Get().GetCurrentGame();
@@ -482,10 +495,8 @@ TEST_F(GameRoomServerTest, AClientStaysInTheHostsGameOnceTheHostsRecordHasComeAn
     // Fay's record carries a car and career flags: with them the client's room reads the whole
     // record and checks the host's game in it.
     Player fay("HostFay");
-    ASSERT_TRUE(JoinHostWithWholeRecord(fay));
-    UIOLGameRoom *room = OpenRoom(1);
+    UIOLGameRoom *room = RoomWithHostsWholeRecord(fay);
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(FramesUntil([] { return LobbyPersona::Get().GetUserRecord("HostFay") != nullptr; }));
 
     // Gus's ready refreshes the room with Fay's whole record: her row has her car, and the game
     // stands.
@@ -516,10 +527,8 @@ TEST_F(GameRoomServerTest, AnArrivingPlayersRecordRefreshesTheRoomsRowsAtOnce)
     ASSERT_TRUE(ServerUp());
     ASSERT_TRUE(SignInAs({"HostIda"}, "ClientJon"));
     Player ida("HostIda");
-    ASSERT_TRUE(JoinHostWithWholeRecord(ida));
-    UIOLGameRoom *room = OpenRoom(1);
+    UIOLGameRoom *room = RoomWithHostsWholeRecord(ida);
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(FramesUntil([] { return LobbyPersona::Get().GetUserRecord("HostIda") != nullptr; }));
     Frames(2);
     const PlayerScrollerDatum *idaRow = (const PlayerScrollerDatum *)room->Players.EntryHead->Next;
     ASSERT_NE(idaRow, nullptr);
