@@ -21,15 +21,17 @@ namespace
 using namespace two_games;
 namespace fs = std::filesystem;
 
-// Each run ends a few seconds after its laps; the bound only stops a run that never ends.
-const int kBoundMs = 150000;
+// Each run ends a few seconds after its laps (the drive tool waits up to 3000 frames for the other
+// car); the frame bound and the time bound only stop a run that never ends. The laps alone take
+// about 11,000 frames on the real clock, more for a slow drive on a busy machine.
+const int kBoundMs = 240000;
 
 // What both games run with, recording and playing back: the joylog on, the loopback only, the net
 // trace and the race report, the real clock, and a frame bound that only stops a run that never ends.
 std::vector<std::string> Common()
 {
     return {"VX_JOYLOG=1",      "VX_NET_LOOPBACK_ONLY=1",      "VX_TRACE=net", "VX_RACE_REPORT=1",
-            "VX_VIRTUAL_CLOCK=0", "VX_EXIT_AFTER_FRAMES=12000", OnlinePortSetting()};
+            "VX_VIRTUAL_CLOCK=0", "VX_EXIT_AFTER_FRAMES=20000", OnlinePortSetting()};
 }
 
 TEST(OnlineRaceReplayRunTest, EachGamesRecordingPlaysBackAloneInStepWithNoSocketAndPrintsTheSameResultTable)

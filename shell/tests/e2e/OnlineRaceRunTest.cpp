@@ -23,8 +23,10 @@
 namespace
 {
 
-// Each run ends a few seconds after its laps; the bound only stops a run that never ends.
-const int kBoundMs = 150000;
+// Each run ends a few seconds after its laps (the drive tool waits up to 3000 frames for the other
+// car); the frame bound and the time bound only stop a run that never ends. The laps alone take
+// about 11,000 frames on the real clock, more for a slow drive on a busy machine.
+const int kBoundMs = 240000;
 
 using namespace two_games;
 
@@ -95,7 +97,7 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     ASSERT_TRUE(host.Prepare("online-host"));
     ASSERT_TRUE(client.Prepare("online-client"));
     const std::vector<std::string> common = {"VX_TRACE=net", "VX_RACE_REPORT=1", "VX_VIRTUAL_CLOCK=0",
-                                             "VX_EXIT_AFTER_FRAMES=12000", OnlinePortSetting()};
+                                             "VX_EXIT_AFTER_FRAMES=20000", OnlinePortSetting()};
     const OnlinePair pair = StartOnlinePair(VX_DEMODRIVE_PATH, host, client, common);
     const PlatformProcessId h = pair.Host, c = pair.Client;
     ASSERT_GT(h, 0);
@@ -142,10 +144,17 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
         EXPECT_GE(to.Received + 5, from.Sent) << stream.Id;
     }
 
-    // The host, the faster driver, drives its laps; the race is over on both machines once both cars are in.
-    EXPECT_NE(hostText.find("vexorun-demodrive: two laps driven by frame"), std::string::npos) << hostText;
+    // The race is over on both machines once both cars are in, and each report gives both cars their
+    // finish. (The drive tool's own count of the laps runs a little past the finish line, so a close
+    // race may be over before the host's tool has counted its laps: either ends its drive.)
     for (const std::string *text : {&hostText, &clientText})
+    {
         EXPECT_NE(text->find("vexorun-demodrive: the online race was over "), std::string::npos) << *text;
+        const std::vector<std::string> places = LinesStarting(*text, "RACE REPORT: place ");
+        EXPECT_EQ(places.size(), 2u) << *text;
+        for (const std::string &line : places)
+            EXPECT_EQ(line.substr(line.rfind(' ') + 1), "finished") << *text;
+    }
     EXPECT_NE(hostText.find("NET: peer host state 6"), std::string::npos) << hostText;
     EXPECT_NE(clientText.find("NET: peer client state 7"), std::string::npos) << clientText;
 
