@@ -211,26 +211,28 @@ float GJKWitness::RunGJK()
         if (best <= 0.00001f) return 0.0f;
         x.WarmStart = 1;
     }
-    GJKSimplex saved = x;
+    // The simplex an iteration grows from, kept only once it grows: most
+    // queries end at the first supports, which add no point.
+    GJKSimplex saved;
     for (int iteration = 0; iteration < kMaxIterations; iteration++)
     {
         CollisionSupport sa, sb;
         SupportA(v, &sa);
         SupportB(-v, &sb);
-        bool grew = false;
-        if (x.CountA < GJK_MAX_POINTS && !HasId(x.IdsA, x.CountA, sa.Id))
+        const bool growA = x.CountA < GJK_MAX_POINTS && !HasId(x.IdsA, x.CountA, sa.Id);
+        const bool growB = x.CountB < GJK_MAX_POINTS && !HasId(x.IdsB, x.CountB, sb.Id);
+        if (!growA && !growB) break;
+        saved = x;
+        if (growA)
         {
             x.PointsA[x.CountA] = sa.Point;
             x.IdsA[x.CountA++] = sa.Id;
-            grew = true;
         }
-        if (x.CountB < GJK_MAX_POINTS && !HasId(x.IdsB, x.CountB, sb.Id))
+        if (growB)
         {
             x.PointsB[x.CountB] = sb.Point;
             x.IdsB[x.CountB++] = sb.Id;
-            grew = true;
         }
-        if (!grew) break;
         const float d2 = SolveSubSimplex(&v);
         if (d2 == 0.0f) return 0.0f;
         if (!(d2 < best))
@@ -239,7 +241,6 @@ float GJKWitness::RunGJK()
             break;
         }
         best = d2;
-        saved = x;
     }
     bNormalize(&x.SpareDirection, x.SpareDirection);
     return bSqrt(best);

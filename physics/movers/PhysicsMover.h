@@ -127,8 +127,9 @@ class PhysicsMover : public CarMover, public BehaviourSystem
     void UpdateSkidMarks(float dt);
     // The throttle the engine and the aerodynamics get from the gas pedal.
     float ShapeThrottle() const;
-    // The rear tyres' grip factor under the handbrake and while sliding.
-    float GetHandbrakeGripFactor(const Wheel *wheel) const;
+    // The rear tyres' grip factor under the handbrake and while sliding, at
+    // the car state's slip angle slip (CarState::GetSlipAngle).
+    float GetHandbrakeGripFactor(const Wheel *wheel, float slip) const;
 
     bool built;  // every behaviour exists
 };

@@ -216,9 +216,9 @@ void PhysicsMover::ApplyInputs()
 // with the slip angle; a hard pull of the handbrake without much slip adds
 // nothing for the slip. A recent impact scales the slip share outside grip
 // handling.
-float PhysicsMover::GetHandbrakeGripFactor(const Wheel *wheel) const
+float PhysicsMover::GetHandbrakeGripFactor(const Wheel *wheel, float slip) const
 {
-    const float a = carState->GetSlipAngle();
+    const float a = slip;
     const float q = bAbs(rigidBody->GetForward().z);
     if (wheel->handbrakeInput > kHandbrakeHardPull && bAbs(a) < kHandbrakeSmallSlip) return q + 1.0f;
     const float d = tuning->Brakes.HandbrakeGrip[0], e = tuning->Brakes.HandbrakeGrip[1];
@@ -279,7 +279,7 @@ void PhysicsMover::SetupWheels(float dt)
 
         w->gripScale = g;
         if (rear && gripRace && !raceSetup.SpecialRace)
-            w->gripScale = ((GetHandbrakeGripFactor(w) - 1.0f) * handbrakeEase + 1.0f) * g;
+            w->gripScale = ((GetHandbrakeGripFactor(w, slip) - 1.0f) * handbrakeEase + 1.0f) * g;
         if (nitrous > 0) w->gripScale *= kNitrousGrip[nitrous > 3 ? 3 : nitrous];
         if (onDyno && !carState->IsDriveWheel(i) && gas == 1.0f) w->gripScale *= 0.0f;
     }

@@ -6,6 +6,8 @@
 #include "physics/vehicle/Aerodynamics.h"
 #include "physics/vehicle/SurfaceFactors.h"
 
+#include <cmath>
+
 namespace physicstest
 {
 namespace
@@ -105,6 +107,37 @@ TEST_F(DrivingAidsTest, HardHandbrakeEasesTheRearGripFastAndRecoversSlowly)
     EXPECT_LT(Mover->handbrakeEase, 1.0f);
     Frames(1, dt);
     EXPECT_NEAR(Mover->handbrakeEase, 1.0f, 1e-5f) << "back in 0.5 s";
+}
+
+// In a grip race a car sliding at speed has its rear tyres' grip raised by
+// its slip angle (the car state's, as the last frame published it) times the
+// speed's share of 30 m/s, at most 0.35 over the pitch's |forward.z|; the
+// front tyres keep the plain grip.
+TEST_F(DrivingAidsTest, SlidingRaisesTheRearGripWithTheSlipAngle)
+{
+    const float slips[] = {0.0f, 0.1f, 0.25f, -0.2f, 0.6f};
+    for (float slip : slips)
+    {
+        SCOPED_TRACE(testing::Message() << "slip " << slip);
+        BuildTestCar();
+        Frames(20);
+        RigidBody *b = Mover->rigidBody;
+        const bVector3 forward = b->GetForward(), side = b->orientation.v1.Vec3();
+        const float speed = 24.0f;
+        const bVector3 velocity = forward * (speed * std::cos(slip)) + side * (speed * std::sin(slip));
+        b->momentum = velocity * b->mass;
+        Frame();
+        b->momentum = velocity * b->mass;
+        const float used = Body().GetSlipAngle();
+        EXPECT_NEAR(bAbs(used), bAbs(slip), 0.02f) << "the published state slides as set";
+        const float pitch = bAbs(b->GetForward().z);
+        const float speedShare = bMin(Body().speed / 30.0f, 1.0f);
+        Frame();
+        const float front = Mover->wheels[0]->gripScale, rear = Mover->wheels[2]->gripScale;
+        EXPECT_EQ(Mover->wheels[1]->gripScale, front);
+        EXPECT_EQ(Mover->wheels[3]->gripScale, rear);
+        EXPECT_NEAR(rear / front, 1.0f + pitch + bMin(bAbs(used) * speedShare, 0.35f), 1e-4f);
+    }
 }
 
 TEST_F(DrivingAidsTest, GripAndBrakesPerWheel)
