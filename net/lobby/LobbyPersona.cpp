@@ -164,13 +164,35 @@ void LobbyPersona::OnAuxReply(LobbyClient *, const LobbyEvent *event, void *cont
     ((LobbyCore *)context)->CompleteCommand(event);
 }
 
+// Adds an asker to a pending record's waiters: 0 added or already told, -1 no room left.
+static int AddWaiter(LobbyUserCacheEntry *entry, LobbyUserCallback callback, void *userValue)
+{
+    const LobbyCommand *command = LobbyCore::Get().FindCommand(entry->PendingId);
+    if (command != nullptr && command->UserCallback == callback && command->UserValue == userValue) return 0;
+    LobbyUserWaiter *free = nullptr;
+    for (LobbyUserWaiter &waiter : entry->Waiters)
+    {
+        if (waiter.Callback == callback && waiter.UserValue == userValue) return 0;
+        if (waiter.Callback == nullptr && free == nullptr) free = &waiter;
+    }
+    if (free == nullptr) return -1;
+    free->Callback = callback;
+    free->UserValue = userValue;
+    return 0;
+}
+
 int LobbyPersona::QueryOnline(const char *name, LobbyUserCallback callback, void *userValue)
 {
     LobbyCore &core = LobbyCore::Get();
     if (!core.IsConnected() || name == nullptr || name[0] == 0) return -1;
     if (IsOwnName(name)) return 0;
     for (int i = 0; i < CacheCount; i++)
-        if (std::strcmp(Cache[i]->Record.Name, name) == 0) return Cache[i]->PendingId;
+    {
+        LobbyUserCacheEntry *entry = Cache[i];
+        if (std::strcmp(entry->Record.Name, name) != 0) continue;
+        if (entry->PendingId > 0 && callback != nullptr && AddWaiter(entry, callback, userValue) < 0) return -1;
+        return entry->PendingId;
+    }
     LobbyUserCacheEntry *entry;
     if (CacheCount == kLobbyUserCacheEntries)
         entry = Cache[--CacheCount];
@@ -182,11 +204,18 @@ int LobbyPersona::QueryOnline(const char *name, LobbyUserCallback callback, void
     std::memmove(Cache + 1, Cache, sizeof(Cache[0]) * (size_t)CacheCount);
     Cache[0] = entry;
     CacheCount++;
+    return SendOnline(entry, name, callback, userValue);
+}
+
+// Empties the entry, names it and sends its "onln"; an entry whose command cannot be queued
+// is left empty, so no lookup finds it.
+int LobbyPersona::SendOnline(LobbyUserCacheEntry *entry, const char *name, LobbyUserCallback callback, void *userValue)
+{
     std::memset(entry, 0, sizeof(*entry));
     std::strncpy(entry->Record.Name, name, sizeof(entry->Record.Name) - 1);
     char body[LOBBY_REPORT_BODY] = "";
     TagFieldSetString(body, sizeof(body), "PERS", entry->Record.Name);
-    const int id = core.SendCommand(LobbyTag("onln"), body, OnOnlineReply, this, callback, userValue, false);
+    const int id = LobbyCore::Get().SendCommand(LobbyTag("onln"), body, OnOnlineReply, this, callback, userValue, false);
     entry->PendingId = id;
     if (id == -1)
     {
@@ -196,9 +225,20 @@ int LobbyPersona::QueryOnline(const char *name, LobbyUserCallback callback, void
     return id;
 }
 
+// Fills the named entry from a successful reply, then tells the sender and every later asker
+// of the same request. The waiters are taken off the entry first, so a callback may ask again.
 void LobbyPersona::OnOnlineReply(LobbyClient *, const LobbyEvent *event, void *context)
 {
     LobbyPersona *persona = (LobbyPersona *)context;
+    LobbyCore &core = LobbyCore::Get();
+    const int32_t id = core.InFlight() != nullptr ? core.InFlight()->Id : 0;
+    LobbyUserWaiter waiters[kLobbyUserWaiters] = {};
+    for (int i = 0; i < persona->CacheCount && id > 0; i++)
+        if (persona->Cache[i]->PendingId == id)
+        {
+            std::memcpy(waiters, persona->Cache[i]->Waiters, sizeof(waiters));
+            std::memset(persona->Cache[i]->Waiters, 0, sizeof(waiters));
+        }
     const char *body = event != nullptr ? (const char *)event->Body : nullptr;
     if (event != nullptr && event->Status == 0 && body != nullptr)
     {
@@ -212,7 +252,9 @@ void LobbyPersona::OnOnlineReply(LobbyClient *, const LobbyEvent *event, void *c
                 break;
             }
     }
-    LobbyCore::Get().CompleteCommand(event);
+    core.CompleteCommand(event);
+    for (const LobbyUserWaiter &waiter : waiters)
+        if (waiter.Callback != nullptr) waiter.Callback(event, waiter.UserValue);
 }
 
 const LobbyUserRecord *LobbyPersona::GetUserRecord(const char *name) const

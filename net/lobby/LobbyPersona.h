@@ -21,20 +21,29 @@ struct LobbyUserInfo
 };
 static_assert(sizeof(LobbyUserInfo) == 16 + 38 * 4 * 2 + 4, "user info is 324 bytes");
 
-struct LobbyUserCacheEntry
-{
-    LobbyUserRecord Record;
-    int32_t PendingId;    // the "onln" filling it; 0 once answered
-};
-
 enum
 {
     kLobbyUserCacheEntries = 32,
+    // Askers of a pending record besides the one whose "onln" is on its way.
+    kLobbyUserWaiters = 4,
     kLobbyAuxCapacity = 512,
     // A report's type: the lobby server keeps at most 63 characters of it.
     LOBBY_REPORT_TYPE_MAX = 63,
     // A report's body: a 15-character name, a region and the longest type, every character escaped.
     LOBBY_REPORT_BODY = 320,
+};
+
+struct LobbyUserWaiter
+{
+    LobbyUserCallback Callback;
+    void *UserValue;
+};
+
+struct LobbyUserCacheEntry
+{
+    LobbyUserRecord Record;
+    int32_t PendingId;    // the "onln" filling it; 0 once answered
+    LobbyUserWaiter Waiters[kLobbyUserWaiters];   // later askers, told with the same reply
 };
 
 // Reads a C field: 1 a car description of format 6 with a matching length
@@ -50,7 +59,9 @@ public:
     bool SetCarDescription(const RideInfo *car);
     int SendAuxInfo(LobbyUserCallback callback, void *userValue);
     // "onln": fills a cache entry with the player's record. The callback, when given, hears the
-    // reply once the record is in the cache (a request already pending keeps its own callback).
+    // reply once the record is in the cache. Asking again while the request is pending sends
+    // nothing more and returns its id; a new asker's callback hears the same reply, once, unless
+    // kLobbyUserWaiters others already wait (then -1 and it is not called).
     int QueryOnline(const char *name, LobbyUserCallback callback = nullptr, void *userValue = nullptr);
     const LobbyUserRecord *GetUserRecord(const char *name) const;
     bool GetCarDescription(const char *name, RideInfo *car) const;
@@ -79,6 +90,7 @@ private:
     static void OnOnlineReply(LobbyClient *client, const LobbyEvent *event, void *context);
     static void OnUserReply(LobbyClient *client, const LobbyEvent *event, void *context);
     static void OnAuxReply(LobbyClient *client, const LobbyEvent *event, void *context);
+    int SendOnline(LobbyUserCacheEntry *entry, const char *name, LobbyUserCallback callback, void *userValue);
     const LobbyUserCacheEntry *FindComplete(const char *name) const;
     bool IsOwnName(const char *name) const;
     bool StatsFor(const char *name, LobbyUserInfo *info) const;
