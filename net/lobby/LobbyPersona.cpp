@@ -76,6 +76,7 @@ LobbyPersona::~LobbyPersona()
 void LobbyPersona::Clear()
 {
     ClearUsers();
+    std::memset(Waiters, 0, sizeof(Waiters));
     std::memset(&Own, 0, sizeof(Own));
     OwnValid = 0;
     FreeMemoryThunk(Aux);
@@ -164,20 +165,22 @@ void LobbyPersona::OnAuxReply(LobbyClient *, const LobbyEvent *event, void *cont
     ((LobbyCore *)context)->CompleteCommand(event);
 }
 
-// Adds an asker to a pending record's waiters: 0 added or already told, -1 no room left.
-static int AddWaiter(LobbyUserCacheEntry *entry, LobbyUserCallback callback, void *userValue)
+// Adds an asker of the pending request: 0 added or already told, -1 no room left. A waiter whose
+// request is gone (cancelled) gives up its place.
+int LobbyPersona::AddWaiter(int32_t requestId, LobbyUserCallback callback, void *userValue)
 {
-    const LobbyCommand *command = LobbyCore::Get().FindCommand(entry->PendingId);
+    const LobbyCore &core = LobbyCore::Get();
+    const LobbyCommand *command = core.FindCommand(requestId);
     if (command != nullptr && command->UserCallback == callback && command->UserValue == userValue) return 0;
     LobbyUserWaiter *free = nullptr;
-    for (LobbyUserWaiter &waiter : entry->Waiters)
+    for (LobbyUserWaiter &waiter : Waiters)
     {
-        if (waiter.Callback == callback && waiter.UserValue == userValue) return 0;
+        if (waiter.Callback != nullptr && core.FindCommand(waiter.RequestId) == nullptr) waiter = LobbyUserWaiter();
+        if (waiter.RequestId == requestId && waiter.Callback == callback && waiter.UserValue == userValue) return 0;
         if (waiter.Callback == nullptr && free == nullptr) free = &waiter;
     }
     if (free == nullptr) return -1;
-    free->Callback = callback;
-    free->UserValue = userValue;
+    *free = {requestId, callback, userValue};
     return 0;
 }
 
@@ -190,7 +193,7 @@ int LobbyPersona::QueryOnline(const char *name, LobbyUserCallback callback, void
     {
         LobbyUserCacheEntry *entry = Cache[i];
         if (std::strcmp(entry->Record.Name, name) != 0) continue;
-        if (entry->PendingId > 0 && callback != nullptr && AddWaiter(entry, callback, userValue) < 0) return -1;
+        if (entry->PendingId > 0 && callback != nullptr && AddWaiter(entry->PendingId, callback, userValue) < 0) return -1;
         return entry->PendingId;
     }
     LobbyUserCacheEntry *entry;
@@ -226,18 +229,19 @@ int LobbyPersona::SendOnline(LobbyUserCacheEntry *entry, const char *name, Lobby
 }
 
 // Fills the named entry from a successful reply, then tells the sender and every later asker
-// of the same request. The waiters are taken off the entry first, so a callback may ask again.
+// of the same request. The waiters are taken off first, so a callback may ask again.
 void LobbyPersona::OnOnlineReply(LobbyClient *, const LobbyEvent *event, void *context)
 {
     LobbyPersona *persona = (LobbyPersona *)context;
     LobbyCore &core = LobbyCore::Get();
     const int32_t id = core.InFlight() != nullptr ? core.InFlight()->Id : 0;
     LobbyUserWaiter waiters[kLobbyUserWaiters] = {};
-    for (int i = 0; i < persona->CacheCount && id > 0; i++)
-        if (persona->Cache[i]->PendingId == id)
+    int told = 0;
+    for (LobbyUserWaiter &waiter : persona->Waiters)
+        if (id > 0 && waiter.Callback != nullptr && waiter.RequestId == id)
         {
-            std::memcpy(waiters, persona->Cache[i]->Waiters, sizeof(waiters));
-            std::memset(persona->Cache[i]->Waiters, 0, sizeof(waiters));
+            waiters[told++] = waiter;
+            waiter = LobbyUserWaiter();
         }
     const char *body = event != nullptr ? (const char *)event->Body : nullptr;
     if (event != nullptr && event->Status == 0 && body != nullptr)
@@ -253,8 +257,7 @@ void LobbyPersona::OnOnlineReply(LobbyClient *, const LobbyEvent *event, void *c
             }
     }
     core.CompleteCommand(event);
-    for (const LobbyUserWaiter &waiter : waiters)
-        if (waiter.Callback != nullptr) waiter.Callback(event, waiter.UserValue);
+    for (int i = 0; i < told; i++) waiters[i].Callback(event, waiters[i].UserValue);
 }
 
 const LobbyUserRecord *LobbyPersona::GetUserRecord(const char *name) const
