@@ -53,8 +53,7 @@ void AddPartList(FEngPackageDesc &p, float x, float y, int icons)
 
 FEngPackageDesc IconRow(const char *name, int items, uint32_t backdrop)
 {
-    FEngPackageDesc p = DemoShopIconMenu(name, items, backdrop);
-    AddDemoShopObject(p, 2, "ICON_TITLE", 0, 0, 40, 1, 1, 0xFFE0C040);
+    FEngPackageDesc p = DemoShopIconMenu(name, items, backdrop);   // with its "ICON_TITLE"
     AddArrows(p);
     AddDemoShopExitAnimation(p);
     AddDemoShopMenuScripts(p, {"MENUFADE", "ASS", "ASSLESS"});
@@ -70,7 +69,9 @@ FEngPackageDesc RimBrowser(const char *name, uint32_t backdrop)
     AddDemoShopObject(p, 1, "SIZE_PANEL", 0xA936C3A2u, 160, -90, 140, 260, 0x80101820);
     AddDemoShopObject(p, 1, "SIZE_FRAME", 0x89782734u, 158, -92, 144, 264, 0x40FFFFFF);
     AddDemoShopObject(p, 1, "SHOULDER_HINT", 0x55C171E2u, -300, 200, 120, 20, 0xFFFFFFFF, {"Hide", "Show"});
-    AddDemoShopObject(p, 1, "BUY_BUTTON", 0x38E39AD7u, 180, 180, 80, 24, 0xFF30A050);
+    // The buy hot spot the screen knows (0x38E39AD7) is the size list's "MINI_MASTER"; this is the
+    // button's picture.
+    AddDemoShopObject(p, 1, "BUY_BUTTON", 0, 180, 180, 80, 24, 0xFF30A050);
     return p;
 }
 

@@ -120,12 +120,12 @@ FEngPackageDesc MagazineBack(const char *name)
     return p;
 }
 
-// The earned covers: an icon strip with the header, the chosen cover's title, text and thumbnail.
+// The earned covers: an icon strip with its header, the chosen cover's title, text and thumbnail.
 FEngPackageDesc MagazineSelect(const char *name)
 {
     FEngPackageDesc p = DemoIconMenuOver(name, 6, 0xF0181828u);
-    uint32_t guid = 5000;
-    p.Objects.push_back(Label(guid++, "HEADER_TEXT", 0, 0, -215, 0, "", kTitleFont, kCentreAcross));
+    // The strip's title is the header (its hash is "HEADER_TEXT").
+    uint32_t guid = 5001;
     p.Objects.push_back(Label(guid++, "SubHeader", 0x010CBA23u, 0, -165, 0, "", kSmallFont, kCentreAcross));
     // The chosen cover's title and text under the strip's own name of it.
     p.Objects.push_back(Label(guid++, "CoverTitle", 0x9E302291u, 0, 110, 0, "", kTitleFont, kCentreAcross));

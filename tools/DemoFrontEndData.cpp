@@ -382,8 +382,10 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
 {
     // The race menus stand on a dark panel, behind everything else of the package (at the icons'
     // depth it hid them); the replay's controls leave the replay in full view.
+    // The pause options' page brings its own, over the whole screen.
     const bool replay = std::strcmp(name, "UI_ReplayControl.fng") == 0;
-    p.Objects.push_back(Backdrop(1, 560, 360, replay ? 0x00101820u : 0xC0101820u));
+    if (std::strcmp(name, "UI_PauseOptions.fng") != 0)
+        p.Objects.push_back(Backdrop(1, 560, 360, replay ? 0x00101820u : 0xC0101820u));
     const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
     if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
     {
@@ -895,7 +897,14 @@ void DemoQRCarSelectObjects(FEngPackageDesc &p)
         a.Scripts.back().Name = "Blink";
         p.Objects.push_back(a);
     }
+    // The strip's arrows are the scroll bar's arrows (their hashes are its arrows' names): the bar
+    // keeps its other parts.
     ScrollBarObjects(p, 900, "ScrollBar", 300, -60, 120);
+    p.Objects.erase(std::remove_if(p.Objects.begin(), p.Objects.end(),
+                                   [](const FEngObjectDesc &o) {
+                                       return o.Name == "ScrollBar_Arrow_1" || o.Name == "ScrollBar_Arrow_2";
+                                   }),
+                    p.Objects.end());
     p.Objects.push_back(Hashed(Text(40, "CustomiseHint", -150, 190, "Customise", kSmallFont), 0xA936C3A2u));
     p.Objects.push_back(Hashed(Image(41, "CustomiseIcon", -220, 196, 14, 14, 0xFFE0C040, 0), 0x89782734u));
     p.Objects.push_back(Hashed(Text(42, "CarClass", 150, 190, "Class", kSmallFont), 0x39B2B1C6u));

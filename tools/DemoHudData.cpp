@@ -342,6 +342,10 @@ FEngPackageDesc DemoHudPackage(const char *name)
         for (int i = 0; i < 8; i++)
         {
             std::snprintf(iconNames[k][i], sizeof(iconNames[k][i]), icons[k].Format, i);
+            // The engine knows names in any case: the player car icons 1 and 2 are the map's
+            // "PlayerCarIndicator_1" and "_2" above.
+            if (std::strncmp(icons[k].Format, "PLAYERCAR", 9) == 0 && (i == 1 || i == 2))
+                continue;
             add(Image(0, iconNames[k][i], 0, 512, 8, 8, icons[k].Colour, {"Static", "Normal", "Dramatic"}));
         }
     // The free-roam pop-up, its objects known by hash: the icon, its frame, glow and key image,
@@ -541,7 +545,7 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
             add(Image(0, indicators[g][i], 600, 0, 11, 11, groups[g].Argb));
         }
     add(hashed(Image(0, "PlayerIndicator", 600, 0, 11, 11, 0xFF40FF40), 0xDD9EF5FFu));
-    add(hashed(Image(0, "UntickedColour", 600, 0, 1, 1, 0xFF808080), 0xC11804C2u));
+    // The unticked colour is the screen's 0xC11804C2, the first paint shop indicator's name.
     add(hashed(Image(0, "SelectionPulse", 600, 0, 22, 22, 0x80FFFFFF, {"Pulse"}), 0xE2848973u));
     // The pad's messages pass from the package to the screen: the legend's rows, the markers, the
     // toggle, the destination key, the zoom and leaving.
@@ -750,7 +754,8 @@ FEngPackageDesc DemoGarageMainPackage(const char *name)
     {
         const float y = 110.0f + 22.0f * (float)i;
         add(String(0, kBars[i].Label, left, y - 9.0f, kBars[i].Label, {}, kLeft), 0, group);
-        add(AtDepth(Image(0, "Bar_Backing", left + width * 0.5f, y + 5.0f, width, 6, 0x80202830), 6.0f), 0, group);
+        const std::string backing = std::string(kBars[i].Bar) + "_Backing";
+        add(AtDepth(Image(0, backing.c_str(), left + width * 0.5f, y + 5.0f, width, 6, 0x80202830), 6.0f), 0, group);
         add(Image(0, kBars[i].Bar, left + width * 0.5f, y + 5.0f, width, 6, 0xFFE0A030), kBars[i].BarHash, group);
         add(Image(0, kBars[i].Marker, left + width, y + 5.0f, 3, 12, 0xFFFFFFFF), kBars[i].MarkerHash, group);
     }

@@ -30,29 +30,26 @@ void RemoveObjects(FEngPackageDesc &p, bool (*gone)(const FEngObjectDesc &))
 void CarLotObjects(FEngPackageDesc &p)
 {
     // The lot's own header and select hint stand where the car select's header and customise
-    // hint stood (the hint's icon stays, beside the select hint).
-    RemoveObjects(p, [](const FEngObjectDesc &o) { return o.NameHash == kHeader || o.NameHash == kCustomiseHint; });
+    // hint stood (the hint's icon stays, beside the select hint: it is the lot's
+    // "JOY_EVENT_CUSTOMIZE"). The car select's shown group is the lot's "BOTTOM_GROUP" under its
+    // hash; the lot's own takes its place, with the select hint in it.
+    RemoveObjects(p, [](const FEngObjectDesc &o) {
+        return o.NameHash == kHeader || o.NameHash == kCustomiseHint || o.NameHash == FEHashUpper("BOTTOM_GROUP");
+    });
     p.Objects.push_back(Label(200, "Header_text", 0, 0, -200, 0, "", kTitleFont, kCentreAcross));
     p.Objects.push_back(Placed(5, 201, "BOTTOM_GROUP", 0, 0, 0, 1, 1, 0xFFFFFFFF, 0));
     p.Objects.back().Flags |= 0x1; // shown by the screen
     FEngObjectDesc select = Label(202, "CUSTOMIZE", 0, -205, 196, 0, "", kSmallFont, kLeftCentredDown);
     select.Parent = 201;
     p.Objects.push_back(select);
-    FEngObjectDesc button = Label(203, "JOY_EVENT_CUSTOMIZE", 0, -220, 190, 0, "", kSmallFont, kCentreAcross);
-    button.Flags |= 0x1; // a button name the player does not read
-    button.Parent = 201;
-    p.Objects.push_back(button);
     const char *const hints[4] = {"JOY_EVENT(141)", "JOY_EVENT(142)", "JOY_EVENT_STATS", "CAR_STATS"};
     for (uint32_t i = 0; i < 4; i++)
         p.Objects.push_back(Label(204 + i, hints[i], 0, -240.0f + 160.0f * (float)i, 212, 0, "STATS", kSmallFont,
                                   kCentreAcross));
-    const char *const hidden[4] = {"PC_FilterType", "FilterType", "PC_LTrigger_Icon", "PC_RTrigger_Icon"};
-    for (uint32_t i = 0; i < 4; i++)
-    {
-        p.Objects.push_back(Placed(1, 210 + i, hidden[i], 0, -270.0f + 540.0f * (float)(i % 2), -170, 24, 14,
-                                   kHintColour, 0));
-        p.Objects.back().Flags |= 0x1; // the lot never shows them
-    }
+    // The car select's list mode text and trigger icons are the lot's "PC_FilterType",
+    // "PC_LTrigger_Icon" and "PC_RTrigger_Icon" under their hashes; "FilterType" is the lot's own.
+    p.Objects.push_back(Placed(1, 211, "FilterType", 0, 270.0f, -170, 24, 14, kHintColour, 0));
+    p.Objects.back().Flags |= 0x1; // the lot never shows it
 }
 
 // The car viewer shows one car: no list, no arrows, no hints; the veil closes it.

@@ -6,6 +6,7 @@
 #include "tools/DemoPackageObjects.h"
 #include "tools/DemoPackageParts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -194,6 +195,11 @@ void AddNewsObjects(FEngPackageDesc &p)
     for (int i = 1; i <= 13; i++)
         p.Objects.push_back(Label(61 + (uint32_t)i, ("Scroll_Text_" + std::to_string(i)).c_str(), 0, -240,
                                   -160 + 20.0f * (float)i, 0, "", kSmallFont, kLeftCentredDown));
+    // The news text's scroll bar stands in for the option page's (the engine knows names in any
+    // case, so the page's "scrollbar" would be the one the screen finds).
+    p.Objects.erase(std::remove_if(p.Objects.begin(), p.Objects.end(),
+                                   [](const FEngObjectDesc &o) { return o.Name.compare(0, 10, "scrollbar_") == 0; }),
+                    p.Objects.end());
     ScrollBar(p, 80, "Scrollbar", 250, -160, 280);
     FEngObjectDesc help = Label(90, "HELP", 0, 0, 200, 0, "", kSmallFont, kCentreAcross);
     help.Scripts.push_back(Script("Hide", 0));

@@ -45,10 +45,10 @@ FEngPackageDesc MessengerPackage()
     b.AddText("TITLE", 0x64AFF8D3u, 0, -185, 0, "", kTitleFont, kCentreAcross);
     b.AddImage("L_TRIGGER", 0xCF6F0439u, -170, -150, 20, 14, kEdge);
     b.AddImage("R_TRIGGER", 0xABA93D3Fu, 170, -150, 20, 14, kEdge);
+    // The group's name; the engine knows names in any case, so the screen's "option_header"
+    // (whose "HIGHLIGHT" it runs) is this object too.
     b.AddText("OPTION_HEADER", 0, 0, -158, 0, "", kBodyFont, kCentreAcross);
-    FEngObjectDesc header = Label(b.Guid++, "option_header", 0, -200, 128, 0, "", kSmallFont, kLeftCentredDown);
-    header.Scripts.push_back(Script("HIGHLIGHT", 0));
-    b.P.Objects.push_back(header);
+    b.P.Objects.back().Scripts.push_back(Script("HIGHLIGHT", 0));
     b.AddText("option_header(70)", 0, -200, 128, 0, "---", kSmallFont);
     for (int n = 1; n <= 11; n++)
     {
@@ -62,9 +62,10 @@ FEngPackageDesc MessengerPackage()
         b.AddImage(Numbered("Group_Flag_%d", n).c_str(), 0, -190, y, 8, 8, 0x00E0C040, 15.0f, true);
     }
     b.AddImage("STATUS_12", 0, 190, -185, 16, 16, 0xFFFFFFFF, 15.0f, false, true);
+    // The arrows are the scroll bar's (their hashes are its arrows' names).
     b.AddImage("UP_ARROW", 0x444969FDu, 205, -128, 14, 10, kEdge);
     b.AddImage("DOWN_ARROW", 0x444969FEu, 205, 70, 14, 10, kEdge);
-    b.AddScrollBar("ScrollBar", 205, -115, 170);
+    b.AddScrollBar("ScrollBar", 205, -115, 170, false);
     // The buttons along the bottom: search, group flag, back, continue.
     b.AddGroup("GROUP_FLAG_GROUP");
     b.AddGroup("CONTINUE_GROUP");
@@ -97,7 +98,7 @@ FEngPackageDesc FriendDialoguePackage()
         b.AddText(Numbered("option_%d", n).c_str(), 0, -120, y - 8, 0, "", kBodyFont);
         b.AddRowLight(Numbered("HIGH_LIGHT_%d", n).c_str(), 0, y, 281);
     }
-    b.AddText("INVITE_OPTION", 0x4B4E3889u, 0, 112, 0, "", kSmallFont, kCentreAcross);
+    // The invitation's row is "option_2" (the screen's 0x4B4E3889).
     b.AddImage("UI_PC_BACK", 0, 130, -110, 22, 18, 0xFF30465C);
     b.AddImage("scroll_area", 0, 0, 5, 281, 175, 0x00000000, 40.0f);
     b.AddScrollBar("scrollbar", 140, -75, 150);
@@ -129,7 +130,7 @@ FEngPackageDesc ResultsPackage()
     }
     b.AddImage("UP_ARROW", 0x444969FDu, 150, -80, 14, 10, kEdge);
     b.AddImage("DOWN_ARROW", 0x444969FEu, 150, 88, 14, 10, kEdge);
-    b.AddScrollBar("ScrollBar", 150, -68, 145);
+    b.AddScrollBar("ScrollBar", 150, -68, 145, false);
     return b.P;
 }
 
@@ -154,7 +155,8 @@ FEngPackageDesc MessagePackage()
                    {0xB8A7C6CEu, "OL_MESSAGE_CLOSE", 150}};
     for (const auto &button : buttons)
     {
-        b.AddImage("BUTTON_BACKING", 0, button.X, 150, 120, 22, 0xFF30465C);
+        b.AddImage(Numbered("BUTTON_BACKING_%d", (int)(&button - buttons) + 1).c_str(), 0, button.X, 150, 120, 22,
+                   0xFF30465C);
         FEngObjectDesc o = Label(b.Guid++, button.Label, button.Hash, button.X, 143, Caption(button.Label), "",
                                  kSmallFont, kCentreAcross);
         o.Start = FEngObjectStart(2, button.X, 143, 10.0f, 1, 1, kText);
@@ -206,12 +208,12 @@ const DemoLabel kTexts[] = {
     {0x333F7902u, "Add as friend", "Als Freund hinzuf\xfcgen"},
     {0x9633E6C2u, "View career", "Karriere ansehen"},
     {0x452383E7u, "Unblock", "Nicht mehr blockieren"},
-    {0x308DB484u, "Block", "Blockieren"},
+    {0x308DB484u, "BLOCK", "BLOCKIEREN"},
     {0x6353F07Eu, "Complain", "Beschweren"},
     {0xCD787311u, "Remove this friend?", "Diesen Freund entfernen?"},
     {0x713B9C46u, "Friends can be removed only from a game room.", "Freunde lassen sich nur im Spielraum entfernen."},
     {0x4B14AF4Eu, "Withdrawing the request to %s...", "Anfrage an %s wird zur\xfc" "ckgezogen..."},
-    {0x2C119933u, "Decline", "Ablehnen"},
+    {0x2C119933u, "DECLINE", "ABLEHNEN"},
     {0xA948A646u, "Asking %s...", "%s wird gefragt..."},
     {0x121F05D4u, "Unblock %s?", "%s nicht mehr blockieren?"},
     {0x78300EBFu, "Blocking...", "Wird blockiert..."},

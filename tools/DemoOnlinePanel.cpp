@@ -94,9 +94,9 @@ void DemoOnlinePanel::AddGroup(const char *name)
     P.Objects.push_back(g);
 }
 
-void DemoOnlinePanel::AddScrollBar(const char *name, float x, float top, float height)
+void DemoOnlinePanel::AddScrollBar(const char *name, float x, float top, float height, bool withArrows)
 {
-    ScrollBar(P, Guid, name, x, top, height);
+    ScrollBar(P, Guid, name, x, top, height, withArrows);
     Guid += 6;
 }
 

@@ -35,7 +35,7 @@ struct DemoOnlinePanel
     // The panel and its edge.
     void AddPanel(float w, float h);
     void AddGroup(const char *name);
-    void AddScrollBar(const char *name, float x, float top, float height);
+    void AddScrollBar(const char *name, float x, float top, float height, bool withArrows = true);
 };
 
 // The format with the number put in ("Player_Name_%d", 3).

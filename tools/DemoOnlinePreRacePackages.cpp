@@ -72,7 +72,8 @@ FEngPackageDesc ChallengePackage()
     } buttons[] = {{0xDA473D2Fu, -130}, {0xDA473D30u, 0}, {0xDA473D31u, 130}};
     for (const auto &button : buttons)
     {
-        b.AddImage("BUTTON_BACKING", 0, button.X, 140, 122, 24, kButtonBacking);
+        b.AddImage(DemoNumbered("BUTTON_BACKING_%d", (int)(&button - buttons) + 1).c_str(), 0, button.X, 140, 122, 24,
+                   kButtonBacking);
         FEngObjectDesc o = Label(b.Guid++, "BUTTON", button.Hash, button.X, 140, 0, "", kSmallFont, kCentred);
         o.Start = FEngObjectStart(2, button.X, 140, 10.0f, 1, 1, kText);
         o.Flags |= 0x10000000; // a button of the package

@@ -247,7 +247,8 @@ FEngPackageDesc Overall()
 {
     FEngPackageDesc p = Base(kOverall, 0xFF0E1A2A);
     p.Objects.push_back(Label(4, "TRACKMODE_TYPE", 0, 0, -182, 0, "", kBodyFont, kCentreAcross));
-    // The race-type triggers either side of the race type, each over its clickable image.
+    // The race-type triggers either side of the race type: the clickable image (known by the trigger's
+    // name hash) under its caption.
     const struct
     {
         const char *Name;
@@ -261,7 +262,8 @@ FEngPackageDesc Overall()
         FEngObjectDesc image = Placed(1, guid++, "", t.Image, t.X, -182, 60, 22, 0xFF304868, 0);
         RowLooks(image, 0xFF304868);
         p.Objects.push_back(image);
-        p.Objects.push_back(Label(guid++, t.Name, 0, t.X, -182, 0, t.Text, kSmallFont, kCentred));
+        p.Objects.push_back(Label(guid++, (std::string(t.Name) + "_Text").c_str(), 0, t.X, -182, 0, t.Text, kSmallFont,
+                                  kCentred));
     }
     // Column heads.
     p.Objects.push_back(Label(20, "", 0, -280, -150, Own("OL_RANK_COLUMN_RANK"), "", kSmallFont, kLeftCentredDown));
@@ -276,18 +278,8 @@ FEngPackageDesc Overall()
     p.Objects.push_back(Panel(40, "", 0, 99, 580, 2, kAccent));
     AddLadderRow(p, 10, 116);
     ScrollBar(p, 50, "ScrollBar", 302, -124, 212);
-    // Up, down, left and right: click areas over the scroll bars' arrows, seen only as they blink.
-    const struct
-    {
-        uint32_t Hash;
-        float X, Y;
-    } arrows[4] = {{0x444969FDu, 302, -136}, {0x444969FEu, 302, 100}, {0x7DDBCA44u, 68, -134}, {0x7DDBCA45u, 272, -134}};
-    for (uint32_t i = 0; i < 4; i++)
-    {
-        FEngObjectDesc arrow = Placed(1, 60 + i, "", arrows[i].Hash, arrows[i].X, arrows[i].Y, 20, 20, 0x00304868, 0);
-        RowLooks(arrow, 0x00304868);
-        p.Objects.push_back(arrow);
-    }
+    // Up, down, left and right: the scroll bars' own arrows (0x444969FD, 0x444969FE, 0x7DDBCA44 and
+    // 0x7DDBCA45 to the screen) take the clicks.
     p.Objects.push_back(Label(70, "", 0x69B86FF6u, -290, 160, 0, "", kSmallFont, kLeftCentredDown));
     FEngObjectDesc elite = Label(71, "ELITE_HEADER", 0, 60, 160, Own("OL_RANK_ELITE"), "", kTitleFont, kCentred);
     elite.Scripts.push_back(Colour("show", 0xFFE0C040));

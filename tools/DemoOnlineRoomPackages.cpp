@@ -216,19 +216,16 @@ FEngPackageDesc PopupPackage(bool host)
     b.Image("POPUP_PANEL", 0, 0, 0, 220, 210, kPanel, {}, 65.0f);
     FEngObjectDesc &title = b.Text("Title", 0, 0, -95, 0, "", kBodyFont, kCentreAcross);
     title.Scripts.push_back(DemoColourScript("Active", 0xFFFFD040));
-    const uint32_t firstText = host ? 0xBD133F65u : 0x09EF01E6u;
     for (int n = 1; n <= 7; n++)
     {
         const float y = -70.0f + 24.0f * (float)(n - 1);
-        // The row's object holds the row's text (known by hash).
+        // The row's object holds the row's text (the screen knows it by name and by its hash).
         b.Text(Numbered(host ? "Host_Option_%d" : "Client_Option_%d", n).c_str(), 0, -95, y, 0, "");
-        b.Text("", firstText + (uint32_t)(n - 1), -80, y, 0, "");
         b.Image(Numbered(host ? "Host_High_Light_%d" : "Client_High_Light_%d", n).c_str(), 0, 0, y + 8, 200, 22,
                 0x00000000, {{"Highlight", 0xFF304868}, {"UnHighlight", 0x00000000}});
     }
-    ScrollBar(b.P, b.Guid, "ScrollBar", 100, -75, 170);
+    ScrollBar(b.P, b.Guid, "ScrollBar", 100, -75, 170);   // its handle is the screen's 0x3FBB7A4E
     b.Guid += 6;
-    b.Image("", 0x3FBB7A4Eu, 100, -90, 8, 8, kEdge);
     b.Image("", 0x9C7C3C73u, 100, 100, 8, 8, kEdge);
     PassToScreen(b.P, {FE_PAD_UP, FE_PAD_DOWN, FE_PAD_ACCEPT, FE_PAD_BACK});
     FEngCountButtons(b.P);

@@ -107,7 +107,7 @@ void PassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages)
 }
 
 
-void ScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height)
+void ScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height, bool withArrows)
 {
     static const char *const kParts[6] = {"_Backing", "_Handle", "_Arrow_1", "_Arrow_2", "_Backing_End_1",
                                           "_Backing_End_2"};
@@ -115,6 +115,8 @@ void ScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, flo
     const float hs[6] = {height, 24, 16, 16, 4, 4};
     for (uint32_t i = 0; i < 6; i++)
     {
+        if (!withArrows && (i == 2 || i == 3))
+            continue;
         char name[64];
         std::snprintf(name, sizeof(name), "%s%s", base, kParts[i]);
         const uint32_t colour = i == 1 ? 0xFFE0E0E0 : 0xFF606060;

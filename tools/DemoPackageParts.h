@@ -34,5 +34,7 @@ FEngObjectDesc Backdrop(uint32_t argb);
 void PassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages);
 // A vertical scroll bar of six objects named base + "_Backing", "_Handle", "_Arrow_1",
 // "_Arrow_2", "_Backing_End_1" and "_Backing_End_2" (GUIDs from guid on) at x over a height.
-void ScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height);
+// Without arrows when the package's own arrows answer to the arrows' names.
+void ScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height,
+               bool withArrows = true);
 } // namespace DemoPackageParts

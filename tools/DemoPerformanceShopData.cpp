@@ -234,8 +234,7 @@ void AddRatingBars(FEngPackageDesc &p)
 
 FEngPackageDesc CategoryMenu()
 {
-    FEngPackageDesc p = DemoShopIconMenu(kCategoryMenu, 10, kDemoShowroomBackdrop);
-    AddDemoShopObject(p, 2, "ICON_TITLE", 0, 0, 40, 1, 1, 0xFFE0C040);
+    FEngPackageDesc p = DemoShopIconMenu(kCategoryMenu, 10, kDemoShowroomBackdrop);   // with its "ICON_TITLE"
     AddDemoShopExitAnimation(p);
     return p;
 }
@@ -315,8 +314,7 @@ FEngPackageDesc BrandSelect()
 // A dyno menu: an icon strip with its title, the set's name and the exit animation.
 FEngPackageDesc DynoMenu(const char *name, int items)
 {
-    FEngPackageDesc p = DemoShopIconMenu(name, items, kDemoShowroomBackdrop);
-    AddDemoShopObject(p, 2, "ICON_TITLE", 0, 0, 40, 1, 1, 0xFFE0C040);
+    FEngPackageDesc p = DemoShopIconMenu(name, items, kDemoShowroomBackdrop);   // with its "ICON_TITLE"
     AddDemoShopObject(p, 2, "SET_NAME", 0x242217C1u, 0, -170, 1, 1, 0xFFFFFFFF);
     AddDemoShopExitAnimation(p);
     return p;

@@ -177,10 +177,13 @@ FEngPackageDesc PartsBrowser()
     Add(p, 1, "LEFT_ARROW", kLeftArrow, -200, -90, 20, 36, 0xFFFFFFFF, {"Static", "Blink"});
     Add(p, 1, "RIGHT_ARROW", kRightArrow, 180, -90, 20, 36, 0xFFFFFFFF, {"Static", "Blink"});
     Add(p, 1, "ARROW_PULSE", kArrowAnimation, -10, -30, 20, 10, 0xFFE0A020, {"Animate"});
+    // The icon strip's arrows are the category bar's ("ScrollBar_Arrow_1" and "_2").
     for (const char *bar : {"ScrollBar", "SideScrollBar"})
         for (const char *part : {"_Backing", "_Handle", "_Arrow_1", "_Arrow_2"})
         {
             const std::string name = std::string(bar) + part;
+            if (std::strcmp(bar, "ScrollBar") == 0 && std::strncmp(part, "_Arrow", 6) == 0)
+                continue;
             const bool side = bar[0] == 'S';
             Add(p, 1, name.c_str(), 0, side ? 120.0f : -150.0f, side ? 60.0f : -20.0f, side ? 8.0f : 300.0f,
                 side ? 140.0f : 8.0f, 0xFF506070, {"Static", "Blink"});
@@ -235,7 +238,8 @@ FEngPackageDesc Paint()
     FEngObjectDesc panel = Placed(p, 1, "SWATCH_PANEL", 0xDB285767u, -290, 50, 580, 96, 0x80101820, {"FadeIn", "UnDim"});
     panel.Start = FEngObjectStart(1, -290.0f + 290.0f, 50.0f + 48.0f, 24.0f, 580, 96, 0x80101820);
     p.Objects.push_back(panel);
-    Add(p, 1, "PRICE_PANEL", 0x0013C45Eu, 180, -190, 140, 26, 0x80101820);
+    // The price panel the screen shows and hides is "CASH" (0x0013C45E); this is the plate under it.
+    Add(p, 1, "CASH_PLATE", 0, 180, -190, 140, 26, 0x80101820);
     Add(p, 1, "ITEM_ARROWS", kArrowAnimation, -10, 20, 20, 10, 0xFFE0A020, {"Animate"});
     Add(p, 1, "HEADER_BAR", 0x3FBB7A4Eu, -320, -240, 640, 30, 0xC0101828);
     Add(p, 1, "LAYER_BADGE", 0x031A9C0Au, 200, -120, 60, 20, 0xFF4060A0);

@@ -7,6 +7,10 @@ static FEScreenRecord sTable[] = {
 #include "feng/screens/ScreenTable.inc"
 };
 static const int kTableRows = (int)(sizeof(sTable) / sizeof(sTable[0]));
+// The table as built, so that forgetting the registrations gives the rows their own masks back.
+static const FEScreenRecord sTableAsBuilt[] = {
+#include "feng/screens/ScreenTable.inc"
+};
 
 static FEScreenRecord sExtra[FE_SCREEN_EXTRA_ROWS];
 static int sExtraCount;
@@ -27,9 +31,9 @@ static bool SameName(const char *a, const char *b)
     return a != nullptr && b != nullptr && bStrICmp(a, b) == 0;
 }
 
-// Gives every row of the name the creator (only rows without one when `keep`); false when no row
-// has the name.
-static bool SetNamedCreators(const char *name, FEScreenCreator creator, bool keep)
+// Gives every row of the name the creator (only rows without one when `keep`) and, when given,
+// the navigation bar's buttons to rows that have none of their own; false when no row has the name.
+static bool SetNamedCreators(const char *name, FEScreenCreator creator, bool keep, uint32_t helpBarMask)
 {
     bool found = false;
     ForEachRow([&](FEScreenRecord &row) {
@@ -38,6 +42,8 @@ static bool SetNamedCreators(const char *name, FEScreenCreator creator, bool kee
             found = true;
             if (!keep || row.Create == nullptr)
                 row.Create = creator;
+            if (row.HelpBarMask == 0)
+                row.HelpBarMask = helpBarMask;
         }
         return true;
     });
@@ -79,7 +85,7 @@ bool FERegisterScreenRows(const FEScreenRow *rows, int count)
     if (rows == nullptr || count <= 0)
         return false;
     for (int r = 0; r < count; r++)
-        if (rows[r].PackageName != nullptr && !SetNamedCreators(rows[r].PackageName, rows[r].Create, true) &&
+        if (rows[r].PackageName != nullptr && !SetNamedCreators(rows[r].PackageName, rows[r].Create, true, rows[r].HelpBarMask) &&
             !AddRow(rows[r]))
             return false;
     return true;
@@ -87,8 +93,11 @@ bool FERegisterScreenRows(const FEScreenRow *rows, int count)
 
 void FEScreenClearRegistrations()
 {
-    for (FEScreenRecord &row : sTable)
-        row.Create = nullptr;
+    for (int i = 0; i < kTableRows; i++)
+    {
+        sTable[i].Create = nullptr;
+        sTable[i].HelpBarMask = sTableAsBuilt[i].HelpBarMask;
+    }
     sExtraCount = 0;
 }
 
@@ -119,7 +128,7 @@ void FEScreenSetValue(const char *packageName, int value)
 
 void FEScreenSetCreator(const char *packageName, FEScreenCreator creator)
 {
-    if (packageName != nullptr && !SetNamedCreators(packageName, creator, false))
+    if (packageName != nullptr && !SetNamedCreators(packageName, creator, false, 0))
         AddRow(FEScreenRow{packageName, creator});
 }
 

@@ -32,8 +32,8 @@ struct FEScreenRecord
     uint32_t Word6 = 0;
 };
 
-// A registration row: a package, the creator of its screen and, for a package the table does not
-// name, the navigation bar's buttons.
+// A registration row: a package, the creator of its screen and the navigation bar's buttons (for
+// a table row that names none of its own, or the row a package the table lacks gets).
 struct FEScreenRow
 {
     const char *PackageName;
@@ -47,10 +47,12 @@ enum
 };
 
 // Gives every row of each registered name its creator (case-insensitive names; a row that has a
-// creator keeps it, so the first registration of a name holds); a name the table lacks gets a row
-// of its own. False when there are no rows or no room for a new row (the rows before it stay).
+// creator keeps it, so the first registration of a name holds) and the registered buttons where the
+// row has none; a name the table lacks gets a row of its own. False when there are no rows or no
+// room for a new row (the rows before it stay).
 bool FERegisterScreenRows(const FEScreenRow *rows, int count);
-// Forgets every creator and the rows added by registrations (tests and shutdown).
+// Forgets every creator, the registered buttons and the rows added by registrations (tests and
+// shutdown).
 void FEScreenClearRegistrations();
 // Clears every remembered value.
 void FEScreenClearValues();

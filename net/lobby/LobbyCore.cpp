@@ -262,6 +262,15 @@ bool LobbyCore::IsPending(uint32_t code) const
     return false;
 }
 
+const LobbyCommand *LobbyCore::FindCommand(int32_t id) const
+{
+    if (id <= 0) return nullptr;
+    if (InFlightCommand != nullptr && InFlightCommand->Id == id) return InFlightCommand;
+    for (const LobbyCommand *c = Head; c != nullptr; c = c->Next)
+        if (c->Id == id) return c;
+    return nullptr;
+}
+
 int LobbyCore::AddIdleCallback(LobbyIdleCallback callback, void *context)
 {
     if (callback == nullptr) return -1;

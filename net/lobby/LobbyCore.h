@@ -98,6 +98,8 @@ public:
     const LobbyCommand *QueueHead() const { return Head; }
     // Whether a command of the code is on the wire or queued.
     bool IsPending(uint32_t code) const;
+    // The command of the id on the wire or queued; null once it was answered or cancelled.
+    const LobbyCommand *FindCommand(int32_t id) const;
     // The prober of the game and room lists' latencies, or null before Init.
     PingTable *Pinger() const { return Prober; }
 

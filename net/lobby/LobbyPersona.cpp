@@ -76,6 +76,7 @@ LobbyPersona::~LobbyPersona()
 void LobbyPersona::Clear()
 {
     ClearUsers();
+    std::memset(Waiters, 0, sizeof(Waiters));
     std::memset(&Own, 0, sizeof(Own));
     OwnValid = 0;
     FreeMemoryThunk(Aux);
@@ -164,13 +165,37 @@ void LobbyPersona::OnAuxReply(LobbyClient *, const LobbyEvent *event, void *cont
     ((LobbyCore *)context)->CompleteCommand(event);
 }
 
+// Adds an asker of the pending request: 0 added or already told, -1 no room left. A waiter whose
+// request is gone (cancelled) gives up its place.
+int LobbyPersona::AddWaiter(int32_t requestId, LobbyUserCallback callback, void *userValue)
+{
+    const LobbyCore &core = LobbyCore::Get();
+    const LobbyCommand *command = core.FindCommand(requestId);
+    if (command != nullptr && command->UserCallback == callback && command->UserValue == userValue) return 0;
+    LobbyUserWaiter *free = nullptr;
+    for (LobbyUserWaiter &waiter : Waiters)
+    {
+        if (waiter.Callback != nullptr && core.FindCommand(waiter.RequestId) == nullptr) waiter = LobbyUserWaiter();
+        if (waiter.RequestId == requestId && waiter.Callback == callback && waiter.UserValue == userValue) return 0;
+        if (waiter.Callback == nullptr && free == nullptr) free = &waiter;
+    }
+    if (free == nullptr) return -1;
+    *free = {requestId, callback, userValue};
+    return 0;
+}
+
 int LobbyPersona::QueryOnline(const char *name, LobbyUserCallback callback, void *userValue)
 {
     LobbyCore &core = LobbyCore::Get();
     if (!core.IsConnected() || name == nullptr || name[0] == 0) return -1;
     if (IsOwnName(name)) return 0;
     for (int i = 0; i < CacheCount; i++)
-        if (std::strcmp(Cache[i]->Record.Name, name) == 0) return Cache[i]->PendingId;
+    {
+        LobbyUserCacheEntry *entry = Cache[i];
+        if (std::strcmp(entry->Record.Name, name) != 0) continue;
+        if (entry->PendingId > 0 && callback != nullptr && AddWaiter(entry->PendingId, callback, userValue) < 0) return -1;
+        return entry->PendingId;
+    }
     LobbyUserCacheEntry *entry;
     if (CacheCount == kLobbyUserCacheEntries)
         entry = Cache[--CacheCount];
@@ -182,11 +207,18 @@ int LobbyPersona::QueryOnline(const char *name, LobbyUserCallback callback, void
     std::memmove(Cache + 1, Cache, sizeof(Cache[0]) * (size_t)CacheCount);
     Cache[0] = entry;
     CacheCount++;
+    return SendOnline(entry, name, callback, userValue);
+}
+
+// Empties the entry, names it and sends its "onln"; an entry whose command cannot be queued
+// is left empty, so no lookup finds it.
+int LobbyPersona::SendOnline(LobbyUserCacheEntry *entry, const char *name, LobbyUserCallback callback, void *userValue)
+{
     std::memset(entry, 0, sizeof(*entry));
     std::strncpy(entry->Record.Name, name, sizeof(entry->Record.Name) - 1);
     char body[LOBBY_REPORT_BODY] = "";
     TagFieldSetString(body, sizeof(body), "PERS", entry->Record.Name);
-    const int id = core.SendCommand(LobbyTag("onln"), body, OnOnlineReply, this, callback, userValue, false);
+    const int id = LobbyCore::Get().SendCommand(LobbyTag("onln"), body, OnOnlineReply, this, callback, userValue, false);
     entry->PendingId = id;
     if (id == -1)
     {
@@ -196,9 +228,21 @@ int LobbyPersona::QueryOnline(const char *name, LobbyUserCallback callback, void
     return id;
 }
 
+// Fills the named entry from a successful reply, then tells the sender and every later asker
+// of the same request. The waiters are taken off first, so a callback may ask again.
 void LobbyPersona::OnOnlineReply(LobbyClient *, const LobbyEvent *event, void *context)
 {
     LobbyPersona *persona = (LobbyPersona *)context;
+    LobbyCore &core = LobbyCore::Get();
+    const int32_t id = core.InFlight() != nullptr ? core.InFlight()->Id : 0;
+    LobbyUserWaiter waiters[kLobbyUserWaiters] = {};
+    int told = 0;
+    for (LobbyUserWaiter &waiter : persona->Waiters)
+        if (id > 0 && waiter.Callback != nullptr && waiter.RequestId == id)
+        {
+            waiters[told++] = waiter;
+            waiter = LobbyUserWaiter();
+        }
     const char *body = event != nullptr ? (const char *)event->Body : nullptr;
     if (event != nullptr && event->Status == 0 && body != nullptr)
     {
@@ -212,7 +256,8 @@ void LobbyPersona::OnOnlineReply(LobbyClient *, const LobbyEvent *event, void *c
                 break;
             }
     }
-    LobbyCore::Get().CompleteCommand(event);
+    core.CompleteCommand(event);
+    for (int i = 0; i < told; i++) waiters[i].Callback(event, waiters[i].UserValue);
 }
 
 const LobbyUserRecord *LobbyPersona::GetUserRecord(const char *name) const

@@ -21,20 +21,30 @@ struct LobbyUserInfo
 };
 static_assert(sizeof(LobbyUserInfo) == 16 + 38 * 4 * 2 + 4, "user info is 324 bytes");
 
+enum
+{
+    kLobbyUserCacheEntries = 32,
+    // Askers of pending records besides the ones whose "onln" requests are on their way.
+    kLobbyUserWaiters = 8,
+    kLobbyAuxCapacity = 512,
+    // A report's type: the lobby server keeps at most 63 characters of it.
+    LOBBY_REPORT_TYPE_MAX = 63,
+    // A report's body: a 15-character name, a region and the longest type, every character escaped.
+    LOBBY_REPORT_BODY = 320,
+};
+
 struct LobbyUserCacheEntry
 {
     LobbyUserRecord Record;
     int32_t PendingId;    // the "onln" filling it; 0 once answered
 };
 
-enum
+// A later asker of a pending record: told with the reply to the request of that id.
+struct LobbyUserWaiter
 {
-    kLobbyUserCacheEntries = 32,
-    kLobbyAuxCapacity = 512,
-    // A report's type: the lobby server keeps at most 63 characters of it.
-    LOBBY_REPORT_TYPE_MAX = 63,
-    // A report's body: a 15-character name, a region and the longest type, every character escaped.
-    LOBBY_REPORT_BODY = 320,
+    int32_t RequestId;
+    LobbyUserCallback Callback;
+    void *UserValue;
 };
 
 // Reads a C field: 1 a car description of format 6 with a matching length
@@ -50,7 +60,10 @@ public:
     bool SetCarDescription(const RideInfo *car);
     int SendAuxInfo(LobbyUserCallback callback, void *userValue);
     // "onln": fills a cache entry with the player's record. The callback, when given, hears the
-    // reply once the record is in the cache (a request already pending keeps its own callback).
+    // reply once the record is in the cache. Asking again while the request is pending sends
+    // nothing more and returns its id; a new asker's callback hears the same reply, once (also
+    // when the cache has let the record go meanwhile), unless kLobbyUserWaiters askers already
+    // wait for pending records (then -1 and it is not called). A cancelled request tells none.
     int QueryOnline(const char *name, LobbyUserCallback callback = nullptr, void *userValue = nullptr);
     const LobbyUserRecord *GetUserRecord(const char *name) const;
     bool GetCarDescription(const char *name, RideInfo *car) const;
@@ -79,12 +92,15 @@ private:
     static void OnOnlineReply(LobbyClient *client, const LobbyEvent *event, void *context);
     static void OnUserReply(LobbyClient *client, const LobbyEvent *event, void *context);
     static void OnAuxReply(LobbyClient *client, const LobbyEvent *event, void *context);
+    int SendOnline(LobbyUserCacheEntry *entry, const char *name, LobbyUserCallback callback, void *userValue);
+    int AddWaiter(int32_t requestId, LobbyUserCallback callback, void *userValue);
     const LobbyUserCacheEntry *FindComplete(const char *name) const;
     bool IsOwnName(const char *name) const;
     bool StatsFor(const char *name, LobbyUserInfo *info) const;
 
     LobbyUserCacheEntry *Cache[kLobbyUserCacheEntries] = {};   // most recent first
     int CacheCount = 0;
+    LobbyUserWaiter Waiters[kLobbyUserWaiters] = {};
     LobbyUserInfo Own = {};
     uint8_t OwnValid = 0;
     char *Aux = nullptr;

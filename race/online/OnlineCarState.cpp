@@ -84,6 +84,18 @@ void OnlineCarState::AccumulateAcceleration(const bVector3 &a)
 
 static float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
+// The collision flags of a car-state message against the room's collision
+// setting; a disagreement is charged to the car's racer, by the machine that
+// sends the state as by every one that reads it.
+static void CheckCollisionFlags(const Car *car, uint8_t carContact, uint8_t collides)
+{
+    OnlineRacer *r = TheOnlineRaceManager.GetRacer(car->CarId);
+    if (r == nullptr) return;
+    const bool roomCollides = TheOnlineRaceManager.RoomCollisions != 0;
+    if ((carContact != 0 && !roomCollides) || (collides != 0) != roomCollides)
+        r->CountProblem(ONLINE_PROBLEM_COLLISION);
+}
+
 void OnlineCarState::Write(BitWriter &w, int groups)
 {
     const OnlineQuantizers &q = Q();
@@ -112,9 +124,12 @@ void OnlineCarState::Write(BitWriter &w, int groups)
         w.WriteBits(b.IsNitrousRunning() ? 1 : 0, 1);
         w.WriteBits(car->IsSpawnFadeRunning() ? 1 : 0, 1);
         const CarCollisionBody *body = car->CarBody;
+        const uint8_t carContact = body != nullptr && body->CarContacts > 0 ? 1 : 0;
+        const uint8_t collides = body != nullptr && body->CollidesWithCars != 0 ? 1 : 0;
         w.WriteBits(car->SettleState != 0 ? 1 : 0, 1);
-        w.WriteBits(body != nullptr && body->CarContacts > 0 ? 1 : 0, 1);
-        w.WriteBits(car->CarBody != nullptr && car->CarBody->CollidesWithCars != 0 ? 1 : 0, 1);
+        w.WriteBits(carContact, 1);
+        w.WriteBits(collides, 1);
+        CheckCollisionFlags(car, carContact, collides);
         if (TheRaceParameters.IsDragRace()) w.WriteQuantizedFloat(Clamp01(CarShiftQuality(car)), q.Control);
     }
     if (groups & ONLINE_GROUP_MOTION)
@@ -140,17 +155,6 @@ void OnlineCarState::Write(BitWriter &w, int groups)
         w.WriteQuantizedFloat(d != nullptr ? d->Handbrake : 0.0f, q.Control);
         w.WriteQuantizedFloat(b.rpm, q.RPM);
     }
-}
-
-// The collision flags of a car-state message against the room's collision
-// setting; a disagreement is charged to the car's racer.
-static void CheckCollisionFlags(const Car *car, uint8_t carContact, uint8_t collides)
-{
-    OnlineRacer *r = TheOnlineRaceManager.GetRacer(car->CarId);
-    if (r == nullptr) return;
-    const bool roomCollides = TheOnlineRaceManager.RoomCollisions != 0;
-    if ((carContact != 0 && !roomCollides) || (collides != 0) != roomCollides)
-        r->CountProblem(ONLINE_PROBLEM_COLLISION);
 }
 
 bool OnlineCarState::Read(BitReader &r, float timeStamp, int groups)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -365,14 +366,22 @@ namespace
 
 // The screens and the scroll bars they bind find a package's objects by the hash of their name and
 // take the first found: two objects under one hash leave the second out of reach (the career
-// status frame had a second pair of tab arrows that nothing hid at the ends). No career status,
-// sponsor or car lot package has two.
-TEST(DemoFrontEndPackages, NoTwoObjectsOfACareerPackageAnswerToOneName)
+// status frame had a second pair of tab arrows that nothing hid at the ends). No package the game
+// loads has two.
+TEST(DemoFrontEndPackages, NoTwoObjectsOfAPackageAnswerToOneName)
 {
+    // The bundles' packages and the dialogs the front end loads beside them.
+    std::vector<std::pair<std::string, FEngPackageDesc>> packages;
+    const std::vector<std::string> names = GetDemoFrontEndPackageNames(nullptr);
+    for (const std::string &name : names)
+        packages.emplace_back(name, DemoFrontEndPackageDesc(name.c_str()));
+    for (const char *dialog : kDemoDialogPackages)
+        packages.emplace_back(dialog, DemoDialogPackage(dialog));
+    for (const char *career : kDemoCareerSponsorPackages)
+        EXPECT_NE(std::find(names.begin(), names.end(), career), names.end()) << career;
     int objects = 0;
-    for (const char *name : kDemoCareerSponsorPackages)
+    for (const auto &[name, p] : packages)
     {
-        const FEngPackageDesc p = DemoFrontEndPackageDesc(name);
         std::map<uint32_t, std::string> seen;
         for (const FEngObjectDesc &o : p.Objects)
         {
@@ -385,7 +394,8 @@ TEST(DemoFrontEndPackages, NoTwoObjectsOfACareerPackageAnswerToOneName)
                                       << std::hex << hash;
         }
     }
-    EXPECT_GT(objects, 100);
+    EXPECT_GT(packages.size(), names.size());
+    EXPECT_GT(objects, 1000);
 }
 
 } // namespace

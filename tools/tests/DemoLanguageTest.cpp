@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -48,6 +49,40 @@ TEST(DemoLanguageTest, ALabelThatIsAWordsHashReadsThatWord)
         checked++;
     }
     EXPECT_GE(checked, 3);
+}
+
+// The buttons of one dialog read in one case: the challenge screen's and the messenger's
+// three-button answer (accept, decline and block, decline) stand beside "ACCEPT".
+TEST(DemoLanguageTest, TheButtonsOfOneDialogShareOneCase)
+{
+    const struct
+    {
+        const char *Dialog;
+        std::vector<uint32_t> Labels;
+    } dialogs[] = {
+        {"invitation answer", {0x4F876B6Fu, 0x308DB484u, 0x2C119933u}},
+        {"yes or no", {0xF770u, 0x061Cu}},
+    };
+    for (const char *name : {"ENGLISH", "GERMAN"})
+    {
+        std::map<uint32_t, std::string> texts;
+        for (const LanguageStringDesc &s : DemoLanguage(name).Strings)
+            texts[s.Label] = s.Text;
+        for (const auto &dialog : dialogs)
+        {
+            std::set<bool> capitals;
+            for (uint32_t label : dialog.Labels)
+            {
+                const auto found = texts.find(label);
+                ASSERT_TRUE(found != texts.end()) << name << " 0x" << std::hex << label;
+                bool upper = true;
+                for (unsigned char c : found->second)
+                    upper = upper && std::toupper(c) == c;
+                capitals.insert(upper);
+            }
+            EXPECT_EQ(capitals.size(), 1u) << name << " " << dialog.Dialog;
+        }
+    }
 }
 
 // The demo's tables pass the writer's checks of their texts: every text is one the game reads

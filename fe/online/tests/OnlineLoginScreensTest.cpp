@@ -175,10 +175,9 @@ TEST_F(OnlineLoginScreensTest, ThePersonaPageSendsItsHelpBarButtonsOnlyWhenTheyC
     };
     UISelectPersona *page = Open<UISelectPersona>(OL_SELECT_PERSONA_PACKAGE);
     ASSERT_NE(page, nullptr);
-    // The buttons of the page's own factory row (accept, back and delete); the screen table's row,
-    // which the page is made from here, names none.
-    page->Data.HelpBarMask = 0x2405u;
-    gPersonaHelpMasks.clear();
+    // The buttons of the page's own factory row (accept, back and delete), given to the screen
+    // table's row, which names none, by the page's registration.
+    EXPECT_EQ(page->Data.HelpBarMask, 0x2405u);
     const uint32_t full = page->Data.HelpBarMask;
     const uint32_t deleting = full & ~0x2000u;
     struct Step

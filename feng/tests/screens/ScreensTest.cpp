@@ -223,6 +223,43 @@ TEST(ScreenTable, TheFirstRowOfANameWinsAndValuesOutliveScreens)
     EXPECT_EQ(first->Create, nullptr);
 }
 
+// The navigation bar's buttons registered with a screen reach the table row of its package when
+// the row names none (the table lists most packages without them), whether the creator was set
+// before or with the registration; a row's own buttons stand, and forgetting the registrations
+// gives the rows their own back.
+TEST(ScreenTable, RegisteredButtonsReachTheTablesRowsThatHaveNone)
+{
+    const struct
+    {
+        const char *Package;
+        bool CreatorSetFirst;
+        uint32_t Registered;
+        uint32_t Shown;
+    } cases[] = {
+        {"UI_Trailers.fng", false, 0x2405u, 0x2405u},     // a row without buttons takes them
+        {"ui_trailers.FNG", true, 0x4401u, 0x4401u},      // also when its creator was set before
+        {"UI_Main.fng", false, 0x405u, 0x5u},             // a row with its own keeps them
+        {"UI_Trailers.fng", false, 0u, 0u},               // none registered: none
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Package);
+        FEScreenClearRegistrations();
+        const uint32_t before = FEScreenFindRecord(FEHashUpper(c.Package))->HelpBarMask;
+        if (c.CreatorSetFirst)
+            FEScreenSetCreator(c.Package, MakeA);
+        const FEScreenRow row = {c.Package, MakeA, c.Registered};
+        ASSERT_TRUE(FERegisterScreenRows(&row, 1));
+        EXPECT_EQ(FEScreenFindRecord(FEHashUpper(c.Package))->HelpBarMask, c.Shown);
+        MenuScreen *screen = FEScreenCreate(FEHashUpper(c.Package), nullptr, nullptr);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->Data.HelpBarMask, c.Shown) << "the screen is made with the row's buttons";
+        delete screen;
+        FEScreenClearRegistrations();
+        EXPECT_EQ(FEScreenFindRecord(FEHashUpper(c.Package))->HelpBarMask, before);
+    }
+}
+
 // Setting the creator of a package the table lacks makes one row for it, whatever the case of the
 // name and however often it is set; the last creator set is the one used, and registering the
 // name again keeps it.

@@ -651,7 +651,7 @@ TEST_F(OnlineRaceSideTest, StatesBeforeTheStartCountOnlyWhenTheirCarDrivesOff)
 // The room's collision option reaches the race when the match is entered and
 // the cars from the pre-race on: honest states agree with it before and after
 // the start, with the room's cars colliding or not; a car whose flag disagrees
-// with the room is counted.
+// with the room is counted, by the reader and by the writer alike.
 TEST_F(OnlineRaceSideTest, TheRoomsCollisionOptionGoesOnTheCarsBeforeTheirFirstState)
 {
     static bool room;
@@ -674,16 +674,26 @@ TEST_F(OnlineRaceSideTest, TheRoomsCollisionOptionGoesOnTheCarsBeforeTheirFirstS
             m.GetRacer(i)->SetState(1);
         m.StartPreRace();
         OnlineRacer *peer = m.GetRacer(1);
+        OnlineRacer *writer = m.GetRacer(0);
         peer->Problems[ONLINE_PROBLEM_COLLISION] = 0;
+        writer->Problems[ONLINE_PROBLEM_COLLISION] = 0;
         DeliverCarState(cars[0], 1);
         EXPECT_EQ(peer->Problems[ONLINE_PROBLEM_COLLISION], 0) << "before the start";
         m.StartTime = gWorldTime.Seconds;
         m.StartRace();
         DeliverCarState(cars[0], 1);
         EXPECT_EQ(peer->Problems[ONLINE_PROBLEM_COLLISION], 0) << "racing";
+        EXPECT_EQ(writer->Problems[ONLINE_PROBLEM_COLLISION], 0) << "the writer's honest state";
         cars[0]->CarBody->CollidesWithCars = collide ? 0 : 1;
         DeliverCarState(cars[0], 1);
         EXPECT_EQ(peer->Problems[ONLINE_PROBLEM_COLLISION], 1) << "a flag against the room";
+        EXPECT_EQ(writer->Problems[ONLINE_PROBLEM_COLLISION], 1) << "the writer checks its own flags";
+        cars[0]->CarBody->CollidesWithCars = collide ? 1 : 0;
+        cars[0]->CarBody->CarContacts = 1;
+        DeliverCarState(cars[0], 1);
+        EXPECT_EQ(writer->Problems[ONLINE_PROBLEM_COLLISION], collide ? 1 : 2) << "a car contact in a room without";
+        EXPECT_EQ(peer->Problems[ONLINE_PROBLEM_COLLISION], collide ? 1 : 2);
+        cars[0]->CarBody->CarContacts = 0;
     }
     // Without a room to ask the cars collide, as every new car does.
     gOnlineNetLinks.RoomCollisions = nullptr;

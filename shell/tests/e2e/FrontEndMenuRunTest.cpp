@@ -47,12 +47,13 @@ struct Shot
 // frames from 60 (the accept at 300, the list opening some frames after; back at 660), the shots
 // 50 frames after each, when the strip has eased to its place; the menu that back brings is shot
 // 80 frames after back.
+// The main menu's mask (0x5) has two buttons, the options main menu's (0x405) three.
 const Shot kShots[] = {
     {50, "frontend-menu", true, 1, 2},           {110, "frontend-right", true, 2, 2},
     {170, "frontend-right-again", true, 3, 2},   {230, "frontend-right-thrice", true, 4, 2},
-    {290, "frontend-right-four", true, 5, 2},     {410, "frontend-options", false, 0, 2},
-    {470, "frontend-options-right", false, 0, 2}, {530, "frontend-options-right-again", false, 0, 2},
-    {590, "frontend-options-left", false, 0, 2},  {650, "frontend-options-right-last", false, 0, 2},
+    {290, "frontend-right-four", true, 5, 2},     {410, "frontend-options", false, 0, 3},
+    {470, "frontend-options-right", false, 0, 3}, {530, "frontend-options-right-again", false, 0, 3},
+    {590, "frontend-options-left", false, 0, 3},  {650, "frontend-options-right-last", false, 0, 3},
     {740, "frontend-menu-again", true, 5, 2},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
