@@ -184,7 +184,7 @@ FEngPackageDesc PartsBrowser()
             const std::string name = std::string(bar) + part;
             if (std::strcmp(bar, "ScrollBar") == 0 && std::strncmp(part, "_Arrow", 6) == 0)
                 continue;
-            const bool side = bar[0] == 'S';
+            const bool side = std::strcmp(bar, "SideScrollBar") == 0;
             Add(p, 1, name.c_str(), 0, side ? 120.0f : -150.0f, side ? 60.0f : -20.0f, side ? 8.0f : 300.0f,
                 side ? 140.0f : 8.0f, 0xFF506070, {"Static", "Blink"});
         }
