@@ -32,7 +32,7 @@ enum
     // car's grid three, so six racers and the traffic round them need far more than 32.
     STRIP_SLOTS = 256,
     // Screen quads that wait to go as one draw (a full batch is drawn before the next quad waits).
-    SCREEN_QUAD_BATCH_QUADS = 256,
+    SCREEN_QUAD_BATCH_QUADS = 512,
     // Runs of one texture each that the screen quad batch holds at once.
     SCREEN_QUAD_BATCH_RUNS = 8,
     ANIM_TEXTURE_SLOTS = 256,
