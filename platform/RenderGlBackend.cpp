@@ -335,8 +335,17 @@ private:
     uint32_t BatchStride = 0;        // 0: nothing held
     std::string BatchReportKind;     // the held draws' kind in the draw report (its states when held)
     uint32_t BatchVertices = 0;
-    uint32_t BatchStateVersion = 0, BatchTransformVersion = 0, BatchConstantsVersion = 0;
-    const RenderProgram *BatchProgram = nullptr;
+    // The versions of what a draw reads (states, transforms, constants) and its
+    // program, as the first of held draws had them: a later draw joins only
+    // while they are the same.
+    struct DrawVersions
+    {
+        uint32_t States = 0, Transforms = 0, Constants = 0;
+        const RenderProgram *Program = nullptr;
+        bool operator==(const DrawVersions &) const = default;
+    };
+    DrawVersions CurrentVersions() const { return {StateVersion, TransformVersion, ConstantsVersion, State->Program}; }
+    DrawVersions BatchVersions;
     // Indexed triangle lists from the bound buffers held back to go as one
     // multi-draw: the first set the state up, and each later one joined while
     // nothing the draw reads changed (the parts of a model that share a texture
@@ -348,8 +357,7 @@ private:
     std::string IndexedReportKind;
     GLenum IndexedType = GL_UNSIGNED_SHORT;
     const RenderIndexBuffer *IndexedBuffer = nullptr;
-    uint32_t IndexedStateVersion = 0, IndexedTransformVersion = 0, IndexedConstantsVersion = 0;
-    const RenderProgram *IndexedProgram = nullptr;
+    DrawVersions IndexedVersions;
     // The states as last told, so that a state set again to its value changes nothing.
     uint32_t ShadowRender[RENDER_RS_COUNT] = {};
     uint32_t ShadowSampler[RENDER_MAX_SAMPLERS][RENDER_SAMP_COUNT] = {};
@@ -1519,8 +1527,7 @@ bool GlBackend::CanJoinBatch(const RenderDrawCall &call) const
            (call.PrimitiveType == RENDER_PT_TRIANGLELIST || call.PrimitiveType == RENDER_PT_TRIANGLESTRIP ||
             call.PrimitiveType == RENDER_PT_TRIANGLEFAN) &&
            !StatesDirty && !TargetsDirty && !ViewportDirty && TexturesDirty == 0 && SamplersDirty == 0 &&
-           StateVersion == BatchStateVersion && TransformVersion == BatchTransformVersion &&
-           ConstantsVersion == BatchConstantsVersion && State->Program == BatchProgram && SameUserSetup(call);
+           CurrentVersions() == BatchVersions && SameUserSetup(call);
 }
 
 // Appends a draw's triangles to the held ones as a list, each triangle's
@@ -1560,8 +1567,7 @@ bool GlBackend::CanJoinIndexedBatch(const RenderDrawCall &call) const
     return !IndexedCounts.empty() && call.Indexed && call.UserVertices == nullptr &&
            call.PrimitiveType == RENDER_PT_TRIANGLELIST && State->Indices == IndexedBuffer && !StreamsDirty &&
            !StatesDirty && !TargetsDirty && !ViewportDirty && TexturesDirty == 0 && SamplersDirty == 0 &&
-           StateVersion == IndexedStateVersion && TransformVersion == IndexedTransformVersion &&
-           ConstantsVersion == IndexedConstantsVersion && State->Program == IndexedProgram;
+           CurrentVersions() == IndexedVersions;
 }
 
 void GlBackend::AddToIndexedBatch(const RenderDrawCall &call)
@@ -1650,10 +1656,7 @@ void GlBackend::Draw(const RenderDrawCall &call)
             BatchStride = call.UserStride;
             BatchVertices = 0;
             Batch.clear();
-            BatchStateVersion = StateVersion;
-            BatchTransformVersion = TransformVersion;
-            BatchConstantsVersion = ConstantsVersion;
-            BatchProgram = State->Program;
+            BatchVersions = CurrentVersions();
             if (GlDrawReportOn()) BatchReportKind = DrawKind(State, program, " joined");
             AddToBatch(call);
             return;
@@ -1688,10 +1691,7 @@ void GlBackend::Draw(const RenderDrawCall &call)
         // Held: later draws of the same buffers and state join it.
         IndexedType = State->Indices->Format == RENDER_FMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         IndexedBuffer = State->Indices;
-        IndexedStateVersion = StateVersion;
-        IndexedTransformVersion = TransformVersion;
-        IndexedConstantsVersion = ConstantsVersion;
-        IndexedProgram = State->Program;
+        IndexedVersions = CurrentVersions();
         if (GlDrawReportOn()) IndexedReportKind = DrawKind(State, program, "");
         AddToIndexedBatch(call);
         return;

@@ -1053,6 +1053,21 @@ static void WriteFanTriangles(const eStripVertex *corners, PolyVertex *out)
     }
 }
 
+// Draws a triangle list of screen or world vertices in one pass of the effect (none: the device's
+// own states), with the states set as they are.
+static void DrawTriangleList(RenderDevice *device, eEffect *effect, const PolyVertex *vertices, int count)
+{
+    if (effect != nullptr)
+    {
+        effect->CommitChanges();
+        effect->BeginPass(0);
+    }
+    device->DrawPrimitiveUP(RENDER_PT_TRIANGLELIST, (uint32_t)(count / 3), vertices, sizeof(PolyVertex));
+    if (effect != nullptr) effect->EndPass();
+    gRenderStats.DrawCalls++;
+    gRenderStats.Triangles += count / 3;
+}
+
 // The screen quad batch: the waiting quads in runs of one texture each, under one effect. The runs
 // are drawn in the order they were opened, each as one triangle list of its quads in the order they
 // came. A quad joins the latest run of its texture only when it overlaps no quad of a later run
@@ -1101,15 +1116,7 @@ static void FlushScreenQuadBatch()
         }
         if (n == 0) continue;
         eSetTexture(sScreenBatchRuns[r].Texture);
-        if (effect != nullptr)
-        {
-            effect->CommitChanges();
-            effect->BeginPass(0);
-        }
-        device->DrawPrimitiveUP(RENDER_PT_TRIANGLELIST, (uint32_t)(n / 3), sScreenBatchVertices, sizeof(PolyVertex));
-        if (effect != nullptr) effect->EndPass();
-        gRenderStats.DrawCalls++;
-        gRenderStats.Triangles += n / 3;
+        DrawTriangleList(device, effect, sScreenBatchVertices, n);
     }
 }
 
@@ -1236,15 +1243,7 @@ static void FlushLightPolyBatch()
         if (n == 0) continue;
         eSetTexture(sLightBatchTextures[t]);
         eSetWorldMatrix(&sIdentity, sLightBatchView);
-        if (effect != nullptr)
-        {
-            effect->CommitChanges();
-            effect->BeginPass(0);
-        }
-        device->DrawPrimitiveUP(RENDER_PT_TRIANGLELIST, (uint32_t)(n / 3), sLightBatchVertices, sizeof(PolyVertex));
-        if (effect != nullptr) effect->EndPass();
-        gRenderStats.DrawCalls++;
-        gRenderStats.Triangles += n / 3;
+        DrawTriangleList(device, effect, sLightBatchVertices, n);
     }
 }
 
