@@ -1053,6 +1053,26 @@ static void WriteFanTriangles(const eStripVertex *corners, PolyVertex *out)
     }
 }
 
+// A waiting quad of a batch: its corners and the group (texture or run) it is drawn with.
+struct GroupedQuad
+{
+    eStripVertex Corners[4];
+    int Group;
+};
+
+// Writes the triangles of the quads of one group, in the order they came; the vertices written.
+static int WriteGroupTriangles(const GroupedQuad *quads, int count, int group, PolyVertex *out)
+{
+    int n = 0;
+    for (int q = 0; q < count; q++)
+    {
+        if (quads[q].Group != group) continue;
+        WriteFanTriangles(quads[q].Corners, out + n);
+        n += 6;
+    }
+    return n;
+}
+
 // Draws a triangle list of screen or world vertices in one pass of the effect (none: the device's
 // own states), with the states set as they are.
 static void DrawTriangleList(RenderDevice *device, eEffect *effect, const PolyVertex *vertices, int count)
@@ -1074,12 +1094,6 @@ static void DrawTriangleList(RenderDevice *device, eEffect *effect, const PolyVe
 // (each quad's box on the screen, edges that touch counted as overlapping): it is then drawn before
 // quads that came ahead of it but share no pixel with it, so every pixel sees the quads that cover it
 // in the order they came, and the frame is the one drawing each quad as it came gives.
-struct ScreenBatchQuad
-{
-    eStripVertex Corners[4];
-    float Box[4]; // least x, least y, greatest x, greatest y (clip space)
-    int Run;
-};
 struct ScreenBatchRun
 {
     TextureInfo *Texture;
@@ -1089,7 +1103,8 @@ static bool sScreenBatchOpen;
 static int sScreenBatchCount;
 static int sScreenBatchRunCount;
 static const eEffect *sScreenBatchEffect;
-static ScreenBatchQuad sScreenBatchQuads[SCREEN_QUAD_BATCH_QUADS];
+static GroupedQuad sScreenBatchQuads[SCREEN_QUAD_BATCH_QUADS]; // their groups are their runs
+static float sScreenBatchBoxes[SCREEN_QUAD_BATCH_QUADS][4];     // least x, least y, greatest x, greatest y (clip space)
 static ScreenBatchRun sScreenBatchRuns[SCREEN_QUAD_BATCH_RUNS];
 static PolyVertex sScreenBatchVertices[SCREEN_QUAD_BATCH_QUADS * 6];
 
@@ -1107,13 +1122,7 @@ static void FlushScreenQuadBatch()
     eEffect *effect = eGetCurrentEffect();
     for (int r = 0; r < runs; r++)
     {
-        int n = 0;
-        for (int q = 0; q < count; q++)
-        {
-            if (sScreenBatchQuads[q].Run != r) continue;
-            WriteFanTriangles(sScreenBatchQuads[q].Corners, &sScreenBatchVertices[n]);
-            n += 6;
-        }
+        const int n = WriteGroupTriangles(sScreenBatchQuads, count, r, sScreenBatchVertices);
         if (n == 0) continue;
         eSetTexture(sScreenBatchRuns[r].Texture);
         DrawTriangleList(device, effect, sScreenBatchVertices, n);
@@ -1144,7 +1153,7 @@ static int ScreenBatchRunFor(const float *box, TextureInfo *texture)
         laterOverlap = BoxesOverlap(box, sScreenBatchRuns[r].Box);
     if (!laterOverlap) return run;
     for (int q = 0; q < sScreenBatchCount; q++)
-        if (sScreenBatchQuads[q].Run > run && BoxesOverlap(box, sScreenBatchQuads[q].Box)) return -1;
+        if (sScreenBatchQuads[q].Group > run && BoxesOverlap(box, sScreenBatchBoxes[q])) return -1;
     return run;
 }
 
@@ -1177,10 +1186,10 @@ static void BatchScreenQuad(const eStripVertex *corners, TextureInfo *texture)
     runBox[2] = std::max(runBox[2], box[2]);
     runBox[3] = std::max(runBox[3], box[3]);
     sScreenBatchEffect = effect;
-    ScreenBatchQuad &quad = sScreenBatchQuads[sScreenBatchCount++];
+    std::memcpy(sScreenBatchBoxes[sScreenBatchCount], box, sizeof(box));
+    GroupedQuad &quad = sScreenBatchQuads[sScreenBatchCount++];
     std::memcpy(quad.Corners, corners, sizeof(quad.Corners));
-    std::memcpy(quad.Box, box, sizeof(box));
-    quad.Run = run;
+    quad.Group = run;
 }
 
 void eBeginScreenQuadBatch()
@@ -1206,16 +1215,11 @@ enum
     LIGHT_BATCH_QUADS = 512,
     LIGHT_BATCH_TEXTURES = 8,
 };
-struct LightBatchQuad
-{
-    eStripVertex Corners[4];
-    int Texture;
-};
 static bool sLightBatchOpen;
 static const eEffect *sLightBatchEffect;
 static int sLightBatchView = 1;
 static int sLightBatchCount;
-static LightBatchQuad sLightBatchQuads[LIGHT_BATCH_QUADS];
+static GroupedQuad sLightBatchQuads[LIGHT_BATCH_QUADS]; // their groups index the textures
 static TextureInfo *sLightBatchTextures[LIGHT_BATCH_TEXTURES];
 static int sLightBatchTextureCount;
 static PolyVertex sLightBatchVertices[LIGHT_BATCH_QUADS * 6];
@@ -1233,13 +1237,7 @@ static void FlushLightPolyBatch()
     eEffect *effect = eGetCurrentEffect();
     for (int t = 0; t < textures; t++)
     {
-        int n = 0;
-        for (int q = 0; q < count; q++)
-        {
-            if (sLightBatchQuads[q].Texture != t) continue;
-            WriteFanTriangles(sLightBatchQuads[q].Corners, &sLightBatchVertices[n]);
-            n += 6;
-        }
+        const int n = WriteGroupTriangles(sLightBatchQuads, count, t, sLightBatchVertices);
         if (n == 0) continue;
         eSetTexture(sLightBatchTextures[t]);
         eSetWorldMatrix(&sIdentity, sLightBatchView);
@@ -1268,9 +1266,9 @@ static bool BatchLightPoly(const eStripVertex *corners, TextureInfo *texture, co
         sLightBatchTextures[t] = texture;
         sLightBatchTextureCount = t + 1;
     }
-    LightBatchQuad &q = sLightBatchQuads[sLightBatchCount++];
+    GroupedQuad &q = sLightBatchQuads[sLightBatchCount++];
     std::memcpy(q.Corners, corners, sizeof(q.Corners));
-    q.Texture = t;
+    q.Group = t;
     return true;
 }
 
