@@ -300,6 +300,9 @@ private:
     void SetupVertices(const RenderDrawCall &call);
     bool CanJoinBatch(const RenderDrawCall &call) const;
     void AddToBatch(const RenderDrawCall &call);
+    bool CanJoinIndexedBatch(const RenderDrawCall &call) const;
+    void AddToIndexedBatch(const RenderDrawCall &call);
+    void FlushIndexedBatch();
     void FlushBatch();
     void CopyShadows();
     uint32_t StreamWrite(GLenum target, GlStreamRing *ring, const void *data, uint32_t bytes, uint32_t unit);
@@ -332,8 +335,29 @@ private:
     uint32_t BatchStride = 0;        // 0: nothing held
     std::string BatchReportKind;     // the held draws' kind in the draw report (its states when held)
     uint32_t BatchVertices = 0;
-    uint32_t BatchStateVersion = 0, BatchTransformVersion = 0, BatchConstantsVersion = 0;
-    const RenderProgram *BatchProgram = nullptr;
+    // The versions of what a draw reads (states, transforms, constants) and its
+    // program, as the first of held draws had them: a later draw joins only
+    // while they are the same.
+    struct DrawVersions
+    {
+        uint32_t States = 0, Transforms = 0, Constants = 0;
+        const RenderProgram *Program = nullptr;
+        bool operator==(const DrawVersions &) const = default;
+    };
+    DrawVersions CurrentVersions() const { return {StateVersion, TransformVersion, ConstantsVersion, State->Program}; }
+    DrawVersions BatchVersions;
+    // Indexed triangle lists from the bound buffers held back to go as one
+    // multi-draw: the first set the state up, and each later one joined while
+    // nothing the draw reads changed (the parts of a model that share a texture
+    // and its values, drawn one after another). Each keeps its own index range
+    // and base vertex, so the triangles are those the draws one by one give.
+    std::vector<GLsizei> IndexedCounts;         // empty: nothing held
+    std::vector<const void *> IndexedOffsets;
+    std::vector<GLint> IndexedBaseVertices;
+    std::string IndexedReportKind;
+    GLenum IndexedType = GL_UNSIGNED_SHORT;
+    const RenderIndexBuffer *IndexedBuffer = nullptr;
+    DrawVersions IndexedVersions;
     // The states as last told, so that a state set again to its value changes nothing.
     uint32_t ShadowRender[RENDER_RS_COUNT] = {};
     uint32_t ShadowSampler[RENDER_MAX_SAMPLERS][RENDER_SAMP_COUNT] = {};
@@ -1503,8 +1527,7 @@ bool GlBackend::CanJoinBatch(const RenderDrawCall &call) const
            (call.PrimitiveType == RENDER_PT_TRIANGLELIST || call.PrimitiveType == RENDER_PT_TRIANGLESTRIP ||
             call.PrimitiveType == RENDER_PT_TRIANGLEFAN) &&
            !StatesDirty && !TargetsDirty && !ViewportDirty && TexturesDirty == 0 && SamplersDirty == 0 &&
-           StateVersion == BatchStateVersion && TransformVersion == BatchTransformVersion &&
-           ConstantsVersion == BatchConstantsVersion && State->Program == BatchProgram && SameUserSetup(call);
+           CurrentVersions() == BatchVersions && SameUserSetup(call);
 }
 
 // Appends a draw's triangles to the held ones as a list, each triangle's
@@ -1536,9 +1559,50 @@ void GlBackend::AddToBatch(const RenderDrawCall &call)
     BatchVertices += triangles * 3;
 }
 
+// Whether an indexed draw may join the held ones: a triangle list from the
+// bound buffers, the index buffer and every state, value and vertex set-up the
+// held ones had.
+bool GlBackend::CanJoinIndexedBatch(const RenderDrawCall &call) const
+{
+    return !IndexedCounts.empty() && call.Indexed && call.UserVertices == nullptr &&
+           call.PrimitiveType == RENDER_PT_TRIANGLELIST && State->Indices == IndexedBuffer && !StreamsDirty &&
+           !StatesDirty && !TargetsDirty && !ViewportDirty && TexturesDirty == 0 && SamplersDirty == 0 &&
+           CurrentVersions() == IndexedVersions;
+}
+
+void GlBackend::AddToIndexedBatch(const RenderDrawCall &call)
+{
+    const uint32_t indexBytes = IndexedType == GL_UNSIGNED_INT ? 4 : 2;
+    IndexedCounts.push_back((GLsizei)call.VertexCount);
+    IndexedOffsets.push_back((const void *)(uintptr_t)(call.StartIndex * indexBytes));
+    IndexedBaseVertices.push_back((GLint)call.BaseVertex);
+}
+
+// Draws the held indexed ranges, one draw when one is held.
+void GlBackend::FlushIndexedBatch()
+{
+    if (IndexedCounts.empty()) return;
+    const bool one = IndexedCounts.size() == 1;
+    if (MakeCurrent())
+    {
+        if (GlDrawReportOn()) GlDrawReportBegin(IndexedReportKind + (one ? "" : " joined"));
+        if (one)
+            glDrawElementsBaseVertex(GL_TRIANGLES, IndexedCounts[0], IndexedType, IndexedOffsets[0],
+                                     IndexedBaseVertices[0]);
+        else
+            glMultiDrawElementsBaseVertex(GL_TRIANGLES, IndexedCounts.data(), IndexedType, IndexedOffsets.data(),
+                                          (GLsizei)IndexedCounts.size(), IndexedBaseVertices.data());
+        GlDrawReportEnd();
+    }
+    IndexedCounts.clear();
+    IndexedOffsets.clear();
+    IndexedBaseVertices.clear();
+}
+
 // Draws the held triangles with the state their first draw set up.
 void GlBackend::FlushBatch()
 {
+    FlushIndexedBatch();
     if (BatchStride == 0) return;
     const uint32_t stride = BatchStride;
     BatchStride = 0;
@@ -1558,6 +1622,11 @@ void GlBackend::Draw(const RenderDrawCall &call)
     if (CanJoinBatch(call))
     {
         AddToBatch(call);
+        return;
+    }
+    if (CanJoinIndexedBatch(call))
+    {
+        AddToIndexedBatch(call);
         return;
     }
     FlushBatch();
@@ -1587,10 +1656,7 @@ void GlBackend::Draw(const RenderDrawCall &call)
             BatchStride = call.UserStride;
             BatchVertices = 0;
             Batch.clear();
-            BatchStateVersion = StateVersion;
-            BatchTransformVersion = TransformVersion;
-            BatchConstantsVersion = ConstantsVersion;
-            BatchProgram = State->Program;
+            BatchVersions = CurrentVersions();
             if (GlDrawReportOn()) BatchReportKind = DrawKind(State, program, " joined");
             AddToBatch(call);
             return;
@@ -1620,6 +1686,16 @@ void GlBackend::Draw(const RenderDrawCall &call)
     }
     SetupVertices(call);
     UploadBuiltins(program);
+    if (call.Indexed && UseRings && UseBatching && call.PrimitiveType == RENDER_PT_TRIANGLELIST)
+    {
+        // Held: later draws of the same buffers and state join it.
+        IndexedType = State->Indices->Format == RENDER_FMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        IndexedBuffer = State->Indices;
+        IndexedVersions = CurrentVersions();
+        if (GlDrawReportOn()) IndexedReportKind = DrawKind(State, program, "");
+        AddToIndexedBatch(call);
+        return;
+    }
     if (GlDrawReportOn()) GlDrawReportBegin(DrawKind(State, program, ""));
     if (call.UserVertices)
     {

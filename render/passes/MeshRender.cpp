@@ -21,6 +21,7 @@
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -1052,32 +1053,80 @@ static void WriteFanTriangles(const eStripVertex *corners, PolyVertex *out)
     }
 }
 
-// The screen quad batch: the waiting quads of one texture under one effect, already as triangles.
-static bool sScreenBatchOpen;
-static int sScreenBatchCount;
-static TextureInfo *sScreenBatchTexture;
-static const eEffect *sScreenBatchEffect;
-static PolyVertex sScreenBatchVertices[SCREEN_QUAD_BATCH_QUADS * 6];
-
-// Draws the waiting quads as one triangle list in one pass of the current effect (the states their
-// texture set when the first of them came are still set) and empties the batch.
-static void FlushScreenQuadBatch()
+// A waiting quad of a batch: its corners and the group (texture or run) it is drawn with.
+struct GroupedQuad
 {
-    const int count = sScreenBatchCount;
-    if (count == 0) return;
-    sScreenBatchCount = 0;
-    RenderDevice *device = eGetRenderDevice();
-    if (device == nullptr) return;
-    eEffect *effect = eGetCurrentEffect();
+    eStripVertex Corners[4];
+    int Group;
+};
+
+// Writes the triangles of the quads of one group, in the order they came; the vertices written.
+static int WriteGroupTriangles(const GroupedQuad *quads, int count, int group, PolyVertex *out)
+{
+    int n = 0;
+    for (int q = 0; q < count; q++)
+    {
+        if (quads[q].Group != group) continue;
+        WriteFanTriangles(quads[q].Corners, out + n);
+        n += 6;
+    }
+    return n;
+}
+
+// Draws a triangle list of screen or world vertices in one pass of the effect (none: the device's
+// own states), with the states set as they are.
+static void DrawTriangleList(RenderDevice *device, eEffect *effect, const PolyVertex *vertices, int count)
+{
     if (effect != nullptr)
     {
         effect->CommitChanges();
         effect->BeginPass(0);
     }
-    device->DrawPrimitiveUP(RENDER_PT_TRIANGLELIST, (uint32_t)(count * 2), sScreenBatchVertices, sizeof(PolyVertex));
+    device->DrawPrimitiveUP(RENDER_PT_TRIANGLELIST, (uint32_t)(count / 3), vertices, sizeof(PolyVertex));
     if (effect != nullptr) effect->EndPass();
     gRenderStats.DrawCalls++;
-    gRenderStats.Triangles += count * 2;
+    gRenderStats.Triangles += count / 3;
+}
+
+// The screen quad batch: the waiting quads in runs of one texture each, under one effect. The runs
+// are drawn in the order they were opened, each as one triangle list of its quads in the order they
+// came. A quad joins the latest run of its texture only when it overlaps no quad of a later run
+// (each quad's box on the screen, edges that touch counted as overlapping): it is then drawn before
+// quads that came ahead of it but share no pixel with it, so every pixel sees the quads that cover it
+// in the order they came, and the frame is the one drawing each quad as it came gives.
+struct ScreenBatchRun
+{
+    TextureInfo *Texture;
+    float Box[4]; // the box round its quads
+};
+static bool sScreenBatchOpen;
+static int sScreenBatchCount;
+static int sScreenBatchRunCount;
+static const eEffect *sScreenBatchEffect;
+static GroupedQuad sScreenBatchQuads[SCREEN_QUAD_BATCH_QUADS]; // their groups are their runs
+static float sScreenBatchBoxes[SCREEN_QUAD_BATCH_QUADS][4];     // least x, least y, greatest x, greatest y (clip space)
+static ScreenBatchRun sScreenBatchRuns[SCREEN_QUAD_BATCH_RUNS];
+static PolyVertex sScreenBatchVertices[SCREEN_QUAD_BATCH_QUADS * 6];
+
+// Draws the waiting quads, one triangle list a run in one pass of the current effect after its
+// texture's states, and empties the batch.
+static void FlushScreenQuadBatch()
+{
+    const int count = sScreenBatchCount, runs = sScreenBatchRunCount;
+    if (count == 0) return;
+    // Emptied first: the texture set-up below sends what waits, which is then nothing.
+    sScreenBatchCount = 0;
+    sScreenBatchRunCount = 0;
+    RenderDevice *device = eGetRenderDevice();
+    if (device == nullptr) return;
+    eEffect *effect = eGetCurrentEffect();
+    for (int r = 0; r < runs; r++)
+    {
+        const int n = WriteGroupTriangles(sScreenBatchQuads, count, r, sScreenBatchVertices);
+        if (n == 0) continue;
+        eSetTexture(sScreenBatchRuns[r].Texture);
+        DrawTriangleList(device, effect, sScreenBatchVertices, n);
+    }
 }
 
 // Whether a screen polygon may wait in the open batch: one that needs no state of its own (no
@@ -1087,22 +1136,60 @@ static bool ScreenBatchTakes(const ePoly &poly, char kind)
     return sScreenBatchOpen && kind != 'a' && (poly.Flags & EPOLY_FLAG_DEPTH) == 0 && gAdapterQuirk == 0;
 }
 
-// Puts a screen polygon's corners into the batch: the waiting quads go first when its texture or the
-// effect differs from theirs or the batch is full; the first quad of a run sets its texture's states.
+static bool BoxesOverlap(const float *a, const float *b)
+{
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+
+// The run a quad of this box and texture may join (-1: none): the latest of its texture, when no
+// quad of a later run overlaps it.
+static int ScreenBatchRunFor(const float *box, TextureInfo *texture)
+{
+    int run = sScreenBatchRunCount - 1;
+    while (run >= 0 && sScreenBatchRuns[run].Texture != texture) run--;
+    if (run < 0) return -1;
+    bool laterOverlap = false;
+    for (int r = run + 1; r < sScreenBatchRunCount && !laterOverlap; r++)
+        laterOverlap = BoxesOverlap(box, sScreenBatchRuns[r].Box);
+    if (!laterOverlap) return run;
+    for (int q = 0; q < sScreenBatchCount; q++)
+        if (sScreenBatchQuads[q].Group > run && BoxesOverlap(box, sScreenBatchBoxes[q])) return -1;
+    return run;
+}
+
+// Puts a screen polygon's corners into the batch, in the run it may join or a new one at the end;
+// the waiting quads go first when the effect differs from theirs or the batch or its runs are full.
 static void BatchScreenQuad(const eStripVertex *corners, TextureInfo *texture)
 {
     eEffect *effect = eGetCurrentEffect();
-    if (sScreenBatchCount != 0 &&
-        (texture != sScreenBatchTexture || effect != sScreenBatchEffect || sScreenBatchCount == SCREEN_QUAD_BATCH_QUADS))
+    if (sScreenBatchCount != 0 && (effect != sScreenBatchEffect || sScreenBatchCount == SCREEN_QUAD_BATCH_QUADS))
         FlushScreenQuadBatch();
-    if (sScreenBatchCount == 0)
+    float box[4] = {corners[0].X, corners[0].Y, corners[0].X, corners[0].Y};
+    for (int i = 1; i < 4; i++)
     {
-        eSetTexture(texture);
-        sScreenBatchTexture = texture;
-        sScreenBatchEffect = effect;
+        box[0] = std::min(box[0], corners[i].X);
+        box[1] = std::min(box[1], corners[i].Y);
+        box[2] = std::max(box[2], corners[i].X);
+        box[3] = std::max(box[3], corners[i].Y);
     }
-    WriteFanTriangles(corners, &sScreenBatchVertices[sScreenBatchCount * 6]);
-    sScreenBatchCount++;
+    int run = ScreenBatchRunFor(box, texture);
+    if (run < 0)
+    {
+        if (sScreenBatchRunCount == SCREEN_QUAD_BATCH_RUNS) FlushScreenQuadBatch();
+        run = sScreenBatchRunCount++;
+        sScreenBatchRuns[run].Texture = texture;
+        std::memcpy(sScreenBatchRuns[run].Box, box, sizeof(box));
+    }
+    float *runBox = sScreenBatchRuns[run].Box;
+    runBox[0] = std::min(runBox[0], box[0]);
+    runBox[1] = std::min(runBox[1], box[1]);
+    runBox[2] = std::max(runBox[2], box[2]);
+    runBox[3] = std::max(runBox[3], box[3]);
+    sScreenBatchEffect = effect;
+    std::memcpy(sScreenBatchBoxes[sScreenBatchCount], box, sizeof(box));
+    GroupedQuad &quad = sScreenBatchQuads[sScreenBatchCount++];
+    std::memcpy(quad.Corners, corners, sizeof(quad.Corners));
+    quad.Group = run;
 }
 
 void eBeginScreenQuadBatch()
@@ -1128,16 +1215,11 @@ enum
     LIGHT_BATCH_QUADS = 512,
     LIGHT_BATCH_TEXTURES = 8,
 };
-struct LightBatchQuad
-{
-    eStripVertex Corners[4];
-    int Texture;
-};
 static bool sLightBatchOpen;
 static const eEffect *sLightBatchEffect;
 static int sLightBatchView = 1;
 static int sLightBatchCount;
-static LightBatchQuad sLightBatchQuads[LIGHT_BATCH_QUADS];
+static GroupedQuad sLightBatchQuads[LIGHT_BATCH_QUADS]; // their groups index the textures
 static TextureInfo *sLightBatchTextures[LIGHT_BATCH_TEXTURES];
 static int sLightBatchTextureCount;
 static PolyVertex sLightBatchVertices[LIGHT_BATCH_QUADS * 6];
@@ -1155,25 +1237,11 @@ static void FlushLightPolyBatch()
     eEffect *effect = eGetCurrentEffect();
     for (int t = 0; t < textures; t++)
     {
-        int n = 0;
-        for (int q = 0; q < count; q++)
-        {
-            if (sLightBatchQuads[q].Texture != t) continue;
-            WriteFanTriangles(sLightBatchQuads[q].Corners, &sLightBatchVertices[n]);
-            n += 6;
-        }
+        const int n = WriteGroupTriangles(sLightBatchQuads, count, t, sLightBatchVertices);
         if (n == 0) continue;
         eSetTexture(sLightBatchTextures[t]);
         eSetWorldMatrix(&sIdentity, sLightBatchView);
-        if (effect != nullptr)
-        {
-            effect->CommitChanges();
-            effect->BeginPass(0);
-        }
-        device->DrawPrimitiveUP(RENDER_PT_TRIANGLELIST, (uint32_t)(n / 3), sLightBatchVertices, sizeof(PolyVertex));
-        if (effect != nullptr) effect->EndPass();
-        gRenderStats.DrawCalls++;
-        gRenderStats.Triangles += n / 3;
+        DrawTriangleList(device, effect, sLightBatchVertices, n);
     }
 }
 
@@ -1198,9 +1266,9 @@ static bool BatchLightPoly(const eStripVertex *corners, TextureInfo *texture, co
         sLightBatchTextures[t] = texture;
         sLightBatchTextureCount = t + 1;
     }
-    LightBatchQuad &q = sLightBatchQuads[sLightBatchCount++];
+    GroupedQuad &q = sLightBatchQuads[sLightBatchCount++];
     std::memcpy(q.Corners, corners, sizeof(q.Corners));
-    q.Texture = t;
+    q.Group = t;
     return true;
 }
 

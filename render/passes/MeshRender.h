@@ -32,7 +32,9 @@ enum
     // car's grid three, so six racers and the traffic round them need far more than 32.
     STRIP_SLOTS = 256,
     // Screen quads that wait to go as one draw (a full batch is drawn before the next quad waits).
-    SCREEN_QUAD_BATCH_QUADS = 256,
+    SCREEN_QUAD_BATCH_QUADS = 512,
+    // Runs of one texture each that the screen quad batch holds at once.
+    SCREEN_QUAD_BATCH_RUNS = 8,
     ANIM_TEXTURE_SLOTS = 256,
     // Draw flags of a model.
     DRAW_FLAG_KEEP_SURFACE = 0x80,   // with the environment: keep the diffuse and specular terms
@@ -212,10 +214,12 @@ void eEndLightPolyBatch();
 // The polygons waiting in the batch (for tests).
 int eCountBatchedLightPolys();
 // The front end's screen polygons: between these two, screen polygons that need no state of their
-// own (not projected, no depth, not masked) wait while they come one after another with one
-// texture under one effect, and go as one draw (a triangle list of their fans' triangles, in the
-// order they came) before a polygon of another texture or any other draw or state change of the
-// queue, or at the end. Nothing is reordered: the frame is the one drawing each as it came gives.
+// own (not projected, no depth, not masked) wait under one effect in runs of one texture, and each
+// run goes as one draw (a triangle list of its fans' triangles, in the order they came) before any
+// other draw or state change of the queue, or at the end. A polygon joins the latest run of its
+// texture when it overlaps no polygon of a later run, else it opens a run of its own: a polygon is
+// drawn ahead of earlier ones only where they share no pixel, so the frame is the one drawing each
+// as it came gives.
 void eBeginScreenQuadBatch();
 void eEndScreenQuadBatch();
 // Draws the waiting quads now (before a texture they may show is written).

@@ -832,6 +832,105 @@ TEST_F(RenderGl, DiscardBufferRefilledEveryFrameNeverDrawsAnOlderFramesVertices)
     indices->Release();
 }
 
+// Indexed lists from one vertex and index buffer drawn one after another with nothing changed
+// between them go to the rasteriser as one draw, each with its own index range and base vertex,
+// in their order (a later one covers an earlier one where they overlap); a state, matrix or index
+// buffer changed between them sends the held ones first.
+TEST_F(RenderGl, IndexedDrawsOfOneBufferWithNothingChangedGoAsOneDrawInTheirOrder)
+{
+    Open(32, 16);
+    RenderMatrix pixels = RenderTestPixelMatrix(32, 16);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    const uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+    // Three quads of 16 x 16: red at x 0, green at x 8, blue at x 16.
+    const float lefts[3] = {0, 8, 16};
+    const uint32_t colours[3] = {kRed, kGreen, kBlue};
+    RenderVertexBuffer *vertices = nullptr;
+    RenderIndexBuffer *indices[2] = {};
+    ASSERT_EQ(Device->CreateVertexBuffer(12 * 24, RENDER_USAGE_WRITEONLY, 0, RENDER_POOL_MANAGED, &vertices), RENDER_OK);
+    TestVertex *v = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, (void **)&v, 0), RENDER_OK);
+    for (int q = 0; q < 3; q++)
+    {
+        const float x = lefts[q];
+        v[4 * q + 0] = {x, 0, 0.5f, colours[q], 0, 0};
+        v[4 * q + 1] = {x + 16, 0, 0.5f, colours[q], 0, 0};
+        v[4 * q + 2] = {x + 16, 16, 0.5f, colours[q], 0, 0};
+        v[4 * q + 3] = {x, 16, 0.5f, colours[q], 0, 0};
+    }
+    vertices->Unlock();
+    // Indices 0..5 make a quad of the base vertex's four; 6..11 name the blue quad's vertices.
+    const uint16_t list[12] = {0, 1, 2, 0, 2, 3, 8, 9, 10, 8, 10, 11};
+    for (RenderIndexBuffer *&ib : indices)
+    {
+        ASSERT_EQ(Device->CreateIndexBuffer(sizeof(list), RENDER_USAGE_WRITEONLY, RENDER_FMT_INDEX16,
+                                            RENDER_POOL_MANAGED, &ib),
+                  RENDER_OK);
+        uint16_t *to = nullptr;
+        ASSERT_EQ(ib->Lock(0, 0, (void **)&to, 0), RENDER_OK);
+        std::memcpy(to, list, sizeof(list));
+        ib->Unlock();
+    }
+    RenderMatrix down = RenderTestIdentity();
+    down.m[3][1] = 8.0f;
+    const RenderMatrix identity = RenderTestIdentity();
+    const struct
+    {
+        const char *Name;
+        int Change; // before the second: 0 none, 1 the state set again, 2 world 8 down, 3 texture factor, 4 index buffer
+        int Draws;
+        uint32_t Upper[4], Lower[4]; // pixels at x 4, 12, 20, 28 on rows 4 and 12
+    } kCases[] = {
+        {"nothing changed", 0, 1, {kRed, kGreen, kBlue, kBlue}, {kRed, kGreen, kBlue, kBlue}},
+        {"a state set again to its value", 1, 1, {kRed, kGreen, kBlue, kBlue}, {kRed, kGreen, kBlue, kBlue}},
+        {"the world moved down", 2, 2, {kRed, kRed, kClear, kClear}, {kRed, kGreen, kBlue, kBlue}},
+        {"the texture factor", 3, 2, {kRed, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}, {kRed, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}},
+        {"another index buffer", 4, 3, {kRed, kGreen, kBlue, kBlue}, {kRed, kGreen, kBlue, kBlue}},
+    };
+    for (const auto &c : kCases)
+    {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+        Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+        GlDrawReportStart("");
+        Device->SetStreamSource(0, vertices, 0, 24);
+        Device->SetIndices(indices[0]);
+        ASSERT_EQ(Device->DrawIndexedPrimitive(RENDER_PT_TRIANGLELIST, 0, 0, 4, 0, 2), RENDER_OK);
+        if (c.Change == 1) Device->SetRenderState(RENDER_RS_CULLMODE, RENDER_CULL_NONE);
+        if (c.Change == 2) Device->SetTransform(RENDER_TS_WORLD, &down);
+        if (c.Change == 3)
+        {
+            Device->SetRenderState(RENDER_RS_TEXTUREFACTOR, 0xFF0000FF);
+            Device->SetTextureStageState(0, RENDER_TSS_COLOROP, RENDER_TOP_SELECTARG1);
+            Device->SetTextureStageState(0, RENDER_TSS_COLORARG1, RENDER_TA_TFACTOR);
+        }
+        if (c.Change == 4) Device->SetIndices(indices[1]);
+        ASSERT_EQ(Device->DrawIndexedPrimitive(RENDER_PT_TRIANGLELIST, 4, 0, 4, 0, 2), RENDER_OK);
+        if (c.Change == 4) Device->SetIndices(indices[0]);
+        ASSERT_EQ(Device->DrawIndexedPrimitive(RENDER_PT_TRIANGLELIST, 0, 8, 4, 6, 2), RENDER_OK);
+        Device->EndScene();
+        const ImageData image = ReadBack();
+        const std::vector<GlDrawReportRow> rows = GlDrawReportRows();
+        GlDrawReportFinish();
+        long long draws = 0;
+        for (const GlDrawReportRow &row : rows)
+            if (row.Kind.rfind("fixed-function", 0) == 0) draws += row.Draws; // not the read-back's copy
+        EXPECT_EQ(draws, c.Draws);
+        for (int i = 0; i < 4; i++)
+        {
+            EXPECT_EQ(RenderTestPixel(image, 4 + 8 * i, 4), c.Upper[i]) << "x " << 4 + 8 * i;
+            EXPECT_EQ(RenderTestPixel(image, 4 + 8 * i, 12), c.Lower[i]) << "x " << 4 + 8 * i;
+        }
+        Device->SetTransform(RENDER_TS_WORLD, &identity);
+        Device->SetTextureStageState(0, RENDER_TSS_COLOROP, RENDER_TOP_MODULATE);
+        Device->SetTextureStageState(0, RENDER_TSS_COLORARG1, RENDER_TA_TEXTURE);
+    }
+    Device->SetStreamSource(0, nullptr, 0, 0);
+    Device->SetIndices(nullptr);
+    vertices->Release();
+    for (RenderIndexBuffer *ib : indices) ib->Release();
+}
+
 TEST_F(RenderGl, ResetResizesTheBackBufferAndDrawingGoesOn)
 {
     Open(32, 32);

@@ -3,8 +3,8 @@
 // shows, the fog of the player view at a known distance and along a strip of
 // changing distance, the mirror image's
 // place and orientation, a tint of 128 that leaves the image as it was, the car effect's diffuse
-// light and its highlight pixel by pixel, and screen quads drawn as one batch that give the
-// pixels of each drawn alone.
+// light and its highlight pixel by pixel, and screen quads drawn as one batch (also joined past
+// quads of other textures they do not overlap) that give the pixels of each drawn alone.
 #include "render/tests/MeshFixture.h"
 
 #include "render/engine/eMatrices.h"
@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -423,6 +424,7 @@ TEST_F(RenderChecksGlTest, TheCarHighlightFollowsEachPixelsWayToTheEye)
 
 // The device drawing each draw as it comes (no joining of its own), so that quads drawn one by one
 // are fans on the rasteriser.
+struct ScreenQuad;
 class PlainDrawsGlTest : public RenderChecksGlTest
 {
 protected:
@@ -432,7 +434,57 @@ protected:
         RenderChecksGlTest::SetUp();
         unsetenv("VX_GL_DRAWS");
     }
+    ImageData DrawScreenQuads(const std::vector<ScreenQuad> &quads, bool batched, int *draws);
 };
+
+// A screen quad of a texture: its corners on the virtual screen and their colours (red, green,
+// blue, alpha).
+struct ScreenQuad
+{
+    TextureInfo *Texture;
+    float Corners[4][2];
+    uint8_t Colours[4][4];
+};
+
+// The quads drawn blended over a cleared screen, one by one or through the screen quad batch; the
+// draws they took and the pixels.
+ImageData PlainDrawsGlTest::DrawScreenQuads(const std::vector<ScreenQuad> &quads, bool batched, int *draws)
+{
+    Begin2D(0xFF203040u);
+    eClearRenderStats();
+    if (batched) eBeginScreenQuadBatch();
+    for (const ScreenQuad &q : quads)
+    {
+        ePoly poly;
+        poly.Init();
+        for (int i = 0; i < 4; i++)
+        {
+            poly.Corners[i][0] = q.Corners[i][0];
+            poly.Corners[i][1] = q.Corners[i][1];
+            std::memcpy(poly.Colours[i], q.Colours[i], 4);
+        }
+        eDrawPoly(poly, q.Texture, 'x');
+    }
+    if (batched) eEndScreenQuadBatch();
+    *draws = gRenderStats.DrawCalls;
+    End2D();
+    return ReadBack();
+}
+
+// The pixels (colour and alpha) where two frames differ, and those of the first the quads cover.
+void CompareFrames(const ImageData &one, const ImageData &other, int *covered, int *differing)
+{
+    *covered = *differing = 0;
+    ASSERT_EQ(one.Width, other.Width);
+    ASSERT_EQ(one.Height, other.Height);
+    for (uint32_t y = 0; y < one.Height; y++)
+        for (uint32_t x = 0; x < one.Width; x++)
+        {
+            const uint32_t p = RenderTestPixel(one, x, y);
+            *covered += (p & 0xFFFFFF) != 0x203040u;
+            *differing += p != RenderTestPixel(other, x, y);
+        }
+}
 
 // Overlapping blended quads of two textures, each with four corner colours that no plane holds and
 // tilted corners, come to the same pixels drawn one by one as fans and drawn from the screen quad
@@ -448,46 +500,73 @@ TEST_F(PlainDrawsGlTest, BatchedScreenQuadsGiveThePixelsOfEachDrawnAlone)
     TextureInfo *a = MakePatternTexture("BATCH_A", 4, 4, texels[0], 0, 0, 1);
     TextureInfo *b = MakePatternTexture("BATCH_B", 4, 4, texels[1], 0, 0, 1);
     TextureInfo *order[] = {a, a, a, b, b, a, a};
-    auto frame = [&](bool batched, int *draws) {
-        Begin2D(0xFF203040u);
-        eClearRenderStats();
-        if (batched) eBeginScreenQuadBatch();
-        for (int q = 0; q < 7; q++)
+    std::vector<ScreenQuad> quads;
+    for (int q = 0; q < 7; q++)
+    {
+        const float x = 60.0f + 70.0f * q, y = 80.0f + 25.0f * q;
+        ScreenQuad quad = {order[q], {{x, y}, {x + 190.0f, y + 30.0f}, {x + 150.0f, y + 230.0f}, {x - 20.0f, y + 170.0f}}, {}};
+        for (int i = 0; i < 4; i++)
         {
-            ePoly poly;
-            poly.Init();
-            const float x = 60.0f + 70.0f * q, y = 80.0f + 25.0f * q;
-            const float corners[4][2] = {{x, y}, {x + 190.0f, y + 30.0f}, {x + 150.0f, y + 230.0f}, {x - 20.0f, y + 170.0f}};
-            for (int i = 0; i < 4; i++)
-            {
-                poly.Corners[i][0] = corners[i][0];
-                poly.Corners[i][1] = corners[i][1];
-                const uint8_t c[4] = {(uint8_t)(i == 0 ? 0xFF : 0x20 + 40 * q), (uint8_t)(i == 2 ? 0xFF : 0x10),
-                                      (uint8_t)(i == 1 ? 0xF0 : 0x40), (uint8_t)(0x90 + 0x18 * i)};
-                std::memcpy(poly.Colours[i], c, 4);
-            }
-            eDrawPoly(poly, order[q], 'x');
+            const uint8_t c[4] = {(uint8_t)(i == 0 ? 0xFF : 0x20 + 40 * q), (uint8_t)(i == 2 ? 0xFF : 0x10),
+                                  (uint8_t)(i == 1 ? 0xF0 : 0x40), (uint8_t)(0x90 + 0x18 * i)};
+            std::memcpy(quad.Colours[i], c, 4);
         }
-        if (batched) eEndScreenQuadBatch();
-        *draws = gRenderStats.DrawCalls;
-        End2D();
-        return ReadBack();
-    };
+        quads.push_back(quad);
+    }
     int alone = 0, batched = 0;
-    const ImageData one = frame(false, &alone);
-    const ImageData together = frame(true, &batched);
+    const ImageData one = DrawScreenQuads(quads, false, &alone);
+    const ImageData together = DrawScreenQuads(quads, true, &batched);
     EXPECT_EQ(alone, 7);
     EXPECT_EQ(batched, 3);
-    ASSERT_EQ(one.Width, together.Width);
-    ASSERT_EQ(one.Height, together.Height);
     int covered = 0, differing = 0;
-    for (uint32_t y = 0; y < 480; y++)
-        for (uint32_t x = 0; x < 640; x++)
+    CompareFrames(one, together, &covered, &differing);
+    EXPECT_GT(covered, 60000) << "the quads cover much of the screen";
+    EXPECT_EQ(differing, 0);
+}
+
+// A HUD's layout: panels with labels on them, one after the other, an icon over two panels and a
+// panel laid over the label before it. The batch joins each texture's quads past the others they
+// share no pixel with (one run of panels, of labels, of icons) and draws the late panel in a run
+// after the labels; the pixels are those of each quad drawn alone in the order it came.
+TEST_F(PlainDrawsGlTest, ScreenQuadsJoinedPastQuadsTheyDoNotOverlapGiveThePixelsOfEachDrawnAlone)
+{
+    uint32_t texels[3][16];
+    for (int i = 0; i < 16; i++)
+    {
+        texels[0][i] = 0xA0u << 24 | (uint32_t)(0x20 + i * 8) << 16 | 0x60 << 8 | 0x30;
+        texels[1][i] = (uint32_t)(0x80 + i * 8) << 24 | 0xF0 << 16 | (uint32_t)(i * 15) << 8 | 0xE0;
+        texels[2][i] = (uint32_t)(0xC0 + i * 3) << 24 | (uint32_t)(i * 12) << 16 | 0xD0 << 8 | (uint32_t)(0xFF - i * 9);
+    }
+    TextureInfo *panel = MakePatternTexture("HUD_PANEL", 4, 4, texels[0], 0, 0, 1);
+    TextureInfo *label = MakePatternTexture("HUD_LABEL", 4, 4, texels[1], 0, 0, 1);
+    TextureInfo *icon = MakePatternTexture("HUD_ICON", 4, 4, texels[2], 0, 0, 1);
+    std::vector<ScreenQuad> quads;
+    auto add = [&](TextureInfo *t, float x0, float y0, float x1, float y1, uint8_t alpha) {
+        ScreenQuad q = {t, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, {}};
+        for (int i = 0; i < 4; i++)
         {
-            const uint32_t p = RenderTestPixel(one, x, y);
-            covered += (p & 0xFFFFFF) != 0x203040u;
-            differing += p != RenderTestPixel(together, x, y);
+            const uint8_t c[4] = {(uint8_t)(0x60 + 0x30 * i), 0x80, (uint8_t)(0xF0 - 0x28 * i), alpha};
+            std::memcpy(q.Colours[i], c, 4);
         }
+        quads.push_back(q);
+    };
+    for (int p = 0; p < 4; p++)
+    {
+        const float x = 20.0f + 150.0f * p;
+        add(panel, x, 40.0f, x + 130.0f, 160.0f, 0xC0);
+        add(label, x + 10.0f, 60.0f, x + 70.0f, 90.0f, 0xE0);
+        add(label, x + 60.0f, 100.0f, x + 120.0f, 130.0f, 0x90);
+        if (p == 1) add(icon, 120.0f, 120.0f, 200.0f, 200.0f, 0xFF);
+    }
+    add(panel, 40.0f, 80.0f, 110.0f, 140.0f, 0x70);
+    add(label, 30.0f, 300.0f, 300.0f, 340.0f, 0xB0);
+    int alone = 0, batched = 0;
+    const ImageData one = DrawScreenQuads(quads, false, &alone);
+    const ImageData together = DrawScreenQuads(quads, true, &batched);
+    EXPECT_EQ(alone, (int)quads.size());
+    EXPECT_EQ(batched, 4) << "panels, labels, the icon, the panel over a label";
+    int covered = 0, differing = 0;
+    CompareFrames(one, together, &covered, &differing);
     EXPECT_GT(covered, 60000) << "the quads cover much of the screen";
     EXPECT_EQ(differing, 0);
 }

@@ -647,9 +647,9 @@ size_t CountOf(const std::string &text, const char *what)
 } // namespace
 
 // Within the batch, screen quads of one texture that come one after another are one draw of their
-// fans' triangles, in one pass of the effect; a quad of another texture sends the waiting ones
-// first, so every quad is drawn after the ones that came before it, and a full batch goes before
-// the next quad waits.
+// fans' triangles, in one pass of the effect, each run after its texture is bound; quads that
+// overlap (here all lie on one another) go in the order they came, and a full batch goes before the
+// next quad waits.
 TEST_F(MeshRenderTest, ScreenQuadsOfOneTextureInARowAreOneDraw)
 {
     eEffect *effect = eGetEffect(EFFECT_FE);
@@ -668,7 +668,7 @@ TEST_F(MeshRenderTest, ScreenQuadsOfOneTextureInARowAreOneDraw)
     ClearLog();
     const int drawCalls = gRenderStats.DrawCalls;
     for (TextureInfo *t : {font, font, font, box, box, font}) eDrawPoly(poly, t, 'x');
-    EXPECT_EQ(eCountBatchedScreenQuads(), 1) << "the last quad waits for what comes next";
+    EXPECT_EQ(eCountBatchedScreenQuads(), 6) << "the quads wait in their runs for the end or anything else";
     eEndScreenQuadBatch();
     EXPECT_EQ(eCountBatchedScreenQuads(), 0);
     const std::string log = Log();
@@ -698,6 +698,69 @@ TEST_F(MeshRenderTest, ScreenQuadsOfOneTextureInARowAreOneDraw)
         "DrawPrimitiveUP TRIANGLELIST count " + std::to_string(2 * SCREEN_QUAD_BATCH_QUADS),
         "DrawPrimitiveUP TRIANGLELIST count 88"};
     EXPECT_EQ(DrawLines(Log()), split);
+    effect->EndEffect();
+}
+
+// A quad joins the latest run of its texture past quads of other textures it shares no pixel with,
+// and opens a run of its own after one it overlaps (a box edge touching counts); the runs go in
+// the order they were opened, and nine textures are more runs than the batch holds.
+TEST_F(MeshRenderTest, AScreenQuadJoinsItsTexturesRunPastQuadsItDoesNotOverlap)
+{
+    eEffect *effect = eGetEffect(EFFECT_FE);
+    ASSERT_NE(effect, nullptr);
+    effect->Begin();
+    TextureInfo *textures[9];
+    for (int t = 0; t < 9; t++)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "RUN%d", t);
+        textures[t] = MakeTexture(name, 0, 0, 1);
+    }
+    struct Quad
+    {
+        int Texture;
+        float X, Y; // the upper left corner of a 40 x 20 quad
+    };
+    const struct
+    {
+        const char *What;
+        std::vector<Quad> Quads;
+        std::vector<int> Draws; // each draw's quads, in order
+    } cases[] = {
+        {"panels with a label each, apart", {{0, 0, 0}, {1, 5, 5}, {0, 100, 0}, {1, 105, 5}, {0, 200, 0}}, {3, 2}},
+        {"a panel over the label before it", {{0, 0, 0}, {1, 5, 5}, {0, 30, 10}, {1, 100, 0}}, {1, 2, 1}},
+        {"a panel touching the label's edge", {{0, 0, 0}, {1, 100, 0}, {0, 140, 0}}, {1, 1, 1}},
+        {"a label that joins an earlier run past a later one apart", {{0, 0, 0}, {1, 5, 5}, {2, 300, 300}, {1, 50, 5}},
+         {1, 2, 1}},
+        {"quads of one texture over each other", {{0, 0, 0}, {0, 5, 5}, {0, 10, 10}}, {3}},
+        {"nine textures apart, then the first again",
+         {{0, 0, 0}, {1, 50, 0}, {2, 100, 0}, {3, 150, 0}, {4, 200, 0}, {5, 250, 0}, {6, 300, 0}, {7, 350, 0},
+          {8, 400, 0}, {0, 450, 0}},
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        eResetDrawCaches();
+        eBeginScreenQuadBatch();
+        ClearLog();
+        for (const Quad &q : c.Quads)
+        {
+            ePoly poly;
+            poly.Init();
+            const float corners[4][2] = {{q.X, q.Y}, {q.X + 40, q.Y}, {q.X + 40, q.Y + 20}, {q.X, q.Y + 20}};
+            for (int i = 0; i < 4; i++)
+            {
+                poly.Corners[i][0] = corners[i][0];
+                poly.Corners[i][1] = corners[i][1];
+            }
+            eDrawPoly(poly, textures[q.Texture], 'x');
+        }
+        eEndScreenQuadBatch();
+        std::vector<std::string> expected;
+        for (int quads : c.Draws) expected.push_back("DrawPrimitiveUP TRIANGLELIST count " + std::to_string(2 * quads));
+        EXPECT_EQ(DrawLines(Log()), expected) << Log();
+    }
     effect->EndEffect();
 }
 
