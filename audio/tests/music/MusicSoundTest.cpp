@@ -27,6 +27,19 @@ double Magnitude(const std::vector<float> &samples, double frequency, int rate)
 
 class MusicSoundTest : public MusicFixture
 {
+  public:
+    // One 10 ms step of the music and the library's mix of it; the mixed frames (stereo) in *out.
+    void MixStep(int rate, std::vector<int16_t> *out)
+    {
+        const int framesPerStep = rate / 100;
+        Frame(10.0f);
+        SndService();
+        out->assign((size_t)framesPerStep * 2, 0);
+        SndLock();
+        SndMixRender(out->data(), (uint32_t)framesPerStep, 2);
+        SndUnlock();
+        SndDeliverQueueEvents();
+    }
 };
 
 TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
@@ -35,20 +48,14 @@ TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
     ASSERT_GE(SndGetParams(&params), 0);
     const int rate = params.Settable.OutputRate;
     ASSERT_GT(rate, 0);
-    const int channels = 2;
     Profile({{0, 2}, {1, 2}, {2, 2}}, 0);  // the front end's interactive music
     C->SetState(MUSIC_STATE_START);
     std::vector<float> heard;
     const int framesPerStep = rate / 100;
+    std::vector<int16_t> out;
     for (int step = 0; step < 400; step++)  // 4 s in 10 ms steps
     {
-        Frame(10.0f);
-        SndService();
-        std::vector<int16_t> out((size_t)framesPerStep * channels);
-        SndLock();
-        SndMixRender(out.data(), (uint32_t)framesPerStep, channels);
-        SndUnlock();
-        SndDeliverQueueEvents();
+        MixStep(rate, &out);
         if (step < 100) continue;  // the stream's start
         for (int f = 0; f < framesPerStep; f++) heard.push_back(0.5f * (out[2 * f] + out[2 * f + 1]));
     }
@@ -59,6 +66,35 @@ TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
     for (double f : {200.0, 245.0, 300.0, 360.0, 400.0, 480.0}) off = std::max(off, Magnitude(heard, f, rate));
     for (float note : kDemoMusicNotes)
         EXPECT_GT(Magnitude(heard, note, rate), 4.0 * off) << note << " Hz";
+}
+
+// Each new track brings up the now-playing banner, which stays 8.2 s with its slide out. A demo
+// track that ended sooner would bring the banner back before it left, so that it never left the
+// screen: the only front-end track plays, ends and plays again no sooner than that.
+TEST_F(MusicSoundTest, ADemoTrackOutlastsItsNowPlayingBanner)
+{
+    const double kBannerMs = 8200.0;
+    SndParams params{};
+    ASSERT_GE(SndGetParams(&params), 0);
+    const int rate = params.Settable.OutputRate;
+    ASSERT_GT(rate, 0);
+    Profile({{0, 1}, {1, 4}, {2, 4}}, 0);  // the first track in the front end, the others off
+    static std::vector<double> *sShown;
+    std::vector<double> shown;
+    sShown = &shown;
+    static AudioManager *sManager;
+    sManager = M;
+    const auto savedBanner = gMusicFrontEndLinks.ShowNowPlaying;
+    gMusicFrontEndLinks.ShowNowPlaying = [](const char *, const char *, const char *) {
+        sShown->push_back(sManager->ClockMs);
+    };
+    M->StopMusic(0);
+    std::vector<int16_t> out;
+    for (int step = 0; step < 6000 && shown.size() < 2; step++)  // up to a minute in 10 ms steps
+        MixStep(rate, &out);
+    gMusicFrontEndLinks.ShowNowPlaying = savedBanner;
+    ASSERT_EQ(shown.size(), 2u) << "the track plays, ends and plays again within the minute";
+    EXPECT_GE(shown[1] - shown[0], kBannerMs);
 }
 
 } // namespace
