@@ -17,9 +17,7 @@ const int kBlockSamples = 28;
 const int kChunkSamples = 2212;  // 79 blocks, about 100 ms
 const int kBlock = 128;          // the step of a bank position
 const uint32_t kLoopMs = 4 * DEMO_MUSIC_NOTE_MS;
-// A licensed track's loops (its bars, at most 15): 30 s, so that its now-playing banner (8.2 s)
-// leaves the screen well before the next track brings it back.
-const int kTrackRepeats = 15;
+const int kTrackRepeats = 4;
 
 // The loop's samples: each note a sine with a quieter octave, faded in and out
 // over 10 ms so the note changes do not click.

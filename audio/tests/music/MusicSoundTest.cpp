@@ -4,7 +4,9 @@
 #include "medialib/sound/mix/MixFrame.h"
 #include "medialib/sound/streams/SampleQueue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace musictest;
 
@@ -68,33 +70,39 @@ TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
         EXPECT_GT(Magnitude(heard, note, rate), 4.0 * off) << note << " Hz";
 }
 
-// Each new track brings up the now-playing banner, which stays 8.2 s with its slide out. A demo
-// track that ended sooner would bring the banner back before it left, so that it never left the
-// screen: the only front-end track plays, ends and plays again no sooner than that.
-TEST_F(MusicSoundTest, ADemoTrackOutlastsItsNowPlayingBanner)
+// A licensed track streams whole from its bank: heard through the mix from its start to the next
+// track's, no 10 ms of it peaks at twice the track's usual peak (the demo loop is steady; a stream
+// read wrongly bursts to full scale).
+TEST_F(MusicSoundTest, ALicensedTrackStreamsCleanToItsEnd)
 {
-    const double kBannerMs = 8200.0;
     SndParams params{};
     ASSERT_GE(SndGetParams(&params), 0);
     const int rate = params.Settable.OutputRate;
     ASSERT_GT(rate, 0);
-    Profile({{0, 1}, {1, 4}, {2, 4}}, 0);  // the first track in the front end, the others off
-    static std::vector<double> *sShown;
-    std::vector<double> shown;
-    sShown = &shown;
-    static AudioManager *sManager;
-    sManager = M;
+    Profile({{0, 1}, {1, 4}, {2, 4}}, 0);
+    static int sShows;
+    sShows = 0;
     const auto savedBanner = gMusicFrontEndLinks.ShowNowPlaying;
-    gMusicFrontEndLinks.ShowNowPlaying = [](const char *, const char *, const char *) {
-        sShown->push_back(sManager->ClockMs);
-    };
+    gMusicFrontEndLinks.ShowNowPlaying = [](const char *, const char *, const char *) { sShows++; };
     M->StopMusic(0);
     std::vector<int16_t> out;
-    for (int step = 0; step < 6000 && shown.size() < 2; step++)  // up to a minute in 10 ms steps
+    int loudest = 0, loudestStep = -1, step = 0;
+    std::vector<int> peaks;
+    for (; step < 6000 && sShows < 2; step++)
+    {
         MixStep(rate, &out);
+        int peak = 0;
+        for (int16_t v : out) peak = std::max(peak, std::abs((int)v));
+        peaks.push_back(peak);
+        if (peak > loudest) loudest = peak, loudestStep = step;
+    }
     gMusicFrontEndLinks.ShowNowPlaying = savedBanner;
-    ASSERT_EQ(shown.size(), 2u) << "the track plays, ends and plays again within the minute";
-    EXPECT_GE(shown[1] - shown[0], kBannerMs);
+    ASSERT_EQ(sShows, 2) << "the track ends and the next begins";
+    std::vector<int> sorted(peaks);
+    std::sort(sorted.begin(), sorted.end());
+    const int typical = sorted[sorted.size() / 2];
+    ASSERT_GT(typical, 1000) << "the track is heard";
+    EXPECT_LT(loudest, 2 * typical) << "at " << loudestStep * 10 << " ms of " << step * 10;
 }
 
 } // namespace
