@@ -240,6 +240,26 @@ TEST(DemoFrontEndPackages, TheCareerStatusTabRowIsClearOfTheNowPlayingBanner)
     EXPECT_EQ(checked, 7) << "the backing, the bar's four parts and the two arrows (the bar's own)";
 }
 
+// The in-game world map's zoom buttons stand above the map's top edge, the banner's height: they
+// and their signs lie left of the banner, which would cover the zoom-in button's end.
+TEST(DemoFrontEndPackages, TheWorldMapsZoomButtonsAreClearOfTheNowPlayingBanner)
+{
+    const DescRect banner = {kDemoChyronX - kDemoChyronWidth * 0.5f, kDemoChyronY - kDemoChyronHeight * 0.5f,
+                             kDemoChyronX + kDemoChyronWidth * 0.5f, kDemoChyronY + kDemoChyronHeight * 0.5f};
+    const FEngPackageDesc p = DemoFrontEndPackageDesc("UI_InGame_WorldMap.fng");
+    int checked = 0;
+    for (const FEngObjectDesc &o : p.Objects)
+    {
+        if (o.Name.compare(0, 4, "Zoom") != 0) continue;
+        const DescRect r = ImageRect(o);
+        const bool apart = r.Right <= banner.Left || r.Left >= banner.Right || r.Bottom <= banner.Top ||
+                           r.Top >= banner.Bottom;
+        EXPECT_TRUE(apart) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
+        checked++;
+    }
+    EXPECT_EQ(checked, 4) << "the two buttons and their signs";
+}
+
 // A tagged field's 32-bit value from an object's extra fields; fallback when it has none.
 uint32_t ExtraU32(const FEngObjectDesc &o, uint16_t tag, uint32_t fallback)
 {
