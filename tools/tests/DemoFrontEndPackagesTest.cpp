@@ -220,21 +220,25 @@ DescRect ImageRect(const FEngObjectDesc &o)
     return {x - w * 0.5f, y - h * 0.5f, x + w * 0.5f, y + h * 0.5f};
 }
 
+// Whether a rectangle lies clear of the now-playing banner in the top right corner.
+bool ClearOfBanner(const DescRect &r)
+{
+    const DescRect banner = {kDemoChyronX - kDemoChyronWidth * 0.5f, kDemoChyronY - kDemoChyronHeight * 0.5f,
+                             kDemoChyronX + kDemoChyronWidth * 0.5f, kDemoChyronY + kDemoChyronHeight * 0.5f};
+    return r.Right <= banner.Left || r.Left >= banner.Right || r.Bottom <= banner.Top || r.Top >= banner.Bottom;
+}
+
 // The now-playing banner slides in over the in-game screens at the top right: the career status
 // page's tab row (its backing, its scroll bar and both arrows) lies clear of it.
 TEST(DemoFrontEndPackages, TheCareerStatusTabRowIsClearOfTheNowPlayingBanner)
 {
-    const DescRect banner = {kDemoChyronX - kDemoChyronWidth * 0.5f, kDemoChyronY - kDemoChyronHeight * 0.5f,
-                             kDemoChyronX + kDemoChyronWidth * 0.5f, kDemoChyronY + kDemoChyronHeight * 0.5f};
     const FEngPackageDesc p = DemoFrontEndPackageDesc("UI_Status_Master.fng");
     int checked = 0;
     for (const FEngObjectDesc &o : p.Objects)
     {
         if (o.Type != FE_OBJECT_IMAGE || (o.Name != "Scroll_Area" && o.Name.compare(0, 9, "ScrollBar") != 0)) continue;
         const DescRect r = ImageRect(o);
-        const bool apart = r.Right <= banner.Left || r.Left >= banner.Right || r.Bottom <= banner.Top ||
-                           r.Top >= banner.Bottom;
-        EXPECT_TRUE(apart) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
+        EXPECT_TRUE(ClearOfBanner(r)) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
         checked++;
     }
     EXPECT_EQ(checked, 7) << "the backing, the bar's four parts and the two arrows (the bar's own)";
@@ -244,17 +248,13 @@ TEST(DemoFrontEndPackages, TheCareerStatusTabRowIsClearOfTheNowPlayingBanner)
 // and their signs lie left of the banner, which would cover the zoom-in button's end.
 TEST(DemoFrontEndPackages, TheWorldMapsZoomButtonsAreClearOfTheNowPlayingBanner)
 {
-    const DescRect banner = {kDemoChyronX - kDemoChyronWidth * 0.5f, kDemoChyronY - kDemoChyronHeight * 0.5f,
-                             kDemoChyronX + kDemoChyronWidth * 0.5f, kDemoChyronY + kDemoChyronHeight * 0.5f};
     const FEngPackageDesc p = DemoFrontEndPackageDesc("UI_InGame_WorldMap.fng");
     int checked = 0;
     for (const FEngObjectDesc &o : p.Objects)
     {
         if (o.Name.compare(0, 4, "Zoom") != 0) continue;
         const DescRect r = ImageRect(o);
-        const bool apart = r.Right <= banner.Left || r.Left >= banner.Right || r.Bottom <= banner.Top ||
-                           r.Top >= banner.Bottom;
-        EXPECT_TRUE(apart) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
+        EXPECT_TRUE(ClearOfBanner(r)) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
         checked++;
     }
     EXPECT_EQ(checked, 4) << "the two buttons and their signs";
