@@ -905,12 +905,14 @@ void DemoQRCarSelectObjects(FEngPackageDesc &p)
                                        return o.Name == "ScrollBar_Arrow_1" || o.Name == "ScrollBar_Arrow_2";
                                    }),
                     p.Objects.end());
-    p.Objects.push_back(Hashed(Text(40, "CustomiseHint", -150, 190, "Customise", kSmallFont), 0xA936C3A2u));
-    p.Objects.push_back(Hashed(Image(41, "CustomiseIcon", -220, 196, 14, 14, 0xFFE0C040, 0), 0x89782734u));
-    p.Objects.push_back(Hashed(Text(42, "CarClass", 150, 190, "Class", kSmallFont), 0x39B2B1C6u));
-    p.Objects.push_back(Hashed(Image(43, "CarClassIcon", 90, 196, 14, 14, 0xFF60D060, 0), 0xE8CA2E25u));
-    p.Objects.push_back(Hashed(Image(44, "TriggerLeft", -300, 200, 20, 14, 0xFFC0C0C0, 0), 0xCF6F0439u));
-    p.Objects.push_back(Hashed(Image(45, "TriggerRight", 300, 200, 20, 14, 0xFFC0C0C0, 0), 0xABA93D3Fu));
+    // The hints' row and the trigger icons sit between the rating bars and the help bar's top.
+    const float hintTop = kDemoHelpBarTop - 18.0f, hintCentre = hintTop + 7.0f;
+    p.Objects.push_back(Hashed(Text(40, "CustomiseHint", -150, hintTop, "Customise", kSmallFont), 0xA936C3A2u));
+    p.Objects.push_back(Hashed(Image(41, "CustomiseIcon", -220, hintCentre, 14, 14, 0xFFE0C040, 0), 0x89782734u));
+    p.Objects.push_back(Hashed(Text(42, "CarClass", 150, hintTop, "Class", kSmallFont), 0x39B2B1C6u));
+    p.Objects.push_back(Hashed(Image(43, "CarClassIcon", 90, hintCentre, 14, 14, 0xFF60D060, 0), 0xE8CA2E25u));
+    p.Objects.push_back(Hashed(Image(44, "TriggerLeft", -300, hintCentre, 20, 14, 0xFFC0C0C0, 0), 0xCF6F0439u));
+    p.Objects.push_back(Hashed(Image(45, "TriggerRight", 300, hintCentre, 20, 14, 0xFFC0C0C0, 0), 0xABA93D3Fu));
     p.Objects.push_back(Hashed(Text(46, "ListMode", 0, -170, "", kSmallFont), 0x3E81DE59u));
     p.Objects.push_back(Hashed(Group(47, "Shown", 0, 0, 0.0f), 0xF5A9D520u));
     p.Objects.push_back(Group(48, "OL_CarMode_Group", 0, 0, 0.0f));

@@ -482,15 +482,15 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
     add(AtDepth(Image(0, "MapVeil", 0, kDemoHelpBarTop * 0.5f - 120.0f, 640, 240.0f + kDemoHelpBarTop, 0xA0000000),
                 9.0f));
     // The city map (known by hash), the view's name under it and the two zoom buttons, all clear
-    // of the help bar.
+    // of the help bar; the buttons stand left of the now-playing banner's corner.
     add(AtDepth(hashed(Image(0, "Track2000_map", 60, -6, 380, 380, 0xFF303840), 0x90FE80F3u), 7.0f));
     // The view's name along the map's foot, inside it.
     add(hashed(String(0, "ViewLabel", 60, 170, ""), 0x42FAAD5Au));
-    add(hashed(Image(0, "ZoomOut", 0, -210, 100, 20, 0xC0000000), 0xCF6F0439u));
-    add(hashed(Image(0, "ZoomIn", 120, -210, 100, 20, 0xC0000000), 0xABA93D3Fu));
+    add(hashed(Image(0, "ZoomOut", -40, -210, 100, 20, 0xC0000000), 0xCF6F0439u));
+    add(hashed(Image(0, "ZoomIn", 70, -210, 100, 20, 0xC0000000), 0xABA93D3Fu));
     // Their signs, in front of them.
-    add(AtDepth(String(0, "ZoomOutSign", 0, -210, "-"), 4.0f));
-    add(AtDepth(String(0, "ZoomInSign", 120, -210, "+"), 4.0f));
+    add(AtDepth(String(0, "ZoomOutSign", -40, -210, "-"), 4.0f));
+    add(AtDepth(String(0, "ZoomInSign", 70, -210, "+"), 4.0f));
     // The legend: rows 1 to 14 of a check, an icon, a name and a sponsor mark each, over a
     // selectable backing. The screen shows the rows of the categories on the map and leaves the
     // backings as they are: a backing is the row's clear mouse area, so that the rows of no

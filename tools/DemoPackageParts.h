@@ -12,7 +12,7 @@ namespace DemoPackageParts
 {
 // Resource indices of the fonts and the String justifications.
 const uint32_t kBodyFont = 2, kTitleFont = 3, kSmallFont = 4;
-const uint32_t kCentreAcross = 1, kLeftCentredDown = 4, kCentred = 5;
+const uint32_t kLeftTop = 0, kCentreAcross = 1, kLeftCentredDown = 4, kCentred = 5;
 const uint32_t kHostTarget = 0xFFFFFFFFu; // script events and responses to the package's screen
 
 FEngPackageDesc ShellBase(const char *name);

@@ -26,7 +26,7 @@ struct TrackSelectLabel
 };
 const TrackSelectLabel kLabels[] = {
     {0xE5D63BB5u, "QUICK RACE - TRACK", "SCHNELLES RENNEN - STRECKE"},
-    {0x1BF733BDu, "SPLIT SCREEN - TRACK", "GETEILTER BILDSCHIRM - STRECKE"},
+    {0x1BF733BDu, "SPLIT SCREEN - TRACK", "SPLITSCREEN - STRECKE"},
     {0x766A0EDFu, "ONLINE LOBBY - TRACK", "ONLINE-LOBBY - STRECKE"},
     {0x3BC6066Du, "ONLINE RACE - TRACK", "ONLINE-RENNEN - STRECKE"},
     {0xDCB9F861u, "POINT TO POINT", "PUNKT ZU PUNKT"},
@@ -123,11 +123,12 @@ FEngPackageDesc DemoQRTrackSelectPackage()
     FEngObjectDesc backdrop = Backdrop(0xFF0A101C);
     backdrop.Scripts[0].Events = {{kInitComplete, -1, 12}};
     p.Objects.push_back(backdrop);
-    // The title on its band.
+    // The title on its band, from the band's left end: the now-playing banner comes in over the
+    // band's right end.
     p.Objects.push_back(Placed(1, 2, "TITLE_BAND", 0, 0, -212, 640, 44, kPanel, 0));
     FEngObjectDesc stripe = Placed(1, 3, "TITLE_STRIPE", 0, 0, -189, 640, 3, kAccent, 0);
     p.Objects.push_back(stripe);
-    p.Objects.push_back(Label(4, "Header_text", 0x42ADB44Cu, 0, -222, 0, "", kTitleFont, kCentreAcross));
+    p.Objects.push_back(Label(4, "Header_text", 0x42ADB44Cu, -304, -222, 0, "", kTitleFont, kLeftTop));
 
     // The icon row: the template gives the centre; the icons are laid out from it.
     p.Objects.push_back(Placed(1, 10, "ICON_MASTER", 0, 0, -132, 72, 72, 0xFFFFFFFF, 0));

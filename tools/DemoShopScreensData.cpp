@@ -1,5 +1,7 @@
 #include "tools/DemoShopScreensData.h"
 
+#include "base/StringHash.h"
+
 #include "tools/DemoPackageObjects.h"
 
 #include "tools/DemoFrontEndData.h"
@@ -375,6 +377,20 @@ void AddDemoShopScreenStrings(LanguageDesc &language, bool german)
         {0x30F7037Fu, "REMOVE EVERY DECAL HERE?", "ALLE AUFKLEBER HIER ENTFERNEN?"},
     };
     AddDemoLabels(language, german, labels);
+    // The paint screen names the swatches' group over them: its label is the group's name with
+    // "_PAINT" after it.
+    const struct
+    {
+        const char *Group;
+        const char *English;
+        const char *German;
+    } groups[] = {
+        {"GLOSS", "GLOSS", "GLANZ"},     {"METAL", "METALLIC", "METALLIC"}, {"PEARL", "PEARL", "PERLMUTT"},
+        {"VINYL", "VINYL", "VINYL"},     {"RIM", "RIMS", "FELGEN"},         {"CALIPER", "CALIPERS", "BREMSS\xc4TTEL"},
+        {"HOSE", "HOSES", "SCHL\xc4UCHE"}, {"MUFFLER", "EXHAUST", "AUSPUFF"},
+    };
+    for (const auto &g : groups)
+        language.Strings.push_back({bStringHashAppend("_PAINT", bStringHash(g.Group)), german ? g.German : g.English});
 }
 
 FEngPackageDesc DemoShopIconMenu(const char *name, int items, uint32_t backdrop)

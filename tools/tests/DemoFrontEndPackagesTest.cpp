@@ -13,6 +13,9 @@
 #include "tools/DemoHudData.h"
 #include "tools/DemoMovie.h"
 #include "tools/DemoPerformanceShopData.h"
+#include "tools/DemoFonts.h"
+#include "tools/DemoQRTrackPackage.h"
+#include "tools/LanguageWriter.h"
 #include "tools/DemoShopMenusData.h"
 #include "tools/DemoShopScreensData.h"
 
@@ -218,24 +221,158 @@ DescRect ImageRect(const FEngObjectDesc &o)
     return {x - w * 0.5f, y - h * 0.5f, x + w * 0.5f, y + h * 0.5f};
 }
 
+// Whether a rectangle lies clear of the now-playing banner in the top right corner.
+bool ClearOfBanner(const DescRect &r)
+{
+    const DescRect banner = {kDemoChyronX - kDemoChyronWidth * 0.5f, kDemoChyronY - kDemoChyronHeight * 0.5f,
+                             kDemoChyronX + kDemoChyronWidth * 0.5f, kDemoChyronY + kDemoChyronHeight * 0.5f};
+    return r.Right <= banner.Left || r.Left >= banner.Right || r.Bottom <= banner.Top || r.Top >= banner.Bottom;
+}
+
 // The now-playing banner slides in over the in-game screens at the top right: the career status
 // page's tab row (its backing, its scroll bar and both arrows) lies clear of it.
 TEST(DemoFrontEndPackages, TheCareerStatusTabRowIsClearOfTheNowPlayingBanner)
 {
-    const DescRect banner = {kDemoChyronX - kDemoChyronWidth * 0.5f, kDemoChyronY - kDemoChyronHeight * 0.5f,
-                             kDemoChyronX + kDemoChyronWidth * 0.5f, kDemoChyronY + kDemoChyronHeight * 0.5f};
     const FEngPackageDesc p = DemoFrontEndPackageDesc("UI_Status_Master.fng");
     int checked = 0;
     for (const FEngObjectDesc &o : p.Objects)
     {
         if (o.Type != FE_OBJECT_IMAGE || (o.Name != "Scroll_Area" && o.Name.compare(0, 9, "ScrollBar") != 0)) continue;
         const DescRect r = ImageRect(o);
-        const bool apart = r.Right <= banner.Left || r.Left >= banner.Right || r.Bottom <= banner.Top ||
-                           r.Top >= banner.Bottom;
-        EXPECT_TRUE(apart) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
+        EXPECT_TRUE(ClearOfBanner(r)) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
         checked++;
     }
     EXPECT_EQ(checked, 7) << "the backing, the bar's four parts and the two arrows (the bar's own)";
+}
+
+// The in-game world map's zoom buttons stand above the map's top edge, the banner's height: they
+// and their signs lie left of the banner, which would cover the zoom-in button's end.
+TEST(DemoFrontEndPackages, TheWorldMapsZoomButtonsAreClearOfTheNowPlayingBanner)
+{
+    const FEngPackageDesc p = DemoFrontEndPackageDesc("UI_InGame_WorldMap.fng");
+    int checked = 0;
+    for (const FEngObjectDesc &o : p.Objects)
+    {
+        if (o.Name.compare(0, 4, "Zoom") != 0) continue;
+        const DescRect r = ImageRect(o);
+        EXPECT_TRUE(ClearOfBanner(r)) << o.Name << " " << r.Left << "," << r.Top << " - " << r.Right << "," << r.Bottom;
+        checked++;
+    }
+    EXPECT_EQ(checked, 4) << "the two buttons and their signs";
+}
+
+// A tagged field's 32-bit value from an object's extra fields; fallback when it has none.
+uint32_t ExtraU32(const FEngObjectDesc &o, uint16_t tag, uint32_t fallback)
+{
+    const std::vector<uint8_t> &b = o.Extra.Bytes();
+    for (size_t at = 0; at + 4 <= b.size();)
+    {
+        uint16_t t = 0, n = 0;
+        std::memcpy(&t, &b[at], 2);
+        std::memcpy(&n, &b[at + 2], 2);
+        if (t == tag && n == 4 && at + 8 <= b.size())
+        {
+            uint32_t v = 0;
+            std::memcpy(&v, &b[at + 4], 4);
+            return v;
+        }
+        at += 4 + n;
+    }
+    return fallback;
+}
+
+// A text's width in the title font: the sum of its characters' advances.
+float TitleTextWidth(const std::string &text)
+{
+    const DemoFontSpec &font = kDemoFonts[DEMO_FONT_TITLE];
+    float width = 0.0f;
+    for (unsigned char c : text)
+    {
+        TrueTypeGlyphMetrics m;
+        std::string error;
+        EXPECT_TRUE(ReadTrueTypeGlyphMetrics(DemoFontPath(font.File).c_str(), font.PixelSize, c, &m, &error)) << error;
+        width += m.Advance;
+    }
+    return width;
+}
+
+// The track select's title band runs under the now-playing banner's corner: each of the screen's
+// titles, in either language, ends left of the banner, so that the banner never covers its end.
+TEST(DemoFrontEndPackages, TheTrackSelectsTitlesEndLeftOfTheNowPlayingBanner)
+{
+    const uint32_t kHeader = 0x42ADB44Cu, kJustification = 0x6A53;
+    const uint32_t titles[] = {0xE5D63BB5u, 0x1BF733BDu, 0x766A0EDFu, 0x3BC6066Du};
+    const FEngPackageDesc p = DemoQRTrackSelectPackage();
+    const FEngObjectDesc *header = nullptr;
+    for (const FEngObjectDesc &o : p.Objects)
+        if (o.NameHash == kHeader) header = &o;
+    ASSERT_NE(header, nullptr);
+    float x = 0.0f, y = 0.0f;
+    std::memcpy(&x, &header->Start[7], sizeof(x));
+    std::memcpy(&y, &header->Start[8], sizeof(y));
+    const uint32_t justification = ExtraU32(*header, kJustification, 0);
+    const float bannerLeft = kDemoChyronX - kDemoChyronWidth * 0.5f;
+    const float bannerBottom = kDemoChyronY + kDemoChyronHeight * 0.5f;
+    ASSERT_LT(y, bannerBottom) << "the title stands level with the banner";
+    for (bool german : {false, true})
+    {
+        LanguageDesc language;
+        AddDemoQRTrackSelectStrings(language, german);
+        for (uint32_t title : titles)
+        {
+            std::string text;
+            for (const LanguageStringDesc &s : language.Strings)
+                if (s.Label == title) text = s.Text;
+            ASSERT_FALSE(text.empty()) << std::hex << title;
+            const float w = TitleTextWidth(text);
+            const float right = (justification & 2) != 0 ? x : ((justification & 1) != 0 ? x + w * 0.5f : x + w);
+            EXPECT_LE(right, bannerLeft) << text << " (" << w << " wide)";
+        }
+    }
+}
+
+// The car selects stand over the help bar: their hints (customise, the car's class), the trigger
+// icons and every other image or text but the whole-screen veil end above the bar's top, where the
+// bar would cover them.
+TEST(DemoFrontEndPackages, TheCarSelectsObjectsEndAboveTheHelpBar)
+{
+    float lineHeight[DEMO_FONT_COUNT] = {};
+    for (int i = 0; i < DEMO_FONT_COUNT; i++)
+    {
+        TrueTypeFont f;
+        std::string error;
+        ASSERT_TRUE(BuildDemoFont((DemoFontId)i, &f, &error)) << error;
+        lineHeight[i] = (float)(f.Ascender + f.Descender);
+    }
+    // The packages' font resources: body 2, title 3, small 4.
+    auto fontOf = [](uint32_t resource) {
+        return resource == 3 ? DEMO_FONT_TITLE : (resource == 4 ? DEMO_FONT_SMALL : DEMO_FONT_BODY);
+    };
+    for (const char *name : {"UI_QRCarSelect.fng", "UI_OLCarSelect.fng"})
+    {
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(name);
+        int checked = 0;
+        for (const FEngObjectDesc &o : p.Objects)
+        {
+            const DescRect r = ImageRect(o);
+            float bottom = 0.0f;
+            if (o.Type == FE_OBJECT_IMAGE)
+            {
+                if (r.Right - r.Left >= 640.0f && r.Bottom - r.Top >= 480.0f) continue; // the veil
+                bottom = r.Bottom;
+            }
+            else if (o.Type == FE_OBJECT_STRING)
+            {
+                const float y = (r.Top + r.Bottom) * 0.5f, h = lineHeight[fontOf(o.ResourceIndex)];
+                bottom = (ExtraU32(o, 0x6A53, 0) & 4) != 0 ? y + h * 0.5f : y + h;
+            }
+            else
+                continue;
+            EXPECT_LE(bottom, kDemoHelpBarTop) << name << " " << o.Name;
+            checked++;
+        }
+        EXPECT_GE(checked, 20) << name;
+    }
 }
 
 // The menus shown over the showroom's car (the crib, the start of a career) keep their strip, its

@@ -1,4 +1,8 @@
 #include "base/StringHash.h"
+#include "cars/parts/CarSlots.h"
+#include "customization/paint/PaintSwatches.h"
+#include "customization/shops/ShopSlotMaps.h"
+#include "tools/DemoData.h"
 #include "tools/DemoLanguageData.h"
 #include "tools/LanguageWriter.h"
 
@@ -192,5 +196,27 @@ TEST(DemoLanguageTest, TheGameRoomPreRaceAndChallengeLabelsHaveTheirTexts)
                 de = s.Text;
         EXPECT_FALSE(en.empty()) << std::hex << label;
         EXPECT_NE(en, de) << std::hex << label;
+    }
+}
+
+// The paint screen writes the swatches' group over them by the label "<group>_PAINT": every group
+// a paint slot opens on, the one the shoulder buttons switch it to, and every finish of the demo's
+// paints reads a name in each language (a missing label left the group's frame empty).
+TEST(DemoLanguageTest, EveryPaintGroupHasItsName)
+{
+    std::set<uint32_t> groups;
+    for (int slot = 0; slot <= CARSLOT_MISC; slot++)
+        if (const uint32_t kind = GetPaintKindForSlot(slot)) groups.insert({kind, SwitchPaintGroup(kind)});
+    for (const char *finish : {"GLOSS", "METAL", "PEARL", "VINYL"})
+        if (!GetDemoPaintNames(finish).empty()) groups.insert(bStringHash(finish));
+    EXPECT_GE(groups.size(), 6u) << "the body's finishes and the parts' own groups";
+    for (const char *name : {"ENGLISH", "GERMAN"})
+    {
+        const LanguageDesc language = DemoLanguage(name);
+        std::set<uint32_t> labels;
+        for (const LanguageStringDesc &s : language.Strings)
+            if (!s.Text.empty()) labels.insert(s.Label);
+        for (uint32_t group : groups)
+            EXPECT_EQ(labels.count(bStringHashAppend("_PAINT", group)), 1u) << name << " group 0x" << std::hex << group;
     }
 }

@@ -4,7 +4,9 @@
 #include "medialib/sound/mix/MixFrame.h"
 #include "medialib/sound/streams/SampleQueue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace musictest;
 
@@ -27,6 +29,19 @@ double Magnitude(const std::vector<float> &samples, double frequency, int rate)
 
 class MusicSoundTest : public MusicFixture
 {
+  public:
+    // One 10 ms step of the music and the library's mix of it; the mixed frames (stereo) in *out.
+    void MixStep(int rate, std::vector<int16_t> *out)
+    {
+        const int framesPerStep = rate / 100;
+        Frame(10.0f);
+        SndService();
+        out->assign((size_t)framesPerStep * 2, 0);
+        SndLock();
+        SndMixRender(out->data(), (uint32_t)framesPerStep, 2);
+        SndUnlock();
+        SndDeliverQueueEvents();
+    }
 };
 
 TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
@@ -35,20 +50,14 @@ TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
     ASSERT_GE(SndGetParams(&params), 0);
     const int rate = params.Settable.OutputRate;
     ASSERT_GT(rate, 0);
-    const int channels = 2;
     Profile({{0, 2}, {1, 2}, {2, 2}}, 0);  // the front end's interactive music
     C->SetState(MUSIC_STATE_START);
     std::vector<float> heard;
     const int framesPerStep = rate / 100;
+    std::vector<int16_t> out;
     for (int step = 0; step < 400; step++)  // 4 s in 10 ms steps
     {
-        Frame(10.0f);
-        SndService();
-        std::vector<int16_t> out((size_t)framesPerStep * channels);
-        SndLock();
-        SndMixRender(out.data(), (uint32_t)framesPerStep, channels);
-        SndUnlock();
-        SndDeliverQueueEvents();
+        MixStep(rate, &out);
         if (step < 100) continue;  // the stream's start
         for (int f = 0; f < framesPerStep; f++) heard.push_back(0.5f * (out[2 * f] + out[2 * f + 1]));
     }
@@ -59,6 +68,41 @@ TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
     for (double f : {200.0, 245.0, 300.0, 360.0, 400.0, 480.0}) off = std::max(off, Magnitude(heard, f, rate));
     for (float note : kDemoMusicNotes)
         EXPECT_GT(Magnitude(heard, note, rate), 4.0 * off) << note << " Hz";
+}
+
+// A licensed track streams whole from its bank: heard through the mix from its start to the next
+// track's, no 10 ms of it peaks at twice the track's usual peak (the demo loop is steady; a stream
+// read wrongly bursts to full scale).
+TEST_F(MusicSoundTest, ALicensedTrackStreamsCleanToItsEnd)
+{
+    SndParams params{};
+    ASSERT_GE(SndGetParams(&params), 0);
+    const int rate = params.Settable.OutputRate;
+    ASSERT_GT(rate, 0);
+    Profile({{0, 1}, {1, 4}, {2, 4}}, 0);
+    static int sShows;
+    sShows = 0;
+    const auto savedBanner = gMusicFrontEndLinks.ShowNowPlaying;
+    gMusicFrontEndLinks.ShowNowPlaying = [](const char *, const char *, const char *) { sShows++; };
+    M->StopMusic(0);
+    std::vector<int16_t> out;
+    int loudest = 0, loudestStep = -1, step = 0;
+    std::vector<int> peaks;
+    for (; step < 6000 && sShows < 2; step++)
+    {
+        MixStep(rate, &out);
+        int peak = 0;
+        for (int16_t v : out) peak = std::max(peak, std::abs((int)v));
+        peaks.push_back(peak);
+        if (peak > loudest) loudest = peak, loudestStep = step;
+    }
+    gMusicFrontEndLinks.ShowNowPlaying = savedBanner;
+    ASSERT_EQ(sShows, 2) << "the track ends and the next begins";
+    std::vector<int> sorted(peaks);
+    std::sort(sorted.begin(), sorted.end());
+    const int typical = sorted[sorted.size() / 2];
+    ASSERT_GT(typical, 1000) << "the track is heard";
+    EXPECT_LT(loudest, 2 * typical) << "at " << loudestStep * 10 << " ms of " << step * 10;
 }
 
 } // namespace
