@@ -17,7 +17,6 @@ const int kBlockSamples = 28;
 const int kChunkSamples = 2212;  // 79 blocks, about 100 ms
 const int kBlock = 128;          // the step of a bank position
 const uint32_t kLoopMs = 4 * DEMO_MUSIC_NOTE_MS;
-const int kTrackRepeats = 4;
 
 // The loop's samples: each note a sine with a quieter octave, faded in and out
 // over 10 ms so the note changes do not click.
@@ -62,32 +61,36 @@ std::vector<uint8_t> Stream(const std::vector<int16_t> &samples)
 }
 
 // The bank's two segments, each padded to a whole bank step.
-std::vector<std::vector<uint8_t>> Segments()
+std::vector<std::vector<uint8_t>> Segments(int trackRepeats)
 {
     const std::vector<int16_t> loop = LoopSamples();
     std::vector<int16_t> track;
-    for (int i = 0; i < kTrackRepeats; i++) track.insert(track.end(), loop.begin(), loop.end());
+    for (int i = 0; i < trackRepeats; i++) track.insert(track.end(), loop.begin(), loop.end());
     std::vector<std::vector<uint8_t>> out = {Stream(loop), Stream(track)};
     for (std::vector<uint8_t> &s : out) s.resize((s.size() + kBlock - 1) / kBlock * kBlock, 0);
     return out;
 }
 
+// The loop's count, kept to what a node's bar count holds.
+int Repeats(int trackRepeats) { return trackRepeats < 1 ? 1 : trackRepeats > 255 ? 255 : trackRepeats; }
+
 } // namespace
 
-std::vector<uint8_t> BuildDemoMusicBank()
+std::vector<uint8_t> BuildDemoMusicBank(int trackRepeats)
 {
     std::vector<uint32_t> positions;
-    return WriteMusicBank(Segments(), &positions).Bytes();
+    return WriteMusicBank(Segments(Repeats(trackRepeats)), &positions).Bytes();
 }
 
-std::vector<uint8_t> BuildDemoMusicData()
+std::vector<uint8_t> BuildDemoMusicData(int trackRepeats)
 {
+    const int repeats = Repeats(trackRepeats);
     std::vector<uint32_t> positions;
-    WriteMusicBank(Segments(), &positions);
+    WriteMusicBank(Segments(repeats), &positions);
     MusicDataDesc desc;
     desc.Id = 0;
     // Bank 0; the start in bank steps.
-    desc.Segments = {{positions[0] / kBlock, kLoopMs}, {positions[1] / kBlock, kLoopMs * kTrackRepeats}};
+    desc.Segments = {{positions[0] / kBlock, kLoopMs}, {positions[1] / kBlock, kLoopMs * (uint32_t)repeats}};
     desc.Tempo = {{0, 4, kLoopMs, 4}};
     for (int n = 0; n < DEMO_MUSIC_NODES; n++)
     {
@@ -98,7 +101,7 @@ std::vector<uint8_t> BuildDemoMusicData()
         {
             // A licensed track plays once and ends.
             node.Kind = 2;
-            node.Bars = (uint8_t)kTrackRepeats;
+            node.Bars = (uint8_t)repeats;
         }
         else
         {
@@ -119,8 +122,8 @@ std::vector<uint8_t> BuildDemoMusicData()
     return WriteMusicData(desc).Bytes();
 }
 
-void AppendDemoMusicFiles(std::vector<DemoFile> &files)
+void AppendDemoMusicFiles(std::vector<DemoFile> &files, int trackRepeats)
 {
-    files.push_back({"sound\\Music\\MusicSFX.mpf", BuildDemoMusicData()});
-    files.push_back({MusicBankFileName("sound\\Music\\MusicSFX.mpf", 0), BuildDemoMusicBank()});
+    files.push_back({"sound\\Music\\MusicSFX.mpf", BuildDemoMusicData(trackRepeats)});
+    files.push_back({MusicBankFileName("sound\\Music\\MusicSFX.mpf", 0), BuildDemoMusicBank(trackRepeats)});
 }

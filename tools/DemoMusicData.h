@@ -15,9 +15,12 @@ extern const float kDemoMusicNotes[4];
 const int DEMO_MUSIC_RATE = 22050;
 const int DEMO_MUSIC_NOTE_MS = 500;
 const int DEMO_MUSIC_NODES = 55;
+// Times the loop plays in the licensed tracks' segment.
+const int DEMO_MUSIC_TRACK_REPEATS = 4;
 
-// The music data block and the bank (file name "MusicSFX0.mus").
-std::vector<uint8_t> BuildDemoMusicData();
-std::vector<uint8_t> BuildDemoMusicBank();
+// The music data block and the bank (file name "MusicSFX0.mus"); trackRepeats
+// (1..255) is the loop's count in the licensed tracks' segment.
+std::vector<uint8_t> BuildDemoMusicData(int trackRepeats = DEMO_MUSIC_TRACK_REPEATS);
+std::vector<uint8_t> BuildDemoMusicBank(int trackRepeats = DEMO_MUSIC_TRACK_REPEATS);
 // Appends "sound\Music\MusicSFX.mpf" and its bank.
-void AppendDemoMusicFiles(std::vector<DemoFile> &files);
+void AppendDemoMusicFiles(std::vector<DemoFile> &files, int trackRepeats = DEMO_MUSIC_TRACK_REPEATS);

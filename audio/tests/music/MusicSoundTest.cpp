@@ -72,8 +72,24 @@ TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
 
 // A licensed track streams whole from its bank: heard through the mix from its start to the next
 // track's, no 10 ms of it peaks at twice the track's usual peak (the demo loop is steady; a stream
-// read wrongly bursts to full scale).
-TEST_F(MusicSoundTest, ALicensedTrackStreamsCleanToItsEnd)
+// read wrongly bursts to full scale). The track is the demo's length, and then many times the
+// player stream's ring long, so the ring wraps again and again.
+struct TrackLength
+{
+    int Repeats;  // of the 2 s demo loop
+};
+
+class LicensedTrackTest : public MusicSoundTest, public ::testing::WithParamInterface<TrackLength>
+{
+  public:
+    void SetUp() override
+    {
+        TrackRepeats = GetParam().Repeats;
+        MusicSoundTest::SetUp();
+    }
+};
+
+TEST_P(LicensedTrackTest, ALicensedTrackStreamsCleanToItsEnd)
 {
     SndParams params{};
     ASSERT_GE(SndGetParams(&params), 0);
@@ -88,7 +104,8 @@ TEST_F(MusicSoundTest, ALicensedTrackStreamsCleanToItsEnd)
     std::vector<int16_t> out;
     int loudest = 0, loudestStep = -1, step = 0;
     std::vector<int> peaks;
-    for (; step < 6000 && sShows < 2; step++)
+    const int trackSteps = GetParam().Repeats * 4 * DEMO_MUSIC_NOTE_MS / 10;
+    for (; step < trackSteps + 3000 && sShows < 2; step++)
     {
         MixStep(rate, &out);
         int peak = 0;
@@ -104,5 +121,11 @@ TEST_F(MusicSoundTest, ALicensedTrackStreamsCleanToItsEnd)
     ASSERT_GT(typical, 1000) << "the track is heard";
     EXPECT_LT(loudest, 2 * typical) << "at " << loudestStep * 10 << " ms of " << step * 10;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LicensedTrackTest,
+                         ::testing::Values(TrackLength{DEMO_MUSIC_TRACK_REPEATS}, TrackLength{8}, TrackLength{30}),
+                         [](const ::testing::TestParamInfo<TrackLength> &info) {
+                             return std::to_string(info.param.Repeats * 2) + "s";
+                         });
 
 } // namespace

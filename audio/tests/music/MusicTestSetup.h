@@ -113,11 +113,12 @@ struct MusicTestFolder
     }
 };
 
-// Writes the demo's music files below root.
-inline void WriteDemoMusic(const std::filesystem::path &root)
+// Writes the demo's music files below root, the licensed tracks' segment
+// trackRepeats loops long.
+inline void WriteDemoMusic(const std::filesystem::path &root, int trackRepeats = DEMO_MUSIC_TRACK_REPEATS)
 {
     std::vector<DemoFile> files;
-    AppendDemoMusicFiles(files);
+    AppendDemoMusicFiles(files, trackRepeats);
     for (const DemoFile &f : files)
     {
         const std::string path = GetDemoDataPath(root.string().c_str(), f.Name.c_str());
@@ -136,7 +137,7 @@ struct MusicRig
         InitQueuedFiles();
         M = TheAudioManager;
         Folder.Make();
-        WriteDemoMusic(Folder.Root);
+        WriteDemoMusic(Folder.Root, TrackRepeats);
         SavedFlow = gCarLinks.GetGameFlowState;
         gCarLinks.GetGameFlowState = [] { return Flow(); };
         Flow() = CAR_GAMEFLOW_IN_FRONTEND;
@@ -232,6 +233,8 @@ struct MusicRig
     SndAudioOptions TestOptions = {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, 0, 0};
     int SavedMode = 0;
     bool Restarted = false;
+    // The loop's count in the licensed tracks' segment the rig writes.
+    int TrackRepeats = DEMO_MUSIC_TRACK_REPEATS;
 };
 
 class MusicFixture : public audiotest::AudioTest, public MusicRig

@@ -104,6 +104,9 @@ void RenderChannel(int slot, SndMixChannel *c, int frames)
         SndMixChannelEnd(slot);
         return;
     }
+    // A chain with nothing to give (a starved stream) wrote nothing: what the
+    // scratch holds is another channel's, and is not heard.
+    if (result == 0) std::memset(scratch, 0, sizeof(float) * (size_t)frames);
     c->Last = scratch[frames - 1];
     const bool ramp = c->GainsChanged != 0;
     for (int o = 0; o < gSndMix.Outputs; o++)

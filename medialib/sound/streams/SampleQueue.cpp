@@ -33,6 +33,9 @@ struct QueueHeader
     int32_t ChannelCount;
     int16_t ReadIndex[SND_QUEUE_MAX_CHANNELS];
     int16_t Pending[SND_QUEUE_MAX_CHANNELS];
+    // 1 while the channel's source may still read the block it took last: it
+    // is done with it only when it asks for the next.
+    int8_t Holding[SND_QUEUE_MAX_CHANNELS];
     SndQueueConsumedCallback ConsumedCallback;
     SndQueuePositionCallback PositionCallback;
     void *Owner;
@@ -81,16 +84,24 @@ void AddEvent(int kind, int queue, int32_t value, const uint8_t *data)
     if (sEventCount < MAX_EVENTS) sEvents[sEventCount++] = QueueEvent{kind, queue, value, data};
 }
 
-int LargestPending(const QueueHeader *q)
+// The blocks a channel has not passed: those pending and the one its source
+// may still be reading.
+int Unpassed(const QueueHeader *q, int c) { return q->Pending[c] + q->Holding[c]; }
+
+// The most blocks any playing channel has not passed; the entries from the
+// callbacks' index on are this many after ReportPassed.
+int LargestUnpassed(const QueueHeader *q)
 {
     int most = 0;
     for (int c = 0; c < q->ChannelCount; c++)
-        if (q->Pending[c] > most) most = q->Pending[c];
+        if (Unpassed(q, c) > most) most = Unpassed(q, c);
     return most;
 }
 
 // Reports the blocks every playing channel has passed as consumed: their
 // frames move from queued to consumed, and the consumed callback is queued.
+// A block a source took is passed only when it asks for the next one, so its
+// memory is never given back while it is still being decoded.
 void ReportPassed(QueueHeader *q, int queue)
 {
     for (;;)
@@ -98,7 +109,7 @@ void ReportPassed(QueueHeader *q, int queue)
         const int behind = (q->WriteIndex - q->CallbackIndex + q->Capacity) % q->Capacity;
         if (behind == 0) return;
         for (int c = 0; c < q->ChannelCount; c++)
-            if (q->Pending[c] >= behind) return;
+            if (Unpassed(q, c) >= behind) return;
         const QueueEntry &e = Entries(q)[q->CallbackIndex];
         if (q->ConsumedCallback != nullptr) AddEvent(EVENT_CONSUMED, queue, 0, q->Base + e.Offset[0]);
         const int32_t frames = (int32_t)(e.Length & 0x7FFFFFFF);
@@ -151,7 +162,9 @@ int SndQueuePush(int queue, const SndQueueBlock &block)
     int result = SND_ERR_FULL;
     ReportPassed(q, queue);
     if (q->CallbackIndex == q->WriteIndex) q->Base = block.Data[0];
-    bool fits = LargestPending(q) < q->Capacity - 1;
+    // The block a source still reads keeps its entry: the write index never
+    // catches up with the callbacks' index.
+    bool fits = LargestUnpassed(q) < q->Capacity - 1;
     QueueEntry e{};
     e.Length = block.Length;
     e.Bytes = block.Bytes;
@@ -179,7 +192,7 @@ int SndQueueFree(int queue)
 {
     QueueHeader *q = Queue(queue);
     if (q == nullptr) return SND_ERR_BAD_INDEX;
-    return q->Capacity - LargestPending(q) - 1;
+    return q->Capacity - LargestUnpassed(q) - 1;
 }
 
 int SndQueueBytes(int queue)
@@ -198,11 +211,14 @@ const uint8_t *SndQueuePop(int queue, int channel, uint32_t *length, int32_t *by
 {
     QueueHeader *q = Queue(queue);
     if (q == nullptr || channel < 0 || channel >= SND_QUEUE_MAX_CHANNELS) return nullptr;
+    // Asking for the next block, the channel is done with the one it took.
+    q->Holding[channel] = 0;
     ReportPassed(q, queue);
     if (q->Pending[channel] <= 0) return nullptr;
     const QueueEntry &e = Entries(q)[q->ReadIndex[channel]];
     q->ReadIndex[channel] = (int16_t)((q->ReadIndex[channel] + 1) % q->Capacity);
     q->Pending[channel]--;
+    q->Holding[channel] = 1;
     *length = e.Length;
     *bytes = e.Bytes;
     return e.Offset[channel] == INT32_MIN ? nullptr : q->Base + e.Offset[channel];
@@ -251,6 +267,7 @@ int SndQueuePlay(int queue, const SndStreamFormat &format, const SndNoteParams &
     {
         q->ReadIndex[c] = q->ReadIndex[0];
         q->Pending[c] = q->Pending[0];
+        q->Holding[c] = q->Holding[0];
     }
     q->ChannelCount = channels;
     q->Format = format;
@@ -339,6 +356,9 @@ int SndQueueStop(int queue)
     SndLock();
     if (q->Voice >= 0) SndStopVoice(q->Voice);
     q->Voice = -1;
+    // The stopped voice reads none of its blocks any more.
+    for (int c = 0; c < SND_QUEUE_MAX_CHANNELS; c++)
+        q->Holding[c] = 0;
     SndDeliverQueueEvents();
     SndUnlock();
     return SND_OK;
@@ -352,7 +372,10 @@ void SndQueueFlush(int queue)
     q->CallbackIndex = q->WriteIndex = 0;
     q->Queued = q->Consumed = 0;
     for (int c = 0; c < SND_QUEUE_MAX_CHANNELS; c++)
+    {
         q->ReadIndex[c] = q->Pending[c] = 0;
+        q->Holding[c] = 0;
+    }
     // Events of the dropped blocks are not delivered.
     int kept = 0;
     for (int i = 0; i < sEventCount; i++)

@@ -339,3 +339,113 @@ TEST_F(StreamChannelsTest, AStreamFromAFilePlaysToItsEnd)
     EXPECT_EQ(SndCloseStream(ch), SND_OK);
     SysFileSystemShutdown();
 }
+
+// A stream many times the reader's ring long, from memory, with chunks that
+// last longer than a turn: every chunk is heard whole, for exactly its frames,
+// at its own level, and silence after the last. Each chunk holds one level of
+// its own (rising), so a chunk whose memory the reader filled again while it
+// still played would change level part way.
+TEST_F(StreamChannelsTest, ALongStreamPlaysEveryChunkWholeThroughItsRing)
+{
+    struct Case
+    {
+        int Ring;    // the reader's ring
+        int Frames;  // of each chunk (441 a turn)
+    };
+    const Case cases[] = {{8192, 1000}, {8192, 600}, {16384, 1500}};
+    const int chunks = 40;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE("ring " + std::to_string(c.Ring) + ", chunks of " + std::to_string(c.Frames));
+        StreamChunkWriter w;
+        w.Header(1, 44100, 8);
+        for (int i = 0; i < chunks; i++)
+        {
+            const int16_t level = (int16_t)(1000 + 500 * i);
+            std::vector<uint8_t> data;
+            for (int f = 0; f < c.Frames; f++)
+            {
+                data.push_back((uint8_t)level);
+                data.push_back((uint8_t)(level >> 8));
+            }
+            w.Data(c.Frames, {data});
+        }
+        w.End();
+        const std::vector<uint8_t> stream = w.Bytes();
+        ASSERT_GT(stream.size(), 4u * (size_t)c.Ring);
+        const int ch = Open(c.Ring);
+        ASSERT_GE(ch, 0);
+        const int id = SndStreamQueueMemory(ch, 0, stream.data(), 0);
+        ASSERT_GT(id, 0);
+        std::vector<int16_t> heard;
+        SndStreamBufferState st{};
+        const int turns = chunks * c.Frames / 441 + 20;
+        for (int turn = 0; turn < turns && st.State != 3; turn++)
+        {
+            const std::vector<int16_t> out = Turn();
+            heard.insert(heard.end(), out.begin(), out.end());
+            SndStreamBufferStatus(id, &st);
+        }
+        EXPECT_EQ(st.State, 3) << "the stream ends";
+        // The runs of one level in what was heard, from the first sound on.
+        std::vector<std::pair<int, int>> runs;  // level, frames
+        for (int16_t v : heard)
+        {
+            if (runs.empty() && v == 0) continue;
+            if (!runs.empty() && runs.back().first == v) runs.back().second++;
+            else runs.push_back({v, 1});
+        }
+        // After the end only silence (the voice's channel gets nothing more).
+        while (!runs.empty() && runs.back().first == 0) runs.pop_back();
+        ASSERT_EQ((int)runs.size(), chunks) << "a level for each chunk, then silence";
+        for (int i = 0; i < chunks; i++)
+        {
+            EXPECT_EQ(runs[i].second, c.Frames) << "chunk " << i;
+            if (i > 0) EXPECT_GT(runs[i].first, runs[i - 1].first) << "chunk " << i;
+        }
+        EXPECT_EQ(StreamReaderBufferedBytes(SndStreamReader(ch)), 0) << "every chunk went back to the reader";
+        EXPECT_EQ(SndCloseStream(ch), SND_OK);
+    }
+}
+
+// A block the source has taken is given back only when the source asks for
+// the next one: pushing more blocks meanwhile does not report it consumed.
+TEST_F(StreamChannelsTest, ABlockIsConsumedOnlyOnceItsSourceAsksForTheNext)
+{
+    static std::vector<const uint8_t *> sConsumed;
+    sConsumed.clear();
+    alignas(16) uint8_t memory[156 + 32 * 4];
+    const int q = SndCreateQueue([](const uint8_t *data, void *) { sConsumed.push_back(data); }, nullptr, nullptr,
+                                 memory, sizeof(memory));
+    ASSERT_GE(q, 0);
+    static const int16_t samples[4][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    const auto push = [&](int i) {
+        SndQueueBlock b{};
+        b.Length = 2;
+        b.Bytes = 4;
+        b.Data[0] = (const uint8_t *)samples[i];
+        return SndQueuePush(q, b);
+    };
+    uint32_t length = 0;
+    int32_t bytes = 0;
+    EXPECT_EQ(push(0), 0);
+    EXPECT_EQ(push(1), 1);
+    EXPECT_EQ(SndQueuePop(q, 0, &length, &bytes), (const uint8_t *)samples[0]);
+    // The source reads block 0 still: one entry stays its own.
+    EXPECT_EQ(SndQueueFree(q), 4 - 1 - 2);
+    EXPECT_EQ(push(2), 2);
+    EXPECT_EQ(push(3), SND_ERR_FULL) << "the entry of the block being read is not written over";
+    SndDeliverQueueEvents();
+    EXPECT_TRUE(sConsumed.empty()) << "block 0 is still being read";
+    EXPECT_EQ(SndQueuePop(q, 0, &length, &bytes), (const uint8_t *)samples[1]);
+    SndDeliverQueueEvents();
+    ASSERT_EQ(sConsumed.size(), 1u);
+    EXPECT_EQ(sConsumed[0], (const uint8_t *)samples[0]);
+    EXPECT_EQ(SndQueuePop(q, 0, &length, &bytes), (const uint8_t *)samples[2]);
+    EXPECT_EQ(SndQueuePop(q, 0, &length, &bytes), nullptr);
+    SndDeliverQueueEvents();
+    ASSERT_EQ(sConsumed.size(), 3u) << "asking with none left, the source is done with the last";
+    EXPECT_EQ(sConsumed[2], (const uint8_t *)samples[2]);
+    EXPECT_EQ(SndQueueBytes(q), 6) << "played frames are not reported yet";
+    EXPECT_EQ(SndReleaseQueue(q), SND_OK);
+}
