@@ -5,6 +5,7 @@
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
+#include "feng/text/FETextLayout.h"
 #include "tools/DemoAccessoryShopData.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoCareerSponsorData.h"
@@ -325,7 +326,7 @@ TEST(DemoFrontEndPackages, TheTrackSelectsTitlesEndLeftOfTheNowPlayingBanner)
                 if (s.Label == title) text = s.Text;
             ASSERT_FALSE(text.empty()) << std::hex << title;
             const float w = TitleTextWidth(text);
-            const float right = (justification & 2) != 0 ? x : ((justification & 1) != 0 ? x + w * 0.5f : x + w);
+            const float right = x + FEngJustifyX(justification, w) + w;
             EXPECT_LE(right, bannerLeft) << text << " (" << w << " wide)";
         }
     }
@@ -364,7 +365,7 @@ TEST(DemoFrontEndPackages, TheCarSelectsObjectsEndAboveTheHelpBar)
             else if (o.Type == FE_OBJECT_STRING)
             {
                 const float y = (r.Top + r.Bottom) * 0.5f, h = lineHeight[fontOf(o.ResourceIndex)];
-                bottom = (ExtraU32(o, 0x6A53, 0) & 4) != 0 ? y + h * 0.5f : y + h;
+                bottom = y + FEngJustifyY(ExtraU32(o, 0x6A53, 0), h) + h;
             }
             else
                 continue;
