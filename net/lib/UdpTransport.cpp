@@ -334,8 +334,11 @@ static void Control(UdpTransport *t, const uint8_t *record, uint32_t now)
     const uint32_t word1 = GetU32(record + UDP_RECORD_WORD1);
     if (word1 != t->ConnectionId)
     {
-        // The peer has started another connection.
-        if (word0 == UDP_CONNECT) t->State = UDP_STATE_CLOSED;
+        // While calling, a request under another name means the peer has
+        // started another connection. An established link ignores it: anyone
+        // who knows the peer's address and port could send one, and the link
+        // ends only on a disconnect with its own id or at the dead-peer time-out.
+        if (word0 == UDP_CONNECT && t->State != UDP_STATE_CONNECTED) t->State = UDP_STATE_CLOSED;
         return;
     }
     // Only the called side answers a connect request. A calling transport

@@ -328,13 +328,38 @@ TEST(UdpTransport, ConnectionNamesKeepGamesApart)
     EXPECT_EQ(t->Ops.Status(t), COMM_STATUS_PENDING);
     caller->Ops.Destroy(caller);
     t->Ops.Destroy(t);
+}
 
-    // A connect request with another id on a connection closes it.
+TEST(UdpTransport, ARequestUnderAnotherNameLeavesAnEstablishedLinkUpAndEndsOnlyACallStillWaiting)
+{
+    // On an established link a connect request with another id, as anyone who knows the peer's
+    // address and port can send, leaves the link up and its packets flowing; a disconnect with
+    // another id does nothing either; the link's own disconnect closes it.
     CallerLink link;
     ASSERT_TRUE(link.Open(100, 8));
-    link.Reply(Record(UDP_CONNECT, UdpConnectionId(kNameB, 0)));
+    const uint32_t foreign = UdpConnectionId(kNameB, 0);
+    link.Reply(Record(UDP_CONNECT, foreign));
+    link.Reply(Record(UDP_DISCONNECT, foreign));
+    EXPECT_FALSE(WaitForStatus({link.Transport}, COMM_STATUS_IDLE, 300));
+    EXPECT_EQ(Udp(link.Transport)->State, UDP_STATE_CONNECTED);
+    link.Reply(Record(101, 100, "after"));
+    EXPECT_EQ(ReceiveFor(link.Transport, 100), (std::vector<std::string>{"after"}));
+    link.Reply(Record(UDP_DISCONNECT, link.Id));
     EXPECT_TRUE(WaitForStatus({link.Transport}, COMM_STATUS_IDLE, 1000));
     EXPECT_EQ(Udp(link.Transport)->State, UDP_STATE_CLOSED);
+
+    // A caller still waiting for its accept takes such a request as the peer's other connection.
+    CallerLink calling;
+    const uint16_t local = FreeLoopbackPort(PLATFORM_SOCKET_DATAGRAM, 1);
+    ASSERT_TRUE(local != 0 && DatagramPeerOpen(&calling.Peer, 0x7F000001u, 0));
+    calling.Local = local;
+    calling.Transport = UdpTransportCreate(100, 8, 8);
+    ASSERT_EQ(calling.Transport->Ops.Connect(
+                  calling.Transport, ("127.0.0.1:" + std::to_string(local) + ":" + std::to_string(calling.Peer.Port) + kNameA).c_str()),
+              0);
+    calling.Reply(Record(UDP_CONNECT, foreign));
+    EXPECT_TRUE(WaitForStatus({calling.Transport}, COMM_STATUS_IDLE, 1000));
+    EXPECT_EQ(Udp(calling.Transport)->State, UDP_STATE_CLOSED);
 }
 
 TEST(UdpTransport, AListenerTakesOnlyTheListedHostAndAnnouncementsOnlyFromTheHostCalled)
