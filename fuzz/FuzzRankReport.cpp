@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 16384) return 0;
     LobbyDatabase *db = LobbyDatabaseOpen(":memory:");
     if (db == nullptr) return 0;
-    static const LobbyPostOffice post = {Posted, PostedToAll, nullptr};
+    static const LobbyPostOffice post = {Posted, PostedToAll, nullptr, nullptr};
     LobbyServerSettings settings = {};
     settings.Database = db;
     settings.Post = &post;

@@ -5,8 +5,9 @@
 #   bash scripts/run-online-demo.sh         # through the lobby server program
 #   bash scripts/run-online-demo.sh --lan   # on the local network, no server program
 #
-# Online: a lobby server is made with --init in a temporary folder and started
-# on free ports of 127.0.0.1, with the accounts RACERA and RACERB (the password
+# Online: a lobby server is made with --init in a temporary folder (counting
+# every game toward the rankings, since the game's lobby room makes unranked
+# ones) and started on free ports of 127.0.0.1, with the accounts RACERA and RACERB (the password
 # the demo scripts type, given to the server on standard input). Each copy's
 # data folder holds the server's CA as NET/LobbyCA.pem and its settings.ini
 # names the server ("LobbyHost" "*localhost", "LobbyPort", "LobbyCA"). The host
@@ -58,6 +59,9 @@ redirector=
 if [ -z "$mode" ]; then
   mkdir -p "$work/lobby"
   "$server" --init "$work/lobby" >/dev/null
+  # The game's lobby room makes unranked games: this server counts every game toward the
+  # rankings (a later line of the bounds file replaces an earlier one).
+  echo RANKED_ONLY=0 >>"$work/lobby/race-bounds.txt"
   for account in RACERA RACERB; do
     echo "$password" | "$server" --data "$work/lobby" --add-account "$account" >/dev/null
   done

@@ -112,6 +112,34 @@ static void CopyColumnBlob(sqlite3_stmt *statement, int column, uint8_t *out, in
     if (blob != nullptr && length == size) std::memcpy(out, blob, (size_t)size);
 }
 
+// Columns added since the first tables: a database made before them gets them, with the
+// values its rows meant (an older game was not known to be ranked; an older result counted).
+static bool AddMissingColumns(sqlite3 *handle)
+{
+    static const char *const kColumns[][3] = {
+        {"started_games", "ranked", "INTEGER NOT NULL DEFAULT 0"},
+        {"started_games", "track", "INTEGER NOT NULL DEFAULT 0"},
+        {"started_games", "laps", "INTEGER NOT NULL DEFAULT 0"},
+        {"recorded_results", "pairing", "TEXT NOT NULL DEFAULT ''"},
+        {"recorded_results", "counted", "INTEGER NOT NULL DEFAULT 1"},
+    };
+    for (const auto &column : kColumns)
+    {
+        const std::string look = std::string("SELECT COUNT(*) FROM pragma_table_info('") + column[0] +
+                                 "') WHERE name = '" + column[1] + "'";
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(handle, look.c_str(), -1, &s, nullptr) != SQLITE_OK) return false;
+        const bool present = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+        sqlite3_finalize(s);
+        if (present) continue;
+        const std::string add = std::string("ALTER TABLE ") + column[0] + " ADD COLUMN " + column[1] + " " + column[2];
+        if (sqlite3_exec(handle, add.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    }
+    return sqlite3_exec(handle,
+                        "CREATE INDEX IF NOT EXISTS recorded_results_pairing ON recorded_results (pairing, counted)",
+                        nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 LobbyDatabase *LobbyDatabaseOpen(const char *path)
 {
     sqlite3 *handle = nullptr;
@@ -127,6 +155,12 @@ LobbyDatabase *LobbyDatabaseOpen(const char *path)
     {
         std::fprintf(stderr, "vexorun-lobby: cannot set up the database %s: %s\n", path, error ? error : "");
         sqlite3_free(error);
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    if (!AddMissingColumns(handle))
+    {
+        std::fprintf(stderr, "vexorun-lobby: cannot bring the database %s up to date: %s\n", path, sqlite3_errmsg(handle));
         sqlite3_close(handle);
         return nullptr;
     }
@@ -344,12 +378,16 @@ LobbyDatabaseResult LobbyDatabaseAddStartedGame(LobbyDatabase *db, const LobbySt
         used += length;
         players[used++] = '\n';
     }
-    sqlite3_stmt *s = Prepare(db, "INSERT INTO started_games (auth, race_type, start_time, players) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO started_games (auth, race_type, start_time, players, ranked, track, laps) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
     if (s == nullptr) return LOBBY_DB_ERROR;
     sqlite3_bind_text(s, 1, game.Auth, (int)strnlen(game.Auth, LOBBY_AUTH_TEXT - 1), SQLITE_TRANSIENT);
     sqlite3_bind_int(s, 2, game.RaceType);
     sqlite3_bind_int64(s, 3, game.When);
     sqlite3_bind_text(s, 4, players, (int)used, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 5, game.Ranked);
+    sqlite3_bind_int(s, 6, game.Track);
+    sqlite3_bind_int(s, 7, game.Laps);
     const int rc = sqlite3_step(s);
     const int extended = sqlite3_extended_errcode(db->Handle);
     sqlite3_finalize(s);
@@ -360,7 +398,8 @@ LobbyDatabaseResult LobbyDatabaseAddStartedGame(LobbyDatabase *db, const LobbySt
 LobbyDatabaseResult LobbyDatabaseFindStartedGame(LobbyDatabase *db, const char *auth, LobbyStartedGame *out)
 {
     std::memset(out, 0, sizeof(*out));
-    sqlite3_stmt *s = Prepare(db, "SELECT auth, race_type, start_time, players FROM started_games WHERE auth = ?");
+    sqlite3_stmt *s =
+        Prepare(db, "SELECT auth, race_type, start_time, players, ranked, track, laps FROM started_games WHERE auth = ?");
     if (s == nullptr) return LOBBY_DB_ERROR;
     sqlite3_bind_text(s, 1, auth, -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(s);
@@ -370,6 +409,9 @@ LobbyDatabaseResult LobbyDatabaseFindStartedGame(LobbyDatabase *db, const char *
         CopyColumnText(s, 0, out->Auth, sizeof(out->Auth));
         out->RaceType = sqlite3_column_int(s, 1);
         out->When = sqlite3_column_int64(s, 2);
+        out->Ranked = sqlite3_column_int(s, 4);
+        out->Track = sqlite3_column_int(s, 5);
+        out->Laps = sqlite3_column_int(s, 6);
         const char *players = (const char *)sqlite3_column_text(s, 3);
         for (const char *p = players; p != nullptr && *p != 0 && out->PlayerCount < LOBBY_GAME_PLAYERS;)
         {
@@ -469,14 +511,54 @@ int LobbyDatabaseCountRankReports(LobbyDatabase *db, const char *auth)
     return CountWhere(db, "SELECT COUNT(*) FROM rank_reports WHERE auth = ?", auth, nullptr);
 }
 
-LobbyDatabaseResult LobbyDatabaseMarkResultRecorded(LobbyDatabase *db, const char *auth, const char *places,
-                                                    int64_t when)
+int LobbyDatabaseListRankReports(LobbyDatabase *db, const char *auth, std::vector<LobbyRankReportRow> *out)
 {
-    sqlite3_stmt *s = Prepare(db, "INSERT INTO recorded_results (auth, places, recorded) VALUES (?, ?, ?)");
+    sqlite3_stmt *s = Prepare(db, "SELECT reporter, places, results FROM rank_reports WHERE auth = ? ORDER BY rowid");
+    if (s == nullptr) return -1;
+    sqlite3_bind_text(s, 1, auth, -1, SQLITE_TRANSIENT);
+    int count = 0, rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    {
+        LobbyRankReportRow row;
+        row.Reporter = sqlite3_column_int64(s, 0);
+        const unsigned char *places = sqlite3_column_text(s, 1);
+        const unsigned char *results = sqlite3_column_text(s, 2);
+        row.Places = places != nullptr ? (const char *)places : "";
+        row.Results = results != nullptr ? (const char *)results : "";
+        out->push_back(row);
+        ++count;
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? count : -1;
+}
+
+int LobbyDatabaseListOpenResults(LobbyDatabase *db, std::vector<std::string> *out)
+{
+    sqlite3_stmt *s = Prepare(db, "SELECT DISTINCT auth FROM rank_reports "
+                                  "WHERE auth NOT IN (SELECT auth FROM recorded_results) ORDER BY auth");
+    if (s == nullptr) return -1;
+    int count = 0, rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    {
+        const unsigned char *auth = sqlite3_column_text(s, 0);
+        out->push_back(auth != nullptr ? (const char *)auth : "");
+        ++count;
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? count : -1;
+}
+
+LobbyDatabaseResult LobbyDatabaseMarkResultRecorded(LobbyDatabase *db, const char *auth, const char *places,
+                                                    int64_t when, const char *pairing, bool counted)
+{
+    sqlite3_stmt *s =
+        Prepare(db, "INSERT INTO recorded_results (auth, places, recorded, pairing, counted) VALUES (?, ?, ?, ?, ?)");
     if (s == nullptr) return LOBBY_DB_ERROR;
     sqlite3_bind_text(s, 1, auth, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 2, places, -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(s, 3, when);
+    sqlite3_bind_text(s, 4, pairing, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 5, counted ? 1 : 0);
     const int rc = sqlite3_step(s);
     const int extended = sqlite3_extended_errcode(db->Handle);
     sqlite3_finalize(s);
@@ -487,6 +569,19 @@ LobbyDatabaseResult LobbyDatabaseMarkResultRecorded(LobbyDatabase *db, const cha
 bool LobbyDatabaseResultRecorded(LobbyDatabase *db, const char *auth)
 {
     return CountWhere(db, "SELECT COUNT(*) FROM recorded_results WHERE auth = ?", auth, nullptr) > 0;
+}
+
+int LobbyDatabaseCountedPairingNear(LobbyDatabase *db, const char *pairing, int64_t when, int64_t window)
+{
+    sqlite3_stmt *s = Prepare(db, "SELECT COUNT(*) FROM recorded_results r JOIN started_games g ON g.auth = r.auth "
+                                  "WHERE r.pairing = ? AND r.counted = 1 AND ABS(g.start_time - ?) < ?");
+    if (s == nullptr) return -1;
+    sqlite3_bind_text(s, 1, pairing, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 2, when);
+    sqlite3_bind_int64(s, 3, window);
+    const int count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    return count;
 }
 
 LobbyDatabaseResult LobbyDatabaseAddRacePoints(LobbyDatabase *db, int64_t persona, int raceType, int month,

@@ -86,6 +86,9 @@ struct LobbyStartedGame
     int64_t When; // the start's WHEN, UTC seconds
     int32_t PlayerCount;
     char Players[LOBBY_GAME_PLAYERS][LOBBY_PERSONA_TEXT];
+    int32_t Ranked; // 1: started ranked (SYSFLAGS 0x40000)
+    int32_t Track;  // the TRACK and LAPS of the game's PARAMS (0 when it gave none)
+    int32_t Laps;
 };
 
 // LOBBY_DB_DUPLICATE when a game of that AUTH was kept before (an AUTH is never
@@ -116,10 +119,24 @@ LobbyDatabaseResult LobbyDatabaseAddRankReport(LobbyDatabase *db, const char *au
 // Reports of the game that give these places; -1 on failure.
 int LobbyDatabaseCountAgreeingReports(LobbyDatabase *db, const char *auth, const char *places);
 int LobbyDatabaseCountRankReports(LobbyDatabase *db, const char *auth);
-// Marks the game's result recorded: LOBBY_DB_DUPLICATE when it was before.
+// Every report of the game, in the order they came.
+struct LobbyRankReportRow
+{
+    int64_t Reporter;
+    std::string Places;
+    std::string Results;
+};
+int LobbyDatabaseListRankReports(LobbyDatabase *db, const char *auth, std::vector<LobbyRankReportRow> *out);
+// The games with reports and no recorded result; their count or -1.
+int LobbyDatabaseListOpenResults(LobbyDatabase *db, std::vector<std::string> *out);
+// Marks the game's result recorded, with its players as one text (pairing) and whether it
+// counted toward the rankings: LOBBY_DB_DUPLICATE when it was before.
 LobbyDatabaseResult LobbyDatabaseMarkResultRecorded(LobbyDatabase *db, const char *auth, const char *places,
-                                                    int64_t when);
+                                                    int64_t when, const char *pairing, bool counted);
 bool LobbyDatabaseResultRecorded(LobbyDatabase *db, const char *auth);
+// The counted results of the same pairing from games started less than window seconds from
+// when; -1 on failure.
+int LobbyDatabaseCountedPairingNear(LobbyDatabase *db, const char *pairing, int64_t when, int64_t window);
 
 // Ranking points per persona and race type, all-time (month 0) and per month
 // (year * 100 + month). Adds points (0 makes the row) and gives the new total.

@@ -210,7 +210,17 @@ static void EndGame(LobbyGames *games, int64_t actor, std::vector<uint8_t> *out,
     TellSearchers(games, actor, out, nullptr, id);
 }
 
-// Removes the named players (never the host); each hears it is in no game.
+// Removes player i (never the host), who hears it is in no game.
+static void RemovePlayer(LobbyGames *games, int64_t actor, std::vector<uint8_t> *out, LobbyOpenGame *game, size_t i)
+{
+    const LobbyGamePlayer gone = game->Players[i];
+    Log(games, "%s was removed from the game %s", gone.Name, game->Name);
+    game->Players.erase(game->Players.begin() + (long)i);
+    SendWho(games, actor, out, gone, 0);
+    SendTo(games, actor, out, gone.Persona, gone.Name, LobbyTag("+mgm"), LobbyGameRecordText(*game));
+}
+
+// Removes the named players (never the host).
 static void KickPlayers(LobbyGames *games, int64_t actor, std::vector<uint8_t> *out, LobbyOpenGame *game,
                         const char *list)
 {
@@ -223,14 +233,18 @@ static void KickPlayers(LobbyGames *games, int64_t actor, std::vector<uint8_t> *
         for (size_t i = 1; i < game->Players.size(); ++i)
             if (name == game->Players[i].Name)
             {
-                const LobbyGamePlayer gone = game->Players[i];
-                Log(games, "%s was removed from the game %s", gone.Name, game->Name);
-                game->Players.erase(game->Players.begin() + (long)i);
-                SendWho(games, actor, out, gone, 0);
-                SendTo(games, actor, out, gone.Persona, gone.Name, LobbyTag("+mgm"), LobbyGameRecordText(*game));
+                RemovePlayer(games, actor, out, game, i);
                 break;
             }
     }
+}
+
+// The host and the players who said they are ready.
+static int ReadyCount(const LobbyOpenGame &game)
+{
+    int ready = game.Players.empty() ? 0 : 1;
+    for (size_t i = 1; i < game.Players.size(); ++i) ready += (game.Players[i].Flags & kLobbyGameReady) != 0 ? 1 : 0;
+    return ready;
 }
 
 static void Create(const LobbyServerSettings &settings, LobbySession *session, const char *body,
@@ -395,7 +409,9 @@ static void Start(const LobbyServerSettings &settings, LobbySession *session, co
     if (index != 0) return Refuse(out, tag, LobbyTag("host"));
     char list[LOBBY_GAME_PLAYERS * (LOBBY_PERSONA_TEXT + 1)];
     if (LobbyReadText(body, "KICK", list, sizeof(list)) == 1) KickPlayers(games, session->Persona, out, game, list);
-    const int count = (int)game->Players.size();
+    // Only the host and the players who said they are ready race: too few of them refuse the
+    // start; once it is kept, the others are dropped as the KICK list drops them.
+    const int count = ReadyCount(*game);
     if (count < game->MinSize || count < 2)
     {
         TellPlayers(games, session->Persona, out, *game);
@@ -404,9 +420,13 @@ static void Start(const LobbyServerSettings &settings, LobbySession *session, co
     LobbyStartedGame started = {};
     started.RaceType = LobbyGameRaceTypeIndex(game->CustFlags);
     started.When = LobbyNowSeconds(settings);
-    started.PlayerCount = count;
-    for (int i = 0; i < count; ++i)
-        std::snprintf(started.Players[i], sizeof(started.Players[i]), "%s", game->Players[(size_t)i].Name);
+    started.Ranked = (game->SysFlags & kLobbyGameRanked) != 0 ? 1 : 0;
+    started.Track = TagFieldReadInt(game->Params, "TRACK", 0);
+    started.Laps = TagFieldReadInt(game->Params, "LAPS", 0);
+    for (size_t i = 0; i < game->Players.size(); ++i)
+        if (i == 0 || (game->Players[i].Flags & kLobbyGameReady) != 0)
+            std::snprintf(started.Players[started.PlayerCount++], sizeof(started.Players[0]), "%s",
+                          game->Players[i].Name);
     LobbyDatabaseResult kept = LOBBY_DB_ERROR;
     for (int attempt = 0; attempt < AUTH_TRIES; ++attempt)
     {
@@ -418,6 +438,8 @@ static void Start(const LobbyServerSettings &settings, LobbySession *session, co
     }
     uint32_t seed = 0;
     if (kept != LOBBY_DB_OK || !Random(games, &seed, sizeof(seed))) return Refuse(out, tag, LobbyTag("dber"));
+    for (size_t i = game->Players.size(); i-- > 1;)
+        if ((game->Players[i].Flags & kLobbyGameReady) == 0) RemovePlayer(games, session->Persona, out, game, i);
     const int32_t id = game->Id;
     char text[RECORD_TEXT] = "";
     std::snprintf(text, sizeof(text), "%s", LobbyGameRecordText(*game).c_str());

@@ -9,8 +9,10 @@
 // game wants its PASS), "glea" (leave; the host leaving ends the game),
 // "gdel" (the host ends it), "gset" (a player's ready bit 0x8000000 in
 // USERFLAGS; the host's start request 0x1000 in SYSFLAGS and KICK, a list of
-// players joined by ','), "gsta" (the host starts: KICK first, then "+ses" to
-// every player with the game, AUTH, SEED and WHEN) and "gsea" (the matching
+// players joined by ','), "gsta" (the host starts: KICK first; then the
+// players without the ready bit are dropped as KICK drops them, or the start
+// is refused with "size" when too few are ready; then "+ses" to every player
+// left with the game, AUTH, SEED and WHEN) and "gsea" (the matching
 // games: the reply's COUNT, then as many "+gam" items). Every change sends the
 // players "+mgm" with the game (without NAME when it ended), "+who" with G
 // (the player's game, 0 for none) to a player who entered or left, and "+gam"

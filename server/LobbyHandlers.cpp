@@ -382,6 +382,8 @@ static void HandleSelectPersona(const LobbyServerSettings &settings, LobbySessio
     if (persona.Id != session->Persona) LeaveGames(settings, *session);
     session->Persona = persona.Id;
     std::snprintf(session->PersonaName, sizeof(session->PersonaName), "%s", persona.Name);
+    if (settings.Post != nullptr && settings.Post->PersonaTaken != nullptr)
+        settings.Post->PersonaTaken(settings.Post->Context, session);
     char reply[128] = "";
     TagFieldSetString(reply, sizeof(reply), "PERS", persona.Name);
     TagFieldSetString(reply, sizeof(reply), "NAME", session->AccountName);

@@ -45,6 +45,8 @@ struct LobbyServerSettings
     // name (its account made on first use, with no password kept); no other
     // account of the server has a password either.
     bool OpenLogin;
+    // What a race report may claim (LobbyRaceBounds.h); null: the defaults.
+    const struct LobbyRaceBounds *Bounds;
 };
 
 // The settings' clocks, or the system's.

@@ -9,13 +9,17 @@
 #include "race/online/OnlineResultsLayout.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyHandlers.h"
+#include "server/LobbyRaceBounds.h"
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 enum
 {
@@ -244,16 +248,106 @@ struct RecordedRacer
     bool Left;
 };
 
-// Adds one racer's result; false on a database failure.
-static bool RecordRacer(LobbyDatabase *db, const LobbyStartedGame &game, const OnlineResultsMessage &m,
-                        const OnlineResultsRacer &r, RecordedRacer *done)
+// What recording a game's result did.
+struct RecordedResult
 {
-    std::memset(done, 0, sizeof(*done));
-    std::snprintf(done->Name, sizeof(done->Name), "%s", game.Players[r.Skin]);
-    LobbyPersonaRecord persona;
-    const LobbyDatabaseResult found = LobbyDatabaseFindPersona(db, game.Players[r.Skin], &persona);
-    if (found == LOBBY_DB_NOT_FOUND) return true; // deleted since the start: nothing to add to
-    if (found != LOBBY_DB_OK) return false;
+    RecordedRacer Racers[ONLINE_RESULTS_RACERS];
+    int Count;
+    const char *NotCounted; // why the result did not count toward the rankings; null when it did
+};
+
+static const LobbyRaceBounds &BoundsOf(const LobbyServerSettings &settings)
+{
+    static const LobbyRaceBounds kDefaults = [] {
+        LobbyRaceBounds b;
+        LobbyRaceBoundsDefaults(&b);
+        return b;
+    }();
+    return settings.Bounds != nullptr ? *settings.Bounds : kDefaults;
+}
+
+// The shortest the game's race can take: its laps (at least one) of the track's shortest lap.
+static uint32_t ShortestRaceMs(const LobbyRaceBounds &bounds, const LobbyStartedGame &game)
+{
+    return (uint32_t)(game.Laps > 0 ? game.Laps : 1) * LobbyRaceBoundsLapMs(bounds, game.Track);
+}
+
+static bool DecodeResults(const std::string &text, OnlineResultsMessage *m)
+{
+    uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
+    const int count = bBase64Decode(text.c_str(), (int)text.size(), bytes, sizeof(bytes));
+    return count > 0 && count <= (int)sizeof(bytes) && ReadOnlineResults(bytes, count, m);
+}
+
+static const OnlineResultsRacer *RacerOfSkin(const OnlineResultsMessage &m, int skin)
+{
+    for (int i = 0; i < m.Count; ++i)
+        if (m.Racers[i].Skin == skin) return &m.Racers[i];
+    return nullptr;
+}
+
+static bool SameFigures(const OnlineResultsRacer &a, const OnlineResultsRacer &b)
+{
+    return a.FinishSeconds == b.FinishSeconds && a.BestLapSeconds == b.BestLapSeconds && a.TopSpeed == b.TopSpeed;
+}
+
+// The race time, best lap and top speed recorded for a racer: from the racer's own report when
+// there is one (another player's report says nothing about them that counts), else the figures
+// every report gives alike, else none. A figure beyond the bounds is not recorded either.
+static void ChooseFigures(const LobbyRaceBounds &bounds, const LobbyStartedGame &game, int64_t ownReporter,
+                          const std::vector<LobbyRankReportRow> &reports, OnlineResultsRacer *racer)
+{
+    OnlineResultsRacer own = {}, common = {};
+    bool haveOwn = false, haveCommon = false, alike = true;
+    for (const LobbyRankReportRow &row : reports)
+    {
+        OnlineResultsMessage m;
+        const OnlineResultsRacer *r = DecodeResults(row.Results, &m) ? RacerOfSkin(m, racer->Skin) : nullptr;
+        if (r == nullptr)
+        {
+            alike = false;
+            continue;
+        }
+        if (ownReporter != 0 && row.Reporter == ownReporter)
+        {
+            own = *r;
+            haveOwn = true;
+        }
+        if (!haveCommon) common = *r;
+        else if (!SameFigures(common, *r)) alike = false;
+        haveCommon = true;
+    }
+    const OnlineResultsRacer *from = haveOwn ? &own : haveCommon && alike ? &common : nullptr;
+    racer->FinishSeconds = racer->BestLapSeconds = racer->TopSpeed = 0.0f;
+    if (from == nullptr) return;
+    // Compared so that a figure that is not a number is never recorded.
+    if (from->TopSpeed <= bounds.TopSpeed) racer->TopSpeed = from->TopSpeed;
+    if ((double)from->BestLapSeconds * 1000.0 >= (double)LobbyRaceBoundsLapMs(bounds, game.Track))
+        racer->BestLapSeconds = from->BestLapSeconds;
+    if ((double)from->FinishSeconds * 1000.0 >= (double)ShortestRaceMs(bounds, game))
+        racer->FinishSeconds = from->FinishSeconds;
+}
+
+// The game's players as one text, without case and in name order: the same players give the same text.
+static std::string PairingOf(const LobbyStartedGame &game)
+{
+    std::vector<std::string> names;
+    for (int p = 0; p < game.PlayerCount; ++p)
+    {
+        std::string name = game.Players[p];
+        for (char &c : name) c = (char)std::tolower((unsigned char)c);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string pairing;
+    for (const std::string &name : names) pairing += name + "\n";
+    return pairing;
+}
+
+// Adds one racer's result, its figures already chosen; false on a database failure.
+static bool RecordRacer(LobbyDatabase *db, const LobbyStartedGame &game, const OnlineResultsMessage &m,
+                        const OnlineResultsRacer &r, const LobbyPersonaRecord &persona, RecordedRacer *done)
+{
     int beaten = 0;
     for (int i = 0; i < m.Count; ++i) beaten += m.Racers[i].Place > r.Place ? 1 : 0;
     done->Place = r.Place;
@@ -276,6 +370,74 @@ static bool RecordRacer(LobbyDatabase *db, const LobbyStartedGame &game, const O
     WriteStats(thisMonth, stats.LastMonthStat, sizeof(stats.LastMonthStat));
     stats.LastGame = (int32_t)game.When;
     return LobbyDatabaseSetStats(db, persona.Id, stats) == LOBBY_DB_OK;
+}
+
+// Records the agreed result within the caller's transaction: always marked recorded, and
+// counted toward the rankings (points, wins and statistics together) only for a game of a
+// ranked race type, started ranked (unless every game counts), whose players had no counted
+// result in the pairing window. False on a database failure.
+static bool RecordResult(const LobbyServerSettings &settings, const LobbyStartedGame &game,
+                         const OnlineResultsMessage &m, const char *places,
+                         const std::vector<LobbyRankReportRow> &reports, RecordedResult *out)
+{
+    LobbyDatabase *db = settings.Database;
+    const LobbyRaceBounds &bounds = BoundsOf(settings);
+    std::memset(out, 0, sizeof(*out));
+    const std::string pairing = PairingOf(game);
+    if (game.RaceType < 0 || game.RaceType >= RANK_RACE_TYPES) out->NotCounted = "a race type without rankings";
+    else if (bounds.RankedOnly && game.Ranked == 0) out->NotCounted = "not started ranked";
+    else
+    {
+        const int near = LobbyDatabaseCountedPairingNear(db, pairing.c_str(), game.When, bounds.PairingWindowSeconds);
+        if (near < 0) return false;
+        if (near > 0) out->NotCounted = "the same players counted within the pairing window";
+    }
+    if (LobbyDatabaseMarkResultRecorded(db, game.Auth, places, LobbyNowSeconds(settings), pairing.c_str(),
+                                        out->NotCounted == nullptr) != LOBBY_DB_OK)
+        return false;
+    if (out->NotCounted != nullptr) return true;
+    for (int skin = 0; skin < game.PlayerCount; ++skin)
+    {
+        const OnlineResultsRacer *agreed = RacerOfSkin(m, skin);
+        if (agreed == nullptr) continue;
+        RecordedRacer &done = out->Racers[out->Count++];
+        std::memset(&done, 0, sizeof(done));
+        std::snprintf(done.Name, sizeof(done.Name), "%s", game.Players[skin]);
+        LobbyPersonaRecord persona;
+        const LobbyDatabaseResult found = LobbyDatabaseFindPersona(db, game.Players[skin], &persona);
+        if (found == LOBBY_DB_NOT_FOUND) continue; // deleted since the start: nothing to add to
+        if (found != LOBBY_DB_OK) return false;
+        OnlineResultsRacer racer = *agreed;
+        ChooseFigures(bounds, game, persona.Id, reports, &racer);
+        if (!RecordRacer(db, game, m, racer, persona, &done)) return false;
+    }
+    return true;
+}
+
+// Records the game's result when reports of more than half its players, and at least two,
+// give the same places and none is recorded yet (within the caller's transaction). recorded
+// tells whether it did, disagreeing whether enough reports came and they disagree. False on a
+// database failure.
+static bool SettleResult(const LobbyServerSettings &settings, const LobbyStartedGame &game, RecordedResult *out,
+                         bool *recorded, bool *disagreeing)
+{
+    LobbyDatabase *db = settings.Database;
+    *recorded = *disagreeing = false;
+    std::vector<LobbyRankReportRow> reports;
+    if (LobbyDatabaseListRankReports(db, game.Auth, &reports) < 0) return false;
+    if (LobbyDatabaseResultRecorded(db, game.Auth)) return true;
+    for (const LobbyRankReportRow &report : reports)
+    {
+        int agreeing = 0;
+        for (const LobbyRankReportRow &other : reports) agreeing += other.Places == report.Places ? 1 : 0;
+        // Never one report alone, not even for a game of one player.
+        OnlineResultsMessage m;
+        if (agreeing < 2 || agreeing * 2 <= game.PlayerCount || !DecodeResults(report.Results, &m)) continue;
+        *recorded = true;
+        return RecordResult(settings, game, m, report.Places.c_str(), reports, out);
+    }
+    *disagreeing = (int)reports.size() * 2 > game.PlayerCount;
+    return true;
 }
 
 // The tier (0..9) of points within a race type.
@@ -318,33 +480,47 @@ static void AnnounceResult(const LobbyServerSettings &settings, const LobbyStart
     }
 }
 
-static void Log(const LobbyServerSettings &settings, const char *text, const char *auth)
+static void Log(const LobbyServerSettings &settings, const char *text, const char *auth, const char *why = "")
 {
     if (settings.Log == nullptr) return;
-    char line[160];
-    std::snprintf(line, sizeof(line), text, auth);
+    char line[200];
+    std::snprintf(line, sizeof(line), text, auth, why);
     settings.Log(line);
 }
 
-// Records the agreed result once, whole or not at all.
-static void RecordResult(const LobbyServerSettings &settings, const LobbyStartedGame &game,
-                         const OnlineResultsMessage &m, const char *places)
+// After the transaction that recorded a result: the log line, and the players hear a counted one.
+static void TellRecorded(const LobbyServerSettings &settings, const LobbyStartedGame &game,
+                         const RecordedResult &result)
 {
-    LobbyDatabase *db = settings.Database;
-    if (!LobbyDatabaseTransaction(db, "BEGIN IMMEDIATE")) return;
-    bool ok = LobbyDatabaseMarkResultRecorded(db, game.Auth, places, LobbyNowSeconds(settings)) == LOBBY_DB_OK;
-    RecordedRacer racers[ONLINE_RESULTS_RACERS];
-    int count = 0;
-    for (int skin = 0; ok && skin < game.PlayerCount; ++skin)
-        for (int i = 0; ok && i < m.Count; ++i)
-            if (m.Racers[i].Skin == skin) ok = RecordRacer(db, game, m, m.Racers[i], &racers[count++]);
-    if (!ok || !LobbyDatabaseTransaction(db, "COMMIT"))
+    if (result.NotCounted != nullptr)
     {
-        LobbyDatabaseTransaction(db, "ROLLBACK");
+        Log(settings, "game %s: result kept, not counted (%s)", game.Auth, result.NotCounted);
         return;
     }
     Log(settings, "result of game %s recorded", game.Auth);
-    AnnounceResult(settings, game, racers, count);
+    AnnounceResult(settings, game, result.Racers, result.Count);
+}
+
+void LobbyFinishOpenResults(const LobbyServerSettings &settings)
+{
+    LobbyDatabase *db = settings.Database;
+    std::vector<std::string> open;
+    if (db == nullptr || LobbyDatabaseListOpenResults(db, &open) < 0) return;
+    for (const std::string &auth : open)
+    {
+        LobbyStartedGame game;
+        if (LobbyDatabaseFindStartedGame(db, auth.c_str(), &game) != LOBBY_DB_OK ||
+            !LobbyDatabaseTransaction(db, "BEGIN IMMEDIATE"))
+            continue;
+        RecordedResult result;
+        bool recorded = false, disagreeing = false;
+        if (!SettleResult(settings, game, &result, &recorded, &disagreeing) || !LobbyDatabaseTransaction(db, "COMMIT"))
+        {
+            LobbyDatabaseTransaction(db, "ROLLBACK");
+            continue;
+        }
+        if (recorded) TellRecorded(settings, game, result);
+    }
 }
 
 void LobbyHandleRankReport(const LobbyServerSettings &settings, LobbySession *session, const char *body,
@@ -379,24 +555,37 @@ void LobbyHandleRankReport(const LobbyServerSettings &settings, LobbySession *se
         LobbyFrameAppend(out, tag, LobbyTag("resu"), nullptr);
         return;
     }
+    // A winner who finished sooner than the track allows did not race it.
+    OnlineResultsMessage m;
+    ReadOnlineResults(bytes, count, &m);
+    const OnlineResultsRacer *winner = nullptr;
+    for (int i = 0; i < m.Count; ++i)
+        if (m.Racers[i].Place == 1) winner = &m.Racers[i];
+    if (winner == nullptr ||
+        !((double)winner->FinishSeconds * 1000.0 >= (double)ShortestRaceMs(BoundsOf(settings), game)))
+    {
+        LobbyFrameAppend(out, tag, LobbyTag("time"), nullptr);
+        return;
+    }
+    // The report and the result it completes are kept together or not at all: a server that
+    // stops between them has kept neither, and the report sent again records the result.
+    if (!LobbyDatabaseTransaction(db, "BEGIN IMMEDIATE"))
+    {
+        LobbyFrameAppend(out, tag, LobbyTag("dber"), nullptr);
+        return;
+    }
     const LobbyDatabaseResult added =
         LobbyDatabaseAddRankReport(db, auth, session->Persona, places, results, LobbyNowSeconds(settings));
-    if (added != LOBBY_DB_OK)
+    RecordedResult result;
+    bool recorded = false, disagreeing = false;
+    if (added != LOBBY_DB_OK || !SettleResult(settings, game, &result, &recorded, &disagreeing) ||
+        !LobbyDatabaseTransaction(db, "COMMIT"))
     {
+        LobbyDatabaseTransaction(db, "ROLLBACK");
         LobbyFrameAppend(out, tag, added == LOBBY_DB_DUPLICATE ? LobbyTag("dupl") : LobbyTag("dber"), nullptr);
         return;
     }
     LobbyFrameAppend(out, tag, 0, nullptr);
-    const int agreeing = LobbyDatabaseCountAgreeingReports(db, auth, places);
-    // Never one report alone, not even for a game of one player.
-    const bool agreed = agreeing >= 2 && agreeing * 2 > game.PlayerCount;
-    if (agreed && !LobbyDatabaseResultRecorded(db, auth))
-    {
-        OnlineResultsMessage m;
-        ReadOnlineResults(bytes, count, &m);
-        RecordResult(settings, game, m, places);
-    }
-    else if (!agreed && LobbyDatabaseCountRankReports(db, auth) * 2 > game.PlayerCount &&
-             !LobbyDatabaseResultRecorded(db, auth))
-        Log(settings, "reports of game %s disagree; kept, nothing recorded", auth);
+    if (recorded) TellRecorded(settings, game, result);
+    else if (disagreeing) Log(settings, "reports of game %s disagree; kept, nothing recorded", auth);
 }

@@ -4,12 +4,20 @@
 // type's leaders, all-time or this month's), each as "+snp" after the reply.
 // "rank" is a player's report of a started game's result: accepted once per
 // game and reporting persona, from a player of that game only, with the
-// results message (RESU, base64) read by the race's own reader. Every report
-// is kept; a result is recorded once, when reports of more than half of the
-// game's players, and at least two, give the same places: ranking points per race type (10 for
-// each opponent beaten), the statistics counters and this month's table;
-// the players still connected hear "$rup" and "$rfn". Reports that disagree
-// record nothing.
+// results message (RESU, base64) read by the race's own reader, and refused
+// ("time") when its winner finished sooner than the game's laps of the
+// track's shortest lap (LobbyRaceBounds.h). Every report is kept; a result is
+// recorded once, in the same transaction as the report that completes it,
+// when reports of more than half of the game's players, and at least two,
+// give the same places. It counts toward the rankings only for a game of a
+// ranked race type, started ranked (unless the bounds count every game), whose
+// players had no counted result from a game started within the pairing
+// window: ranking points per race type (10 for each opponent beaten), the
+// statistics counters and this month's table, all together; each racer's
+// times and top speed come from the racer's own report (or from all reports
+// where they agree) and only within the bounds. The players still connected
+// hear "$rup" and "$rfn" of a counted result. Reports that disagree record
+// nothing.
 #include "server/LobbySession.h"
 
 #include <cstdint>
@@ -37,6 +45,9 @@ void LobbyHandleSnapshot(const LobbyServerSettings &settings, LobbySession *sess
                          std::vector<uint8_t> *out);
 void LobbyHandleRankReport(const LobbyServerSettings &settings, LobbySession *session, const char *body,
                            std::vector<uint8_t> *out);
+// Records the results that agreeing reports completed and no result records (a database left
+// so by an older server); the server runs it as it starts.
+void LobbyFinishOpenResults(const LobbyServerSettings &settings);
 
 // The places a results message gives as a key: "skin:place" for each racer in
 // skin order, comma-separated; false when the message is broken or its racers

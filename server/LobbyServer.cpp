@@ -10,6 +10,8 @@
 #include "server/LobbyDatabase.h"
 #include "server/LobbyGames.h"
 #include "server/LobbyHandlers.h"
+#include "server/LobbyRaceBounds.h"
+#include "server/LobbyRankReports.h"
 #include "server/LobbySession.h"
 #include "server/MessengerService.h"
 #include "server/PasswordWorker.h"
@@ -90,6 +92,7 @@ struct LobbyServer
     LobbyInvitations Invitations;
     MessengerService Messenger;
     LobbyPostOffice MessengerPost; // to the messenger connections by user
+    LobbyRaceBounds Bounds;
 };
 
 // A lobby connection that plays as a persona and still takes output.
@@ -146,6 +149,22 @@ static void ServerLog(const LobbyServer *server, uint32_t address, const char *t
     char line[160];
     std::snprintf(line, sizeof(line), "%s: %s", FormatHostAddress(address, dotted, sizeof(dotted)), text);
     server->Log(line);
+}
+
+// The newer login of a persona replaces its older lobby connections: what the persona is sent
+// goes to the connection that plays it now. Its messenger connection is its own.
+static void PersonaTaken(void *context, const LobbySession *newer)
+{
+    LobbyServer *server = (LobbyServer *)context;
+    for (LobbyConnection *c : server->Connections)
+        if (&c->Session != newer && c->Session.Role == LOBBY_ROLE_SERVER && c->Session.Persona == newer->Persona)
+        {
+            ServerLog(server, c->Session.PeerAddress, "persona taken by a newer login, connection closed");
+            LobbyGamesDisconnect(&server->Games, c->Session);
+            c->Session.Persona = 0;
+            c->Session.PersonaName[0] = 0;
+            c->Closed = true;
+        }
 }
 
 static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *boundPort)
@@ -247,13 +266,13 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Settings.LobbyPort = server->Ports[LOBBY_ROLE_SERVER];
     server->Settings.PasswordCostLog2 = options.PasswordCostLog2;
     server->Settings.Log = options.Log;
-    server->Post = LobbyPostOffice{PostToPersona, PostToEveryone, server};
+    server->Post = LobbyPostOffice{PostToPersona, PostToEveryone, server, PersonaTaken};
     server->Settings.Post = &server->Post;
     server->Games.Post = &server->Post;
     server->Settings.Invitations = &server->Invitations;
     server->Games.Log = options.Log;
     server->Settings.Games = &server->Games;
-    server->MessengerPost = LobbyPostOffice{PostToMessengerUser, nullptr, server};
+    server->MessengerPost = LobbyPostOffice{PostToMessengerUser, nullptr, server, nullptr};
     server->Messenger.Database = server->Database;
     server->Messenger.Post = &server->MessengerPost;
     server->Messenger.Log = options.Log;
@@ -261,6 +280,16 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Settings.MessengerPort = server->Ports[LOBBY_ROLE_MESSENGER];
     if (options.Lan) server->Settings.Messenger = nullptr;
     server->Settings.OpenLogin = options.Lan;
+    // What a race report may claim (the LAN lobby keeps no folder: the defaults); results that
+    // agreeing reports completed before a stop are recorded now.
+    if (options.Lan) LobbyRaceBoundsDefaults(&server->Bounds);
+    else if (!LobbyRaceBoundsLoad(options.DataFolder, &server->Bounds))
+    {
+        LobbyServerDestroy(server);
+        return nullptr;
+    }
+    server->Settings.Bounds = &server->Bounds;
+    LobbyFinishOpenResults(server->Settings);
     return server;
 }
 

@@ -1,8 +1,10 @@
 // vexorun-lobby: the lobby server of the game's online play.
 //
 //   vexorun-lobby --init DIR [--listen ADDRESS]
-//       makes the certificate authority, the server's key and certificate and
-//       the database in DIR (once; an existing file is never replaced).
+//       makes the certificate authority, the server's key and certificate,
+//       the database and the race bounds (race-bounds.txt: what a race report
+//       may claim, LobbyRaceBounds.h) in DIR (once; an existing file is never
+//       replaced).
 //   vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]
 //                 [--pages DIR] [--web-port N] [--messenger-port N]
 //       serves: the redirector (default 20991) and the lobby server (default
@@ -26,6 +28,7 @@
 #include "net/lib/TagFieldValues.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyHandlers.h"
+#include "server/LobbyRaceBounds.h"
 #include "server/LobbyServer.h"
 #include "server/PasswordHash.h"
 
@@ -100,6 +103,7 @@ static int Initialise(const char *folder, uint32_t listen)
     LobbyDatabase *db = LobbyDatabaseOpen(path);
     if (db == nullptr) return 1;
     LobbyDatabaseClose(db);
+    if (!LobbyRaceBoundsWrite(folder)) return 1;
     std::printf("vexorun-lobby: set up %s; the game trusts %s/%s\n", folder, folder, kLobbyCaCertificateFile);
     return 0;
 }

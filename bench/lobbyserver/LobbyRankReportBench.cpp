@@ -56,8 +56,10 @@ void RankReports(benchmark::State &state)
     m.Count = 2;
     m.Racers[0].Skin = 0;
     m.Racers[0].Place = 1;
+    m.Racers[0].FinishSeconds = 80.0f;
     m.Racers[1].Skin = 1;
     m.Racers[1].Place = 2;
+    m.Racers[1].FinishSeconds = 81.0f;
     uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
     BitWriter w(bytes, sizeof(bytes));
     WriteOnlineResults(&w, m);
@@ -72,7 +74,9 @@ void RankReports(benchmark::State &state)
         LobbyStartedGame started = {};
         std::snprintf(started.Auth, sizeof(started.Auth), "%032llx", (unsigned long long)++game);
         started.RaceType = (int)(game % 6);
-        started.When = 1804982400;
+        // Ranked games two hours apart: each one counts.
+        started.When = 1804982400 + game * 7200;
+        started.Ranked = 1;
         started.PlayerCount = 2;
         std::snprintf(started.Players[0], sizeof(started.Players[0]), "%s", kNames[0]);
         std::snprintf(started.Players[1], sizeof(started.Players[1]), "%s", kNames[1]);

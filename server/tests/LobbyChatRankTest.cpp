@@ -12,6 +12,7 @@
 #include "net/lib/TagFieldValues.h"
 #include "race/online/OnlineResultsLayout.h"
 #include "server/LobbyDatabase.h"
+#include "server/LobbyRaceBounds.h"
 #include "server/tests/LobbyTestSupport.h"
 #include "net/lobby/LobbyGameLinks.h"
 #include "net/lobby/LobbyPersona.h"
@@ -148,7 +149,7 @@ struct LobbyChatRankTest : ::testing::Test
     LobbyDatabase *Database = nullptr;
     LobbyServerSettings Settings{};
     LobbyInvitations Invitations;
-    LobbyPostOffice Post{ToPersona, ToEveryone, this};
+    LobbyPostOffice Post{ToPersona, ToEveryone, this, nullptr};
     std::map<std::string, Player> Players;
 };
 
@@ -384,8 +385,18 @@ TEST_F(LobbyChatRankTest, ChatAndReportsNeedAPersona)
         EXPECT_EQ(Code("Ann", tag, "TEXT=x\n"), LobbyTag("iper")) << tag;
 }
 
+std::string Encoded(const OnlineResultsMessage &m)
+{
+    uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
+    BitWriter w(bytes, sizeof(bytes));
+    EXPECT_TRUE(WriteOnlineResults(&w, m));
+    char text[1100];
+    bBase64Encode(bytes, w.GetByteCount(), text, sizeof(text), 1);
+    return text;
+}
+
 // The results message of a race: racer k is the game's player k at places[k].
-std::string Results(const std::vector<int> &places, const std::vector<int> &skins = {})
+std::string Results(const std::vector<int> &places, const std::vector<int> &skins = {}, float winnerSeconds = 91.0f)
 {
     OnlineResultsMessage m = {};
     m.Count = (uint8_t)places.size();
@@ -393,15 +404,10 @@ std::string Results(const std::vector<int> &places, const std::vector<int> &skin
     {
         m.Racers[i].Skin = (uint8_t)(skins.empty() ? i : skins[i]);
         m.Racers[i].Place = (uint8_t)places[i];
-        m.Racers[i].FinishSeconds = 90.0f + (float)places[i];
+        m.Racers[i].FinishSeconds = winnerSeconds - 1.0f + (float)places[i];
         m.Racers[i].TopSpeed = 50.0f;
     }
-    uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
-    BitWriter w(bytes, sizeof(bytes));
-    EXPECT_TRUE(WriteOnlineResults(&w, m));
-    char text[1100];
-    bBase64Encode(bytes, w.GetByteCount(), text, sizeof(text), 1);
-    return text;
+    return Encoded(m);
 }
 
 std::string Report(const char *auth, const std::string &results)
@@ -414,12 +420,17 @@ std::string Report(const char *auth, const std::string &results)
     return body;
 }
 
-void StartGame(LobbyDatabase *db, const char *auth, std::vector<const char *> players, int raceType = 2)
+// A game started ranked unless asked otherwise, of one lap of a track without a lap of its own.
+void StartGame(LobbyDatabase *db, const char *auth, std::vector<const char *> players, int raceType = 2,
+               int ranked = 1, int64_t when = kGameWhen, int track = 0, int laps = 1)
 {
     LobbyStartedGame game = {};
     std::snprintf(game.Auth, sizeof(game.Auth), "%s", auth);
     game.RaceType = raceType;
-    game.When = kGameWhen;
+    game.When = when;
+    game.Ranked = ranked;
+    game.Track = track;
+    game.Laps = laps;
     game.PlayerCount = (int)players.size();
     for (size_t i = 0; i < players.size(); ++i) std::snprintf(game.Players[i], sizeof(game.Players[i]), "%s", players[i]);
     ASSERT_EQ(LobbyDatabaseAddStartedGame(db, game), LOBBY_DB_OK);
@@ -614,6 +625,184 @@ TEST_F(LobbyChatRankTest, AReportWhoseResultsDoNotFitTheGameIsRefusedAndNotKept)
     EXPECT_EQ(LobbyDatabaseCountRankReports(Database, auth), 0);
     // The refusals used up nothing: a sound report is still taken.
     EXPECT_EQ(Code("Ann", "rank", Report(auth, Results({1, 2}))), 0u);
+}
+
+TEST_F(LobbyChatRankTest, AWinFasterThanTheTrackAllowsIsRefusedAndOnlyRankedGamesOfNewPairingsCount)
+{
+    Add("Ann");
+    Add("Bob");
+    // Two laps of the demo circuit, whose shortest lap is 6667 ms: a win in 13.3 s is refused and
+    // not kept; one in 13.4 s is taken.
+    const char *quick = "0000000000000000000000000000aaaa";
+    StartGame(Database, quick, {"Ann", "Bob"}, 2, 1, kGameWhen - 86400, 1201, 2);
+    EXPECT_EQ(Code("Ann", "rank", Report(quick, Results({1, 2}, {}, 13.3f))), LobbyTag("time"));
+    EXPECT_EQ(Code("Ann", "rank", Report(quick, Results({2, 1}, {}, 0.0f))), LobbyTag("time")) << "no time at all";
+    EXPECT_EQ(LobbyDatabaseCountRankReports(Database, quick), 0);
+    EXPECT_EQ(Code("Ann", "rank", Report(quick, Results({1, 2}, {}, 13.4f))), 0u);
+
+    struct Case
+    {
+        const char *What;
+        int RaceType;
+        int Ranked;
+        int64_t When;
+        bool Counted;
+    };
+    const int64_t hour = 3600;
+    const Case cases[] = {
+        {"ranked, of race type 2", 2, 1, kGameWhen, true},
+        {"the same players ten minutes later", 2, 1, kGameWhen + 600, false},
+        {"the same players ten minutes before", 2, 1, kGameWhen - 600, false},
+        {"not started ranked", 2, 0, kGameWhen + 2 * hour, false},
+        {"of race type 6, which has no rankings", 6, 1, kGameWhen + 3 * hour, false},
+        {"of no race type", -1, 1, kGameWhen + 4 * hour, false},
+        {"the same players two hours later", 2, 1, kGameWhen + 2 * hour, true},
+    };
+    int counted = 0;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.What);
+        char auth[33];
+        std::snprintf(auth, sizeof(auth), "%032zx", i + 1);
+        StartGame(Database, auth, {"Ann", "Bob"}, c.RaceType, c.Ranked, c.When);
+        EXPECT_EQ(Code("Ann", "rank", Report(auth, Results({1, 2}))), 0u);
+        EXPECT_EQ(Code("Bob", "rank", Report(auth, Results({1, 2}))), 0u);
+        EXPECT_TRUE(LobbyDatabaseResultRecorded(Database, auth)) << "kept, counted or not";
+        counted += c.Counted ? 1 : 0;
+        // Points, wins and other places count together, and only in race type 2's group.
+        const int group = 8 + 5 * 2;
+        EXPECT_EQ(StatOf(Database, "Ann", 0), counted * kLobbyPointsPerBeatenOpponent);
+        EXPECT_EQ(StatOf(Database, "Ann", group), counted * kLobbyPointsPerBeatenOpponent);
+        EXPECT_EQ(StatOf(Database, "Ann", group + 1), counted);
+        EXPECT_EQ(StatOf(Database, "Bob", group + 2), counted);
+        EXPECT_EQ(StatOf(Database, "Ann", 3), counted > 0 ? 50000 : 0) << "the top speed's slot holds a speed";
+        EXPECT_EQ(StatOf(Database, "Ann", 4), 0);
+        // Only counted results are told.
+        EXPECT_EQ(Taken("Bob").size(), c.Counted ? 2u : 0u);
+        Taken("Ann");
+    }
+    const std::vector<SnapEntry> leaders = Snap(*this, "Ann", "INDEX=64\nCHAN=21\nSTART=0\nRANGE=2\n");
+    ASSERT_EQ(leaders.size(), 2u);
+    EXPECT_EQ(leaders[0].Points, 2 * kLobbyPointsPerBeatenOpponent);
+
+    // With every game counting, an unranked one counts too.
+    LobbyRaceBounds everyGame;
+    LobbyRaceBoundsDefaults(&everyGame);
+    everyGame.RankedOnly = false;
+    Settings.Bounds = &everyGame;
+    const char *unranked = "ffffffffffffffffffffffffffffffff";
+    StartGame(Database, unranked, {"Ann", "Bob"}, 2, 0, kGameWhen + 8 * hour);
+    EXPECT_EQ(Code("Ann", "rank", Report(unranked, Results({1, 2}))), 0u);
+    EXPECT_EQ(Code("Bob", "rank", Report(unranked, Results({1, 2}))), 0u);
+    EXPECT_EQ(StatOf(Database, "Ann", 8 + 5 * 2 + 1), counted + 1);
+}
+
+TEST_F(LobbyChatRankTest, EachRacersFiguresComeFromTheirOwnReportAndOnlyWithinTheBounds)
+{
+    Add("Ann");
+    Add("Bob");
+    Add("Cid");
+    const char *auth = "abcdefabcdefabcdefabcdefabcdef01";
+    StartGame(Database, auth, {"Ann", "Bob", "Cid"}, 2, 1, kGameWhen, 1201, 2);
+    // Race time, best lap, top speed of Ann, Bob and Cid as each report gives them.
+    struct Figures
+    {
+        float Finish, Lap, Top;
+    };
+    auto report = [](const Figures (&racers)[3]) {
+        OnlineResultsMessage m = {};
+        m.Count = 3;
+        for (int i = 0; i < 3; ++i)
+        {
+            m.Racers[i].Skin = (uint8_t)i;
+            m.Racers[i].Place = (uint8_t)(i + 1);
+            m.Racers[i].FinishSeconds = racers[i].Finish;
+            m.Racers[i].BestLapSeconds = racers[i].Lap;
+            m.Racers[i].TopSpeed = racers[i].Top;
+        }
+        return Encoded(m);
+    };
+    // Ann's own lap is below the track's shortest; Bob claims Ann a 0.1 s lap at 999 m/s and
+    // himself a speed beyond any car's; the two reports differ on Cid, who sends none.
+    const Figures byAnn[3] = {{90.0f, 6.0f, 60.0f}, {95.0f, 45.0f, 55.0f}, {100.0f, 48.0f, 52.0f}};
+    const Figures byBob[3] = {{90.0f, 0.1f, 999.0f}, {95.0f, 44.0f, 151.0f}, {100.0f, 48.0f, 140.0f}};
+    EXPECT_EQ(Code("Ann", "rank", Report(auth, report(byAnn))), 0u);
+    EXPECT_EQ(Code("Bob", "rank", Report(auth, report(byBob))), 0u);
+    ASSERT_TRUE(LobbyDatabaseResultRecorded(Database, auth));
+    struct Expected
+    {
+        const char *Name;
+        int TopSpeed, RaceTime, BestLap; // statistics slots 3, 6 and 7
+    };
+    const Expected expected[] = {
+        {"Ann", 60000, 90000, 0},
+        {"Bob", 0, 95000, 44000},
+        {"Cid", 0, 0, 0},
+    };
+    for (const Expected &e : expected)
+    {
+        EXPECT_EQ(StatOf(Database, e.Name, 3), e.TopSpeed) << e.Name;
+        EXPECT_EQ(StatOf(Database, e.Name, 6), e.RaceTime) << e.Name;
+        EXPECT_EQ(StatOf(Database, e.Name, 7), e.BestLap) << e.Name;
+    }
+    // The places still count for everyone.
+    EXPECT_EQ(StatOf(Database, "Cid", 8 + 5 * 2 + 2), 1);
+}
+
+TEST_F(LobbyChatRankTest, AResultIsKeptWithTheReportThatCompletesItOrNotAtAllAndAStartFinishesOneLeftOpen)
+{
+    char path[] = "/tmp/vx-rank-open-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string file = std::string(path) + ".db";
+    unlink(path);
+    LobbyDatabaseClose(Database);
+    Open(file.c_str());
+    Add("Ann");
+    Add("Bob");
+    auto run = [&file](const char *sql) {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(raw);
+    };
+
+    // The result cannot be written when the second report comes (as if the server stopped
+    // there): the report is not kept either, and sent again it records the result.
+    const char *auth = "12121212121212121212121212121212";
+    StartGame(Database, auth, {"Ann", "Bob"});
+    EXPECT_EQ(Code("Ann", "rank", Report(auth, Results({1, 2}))), 0u);
+    run("CREATE TRIGGER stopped BEFORE INSERT ON recorded_results BEGIN SELECT RAISE(ABORT, 'stopped'); END");
+    EXPECT_EQ(Code("Bob", "rank", Report(auth, Results({1, 2}))), LobbyTag("dber"));
+    EXPECT_EQ(LobbyDatabaseCountRankReports(Database, auth), 1);
+    EXPECT_FALSE(LobbyDatabaseResultRecorded(Database, auth));
+    run("DROP TRIGGER stopped");
+    EXPECT_EQ(Code("Bob", "rank", Report(auth, Results({1, 2}))), 0u);
+    EXPECT_TRUE(LobbyDatabaseResultRecorded(Database, auth));
+    EXPECT_EQ(StatOf(Database, "Ann", 8 + 5 * 2 + 1), 1);
+
+    // Agreeing reports without their result, as an older server could leave them: the next
+    // start records it, once.
+    const char *open = "34343434343434343434343434343434";
+    StartGame(Database, open, {"Ann", "Bob"}, 2, 1, kGameWhen + 86400);
+    for (const char *name : {"Ann", "Bob"})
+        ASSERT_EQ(LobbyDatabaseAddRankReport(Database, open, Players.at(name).Session.Persona, "0:1,1:2",
+                                             Results({1, 2}).c_str(), kGameWhen + 86400),
+                  LOBBY_DB_OK);
+    LobbyDatabaseClose(Database);
+    for (int start = 0; start < 2; ++start)
+    {
+        Open(file.c_str());
+        LobbyFinishOpenResults(Settings);
+        EXPECT_TRUE(LobbyDatabaseResultRecorded(Database, open));
+        EXPECT_EQ(StatOf(Database, "Ann", 8 + 5 * 2 + 1), 2) << start;
+        EXPECT_EQ(StatOf(Database, "Ann", 8 + 5 * 2), 2 * kLobbyPointsPerBeatenOpponent) << start;
+        LobbyDatabaseClose(Database);
+    }
+    Database = LobbyDatabaseOpen(":memory:");
+    unlink(file.c_str());
 }
 
 TEST_F(LobbyChatRankTest, ASnapshotOfAChannelThatIsNotTheIndexsIsRefused)

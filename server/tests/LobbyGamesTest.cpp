@@ -112,10 +112,18 @@ struct LobbyGamesTest : ::testing::Test
         ASSERT_FALSE(r.empty());
         ASSERT_EQ(r[0].Code, 0u) << name;
     }
+    // Joins and says it is ready.
+    void JoinReady(int who, const char *name)
+    {
+        Join(who, name);
+        const std::vector<LobbyReply> r = Send(who, "gset", std::string("NAME=") + name + "\nUSERFLAGS=134217728");
+        ASSERT_FALSE(r.empty());
+        ASSERT_EQ(r[0].Code, 0u) << name;
+    }
 
     typedef std::map<std::string, std::vector<uint8_t>> GamesMail;
     GamesMail Mail;
-    LobbyPostOffice PostOffice{Post, nullptr, &Mail};
+    LobbyPostOffice PostOffice{Post, nullptr, &Mail, nullptr};
     LobbyDatabase *Database = nullptr;
     LobbyGames Games;
     LobbyServerSettings Settings{};
@@ -168,7 +176,7 @@ TEST_F(LobbyGamesTest, EveryGameGetsAnAuthOfItsOwnAndAnAuthIsNeverUsedTwice)
     {
         const std::string name = "00" + std::to_string(round) + ".G";
         Make(0, name.c_str());
-        Join(1, name.c_str());
+        JoinReady(1, name.c_str());
         const std::vector<LobbyReply> start = Send(0, "gsta", "NAME=" + name);
         ASSERT_NE(Find(start, "+ses"), nullptr);
         auths.push_back(Text(Find(start, "+ses")->Body, "AUTH"));
@@ -190,7 +198,7 @@ TEST_F(LobbyGamesTest, EveryGameGetsAnAuthOfItsOwnAndAnAuthIsNeverUsedTwice)
     for (const char *name : {"010.R", "011.R"})
     {
         Make(0, name);
-        Join(1, name);
+        JoinReady(1, name);
         const std::vector<LobbyReply> start = Send(0, "gsta", std::string("NAME=") + name);
         ASSERT_NE(Find(start, "+ses"), nullptr) << name;
         drawn.push_back(Text(Find(start, "+ses")->Body, "AUTH"));
@@ -201,7 +209,7 @@ TEST_F(LobbyGamesTest, EveryGameGetsAnAuthOfItsOwnAndAnAuthIsNeverUsedTwice)
     // A source that fails starts nothing.
     Games.Random = [](void *, size_t) { return false; };
     Make(0, "012.R");
-    Join(1, "012.R");
+    JoinReady(1, "012.R");
     const std::vector<LobbyReply> refused = Send(0, "gsta", "NAME=012.R");
     ASSERT_FALSE(refused.empty());
     EXPECT_EQ(refused.back().Code, TagOf("dber"));
@@ -362,7 +370,7 @@ TEST_F(LobbyGamesTest, HostileGameRecordsAreRefusedWithAReason)
 TEST_F(LobbyGamesTest, OnlyTheHostKicksAndStartsAndAKickedPlayerHearsItIsInNoGame)
 {
     Make(0, "001.K", "MINSIZE=3");
-    Join(1, "001.K");
+    JoinReady(1, "001.K");
     Join(2, "001.K");
     Taken(0);
     Taken(1);
@@ -385,6 +393,74 @@ TEST_F(LobbyGamesTest, OnlyTheHostKicksAndStartsAndAKickedPlayerHearsItIsInNoGam
     EXPECT_EQ(kicked[1].Tag, TagOf("+mgm"));
     EXPECT_EQ(Int(kicked[1].Body, "COUNT"), 2);
     EXPECT_EQ(Int(Find(Taken(1), "+mgm")->Body, "COUNT"), 2);
+}
+
+TEST_F(LobbyGamesTest, AStartDropsThePlayersWhoAreNotReadyAndKeepsTheGamesRankTrackAndLaps)
+{
+    struct Case
+    {
+        const char *What;
+        bool Ready[3];   // Bob, Cid, Dee
+        const char *Code;
+        int Racers;      // in the started game, the host with them
+    };
+    const Case cases[] = {
+        {"every player ready", {true, true, true}, "", 4},
+        {"Cid not ready: dropped, the rest race", {true, false, true}, "", 3},
+        {"only Dee ready", {false, false, true}, "", 2},
+        {"nobody ready: refused, nobody dropped", {false, false, false}, "size", 0},
+    };
+    char ranked[256] = "";
+    TagFieldSetInt(ranked, sizeof(ranked), "SYSFLAGS", 0x40000);
+    TagFieldSetString(ranked, sizeof(ranked), "PARAMS", "TRACK=1201 DIR=0 LAPS=3");
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        Games.Games.clear();
+        Make(0, "001.R", ranked);
+        for (int i = 1; i <= 3; ++i)
+            if (c.Ready[i - 1]) JoinReady(i, "001.R");
+            else Join(i, "001.R");
+        for (int i = 0; i <= 3; ++i) Taken(i);
+        const std::vector<LobbyReply> start = Send(0, "gsta", "NAME=001.R");
+        ASSERT_FALSE(start.empty());
+        if (c.Code[0] != 0)
+        {
+            EXPECT_EQ(start.back().Code, TagOf(c.Code));
+            EXPECT_EQ(Games.Games.begin()->second.Players.size(), 4u);
+            for (int i = 1; i <= 3; ++i) EXPECT_EQ(Count(Taken(i), "+ses"), 0) << i;
+            continue;
+        }
+        ASSERT_NE(Find(start, "+ses"), nullptr);
+        const std::string session = Find(start, "+ses")->Body;
+        EXPECT_EQ(Int(session, "COUNT"), c.Racers);
+        for (int i = 1; i <= 3; ++i)
+        {
+            const std::vector<LobbyReply> heard = Taken(i);
+            EXPECT_EQ(Count(heard, "+ses"), c.Ready[i - 1] ? 1 : 0) << i;
+            if (!c.Ready[i - 1])
+            {
+                // Dropped as a kick drops a player: in no game, and the game goes on without it.
+                ASSERT_NE(Find(heard, "+who"), nullptr) << i;
+                EXPECT_EQ(Int(Find(heard, "+who")->Body, "G"), 0) << i;
+            }
+        }
+        LobbyStartedGame kept;
+        ASSERT_EQ(LobbyDatabaseFindStartedGame(Database, Text(session, "AUTH").c_str(), &kept), LOBBY_DB_OK);
+        EXPECT_EQ(kept.PlayerCount, c.Racers);
+        EXPECT_EQ(kept.Ranked, 1);
+        EXPECT_EQ(kept.Track, 1201);
+        EXPECT_EQ(kept.Laps, 3);
+    }
+    // A game not made ranked is kept as such.
+    Games.Games.clear();
+    Make(0, "002.U");
+    JoinReady(1, "002.U");
+    const std::vector<LobbyReply> start = Send(0, "gsta", "NAME=002.U");
+    ASSERT_NE(Find(start, "+ses"), nullptr);
+    LobbyStartedGame kept;
+    ASSERT_EQ(LobbyDatabaseFindStartedGame(Database, Text(Find(start, "+ses")->Body, "AUTH").c_str(), &kept), LOBBY_DB_OK);
+    EXPECT_EQ(kept.Ranked, 0);
 }
 
 TEST_F(LobbyGamesTest, AHostLeavingOrDisconnectingEndsTheGameAndAPlayerLeavingIsToldToTheRest)

@@ -1,12 +1,16 @@
 // The server program as the game meets it: started with ports 0, read from
 // its first output line, and spoken to over TLS on loopback.
+#include "base/Base64.h"
+#include "base/BitWriter.h"
 #include "net/lib/LobbyMessageHeader.h"
 #include "net/lib/NetClock.h"
 #include "net/lib/TagFieldRecord.h"
 #include "net/lib/TagFieldValues.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
+#include "race/online/OnlineResultsLayout.h"
 #include "server/LobbyProbeClient.h"
+#include "server/LobbyRaceBounds.h"
 #include "server/tests/LobbyTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +18,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -230,6 +239,194 @@ TEST_F(ProgramFixture, TheRankingsArePrintedPerRaceTypeMostPointsFirst)
     EXPECT_TRUE(printed.empty()) << printed;
     EXPECT_EQ(RunLobbyProgram({"--init", empty.Path, "--rankings"}), 2);
     EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--add-account", "RACERD", "--rankings"}, &typed), 2);
+}
+
+// The value at index of a persona's statistics text (-1 when it cannot be read).
+int StatValue(LobbyDatabase *db, const char *name, int index)
+{
+    LobbyPersonaRecord persona;
+    LobbyStatsRecord stats;
+    if (LobbyDatabaseFindPersona(db, name, &persona) != LOBBY_DB_OK ||
+        LobbyDatabaseGetStats(db, persona.Id, &stats) != LOBBY_DB_OK)
+        return -1;
+    const char *p = stats.Stat;
+    for (int i = 0; i < index && p != nullptr; ++i)
+    {
+        p = std::strchr(p, ',');
+        if (p != nullptr) ++p;
+    }
+    return p != nullptr ? std::atoi(p) : -1;
+}
+
+// A race's two reports with the server killed at one moment after another around them: before
+// the first is answered, between the two, and ever later after the second. Restarted, the server
+// takes both again (answering each with its acceptance or as a repeat), and at the end every
+// race's result is kept once: none lost, none counted twice, points and wins together.
+TEST_F(ProgramFixture, AServerKilledAroundARacesReportsKeepsEveryResultOnce)
+{
+    const std::string typed = std::string(kPassword) + "\n";
+    const char *names[2] = {"RACERA", "RACERB"};
+    for (const char *name : names)
+        ASSERT_EQ(RunLobbyProgram({"--data", Folder.Path, "--add-account", name}, &typed), 0) << name;
+    // One race a moment, each started two hours after the last so that each counts.
+    const int kMoments = 10;
+    std::vector<std::string> auths;
+    {
+        LobbyDatabase *db = LobbyDatabaseOpen((Folder.Path + "/" + kLobbyDatabaseFile).c_str());
+        ASSERT_NE(db, nullptr);
+        for (int i = 0; i < kMoments; ++i)
+        {
+            LobbyStartedGame game = {};
+            std::snprintf(game.Auth, sizeof(game.Auth), "%032x", i + 1);
+            game.RaceType = 2;
+            game.When = 1804982400 + i * 7200;
+            game.Ranked = 1;
+            game.Laps = 1;
+            game.PlayerCount = 2;
+            std::strcpy(game.Players[0], names[0]);
+            std::strcpy(game.Players[1], names[1]);
+            ASSERT_EQ(LobbyDatabaseAddStartedGame(db, game), LOBBY_DB_OK);
+            auths.push_back(game.Auth);
+        }
+        LobbyDatabaseClose(db);
+    }
+    // RACERA first, RACERB second.
+    OnlineResultsMessage m = {};
+    m.Count = 2;
+    for (int i = 0; i < 2; ++i)
+    {
+        m.Racers[i].Skin = (uint8_t)i;
+        m.Racers[i].Place = (uint8_t)(i + 1);
+        m.Racers[i].FinishSeconds = 80.0f + (float)i;
+    }
+    uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
+    BitWriter w(bytes, sizeof(bytes));
+    ASSERT_TRUE(WriteOnlineResults(&w, m));
+    char results[1100];
+    bBase64Encode(bytes, w.GetByteCount(), results, sizeof(results), 1);
+    auto login = [this](const char *name, bool makePersona) -> LobbyProbeClient * {
+        LobbyProbeClient *c = Connect(Program.LobbyPort);
+        const std::string persona = std::string("PERS=") + name + "\n";
+        if (c != nullptr && (Ask(c, "auth", std::string("NAME=") + name + "\nPASS=" + kPassword + "\n").Code != 0 ||
+                             (makePersona && Ask(c, "cper", persona).Code != 0) || Ask(c, "pers", persona).Code != 0))
+        {
+            LobbyProbeClose(c);
+            c = nullptr;
+        }
+        return c;
+    };
+
+    // The answer to a report, the results told before it (of the race before) passed over.
+    auto answer = [](LobbyProbeClient *c) -> uint32_t {
+        uint32_t tag = 0, code = 1;
+        char body[1024];
+        while (LobbyProbeReceive(c, &tag, &code, body, sizeof(body)))
+            if (tag == LobbyTag("rank")) return code;
+        return 0xFFFFFFFFu;
+    };
+
+    StartServer();
+    LobbyProbeClient *players[2] = {login(names[0], true), login(names[1], true)};
+    for (int i = 0; i < kMoments; ++i)
+    {
+        SCOPED_TRACE(i);
+        char report[2048] = "";
+        TagFieldSetString(report, sizeof(report), "AUTH", auths[(size_t)i].c_str());
+        TagFieldSetString(report, sizeof(report), "RESU", results);
+        ASSERT_TRUE(players[0] != nullptr && players[1] != nullptr);
+        ASSERT_TRUE(LobbyProbeSend(players[0], LobbyTag("rank"), 0, report));
+        if (i >= 1)
+        {
+            EXPECT_EQ(answer(players[0]), 0u);
+        }
+        if (i >= 2)
+        {
+            ASSERT_TRUE(LobbyProbeSend(players[1], LobbyTag("rank"), 0, report));
+            std::this_thread::sleep_for(std::chrono::microseconds(250 * (i - 2)));
+        }
+        Program.Kill();
+        for (LobbyProbeClient *c : players) LobbyProbeAbort(c);
+
+        StartServer();
+        for (int p = 0; p < 2; ++p)
+        {
+            players[p] = login(names[p], false);
+            ASSERT_NE(players[p], nullptr);
+            ASSERT_TRUE(LobbyProbeSend(players[p], LobbyTag("rank"), 0, report));
+            const uint32_t code = answer(players[p]);
+            EXPECT_TRUE(code == 0 || code == LobbyTag("dupl")) << names[p] << " " << std::hex << code;
+        }
+    }
+    for (LobbyProbeClient *c : players) LobbyProbeClose(c);
+    ASSERT_EQ(Program.Stop(), 0);
+
+    LobbyDatabase *db = LobbyDatabaseOpen((Folder.Path + "/" + kLobbyDatabaseFile).c_str());
+    ASSERT_NE(db, nullptr);
+    for (const std::string &auth : auths)
+    {
+        EXPECT_TRUE(LobbyDatabaseResultRecorded(db, auth.c_str())) << auth;
+        EXPECT_EQ(LobbyDatabaseCountRankReports(db, auth.c_str()), 2) << auth;
+    }
+    const int group = 8 + 5 * 2;
+    EXPECT_EQ(StatValue(db, names[0], group), 10 * kMoments);
+    EXPECT_EQ(StatValue(db, names[0], group + 1), kMoments);
+    EXPECT_EQ(StatValue(db, names[1], group + 2), kMoments);
+    LobbyRankEntry top[2];
+    ASSERT_EQ(LobbyDatabaseListRacePoints(db, 2, 0, 0, -1, 0, top, 2), 2);
+    EXPECT_EQ(top[0].Points, 10 * kMoments);
+    LobbyDatabaseClose(db);
+}
+
+// The race bounds `--init` writes are the ones the server keeps without a file; a file the
+// operator changed is read, and one it cannot read keeps the server from starting.
+TEST_F(ProgramFixture, TheRaceBoundsAreWrittenByInitAndABadOneKeepsTheServerFromStarting)
+{
+    LobbyRaceBounds written, defaults;
+    LobbyRaceBoundsDefaults(&defaults);
+    ASSERT_TRUE(LobbyRaceBoundsLoad(Folder.Path.c_str(), &written));
+    EXPECT_EQ(std::memcmp(&written, &defaults, sizeof(written)), 0);
+    ScratchFolder none;
+    ASSERT_TRUE(LobbyRaceBoundsLoad(none.Path.c_str(), &written));
+    EXPECT_EQ(std::memcmp(&written, &defaults, sizeof(written)), 0);
+    struct Case
+    {
+        const char *Text;
+        bool Read;
+        float TopSpeed;
+        uint32_t Lap1201, Lap7;
+        bool RankedOnly;
+    };
+    const Case cases[] = {
+        {"TOP_SPEED=90\nLAP=4000\nLAP_7=9000\nRANKED_ONLY=0\n", true, 90.0f, 4000, 9000, false},
+        {"# nothing but a comment\n\n", true, 150.0f, 5000, 5000, true},
+        {"TOP_SPEED=151\n", false, 0, 0, 0, false},
+        {"TOP_SPEED=0\n", false, 0, 0, 0, false},
+        {"LAP=-5\n", false, 0, 0, 0, false},
+        {"LAP_x=100\n", false, 0, 0, 0, false},
+        {"RANKED_ONLY=2\n", false, 0, 0, 0, false},
+        {"PAIRING_WINDOW=60 seconds\n", false, 0, 0, 0, false},
+        {"SPEED_LIMIT=100\n", false, 0, 0, 0, false},
+    };
+    const std::string file = Folder.Path + "/" + kLobbyRaceBoundsFile;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Text);
+        std::ofstream(file, std::ios::trunc) << c.Text;
+        LobbyRaceBounds read;
+        ASSERT_EQ(LobbyRaceBoundsLoad(Folder.Path.c_str(), &read), c.Read);
+        if (!c.Read) continue;
+        EXPECT_EQ(read.TopSpeed, c.TopSpeed);
+        EXPECT_EQ(LobbyRaceBoundsLapMs(read, 1201), c.Lap1201);
+        EXPECT_EQ(LobbyRaceBoundsLapMs(read, 7), c.Lap7);
+        EXPECT_EQ(read.RankedOnly, c.RankedOnly);
+    }
+    // The last file is a bad one: the server names it and stops.
+    std::string printed;
+    EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--lobby-port", "0", "--redirector-port", "0", "--web-port", "0",
+                               "--messenger-port", "0"},
+                              nullptr, &printed, true),
+              1);
+    EXPECT_NE(printed.find(kLobbyRaceBoundsFile), std::string::npos) << printed;
 }
 
 TEST_F(ProgramFixture, AHostileFrameClosesThatClientAndNoOther)

@@ -321,8 +321,8 @@ struct LobbyPlayersTest : ServerFixture
 {
     LobbyPlayersTest() { IdleTimeoutMs = 30000; }
 
-    // An account and a persona of that name, logged in and chosen.
-    LobbyProbeClient *Player(const char *name)
+    // An account and a persona of that name (made unless again is set), logged in and chosen.
+    LobbyProbeClient *Player(const char *name, bool again = false)
     {
         LobbyProbeClient *c = LobbyProbeConnect(CaFile.c_str(), kLoopback, LobbyServerLobbyPort(Server), 5000);
         if (c == nullptr) return nullptr;
@@ -339,6 +339,7 @@ struct LobbyPlayersTest : ServerFixture
         {
             const uint32_t tag = (uint32_t(uint8_t(step.Tag[0])) << 24) | (uint32_t(uint8_t(step.Tag[1])) << 16) |
                                  (uint32_t(uint8_t(step.Tag[2])) << 8) | uint32_t(uint8_t(step.Tag[3]));
+            if (again && (tag == LobbyTag("acct") || tag == LobbyTag("cper"))) continue;
             uint32_t got = 0, code = 1;
             char body[1024];
             if (!LobbyProbeSend(c, tag, 0, step.Body.c_str()) || !LobbyProbeReceive(c, &got, &code, body, sizeof(body)) ||
@@ -413,6 +414,52 @@ TEST_F(LobbyPlayersTest, RoomAndPrivateMessagesReachTheOtherPlayerOverTheServer)
     LobbyProbeClose(bob);
 }
 
+// A command's reply, the messages before it skipped (other players' news).
+bool Answer(LobbyProbeClient *c, const char (&tag)[5], const std::string &body, uint32_t *code)
+{
+    if (!LobbyProbeSend(c, LobbyTag(tag), 0, body.c_str())) return false;
+    uint32_t got = 0;
+    char text[4096];
+    while (LobbyProbeReceive(c, &got, code, text, sizeof(text)))
+        if (got == LobbyTag(tag)) return true;
+    return false;
+}
+
+// Whether the client hears a message of the tag before its stream goes quiet or closes.
+bool Hears(LobbyProbeClient *c, const char (&tag)[5])
+{
+    uint32_t got = 0, code = 0;
+    char text[4096];
+    while (LobbyProbeReceive(c, &got, &code, text, sizeof(text)))
+        if (got == LobbyTag(tag)) return true;
+    return false;
+}
+
+TEST_F(LobbyPlayersTest, TheNewerLoginOfAPersonaReplacesTheOlderConnectionAndGetsTheRaceStart)
+{
+    LobbyProbeClient *bob = Player("Bob");
+    LobbyProbeClient *stale = Player("Ann");
+    ASSERT_NE(bob, nullptr);
+    ASSERT_NE(stale, nullptr);
+    // Ann logs in again on a second connection (the first one's link is gone, unseen).
+    LobbyProbeClient *ann = Player("Ann", true);
+    ASSERT_NE(ann, nullptr);
+    EXPECT_TRUE(LobbyProbeSeesClose(stale, nullptr)) << "the older connection of the persona is closed";
+    uint32_t code = 1;
+    ASSERT_TRUE(Answer(bob, "gcre", "NAME=001.Two\nMAXSIZE=2\nMINSIZE=2\nCUSTFLAGS=67108880\n", &code));
+    ASSERT_EQ(code, 0u);
+    ASSERT_TRUE(Answer(ann, "gjoi", "NAME=001.Two\n", &code));
+    ASSERT_EQ(code, 0u);
+    ASSERT_TRUE(Answer(ann, "gset", "NAME=001.Two\nUSERFLAGS=134217728\n", &code));
+    ASSERT_EQ(code, 0u);
+    ASSERT_TRUE(Answer(bob, "gsta", "NAME=001.Two\n", &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(Hears(ann, "+ses")) << "the race start reaches the connection that joined";
+    LobbyProbeClose(stale);
+    LobbyProbeClose(ann);
+    LobbyProbeClose(bob);
+}
+
 TEST_F(LobbyPlayersTest, ReportsFromBothPlayersRecordOneResultThatSnapShowsAfterARestart)
 {
     LobbyProbeClient *ann = Player("Ann");
@@ -427,6 +474,7 @@ TEST_F(LobbyPlayersTest, ReportsFromBothPlayersRecordOneResultThatSnapShowsAfter
         std::strcpy(game.Auth, auth);
         game.RaceType = 0;
         game.When = 1804982400;
+        game.Ranked = 1;
         game.PlayerCount = 2;
         std::strcpy(game.Players[0], "Ann");
         std::strcpy(game.Players[1], "Bob");
@@ -439,8 +487,10 @@ TEST_F(LobbyPlayersTest, ReportsFromBothPlayersRecordOneResultThatSnapShowsAfter
     m.Racers[0] = OnlineResultsRacer{};
     m.Racers[0].Skin = 0;
     m.Racers[0].Place = 2;
+    m.Racers[0].FinishSeconds = 75.0f;
     m.Racers[1].Skin = 1;
     m.Racers[1].Place = 1;
+    m.Racers[1].FinishSeconds = 74.0f;
     uint8_t bytes[ONLINE_RESULTS_MAX_BYTES];
     BitWriter w(bytes, sizeof(bytes));
     ASSERT_TRUE(WriteOnlineResults(&w, m));

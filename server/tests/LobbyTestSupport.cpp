@@ -178,6 +178,18 @@ int LobbyProgram::Stop()
     return status;
 }
 
+void LobbyProgram::Kill()
+{
+    if (Pid < 0) return;
+    kill(Pid, SIGKILL);
+    int status = 0;
+    waitpid(Pid, &status, 0);
+    Pid = -1;
+    ReadOutput();
+    if (Output >= 0) close(Output);
+    Output = -1;
+}
+
 LobbyProgram::~LobbyProgram()
 {
     Stop();

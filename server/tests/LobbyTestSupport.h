@@ -34,6 +34,8 @@ struct LobbyProgram
     bool Start(const std::vector<std::string> &arguments);
     // SIGTERM, then waits (SIGKILL after 5 s); returns the exit status.
     int Stop();
+    // SIGKILL at once, as a crash or a power cut to the process would end it.
+    void Kill();
     // What the program printed after its first line so far, read without waiting (a test that
     // calls it now and then also keeps a talkative program from filling its pipe).
     const std::string &ReadOutput();

@@ -41,7 +41,7 @@ struct MessengerServiceTest : ::testing::Test
         sNowMs = 5000;
         Database = LobbyDatabaseOpen(":memory:");
         ASSERT_NE(Database, nullptr);
-        Post = LobbyPostOffice{CollectPush, nullptr, &Pushes};
+        Post = LobbyPostOffice{CollectPush, nullptr, &Pushes, nullptr};
         Service.Database = Database;
         Service.Post = &Post;
         Service.NowMs = TestNowMs;

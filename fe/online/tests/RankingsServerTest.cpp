@@ -103,6 +103,7 @@ TEST_F(RankingsServerTest, ThePersonalPageShowsTheResultTheServerRecordedForAFin
     std::snprintf(game.Auth, sizeof(game.Auth), "%s", kAuth);
     game.RaceType = 0;
     game.When = when;
+    game.Ranked = 1;
     game.PlayerCount = 2;
     std::snprintf(game.Players[0], sizeof(game.Players[0]), "Ashgrove");
     std::snprintf(game.Players[1], sizeof(game.Players[1]), "Kestrel");

@@ -29,6 +29,7 @@
 #include "server/LobbyCertificates.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyProbeClient.h"
+#include "server/LobbyRaceBounds.h"
 #include "server/tests/LobbyTestSupport.h"
 #include "shell/tests/ProgramRunner.h"
 #include "shell/tests/e2e/LobbySettingsFile.h"
@@ -235,6 +236,9 @@ TEST(OnlineLobbyRaceRunTest, TwoGamesMeetInTheLobbyRoomAndTheServerHandsBothOver
 {
     ScratchFolder server;
     ASSERT_EQ(RunLobbyProgram({"--init", server.Path}), 0);
+    // The game's lobby room makes unranked games: this server counts every game toward the
+    // rankings (a later line of the bounds file replaces an earlier one).
+    std::ofstream(server.Path + "/" + kLobbyRaceBoundsFile, std::ios::app) << "RANKED_ONLY=0\n";
     const std::string typed = std::string(kDemoOnlineRacePassword) + "\n";
     for (const char *account : {kDemoOnlineHostName, kDemoOnlineJoinName})
         ASSERT_EQ(RunLobbyProgram({"--data", server.Path, "--add-account", account}, &typed), 0) << account;

@@ -64,6 +64,7 @@ struct RankServer
         std::snprintf(game.Auth, sizeof(game.Auth), "%s", auth);
         game.RaceType = 0;
         game.When = 1804982400;
+        game.Ranked = 1;
         game.PlayerCount = 2;
         for (int i = 0; i < 2; i++)
         {
