@@ -280,9 +280,14 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->Settings.MessengerPort = server->Ports[LOBBY_ROLE_MESSENGER];
     if (options.Lan) server->Settings.Messenger = nullptr;
     server->Settings.OpenLogin = options.Lan;
-    // What a race report may claim (the LAN lobby keeps no folder: the defaults); results that
-    // agreeing reports completed before a stop are recorded now.
-    if (options.Lan) LobbyRaceBoundsDefaults(&server->Bounds);
+    // What a race report may claim (the LAN lobby keeps no folder); results that agreeing
+    // reports completed before a stop are recorded now.
+    if (options.Lan)
+    {
+        // A LAN game is never started ranked: every game there counts.
+        LobbyRaceBoundsDefaults(&server->Bounds);
+        server->Bounds.RankedOnly = false;
+    }
     else if (!LobbyRaceBoundsLoad(options.DataFolder, &server->Bounds))
     {
         LobbyServerDestroy(server);
