@@ -534,8 +534,8 @@ int LobbyDatabaseListRankReports(LobbyDatabase *db, const char *auth, std::vecto
 
 int LobbyDatabaseListOpenResults(LobbyDatabase *db, std::vector<std::string> *out)
 {
-    sqlite3_stmt *s = Prepare(db, "SELECT DISTINCT auth FROM rank_reports "
-                                  "WHERE auth NOT IN (SELECT auth FROM recorded_results) ORDER BY auth");
+    sqlite3_stmt *s = Prepare(db, "SELECT auth FROM rank_reports WHERE auth NOT IN (SELECT auth FROM recorded_results) "
+                                  "GROUP BY auth HAVING COUNT(*) >= 2 ORDER BY auth");
     if (s == nullptr) return -1;
     int count = 0, rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)

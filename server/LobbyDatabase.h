@@ -127,7 +127,7 @@ struct LobbyRankReportRow
     std::string Results;
 };
 int LobbyDatabaseListRankReports(LobbyDatabase *db, const char *auth, std::vector<LobbyRankReportRow> *out);
-// The games with reports and no recorded result; their count or -1.
+// The games with two reports or more and no recorded result; their count or -1.
 int LobbyDatabaseListOpenResults(LobbyDatabase *db, std::vector<std::string> *out);
 // Marks the game's result recorded, with its players as one text (pairing) and whether it
 // counted toward the rankings: LOBBY_DB_DUPLICATE when it was before.
