@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LobbyStartedGame game = {};
         std::snprintf(game.Auth, sizeof(game.Auth), "%s", kAuths[g]);
         game.RaceType = g;
-        game.When = 1804982400;
+        game.When = (int64_t)time(nullptr) - 86400; // over before the reports
         game.PlayerCount = g + 1;
         for (int p = 0; p <= g; ++p) std::snprintf(game.Players[p], sizeof(game.Players[p]), "%s", kNames[p]);
         if (LobbyDatabaseAddStartedGame(db, game) != LOBBY_DB_OK) std::abort();

@@ -555,14 +555,16 @@ void LobbyHandleRankReport(const LobbyServerSettings &settings, LobbySession *se
         LobbyFrameAppend(out, tag, LobbyTag("resu"), nullptr);
         return;
     }
-    // A winner who finished sooner than the track allows did not race it.
+    // A winner who finished sooner than the track allows did not race it, and neither did one
+    // whose report comes before the race could have ended by the server's own clock.
     OnlineResultsMessage m;
     ReadOnlineResults(bytes, count, &m);
     const OnlineResultsRacer *winner = nullptr;
     for (int i = 0; i < m.Count; ++i)
         if (m.Racers[i].Place == 1) winner = &m.Racers[i];
-    if (winner == nullptr ||
-        !((double)winner->FinishSeconds * 1000.0 >= (double)ShortestRaceMs(BoundsOf(settings), game)))
+    const uint32_t shortest = ShortestRaceMs(BoundsOf(settings), game);
+    if (winner == nullptr || !((double)winner->FinishSeconds * 1000.0 >= (double)shortest) ||
+        (LobbyNowSeconds(settings) - game.When) * 1000 < (int64_t)shortest)
     {
         LobbyFrameAppend(out, tag, LobbyTag("time"), nullptr);
         return;

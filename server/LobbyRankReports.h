@@ -6,7 +6,8 @@
 // game and reporting persona, from a player of that game only, with the
 // results message (RESU, base64) read by the race's own reader, and refused
 // ("time") when its winner finished sooner than the game's laps of the
-// track's shortest lap (LobbyRaceBounds.h). Every report is kept; a result is
+// track's shortest lap (LobbyRaceBounds.h), or when it comes sooner than that
+// after the start. Every report is kept; a result is
 // recorded once, in the same transaction as the report that completes it,
 // when reports of more than half of the game's players, and at least two,
 // give the same places. It counts toward the rankings only for a game of a

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,8 +75,8 @@ void RankReports(benchmark::State &state)
         LobbyStartedGame started = {};
         std::snprintf(started.Auth, sizeof(started.Auth), "%032llx", (unsigned long long)++game);
         started.RaceType = (int)(game % 6);
-        // Ranked games two hours apart: each one counts.
-        started.When = 1804982400 + game * 7200;
+        // Ranked games two hours apart, over before their reports: each one counts.
+        started.When = (int64_t)time(nullptr) - 3600 - game * 7200;
         started.Ranked = 1;
         started.PlayerCount = 2;
         std::snprintf(started.Players[0], sizeof(started.Players[0]), "%s", kNames[0]);

@@ -639,6 +639,13 @@ TEST_F(LobbyChatRankTest, AWinFasterThanTheTrackAllowsIsRefusedAndOnlyRankedGame
     EXPECT_EQ(Code("Ann", "rank", Report(quick, Results({2, 1}, {}, 0.0f))), LobbyTag("time")) << "no time at all";
     EXPECT_EQ(LobbyDatabaseCountRankReports(Database, quick), 0);
     EXPECT_EQ(Code("Ann", "rank", Report(quick, Results({1, 2}, {}, 13.4f))), 0u);
+    // A report that comes sooner after the start than the race can last is refused too.
+    const char *early = "0000000000000000000000000000bbbb";
+    StartGame(Database, early, {"Ann", "Bob"}, 2, 1, sNowSeconds - 13, 1201, 2);
+    EXPECT_EQ(Code("Ann", "rank", Report(early, Results({1, 2}))), LobbyTag("time"));
+    sNowSeconds += 1;
+    EXPECT_EQ(Code("Ann", "rank", Report(early, Results({1, 2}))), 0u);
+    sNowSeconds -= 1;
 
     struct Case
     {

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -268,8 +269,9 @@ TEST_F(ProgramFixture, AServerKilledAroundARacesReportsKeepsEveryResultOnce)
     const char *names[2] = {"RACERA", "RACERB"};
     for (const char *name : names)
         ASSERT_EQ(RunLobbyProgram({"--data", Folder.Path, "--add-account", name}, &typed), 0) << name;
-    // One race a moment, each started two hours after the last so that each counts.
+    // One race a moment, each started two hours after the last (the last an hour ago) so that each counts.
     const int kMoments = 10;
+    const int64_t firstStart = (int64_t)time(nullptr) - 3600 - 7200 * kMoments;
     std::vector<std::string> auths;
     {
         LobbyDatabase *db = LobbyDatabaseOpen((Folder.Path + "/" + kLobbyDatabaseFile).c_str());
@@ -279,7 +281,7 @@ TEST_F(ProgramFixture, AServerKilledAroundARacesReportsKeepsEveryResultOnce)
             LobbyStartedGame game = {};
             std::snprintf(game.Auth, sizeof(game.Auth), "%032x", i + 1);
             game.RaceType = 2;
-            game.When = 1804982400 + i * 7200;
+            game.When = firstStart + i * 7200;
             game.Ranked = 1;
             game.Laps = 1;
             game.PlayerCount = 2;

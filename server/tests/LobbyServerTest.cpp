@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -473,7 +474,7 @@ TEST_F(LobbyPlayersTest, ReportsFromBothPlayersRecordOneResultThatSnapShowsAfter
         LobbyStartedGame game = {};
         std::strcpy(game.Auth, auth);
         game.RaceType = 0;
-        game.When = 1804982400;
+        game.When = (int64_t)time(nullptr) - 3600;
         game.Ranked = 1;
         game.PlayerCount = 2;
         std::strcpy(game.Players[0], "Ann");

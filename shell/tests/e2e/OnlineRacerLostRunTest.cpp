@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ struct RankServer
         LobbyStartedGame game = {};
         std::snprintf(game.Auth, sizeof(game.Auth), "%s", auth);
         game.RaceType = 0;
-        game.When = 1804982400;
+        game.When = (int64_t)time(nullptr) - 600;
         game.Ranked = 1;
         game.PlayerCount = 2;
         for (int i = 0; i < 2; i++)
