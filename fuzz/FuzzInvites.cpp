@@ -51,7 +51,7 @@ static int ToEveryone(void *, uint32_t, uint32_t, const char *)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 16384) return 0;
-    static const LobbyPostOffice post = {ToPersona, ToEveryone, nullptr};
+    static const LobbyPostOffice post = {ToPersona, ToEveryone, nullptr, nullptr};
     LobbyInvitations invitations;
     LobbyServerSettings settings = {};
     settings.Post = &post;

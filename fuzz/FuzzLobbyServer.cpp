@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CountReplies(bytes, 0);
             return true;
         },
-        [](void *, uint32_t, uint32_t, const char *) { return 0; }, nullptr};
+        [](void *, uint32_t, uint32_t, const char *) { return 0; }, nullptr, nullptr};
     LobbyGames games;
     games.Post = &kPost;
     LobbyServerSettings settings = {};

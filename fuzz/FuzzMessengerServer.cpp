@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 1 << 13) return 0;
     LobbyDatabase *db = LobbyDatabaseOpen(":memory:");
     if (db == nullptr) return 0;
-    static const LobbyPostOffice post = {ToUser, nullptr, nullptr};
+    static const LobbyPostOffice post = {ToUser, nullptr, nullptr, nullptr};
     MessengerService service;
     service.Database = db;
     service.Post = &post;
