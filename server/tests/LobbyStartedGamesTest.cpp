@@ -1,6 +1,7 @@
 #include "server/LobbyDatabase.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
@@ -68,4 +69,42 @@ TEST(LobbyStartedGamesTest, GamesWithoutPlayersTooManyOrABadNameAreRefused)
     ASSERT_EQ(LobbyDatabaseFindStartedGame(db, "a5", &read), LOBBY_DB_OK);
     EXPECT_EQ(read.PlayerCount, LOBBY_GAME_PLAYERS);
     LobbyDatabaseClose(db);
+}
+
+// A database made before games kept their rank, track and laps, and results whether they counted:
+// it opens with those columns added, its games unranked and its results counted, as they were.
+TEST(LobbyStartedGamesTest, ADatabaseOfAnOlderServerGetsTheNewColumnsWithTheMeaningItsRowsHad)
+{
+    char path[] = "/tmp/vx-older-db-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string file = std::string(path) + ".db";
+    unlink(path);
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const char *older =
+        "CREATE TABLE started_games (auth TEXT PRIMARY KEY, race_type INTEGER NOT NULL, start_time INTEGER NOT NULL,"
+        " players TEXT NOT NULL);"
+        "CREATE TABLE recorded_results (auth TEXT PRIMARY KEY, places TEXT NOT NULL, recorded INTEGER NOT NULL);"
+        "INSERT INTO started_games VALUES ('aa', 2, 1797500000, 'Ann\nBob\n');"
+        "INSERT INTO recorded_results VALUES ('aa', '0:1,1:2', 1797500100);";
+    EXPECT_EQ(sqlite3_exec(raw, older, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    for (int open = 0; open < 2; ++open)
+    {
+        LobbyDatabase *db = LobbyDatabaseOpen(file.c_str());
+        ASSERT_NE(db, nullptr) << open;
+        LobbyStartedGame read;
+        ASSERT_EQ(LobbyDatabaseFindStartedGame(db, "aa", &read), LOBBY_DB_OK);
+        EXPECT_EQ(read.PlayerCount, 2);
+        EXPECT_EQ(read.Ranked, 0);
+        EXPECT_EQ(read.Laps, 0);
+        EXPECT_TRUE(LobbyDatabaseResultRecorded(db, "aa"));
+        // The older result counted: a game of the same players started close to it does not.
+        EXPECT_EQ(LobbyDatabaseCountedPairingNear(db, "", 1797500000, 3600), 1);
+        LobbyDatabaseClose(db);
+    }
+    unlink(file.c_str());
 }
