@@ -91,15 +91,16 @@ FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w,
 const float kDemoOptionNameX = -140.0f;
 const float kDemoOptionNameLeft = kDemoOptionNameX - 175.0f / 2.0f;
 
-// A row's backing: the list places it 276 units right of and 10 below the row's top-left corner
-// (the row's name column's), and it lights a bar across the whole row, names to right arrows,
+// A row's backing: the list places it (offsetX, offsetY) from the row's top-left corner (the row's
+// name column's; the option rows' (276, 10)), and it lights a bar across the whole row, names to right arrows,
 // while the row has the focus.
-void AddOptionRowBar(FEngPackageDesc &p, uint32_t guid, const char *name, float y)
+void AddOptionRowBar(FEngPackageDesc &p, uint32_t guid, const char *name, float y, float offsetX = 276.0f,
+                     float offsetY = 10.0f)
 {
-    const float top = y - 12.0f, x = kDemoOptionNameLeft + 276.0f;
+    const float top = y - 12.0f, x = kDemoOptionNameLeft + offsetX;
     const float left = kDemoOptionNameLeft - 8.0f, right = 284.0f;
-    DemoPackageParts::AddRowBar(p, guid, guid + 20, name, x, top + 10.0f, (left + right) / 2.0f - x, 0.0f,
-                                right - left, 24.0f, DemoPackageParts::kFocusBar);
+    DemoPackageParts::AddRowBar(p, guid, guid + 20, name, x, top + offsetY, (left + right) / 2.0f - x,
+                                10.0f - offsetY, right - left, 24.0f, DemoPackageParts::kFocusBar);
 }
 
 // An image that shows its texture mirrored left to right (its texture corners swapped across):
@@ -192,7 +193,7 @@ FEngScriptDesc Named(const char *name, uint32_t length);
 void DemoOptionListObjects(FEngPackageDesc &p);
 void DemoQRCarSelectObjects(FEngPackageDesc &p);
 void DemoScrollListObjects(FEngPackageDesc &p);
-void OptionPageObjects(FEngPackageDesc &p, const char *name);
+void OptionPageObjects(FEngPackageDesc &p, const char *name, float backingX = 276.0f, float backingY = 10.0f);
 // A script of a name that holds nothing but a length.
 FEngScriptDesc Named(const char *name, uint32_t length)
 {
@@ -806,7 +807,7 @@ void DemoOptionListObjects(FEngPackageDesc &p)
 // two arrows and the parts of a slider, all shown only by a row that takes them), the masters
 // that lay them out, a scroll bar and the exit veil. The pad's messages pass to the screen,
 // accept as the row's press.
-void OptionPageObjects(FEngPackageDesc &p, const char *name)
+void OptionPageObjects(FEngPackageDesc &p, const char *name, float backingX, float backingY)
 {
     const uint32_t hidden = 0x1;
     const bool pause = std::strcmp(name, "UI_PauseOptions.fng") == 0;
@@ -839,7 +840,7 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
             p.Objects.push_back(o);
         };
         std::snprintf(object, sizeof(object), "OPTION_BACKING_%u", n);
-        AddOptionRowBar(p, g, object, y);
+        AddOptionRowBar(p, g, object, y, backingX, backingY);
         p.Objects[p.Objects.size() - 2].Flags |= hidden;
         p.Objects.back().Flags |= hidden;
         std::snprintf(object, sizeof(object), "OPTION_NAME_%u", n);
@@ -972,9 +973,9 @@ void DemoScrollListObjects(FEngPackageDesc &p)
 
 } // namespace
 
-void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name)
+void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name, float backingX, float backingY)
 {
-    OptionPageObjects(p, name);
+    OptionPageObjects(p, name, backingX, backingY);
 }
 
 FEngPackageDesc DemoButtonGridPackage()

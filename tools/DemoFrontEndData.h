@@ -44,8 +44,10 @@ FEngPackageDesc DemoDialogPackage(const char *name);
 void AddDemoDialogPackages(ChunkWriter &w);
 // The objects of an option page (the rows' names, values, arrows, sliders and focus bars for every
 // row a page may build, the masters that lay them out, a scroll bar and the exit veil on the menu
-// object), the pad passed to the screen.
-void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name);
+// object), the pad passed to the screen. The rows' focus bars suit rows that place their backing
+// (backingX, backingY) from their top-left (the option rows' (276, 10); some screens' rows differ).
+void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name, float backingX = 276.0f,
+                              float backingY = 10.0f);
 // An icon menu like the main menu's with `items` templates (more than the main menu's are made
 // like its first), the title known by hash
 // (0x42ADB44C) and the dim scripts on the menu object.
