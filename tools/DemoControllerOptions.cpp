@@ -32,7 +32,7 @@ const ControllerLabel kLabels[] = {
     {0x5CF08EB7u, "KEYBOARD", "TASTATUR"},
     {0xF91FBA4Du, "GAME PAD", "GAMEPAD"},
     {0x14D4BD3Bu, "WHEEL", "LENKRAD"},
-    {0x8BAB66EFu, "ENTER: CHANGE  F1: DEFAULTS", "ENTER: \xc4NDERN  F1: STANDARD"},
+    {0x8BAB66EFu, "ENTER: CHANGE  P: DEFAULTS", "ENTER: \xc4NDERN  P: STANDARD"},
     {0x23CF49AAu, "PRESS THE NEW CONTROL  (ESC: KEEP)", "NEUE TASTE DR\xdc" "CKEN  (ESC: BEHALTEN)"},
     {0xFED0D3DFu, "CONTROL CHANGED", "TASTE GE\xc4NDERT"},
     {0x153E7337u, "STEER LEFT", "LINKS LENKEN"},
@@ -86,15 +86,27 @@ void AddLine(FEngPackageDesc &p, uint32_t n)
     FEngObjectDesc label = DemoPackageParts::Label(g + 1, name, 0, kLabelX - kLabelWidth / 2, y, 0, "", DemoPackageParts::kBodyFont, kLeft);
     DemoPackageParts::RowLooks(label, 0xFFD0D8E8);
     p.Objects.push_back(label);
-    // The label's backing is the marker the screen puts ahead of the primary cell.
+    // The label's backing (placed 276 right of and 8 below the label's top-left) lights a bar
+    // across the line that has the focus.
     std::snprintf(name, sizeof(name), "Options_Backing_%u", n);
-    FEngObjectDesc marker = DemoPackageParts::Placed(1, g + 2, name, 0, 0, y, 6, 14, 0xFFE0C040, 0);
-    DemoPackageParts::RowLooks(marker, 0xFF404860);
-    p.Objects.push_back(marker);
+    const float lineTop = y - kLineHeight / 2, backingX = kLabelX - kLabelWidth / 2 + 276.0f;
+    const float left = kLabelX - kLabelWidth / 2 - 10.0f, right = kSecondaryX + kDataWidth / 2 + 8.0f;
+    DemoPackageParts::AddRowBar(p, g + 2, g + 20, name, backingX, lineTop + 8.0f, (left + right) / 2 - backingX,
+                                kLineHeight / 2 - 8.0f, right - left, kLineHeight - 2, 0xFF26385A);
     const char *const cells[2] = {"OPTION_DATA_%u", "OPTION_DATA_2_%u"};
+    const char *const backings[2] = {"OPTION_DATA_BACKING_%u", "OPTION_DATA_2_BACKING_%u"};
     const float xs[2] = {kPrimaryX, kSecondaryX};
     for (uint32_t c = 0; c < 2; c++)
     {
+        // The cell's backing, placed on the cell: it lights only under the focus, so that the
+        // focused column shows.
+        std::snprintf(name, sizeof(name), backings[c], n);
+        FEngObjectDesc backing =
+            DemoPackageParts::Placed(1, g + 6 + c, name, 0, xs[c], y, kDataWidth, kLineHeight - 2, 0x003A6CB8, 0);
+        DemoPackageParts::FocusLooks(backing, 0x003A6CB8, DemoPackageParts::kFocusColour,
+                                     DemoPackageParts::kFocusPeak);
+        backing.Flags = kHidden;
+        p.Objects.push_back(backing);
         std::snprintf(name, sizeof(name), cells[c], n);
         FEngObjectDesc cell = DemoPackageParts::Label(g + 3 + c, name, 0, xs[c], y, 0, "", DemoPackageParts::kBodyFont, kCentreAcross);
         DemoPackageParts::RowLooks(cell, 0xFFFFFFFF);
@@ -141,11 +153,13 @@ FEngPackageDesc DemoControllerOptionsPackage()
     for (uint32_t n = 1; n <= DEMO_CONTROLLER_LINES; n++)
         AddLine(p, n);
     DemoPackageParts::ScrollBar(p, 2000, "scrollbar", 292, kFirstLineY - kLineHeight / 2, 7 * kLineHeight);
-    FEngObjectDesc done = DemoPackageParts::Placed(1, 2010, "DONE_BUTTON", 0, 0, 124, 120, 24, 0xFF24344E, 0);
+    FEngObjectDesc done =
+        DemoPackageParts::Placed(1, 2010, "DONE_BUTTON", 0, 0, 124, 120, 24, DemoPackageParts::kButtonColour, 0);
     done.Flags = kButton;
-    DemoPackageParts::RowLooks(done, 0xFF24344E);
+    DemoPackageParts::FocusButton(done, DemoPackageParts::kButtonColour, DemoPackageParts::kFocusColour,
+                                  DemoPackageParts::kFocusPeak);
     // Accept on the done button leaves the screen as back does.
-    done.Responses = {{FE_BUTTON_PRESSED, {{2, FE_PAD_BACK}}}};
+    done.Responses.push_back({FE_BUTTON_PRESSED, {{2, FE_PAD_BACK, "", 0}}});
     p.Objects.push_back(done);
     p.Objects.push_back(DemoPackageParts::Label(2011, "DONE_TEXT", 0, 0, 124, DoneLabel(), nullptr, DemoPackageParts::kBodyFont, kCentred));
     p.Objects.push_back(DemoPackageParts::Label(2012, "Instructions_Label", 0, 0, 164, 0, "", DemoPackageParts::kSmallFont, kCentreAcross));

@@ -65,3 +65,14 @@ void CollectDemoFonts(std::vector<TextureDesc> *textures, std::vector<FEngFontDe
         }
     }
 }
+
+void AddDemoFontChunks(ChunkWriter &w, std::vector<TextureDesc> *glyphs)
+{
+    std::vector<TextureDesc> textures;
+    std::vector<FEngFontDesc> fonts;
+    CollectDemoFonts(&textures, &fonts);
+    for (const FEngFontDesc &f : fonts)
+        AddFEngFontChunk(w, f);
+    if (glyphs != nullptr)
+        glyphs->insert(glyphs->end(), textures.begin(), textures.end());
+}

@@ -7,6 +7,7 @@
 // - "Demo_Large": DejaVu Sans Bold, the race's countdown;
 // - "Demo_Small": DejaVu Sans, smaller, the help bar's button captions.
 // A package names a font by its resource "FONTS\<name>.ffn".
+#include "tools/FEngPackageWriter.h"
 #include "tools/TrueTypeFontWriter.h"
 
 #include <string>
@@ -38,5 +39,8 @@ bool BuildDemoFont(DemoFontId id, TrueTypeFont *out, std::string *error);
 // The demo fonts' glyph textures and fonts, and the fallback font; a font that cannot be made is
 // left out with a message on standard error (its texts then draw nothing).
 void CollectDemoFonts(std::vector<TextureDesc> *textures, std::vector<FEngFontDesc> *fonts);
+// Writes the demo fonts' chunks, for a front end that lays out or measures their texts; their glyph
+// textures are appended to `glyphs` when given (to be registered by the caller).
+void AddDemoFontChunks(ChunkWriter &w, std::vector<TextureDesc> *glyphs = nullptr);
 // The double-byte language's sign as 5 x 7 dots (column 0-4 from the left, row 0-6 from the top).
 bool DemoWideSignDot(uint32_t code, int col, int row);

@@ -87,8 +87,21 @@ FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w,
     return o;
 }
 
-// The centre of the option rows' names.
+// The centre of the option rows' name column, and its left edge, where every row's name starts.
 const float kDemoOptionNameX = -140.0f;
+const float kDemoOptionNameLeft = kDemoOptionNameX - 175.0f / 2.0f;
+
+// A row's backing: the list places it (offsetX, offsetY) from the row's top-left corner (the row's
+// name column's; the option rows' (276, 10)), and it lights a bar across the whole row, names to right arrows,
+// while the row has the focus.
+void AddOptionRowBar(FEngPackageDesc &p, uint32_t guid, const char *name, float y, float offsetX = 276.0f,
+                     float offsetY = 10.0f)
+{
+    const float top = y - 12.0f, x = kDemoOptionNameLeft + offsetX;
+    const float left = kDemoOptionNameLeft - 8.0f, right = 284.0f;
+    DemoPackageParts::AddRowBar(p, guid, guid + 20, name, x, top + offsetY, (left + right) / 2.0f - x,
+                                10.0f - offsetY, right - left, 24.0f, DemoPackageParts::kFocusBar);
+}
 
 // An image that shows its texture mirrored left to right (its texture corners swapped across):
 // the option rows' right arrows, whose texture is the left arrow's.
@@ -180,7 +193,7 @@ FEngScriptDesc Named(const char *name, uint32_t length);
 void DemoOptionListObjects(FEngPackageDesc &p);
 void DemoQRCarSelectObjects(FEngPackageDesc &p);
 void DemoScrollListObjects(FEngPackageDesc &p);
-void OptionPageObjects(FEngPackageDesc &p, const char *name);
+void OptionPageObjects(FEngPackageDesc &p, const char *name, float backingX = 276.0f, float backingY = 10.0f);
 // A script of a name that holds nothing but a length.
 FEngScriptDesc Named(const char *name, uint32_t length)
 {
@@ -681,10 +694,19 @@ FEngPackageDesc Package(const char *name)
 
 
 // The scripts a row's objects answer to; leaving the row ("UnHighlight") puts the object back in
-// its own colour, wherever the highlight's pulse stood.
-void RowScripts(FEngObjectDesc &o, uint32_t argb = 0xFFFFFFFF)
+// its own colour, wherever the highlight's pulse stood. A steady object keeps its colour under the
+// highlight (the row's texts and arrows over the bar that lights behind a focused option row).
+void RowScripts(FEngObjectDesc &o, uint32_t argb = 0xFFFFFFFF, bool keepColour = false)
 {
-    o.Scripts.push_back(Pulse());
+    if (keepColour)
+    {
+        FEngScriptDesc highlight = Named("Highlight", 0);
+        highlight.Tracks.push_back(
+            FEngColourTrack(0, {{0, {argb & 0xFF, argb >> 8 & 0xFF, argb >> 16 & 0xFF, argb >> 24}}}));
+        o.Scripts.push_back(highlight);
+    }
+    else
+        o.Scripts.push_back(Pulse());
     FEngScriptDesc steady = Named("UnHighlight", 0);
     FEngTrackDesc colour;
     colour.ValueType = 6;
@@ -717,15 +739,13 @@ void ScrollBarObjects(FEngPackageDesc &p, uint32_t guid, const char *base, float
 }
 
 // Seven option rows: two sliders and five choices, the masters that lay them out, a scroll bar
-// and a done button. A row's backing is its marker: the list places it 276 units right of the
-// row's left edge, in the gap between the names and the values.
+// and a done button. A row's backing is the bar that lights across the focused row; every row's
+// name starts at the name column's left edge.
 void DemoOptionListObjects(FEngPackageDesc &p)
 {
     p.Buttons = 1;
     p.Objects.push_back(Backdrop(1, 640, 480, 0xFF102030));
     p.Objects.push_back(Text(2, "TITLE", 0, -200, "Options", kTitleFont));
-    // The names' column ends far enough left that the row's marker (276 units right of the row's
-    // left edge) stands clear of the value's left arrow.
     p.Objects.push_back(Image(3, "TITLE_MASTER", kDemoOptionNameX, -150, 175, 24, 0x00FFFFFF, 0));
     p.Objects.push_back(Image(4, "DATA_MASTER", 165, -150, 175, 24, 0x00FFFFFF, 0));
     for (uint32_t n = 1; n <= 7; n++)
@@ -734,16 +754,14 @@ void DemoOptionListObjects(FEngPackageDesc &p)
         char name[32];
         const uint32_t g = 100 * n;
         std::snprintf(name, sizeof(name), "OPTION_BACKING_%u", n);
-        FEngObjectDesc backing = Image(g, name, 0, y, 6, 14, 0xC0E0C040, 0);
-        RowScripts(backing, 0xC0E0C040);
-        p.Objects.push_back(backing);
+        AddOptionRowBar(p, g, name, y);
         std::snprintf(name, sizeof(name), "OPTION_NAME_%u", n);
-        FEngObjectDesc title = Text(g + 1, name, kDemoOptionNameX, y, "", kBodyFont, kCentred);
-        RowScripts(title);
+        FEngObjectDesc title = Text(g + 1, name, kDemoOptionNameLeft, y, "", kBodyFont, kLeftCentredDown);
+        RowScripts(title, 0xFFFFFFFF, true);
         p.Objects.push_back(title);
         std::snprintf(name, sizeof(name), "OPTION_DATA_%u", n);
         FEngObjectDesc data = Text(g + 2, name, 165, y, "", kBodyFont, kCentred);
-        RowScripts(data);
+        RowScripts(data, 0xFFFFFFFF, true);
         p.Objects.push_back(data);
         for (int side = 0; side < 2; side++)
         {
@@ -752,7 +770,7 @@ void DemoOptionListObjects(FEngPackageDesc &p)
                                          0xFFFFFFFF, 0);
             if (side == 1)
                 MirrorAcross(arrow);
-            RowScripts(arrow);
+            RowScripts(arrow, 0xFFFFFFFF, true);
             p.Objects.push_back(arrow);
         }
         if (n > 2)
@@ -765,14 +783,15 @@ void DemoOptionListObjects(FEngPackageDesc &p)
         {
             std::snprintf(name, sizeof(name), kSlider[k], n);
             FEngObjectDesc part = Image(g + 10 + (uint32_t)k, name, 165, y, ws[k], hs[k], colours[k], 0);
-            RowScripts(part, colours[k]);
+            RowScripts(part, colours[k], true);
             p.Objects.push_back(part);
         }
     }
     ScrollBarObjects(p, 900, "scrollbar", 295, -150, 200);
-    FEngObjectDesc done = Image(950, "DONE_BUTTON", 0, 110, 120, 24, 0xFFC0C0C0, 0);
+    FEngObjectDesc done = Image(950, "DONE_BUTTON", 0, 110, 120, 24, DemoPackageParts::kButtonColour, 0);
     done.Flags = 0x10000000;
-    done.Scripts.push_back(Pulse());
+    DemoPackageParts::FocusButton(done, DemoPackageParts::kButtonColour, DemoPackageParts::kFocusColour,
+                                  DemoPackageParts::kFocusPeak);
     p.Objects.push_back(done);
     p.Objects.push_back(Text(951, "DONE_TEXT", 0, 110, "Done", kBodyFont, kCentred));
     // The list has no buttons for its rows: the package passes the pad's messages on to its screen.
@@ -788,7 +807,7 @@ void DemoOptionListObjects(FEngPackageDesc &p)
 // two arrows and the parts of a slider, all shown only by a row that takes them), the masters
 // that lay them out, a scroll bar and the exit veil. The pad's messages pass to the screen,
 // accept as the row's press.
-void OptionPageObjects(FEngPackageDesc &p, const char *name)
+void OptionPageObjects(FEngPackageDesc &p, const char *name, float backingX, float backingY)
 {
     const uint32_t hidden = 0x1;
     const bool pause = std::strcmp(name, "UI_PauseOptions.fng") == 0;
@@ -799,19 +818,18 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
         for (uint32_t i = 0; i < 2; i++)
             p.Objects.push_back(Text(6 + i, i == 0 ? "Back_button" : "Select_button", i == 0 ? -200.0f : 200.0f, 120,
                                      "", kSmallFont));
-    // The names' column ends far enough left that the row's marker (276 units right of the row's
-    // left edge) stands clear of the value's left arrow.
     p.Objects.push_back(Image(3, "TITLE_MASTER", kDemoOptionNameX, -150, 175, 24, 0x00FFFFFF, 0));
     p.Objects.push_back(Image(4, "DATA_MASTER", 165, -150, 175, 24, 0x00FFFFFF, 0));
     char object[32];
-    for (uint32_t n = 1; n <= DEMO_OPTION_PAGE_ROWS; n++)
+    // Objects for every row a page may build: its list places them in its window.
+    for (uint32_t n = 1; n <= DEMO_OPTION_PAGE_ROW_OBJECTS; n++)
     {
         const float y = -150.0f + 30.0f * (float)(n - 1);
-        const uint32_t g = 100 * n;
+        const uint32_t g = n <= DEMO_OPTION_PAGE_ROWS ? 100 * n : 20000 + 100 * n;
         // A disabled row is greyed ("Disable" of the plain rows, "Disabled" of the wheel and
         // vibration rows).
         auto add = [&](FEngObjectDesc o, uint32_t argb) {
-            RowScripts(o, argb);
+            RowScripts(o, argb, true);
             for (FEngScriptDesc &script : o.Scripts)
                 if (script.Name == "Disable")
                     script.Tracks.push_back(FEngColourTrack(0, {{0, {0x80, 0x80, 0x80, 0xFF}}}));
@@ -822,9 +840,11 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
             p.Objects.push_back(o);
         };
         std::snprintf(object, sizeof(object), "OPTION_BACKING_%u", n);
-        add(Image(g, object, 0, y, 6, 14, 0xC0E0C040, 0), 0xC0E0C040);
+        AddOptionRowBar(p, g, object, y, backingX, backingY);
+        p.Objects[p.Objects.size() - 2].Flags |= hidden;
+        p.Objects.back().Flags |= hidden;
         std::snprintf(object, sizeof(object), "OPTION_NAME_%u", n);
-        add(Text(g + 1, object, kDemoOptionNameX, y, "", kBodyFont, kCentred), 0xFFFFFFFF);
+        add(Text(g + 1, object, kDemoOptionNameLeft, y, "", kBodyFont, kLeftCentredDown), 0xFFFFFFFF);
         std::snprintf(object, sizeof(object), "OPTION_DATA_%u", n);
         add(Text(g + 2, object, 165, y, "", kBodyFont, kCentred), 0xFFFFFFFF);
         for (int side = 0; side < 2; side++)
@@ -953,9 +973,9 @@ void DemoScrollListObjects(FEngPackageDesc &p)
 
 } // namespace
 
-void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name)
+void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name, float backingX, float backingY)
 {
-    OptionPageObjects(p, name);
+    OptionPageObjects(p, name, backingX, backingY);
 }
 
 FEngPackageDesc DemoButtonGridPackage()
@@ -993,7 +1013,14 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     FEngPackageDesc p = DemoPackageParts::ShellBase(name);
     const bool large = std::strstr(name, "LARGE") != nullptr, med = std::strstr(name, "MED") != nullptr;
     const float height = large ? 300.0f : med ? 220.0f : 150.0f;
-    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 420, height, 0xE0101830, 0));
+    FEngObjectDesc background = Image(1, "BACKGROUND", 0, 0, 420, height, 0xE0101830, 0);
+    // Behind the buttons (at their depth it covered them).
+    background.Start = FEngObjectStart(1, 0, 0, 20.0f, 420, height, 0xE0101830);
+    // Its "Init" tells the screen that the package is up (INIT_COMPLETE): the screen then lights
+    // the current button.
+    background.Scripts[0] = FEngInitScript(12);
+    background.Scripts[0].Events.push_back({0x35F8620Bu, -1, 12});
+    p.Objects.push_back(background);
     p.Objects.push_back(Text(2, "message_blurb", 0, -height * 0.25f, "", 2));
     // Back reaches the dialog's screen from the package.
     p.PackageResponses.push_back({FE_PAD_BACK, {{2, FE_PAD_BACK}}});
@@ -1003,13 +1030,14 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     for (int i = 0; i < 3; i++)
     {
         const float x = -130.0f + 130.0f * (float)i, y = height * 0.5f - 30.0f;
-        FEngObjectDesc button = Image(10 + (uint32_t)i, kButtons[i], x, y, 110, 24, 0xFFC0C0C0, 0);
+        FEngObjectDesc button = Image(10 + (uint32_t)i, kButtons[i], x, y, 110, 24, DemoPackageParts::kButtonColour, 0);
         button.Flags |= 0x10000000;
-        button.Scripts.push_back(Pulse());
-        button.Scripts.push_back(Named("UnHighlight", 0));
+        // The focus moving along the buttons lights the one it reaches.
+        DemoPackageParts::FocusButton(button, DemoPackageParts::kButtonColour, DemoPackageParts::kFocusColour,
+                                      DemoPackageParts::kFocusPeak);
         button.Scripts.push_back(Named("FadeIn", 600));
         // Accept on the current button tells the dialog's screen which button was pressed.
-        button.Responses = {{FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED}}}};
+        button.Responses.push_back({FE_BUTTON_PRESSED, {{2, FE_BUTTON_PRESSED, "", 0}}});
         p.Objects.push_back(button);
         FEngObjectDesc caption = Text(20 + (uint32_t)i, kCaptions[i], x, y, "", kBodyFont, kCentred);
         caption.Flags = 0;

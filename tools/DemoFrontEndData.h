@@ -20,11 +20,13 @@ enum
 {
     DEMO_MAIN_MENU_CHOICES = 5,
 };
-// The options main menu's six groups and the rows an option page shows at a time.
+// The options main menu's six groups, the rows an option page shows at a time and the rows its
+// package holds objects for (the longest page's, each placed in the window by its list).
 enum
 {
     DEMO_OPTIONS_MAIN_ITEMS = 6,
     DEMO_OPTION_PAGE_ROWS = 8,
+    DEMO_OPTION_PAGE_ROW_OBJECTS = 24,
 };
 extern const char *const kDemoMainMenuIconNames[DEMO_MAIN_MENU_CHOICES];
 extern const uint32_t kDemoMainMenuIconHashes[DEMO_MAIN_MENU_CHOICES];
@@ -40,9 +42,12 @@ extern const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES];
 FEngPackageDesc DemoDialogPackage(const char *name);
 // Writes every dialog package's chunk, as the front-end bundle carries them.
 void AddDemoDialogPackages(ChunkWriter &w);
-// The objects of an option page (eight rows of names, values, arrows and sliders, the masters that
-// lay them out, a scroll bar and the exit veil on the menu object), the pad passed to the screen.
-void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name);
+// The objects of an option page (the rows' names, values, arrows, sliders and focus bars for every
+// row a page may build, the masters that lay them out, a scroll bar and the exit veil on the menu
+// object), the pad passed to the screen. The rows' focus bars suit rows that place their backing
+// (backingX, backingY) from their top-left (the option rows' (276, 10); some screens' rows differ).
+void AddDemoOptionPageObjects(FEngPackageDesc &p, const char *name, float backingX = 276.0f,
+                              float backingY = 10.0f);
 // An icon menu like the main menu's with `items` templates (more than the main menu's are made
 // like its first), the title known by hash
 // (0x42ADB44C) and the dim scripts on the menu object.

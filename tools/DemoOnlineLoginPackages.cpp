@@ -213,7 +213,11 @@ void AddNewsObjects(FEngPackageDesc &p)
 FEngPackageDesc Page(const OnlinePage &page)
 {
     FEngPackageDesc p = ShellBase(page.Name);
-    AddDemoOptionPageObjects(p, page.Name);
+    // The login choices' and the personas' rows place their backings nearer their names.
+    const float backingOffset = std::strcmp(page.Name, "UI_OLZJLogin.fng") == 0         ? 133.0f
+                                : std::strcmp(page.Name, "UI_OLSelectPersona.fng") == 0 ? 125.0f
+                                                                                         : 276.0f;
+    AddDemoOptionPageObjects(p, page.Name, backingOffset);
     if (page.Header[0] != 0)
         p.Objects.push_back(Label(40, "OL_HEADER", 0, 0, -215, HeaderLabel(page), "", kTitleFont, kCentreAcross));
     if (std::strcmp(page.Name, "UI_OLZJLogin.fng") == 0)

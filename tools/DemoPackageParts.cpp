@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/StringHash.h"
+#include "feng/input/FEPadMessages.h"
 #include "tools/DemoFonts.h"
 
 namespace DemoPackageParts
@@ -88,6 +90,74 @@ void RowLooks(FEngObjectDesc &o, uint32_t argb)
     FEngScriptDesc blink = Script("Blink", 300);
     blink.Tracks.push_back(FEngColourTrack(300, {{0, {64, 200, 255, 255}}, {300, {b, g, r, a}}}));
     o.Scripts.push_back(blink);
+}
+
+namespace
+{
+FEngKeyDesc ColourKey(int32_t time, uint32_t argb)
+{
+    return {time, {argb & 0xFF, argb >> 8 & 0xFF, argb >> 16 & 0xFF, argb >> 24}};
+}
+} // namespace
+
+void FocusLooks(FEngObjectDesc &o, uint32_t argb, uint32_t focus, uint32_t focusPeak)
+{
+    FEngScriptDesc highlight = Script("Highlight", 1200);
+    highlight.Flags = 1;
+    highlight.Tracks.push_back(
+        FEngColourTrack(1200, {ColourKey(0, focus), ColourKey(600, focusPeak), ColourKey(1200, focus)}));
+    o.Scripts.push_back(highlight);
+    for (const char *name : {"UnHighlight", "Enable"})
+    {
+        FEngScriptDesc steady = Script(name, 0);
+        steady.Tracks.push_back(FEngColourTrack(0, {ColourKey(0, argb)}));
+        o.Scripts.push_back(steady);
+    }
+    FEngScriptDesc disabled = Script("Disable", 0);
+    disabled.Tracks.push_back(FEngColourTrack(0, {ColourKey(0, (argb >> 1 & 0x7F7F7F) | (argb & 0xFF000000))}));
+    o.Scripts.push_back(disabled);
+    for (const char *name : {"Static", "static"})
+        o.Scripts.push_back(Script(name, 0));
+    FEngScriptDesc blink = Script("Blink", 300);
+    blink.Tracks.push_back(FEngColourTrack(300, {ColourKey(0, focusPeak), ColourKey(300, argb)}));
+    o.Scripts.push_back(blink);
+}
+
+void FocusButton(FEngObjectDesc &o, uint32_t argb, uint32_t focus, uint32_t focusPeak)
+{
+    FocusLooks(o, argb, focus, focusPeak);
+    o.Responses.push_back({FE_BUTTON_HIGHLIGHT, {{0, FEHashUpper("Highlight"), "", 0}}});
+    o.Responses.push_back({FE_BUTTON_UNHIGHLIGHT, {{0, FEHashUpper("UnHighlight"), "", 0}}});
+}
+
+void AddRowBar(FEngPackageDesc &p, uint32_t guid, uint32_t barGuid, const char *name, float x, float y, float dx,
+               float dy, float w, float h, uint32_t argb)
+{
+    FEngObjectDesc group;
+    group.Type = 5;
+    group.GUID = guid;
+    group.Name = name;
+    group.Start = FEngObjectStart(5, x, y, 0.0f, 1, 1, 0x00FFFFFF);
+    group.Scripts.push_back(FEngInitScript());
+    FEngScriptDesc highlight = Script("Highlight", 1200);
+    highlight.Flags = 1;
+    highlight.Tracks.push_back(FEngColourTrack(
+        1200, {ColourKey(0, 0xFFFFFFFF), ColourKey(600, 0xFFE6E6E6), ColourKey(1200, 0xFFFFFFFF)}));
+    group.Scripts.push_back(highlight);
+    for (const char *clear : {"UnHighlight", "Enable", "Disable", "Disabled"})
+    {
+        FEngScriptDesc s = Script(clear, 0);
+        s.Tracks.push_back(FEngColourTrack(0, {ColourKey(0, 0x00FFFFFF)}));
+        group.Scripts.push_back(s);
+    }
+    for (const char *name : {"Static", "static", "Blink"})
+        group.Scripts.push_back(Script(name, 0));
+    p.Objects.push_back(group);
+    // Behind the row's texts and images, over the package's bands and backdrop.
+    FEngObjectDesc bar = Placed(1, barGuid, "", 0, dx, dy, w, h, argb, 0);
+    bar.Start = FEngObjectStart(1, dx, dy, 30.0f, w, h, argb);
+    bar.Parent = guid;
+    p.Objects.push_back(bar);
 }
 
 // The backdrop whose "Init" tells the screen that the package is up (INIT_COMPLETE).

@@ -29,6 +29,23 @@ FEngObjectDesc Label(uint32_t guid, const char *name, uint32_t nameHash, float x
 // The row scripts list objects answer: a pulsing highlight, the steady look, the enabled looks
 // and a blink.
 void RowLooks(FEngObjectDesc &o, uint32_t argb);
+// The looks of a focus that shows in every frame: "Highlight" pulses between two colours that both
+// stand well clear of the object's own, "UnHighlight" and "Enable" put the object back in its own
+// colour wherever the pulse stood, "Disable" dims it; "Static" and "Blink" as the row looks'.
+void FocusLooks(FEngObjectDesc &o, uint32_t argb, uint32_t focus, uint32_t focusPeak);
+// A button of the package's button list with the focus looks: the list's highlight and unhighlight
+// messages run its "Highlight" and "UnHighlight".
+void FocusButton(FEngObjectDesc &o, uint32_t argb, uint32_t focus, uint32_t focusPeak);
+// A row's backing that shows only while its row has the focus: a group (the object the row places,
+// at its (x, y)) holding a bar (barGuid) of w x h whose centre lies (dx, dy) from the group's place. The
+// group's "Highlight" lights the bar (pulsing between its full colour and a little darker), every
+// other row script ("UnHighlight", "Enable", "Disable", "Disabled") makes it clear again.
+void AddRowBar(FEngPackageDesc &p, uint32_t guid, uint32_t barGuid, const char *name, float x, float y, float dx,
+               float dy, float w, float h, uint32_t argb);
+// The colours a focused row's bar and a focused button show (their pulse's two ends), and a
+// button's own colour: white texts read on all three.
+const uint32_t kFocusBar = 0xFF4C88E8u, kFocusColour = 0xFF3C78D8u, kFocusPeak = 0xFF5A96F0u,
+               kButtonColour = 0xFF2A3246u;
 // The backdrop whose "Init" tells the screen that the package is up (INIT_COMPLETE).
 FEngObjectDesc Backdrop(uint32_t argb);
 void PassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages);

@@ -298,7 +298,8 @@ FEngPackageDesc BrandSelect()
 {
     FEngPackageDesc p = DemoShopIconMenu(kBrandSelect, 0, 0x00000000u);
     p.Objects.clear();
-    AddDemoOptionPageObjects(p, kBrandSelect);
+    // The brand rows place their backings 232 right of and 64 below their top-left.
+    AddDemoOptionPageObjects(p, kBrandSelect, 232.0f, 64.0f);
     ClearOptionPageBackdrop(p);
     char name[32];
     for (int n = 1; n <= DEMO_OPTION_PAGE_ROWS; n++)

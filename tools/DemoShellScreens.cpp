@@ -104,7 +104,8 @@ FEngPackageDesc DemoJukeboxPackage()
         std::snprintf(name, sizeof(name), "TRACK_BACKING_%u", n);
         FEngObjectDesc backing = Placed(1, g, name, 0, -13, y, 540, 70, 0xFF24344E, 0);
         backing.Start = FEngObjectStart(1, -13, y, 20.0f, 540, 70, 0xFF24344E); // behind the row's texts
-        RowLooks(backing, 0xFF24344E);
+        // The focused row's backing lights blue (its texts keep their colours on it).
+        FocusLooks(backing, 0xFF24344E, kFocusBar, 0xFF5C98F4);
         p.Objects.push_back(backing);
         struct
         {
@@ -124,7 +125,8 @@ FEngPackageDesc DemoJukeboxPackage()
             std::snprintf(name, sizeof(name), texts[t].Format, n);
             FEngObjectDesc text =
                 Label(g + 1 + t, name, texts[t].Hash, texts[t].X, texts[t].Y, 0, "", texts[t].Font, texts[t].Justify);
-            RowLooks(text, t == 2 || t == 3 ? 0xFFB0C0D0 : 0xFFFFFFFF);
+            const uint32_t colour = t == 2 || t == 3 ? 0xFFB0C0D0 : 0xFFFFFFFF;
+            FocusLooks(text, colour, colour, colour);
             if (t == 0)
                 for (const char *script : {"Grab", "UnGrab"})
                     text.Scripts.push_back(Script(script, 0));
@@ -135,7 +137,7 @@ FEngPackageDesc DemoJukeboxPackage()
             std::snprintf(name, sizeof(name), side == 0 ? "Left_arrow_%u" : "Right_arrow_%u", n);
             FEngObjectDesc arrow = Placed(1, g + 10 + side, name, 0, side == 0 ? 95.0f : 225.0f, y, 12, 16,
                                           0xFFE0C040, 0);
-            RowLooks(arrow, 0xFFE0C040);
+            FocusLooks(arrow, 0xFFE0C040, 0xFFE0C040, 0xFFFFFFFF);
             p.Objects.push_back(arrow);
         }
     }

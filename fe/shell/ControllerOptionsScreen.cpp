@@ -244,6 +244,12 @@ int UIPCControllerOptionsScreen::AddBindingLine(FEWidget *label, FEWidget *prima
     label->LabelOffsetY = -8.0f;
     primary->Main = FEngFindString(PackageName, Numbered("OPTION_DATA_", n));
     secondary->Main = FEngFindString(PackageName, Numbered("OPTION_DATA_2_", n));
+    // A cell's own backing, when the package has one, lies on the cell and lights with its focus:
+    // the focused column shows, not only the line.
+    primary->Label = FEngFindObject(PackageName, Numbered("OPTION_DATA_BACKING_", n));
+    secondary->Label = FEngFindObject(PackageName, Numbered("OPTION_DATA_2_BACKING_", n));
+    for (FEWidget *cell : {primary, secondary})
+        cell->LabelOffsetX = cell->LabelOffsetY = 0.0f;
     for (int c = 0; c < 3; c++)
     {
         FEWidget *row = rows[c];
@@ -484,6 +490,7 @@ void UIPCControllerOptionsScreen::SetCurrent(FEWidget *row, int column, int line
     CurrentLine = row != nullptr ? line : 0;
     if (row == nullptr)
         return;
+    FEngLeaveCurrentButton(PackageName, DoneButton);
     row->Highlight(PackageName);
     if (FEWidget *label = Row(PCCO_COLUMN_LABEL, line))
         label->Highlight(PackageName);

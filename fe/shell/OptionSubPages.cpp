@@ -19,6 +19,7 @@ const uint32_t kCustomizeHeader = 0x381FE1E9u;
 
 UIPCCustomizeOptionsScreen::UIPCCustomizeOptionsScreen(const FEScreenCreateData *data) : UIWidgetMenu(data)
 {
+    VisibleRows = OPTIONS_VISIBLE_ROWS;
     BuildPCCustomizePage();
     FEngSetStringLabel(PackageName, OPTIONS_HEADER_TEXT, kCustomizeHeader);
     ScrollBar.Update(OPTIONS_VISIBLE_ROWS, 22, 1);
@@ -57,6 +58,7 @@ int UIPCCustomizeOptionsScreen::GetSoundEvent(uint32_t, FEObject *, uint32_t, FE
 
 UIWheelOptionsMenu::UIWheelOptionsMenu(const FEScreenCreateData *data) : UIWidgetMenu(data)
 {
+    VisibleRows = OPTIONS_VISIBLE_ROWS;
     FEngSetStringLabelByName(PackageName, "PLAYER", OptionsPlayerLabel(gOptionsPlayer));
     BuildWheelPage();
     ScrollBar.Update(OPTIONS_VISIBLE_ROWS, 4, 1);

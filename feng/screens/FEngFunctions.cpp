@@ -234,6 +234,13 @@ void FEngSetCurrentButtonObject(const char *package, const FEObject *object)
         TheFEng.SetCurrentButton(package, object->NameHash);
 }
 
+void FEngLeaveCurrentButton(const char *package, const FEObject *button)
+{
+    FEPackage *p = FEngFindPackage(package);
+    if (p != nullptr && button != nullptr && p->CurrentButton == button && gFEngine != nullptr)
+        gFEngine->SetCurrentButton(p, nullptr, true);
+}
+
 void FEngSetButtonEnabled(const char *package, uint32_t objectHash, int enable)
 {
     const FEPackage *p = FEngFindPackage(package);

@@ -55,6 +55,10 @@ FEObject *FEngGetCurrentButton(const char *package);
 // The last button of the package with the hash (with the object's hash) takes the focus.
 void FEngSetCurrentButton(const char *package, uint32_t objectHash);
 void FEngSetCurrentButtonObject(const char *package, const FEObject *object);
+// When the button is the package's current one, the package has none from now on and the button
+// hears that it lost the focus (BUTTON_UNHIGHLIGHT): a menu whose rows are no buttons of its
+// package takes the focus back from its done button.
+void FEngLeaveCurrentButton(const char *package, const FEObject *button);
 // The last button of the package with the hash: enable 1 clears its disabled flag, any other
 // value sets it.
 void FEngSetButtonEnabled(const char *package, uint32_t objectHash, int enable);

@@ -282,7 +282,10 @@ void UIWidgetMenu::ChangeCurrent(FEWidget *row)
     if (Current != nullptr)
         Current->UnHighlight();
     if (row != nullptr)
+    {
+        FEngLeaveCurrentButton(PackageName, DoneButton);
         row->Highlight(PackageName);
+    }
     Current = row;
     SetScrollBar();
 }

@@ -2,7 +2,7 @@
 // grid and its window of seven lines, the device selector with one device and with two, a key
 // captured while the menu's input is masked (the key acts neither in its frame nor in the next),
 // the grid's edges (title above the first line, done button below the last primary cell), the
-// names the cells show, and a reset of the selected device.
+// names the cells show, a reset of the selected device, and the key the instructions give for it.
 #include "base/StringHash.h"
 #include "fe/shell/ControllerOptionsScreen.h"
 #include "feng/FEDatabase.h"
@@ -20,13 +20,17 @@
 #include "feng/tests/FEngTestObjects.h"
 #include "feng/widgets/UIWidgetMenu.h"
 #include "input/JoystickEvent.h"
+#include "input/InputActionMaps.h"
 #include "input/tests/InputTestRig.h"
+#include "platform/InputBackend.h"
+#include "feng/text/LocalisedText.h"
 #include "runstate/FrameClock.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -482,4 +486,32 @@ TEST_F(ControllerOptions, AClearedPortKeepsAShownDeviceThatIsStillThere)
     EXPECT_EQ(gPCControllerSelectedDevice, 1) << "the selection follows its device";
     EXPECT_EQ(gPCControllerDevices[1].Record, shown);
     EXPECT_EQ(s->LineCount(), PCCO_PAD_LINES);
+}
+
+// The instructions name, for the defaults, a key of the front end's keyboard map that gives the
+// pad button the screen takes for them (the map's "Menu Preset").
+TEST_F(ControllerOptions, TheInstructionsNameTheKeyThatAsksForTheDefaults)
+{
+    Devices({});
+    const char *text = FindLanguageString(PCCO_LABEL_INSTRUCTIONS);
+    ASSERT_NE(text, nullptr);
+    const std::string instructions = text;
+    const size_t defaults = instructions.find(": DEFAULTS");
+    ASSERT_NE(defaults, std::string::npos) << instructions;
+    const size_t start = instructions.rfind(' ', defaults) + 1;
+    const std::string named = instructions.substr(start, defaults - start);
+    const int kMenuPreset = 46;
+    BuildActionFormats();
+    uint32_t count = 0;
+    const InputAction *actions = GetWorkingActions(ACTION_MAP_FRONT_END, &count);
+    ASSERT_NE(actions, nullptr);
+    std::vector<std::string> keys;
+    for (uint32_t i = 0; i < count; i++)
+        if (actions[i].AppData == (uint32_t)kMenuPreset)
+        {
+            const char *name = InputKeyNameOf(actions[i].Semantic - INPUT_SEMANTIC_KEY_BASE);
+            keys.push_back(name != nullptr ? name : "?");
+        }
+    ASSERT_FALSE(keys.empty());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), named), keys.end()) << named << " does not ask for the defaults";
 }

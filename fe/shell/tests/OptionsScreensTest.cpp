@@ -6,6 +6,7 @@
 // and the gameplay page's question when the profile left use.
 #include "base/StringHash.h"
 #include "base/core/tests/CoreTestFolder.h"
+#include "cars/garage/GameOptions.h"
 #include "fe/shell/ExitWithSave.h"
 #include "fe/shell/OptionSubPages.h"
 #include "fe/shell/OptionsMainScreen.h"
@@ -27,16 +28,22 @@
 #include "feng/screens/ProfileSaveFile.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/tests/FEngTestObjects.h"
 #include "feng/widgets/OptionRows.h"
 #include "feng/widgets/OptionsMenuItems.h"
 #include "render/engine/RenderOptions.h"
 #include "runstate/FrameClock.h"
+#include "tools/DemoFonts.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/LanguageWriter.h"
+#include "feng/text/LocalisedText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -86,6 +93,7 @@ class OptionsScreensTest : public ::testing::Test
         ResetShellScreenLinks();
         gFEOptionsEntry = {nullptr, 0};
         SetOptionsPage(OPTIONS_PAGE_AUDIO);
+        SetCurrentLanguage(-1);
         Folder.Destroy();
     }
 
@@ -406,3 +414,146 @@ TEST_F(OptionsScreensTest, BackFromGameplayAfterTheProfileLeftUseAsksFirstAndNoS
 }
 
 } // namespace
+
+// The settings the option rows edit: the render options, the profile's game options and the
+// players' launch settings, as bytes.
+static std::vector<uint8_t> SettingsBytes()
+{
+    std::vector<uint8_t> bytes;
+    auto add = [&bytes](const void *p, size_t n) {
+        bytes.insert(bytes.end(), (const uint8_t *)p, (const uint8_t *)p + n);
+    };
+    add(&TheRenderOptions, sizeof(TheRenderOptions));
+    add(&TheFEDatabase.Profiles[0].Game, sizeof(TheFEDatabase.Profiles[0].Game));
+    add(&TheFEDatabase.PlayerSettings[0], sizeof(TheFEDatabase.PlayerSettings[0]));
+    return bytes;
+}
+
+// What a row shows of its setting: a slider's value, else its value's label and text.
+static std::string Shown(const FEWidget *row)
+{
+    if (const FESliderWidget *slider = dynamic_cast<const FESliderWidget *>(row))
+        return "slider " + std::to_string(slider->Slider.Value);
+    const FEOptionWidget *option = dynamic_cast<const FEOptionWidget *>(row);
+    if (option == nullptr || option->Value == nullptr)
+        return "";
+    return std::to_string(option->Value->LabelHash) + " " + FEngTestObjects::Text(option->Value);
+}
+
+// The long pages (the PC customise page with every option the device has, the player page) show
+// eight rows at a time: stepping down brings every enabled row into the window on its own objects,
+// left or right on it changes its setting, and the page opened again shows each value as it was
+// set.
+TEST_F(OptionsScreensTest, EveryRowOfTheLongPagesIsReachedInTheWindowOfEightAndSetByThePad)
+{
+    struct Restore
+    {
+        RenderOptions Options = TheRenderOptions;
+        RenderOptionMaxima Maxima = TheRenderOptionMaxima;
+        GameOptions Game = TheFEDatabase.Profiles[0].Game;
+        ~Restore()
+        {
+            TheRenderOptions = Options;
+            TheRenderOptionMaxima = Maxima;
+            TheFEDatabase.Profiles[0].Game = Game;
+        }
+    } restore;
+    for (int n = RO_FIRST_LIMITED; n <= RO_LAST_LIMITED; n++)
+        TheRenderOptionMaxima.Of(n) = 2;
+    const struct
+    {
+        const char *Package;
+        int Page;
+        int Rows;
+    } cases[] = {{OPTIONS_PC_CUSTOMIZE_PACKAGE, -1, 22}, {OPTIONS_LIST_PACKAGE, OPTIONS_PAGE_PLAYER, 11}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Package);
+        UIWidgetMenu *menu = Open<UIWidgetMenu>(c.Package, c.Page);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->RowCount(), c.Rows);
+        std::vector<std::string> shown((size_t)c.Rows + 1);
+        int reached = 0;
+        for (int n = 1; n <= c.Rows; n++)
+        {
+            SCOPED_TRACE(n);
+            FEWidget *row = menu->GetRow(n);
+            if (!row->Enabled)
+                continue; // the wheel's row without a wheel
+            if (menu->Current != row)
+                Send(c.Package, FE_PAD_DOWN);
+            ASSERT_EQ(menu->Current, row);
+            reached++;
+            int inWindow = 0;
+            for (int k = 1; k <= c.Rows; k++)
+            {
+                const FEWidget *r = menu->GetRow(k);
+                inWindow += r->Main != nullptr && FEngIsObjectVisible(r->Main) ? 1 : 0;
+            }
+            EXPECT_EQ(inWindow, OPTIONS_VISIBLE_ROWS);
+            ASSERT_NE(row->Main, nullptr) << "the row has objects of its own";
+            EXPECT_TRUE(FEngIsObjectVisible(row->Main));
+            EXPECT_NE(row->Main->LabelHash, 0u) << "its name shows";
+            for (int k = 1; k < n; k++)
+                EXPECT_NE(menu->GetRow(k)->Main, row->Main) << "row " << k << " shares its objects";
+            const std::vector<uint8_t> before = SettingsBytes();
+            Send(c.Package, FE_PAD_RIGHT);
+            if (SettingsBytes() == before)
+                Send(c.Package, FE_PAD_LEFT); // already at its last value
+            EXPECT_NE(SettingsBytes(), before) << "the row sets its setting";
+            shown[(size_t)n] = Shown(row);
+        }
+        EXPECT_EQ(reached, c.Rows - (c.Page == OPTIONS_PAGE_PLAYER ? 1 : 0));
+        FEngPopPackage(c.Package);
+        Frames(2);
+        menu = Open<UIWidgetMenu>(c.Package, c.Page);
+        ASSERT_NE(menu, nullptr);
+        for (int n = 1; n <= c.Rows; n++)
+        {
+            if (!menu->GetRow(n)->Enabled)
+                continue;
+            EXPECT_EQ(Shown(menu->GetRow(n)), shown[(size_t)n]) << "row " << n << " read back";
+        }
+        FEngPopPackage(c.Package);
+        Frames(2);
+    }
+}
+
+// Sliders, choices and buttons place their names alike: every name on a page starts at one left
+// edge, whatever the row's kind and the name's length.
+TEST_F(OptionsScreensTest, EveryRowsNameStartsAtTheSameLeftEdge)
+{
+    const struct
+    {
+        const char *Package;
+        int Page;
+    } cases[] = {{OPTIONS_LIST_PACKAGE, OPTIONS_PAGE_AUDIO}, // sliders and a choice
+                 {OPTIONS_LIST_PACKAGE, OPTIONS_PAGE_DISPLAY}, // choices and buttons
+                 {OPTIONS_LIST_PACKAGE, OPTIONS_PAGE_PLAYER}};
+    // The names in English, measured in the demo's fonts.
+    LanguageTableFixture english(DemoLanguage("ENGLISH"));
+    ASSERT_TRUE(english.Loaded());
+    SetCurrentLanguage(0);
+    ChunkWriter w;
+    AddDemoFontChunks(w);
+    Files.Register(w);
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Page);
+        UIWidgetMenu *menu = Open<UIWidgetMenu>(c.Package, c.Page);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GE(menu->RowCount(), 2);
+        float first = 0.0f;
+        for (int n = 1; n <= menu->RowCount() && n <= OPTIONS_VISIBLE_ROWS; n++)
+        {
+            float left = 0, top = 0, width = 0, height = 0;
+            FEngGetObjectBounds(menu->GetRow(n)->Main, &left, &top, &width, &height);
+            ASSERT_GT(width, 0.0f) << "row " << n << " shows a name";
+            if (n == 1)
+                first = left;
+            EXPECT_NEAR(left, first, 1.0f) << "row " << n;
+        }
+        FEngPopPackage(c.Package);
+        Frames(2);
+    }
+}
