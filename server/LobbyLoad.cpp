@@ -59,6 +59,11 @@ int64_t Ask(LobbyProbeClient *client, const char (&tag)[5], const std::string &t
     return -1;
 }
 
+int RoomSize(const LobbyLoadOptions &options)
+{
+    return options.Room > 0 && options.Room < options.Players ? options.Room : options.Players;
+}
+
 std::string Name(const LobbyLoadOptions &options, const char *kind, int player)
 {
     char name[20];
@@ -97,8 +102,10 @@ void LogIn(const LobbyLoadOptions &options, int index, LoadPlayer *player)
     if (!player->Failed)
     {
         TagFieldReadText(body, "MTIC", player->Ticket, sizeof(player->Ticket));
-        Ask(player->Lobby, "cper", persona, body, sizeof(body));
-        player->Failed = Ask(player->Lobby, "pers", persona, body, sizeof(body)) != 0;
+        const int64_t made = Ask(player->Lobby, "cper", persona, body, sizeof(body));
+        // Outside the room the persona is made (the messenger logs in as it) and not chosen.
+        if (index < RoomSize(options)) player->Failed = Ask(player->Lobby, "pers", persona, body, sizeof(body)) != 0;
+        else player->Failed = made != 0 && made != LobbyTag("dupl");
     }
     if (!player->Failed && options.MessengerPort != 0)
     {
@@ -250,7 +257,8 @@ bool LobbyLoadRun(const LobbyLoadOptions &options, LobbyLoadResults *results)
         return false;
     }
     if (options.CaFile == nullptr || options.Players < 1 || options.PlayersPerAddress < 1 || options.LoginThreads < 1 ||
-        options.ReadThreads < 1 || options.Chatters < 0 || options.Chatters > options.Players || options.Prefix == nullptr)
+        options.ReadThreads < 1 || options.Room < 0 || options.Chatters < 0 || options.Chatters > RoomSize(options) ||
+        options.Prefix == nullptr)
     {
         std::fprintf(stderr, "lobby load: unusable options\n");
         return false;
@@ -272,11 +280,13 @@ bool LobbyLoadRun(const LobbyLoadOptions &options, LobbyLoadResults *results)
     const uint64_t loginStart = NowMicroseconds();
     ForEachPlayer(options, options.LoginThreads, players, LogIn);
     results->LoginSeconds = double(NowMicroseconds() - loginStart) / 1e6;
-    int loggedIn = 0;
-    for (const LoadPlayer &p : players)
+    int loggedIn = 0, inRoom = 0;
+    for (size_t i = 0; i < players.size(); ++i)
     {
+        const LoadPlayer &p = players[i];
         results->Connections += (p.Lobby != nullptr ? 1 : 0) + (p.Messenger != nullptr ? 1 : 0);
         loggedIn += p.Failed ? 0 : 1;
+        inRoom += !p.Failed && (int)i < RoomSize(options) ? 1 : 0;
     }
     results->Refused = options.Players - loggedIn;
     results->LoginsPerSecond = results->LoginSeconds > 0 ? loggedIn / results->LoginSeconds : 0;
@@ -297,7 +307,8 @@ bool LobbyLoadRun(const LobbyLoadOptions &options, LobbyLoadResults *results)
         results->Dropped += c.Dropped;
     }
     std::sort(latencies.begin(), latencies.end());
-    results->LinesExpected = results->LinesSent * uint64_t(loggedIn);
+    results->Room = inRoom;
+    results->LinesExpected = results->LinesSent * uint64_t(inRoom);
     results->LinesReceived = latencies.size();
     results->ChatMedianMs = Percentile(latencies, 0.5);
     results->ChatP99Ms = Percentile(latencies, 0.99);
@@ -314,6 +325,7 @@ void LobbyLoadPrint(const LobbyLoadResults &r, FILE *out)
 {
     std::fprintf(out, "connections %d (refused %d, dropped while chatting %d)\n", r.Connections, r.Refused, r.Dropped);
     std::fprintf(out, "logins %.1f a second (%.1f s)\n", r.LoginsPerSecond, r.LoginSeconds);
+    std::fprintf(out, "room of %d\n", r.Room);
     std::fprintf(out, "chat lines sent %llu, received %llu of %llu; latency median %.1f ms, p99 %.1f ms, max %.1f ms\n",
                  (unsigned long long)r.LinesSent, (unsigned long long)r.LinesReceived,
                  (unsigned long long)r.LinesExpected, r.ChatMedianMs, r.ChatP99Ms, r.ChatMaxMs);

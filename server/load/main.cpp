@@ -3,7 +3,7 @@
 //
 //   vexorun-lobby-load --ca FILE --lobby-port N [--messenger-port N] [--players N]
 //                      [--per-address N] [--login-threads N] [--read-threads N]
-//                      [--chatters N] [--chat-seconds N] [--server-pid PID] [--prefix TEXT]
+//                      [--room N] [--chatters N] [--chat-seconds N] [--server-pid PID] [--prefix TEXT]
 //                      [--accounts-exist 1]
 //
 // Prints the connections held and refused, the logins a second, the chat
@@ -18,7 +18,7 @@ static int Usage()
 {
     std::fprintf(stderr, "usage: vexorun-lobby-load --ca FILE --lobby-port N [--messenger-port N] [--players N]\n"
                          "                          [--per-address N] [--login-threads N] [--read-threads N]\n"
-                         "                          [--chatters N] [--chat-seconds N] [--server-pid PID] [--prefix TEXT]\n"
+                         "                          [--room N] [--chatters N] [--chat-seconds N] [--server-pid PID] [--prefix TEXT]\n"
                          "                          [--accounts-exist 1]\n");
     return 2;
 }
@@ -58,6 +58,7 @@ int main(int argc, char **argv)
         else if (std::strcmp(name, "--per-address") == 0) ok = ParseNumber(value, 1, 100000, &options.PlayersPerAddress);
         else if (std::strcmp(name, "--login-threads") == 0) ok = ParseNumber(value, 1, 1024, &options.LoginThreads);
         else if (std::strcmp(name, "--read-threads") == 0) ok = ParseNumber(value, 1, 256, &options.ReadThreads);
+        else if (std::strcmp(name, "--room") == 0) ok = ParseNumber(value, 0, 100000, &options.Room);
         else if (std::strcmp(name, "--chatters") == 0) ok = ParseNumber(value, 0, 100000, &options.Chatters);
         else if (std::strcmp(name, "--chat-seconds") == 0) ok = ParseNumber(value, 0, 3600, &options.ChatSeconds);
         else if (std::strcmp(name, "--accounts-exist") == 0)

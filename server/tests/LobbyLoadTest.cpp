@@ -1,6 +1,6 @@
 // The load tool, run small against a server in a thread of the test: its
 // counts are the crowd's own (every player logged in, every chat line
-// reaching every player once), and it goes nowhere but loopback.
+// reaching every player in the room once), and it goes nowhere but loopback.
 #include "server/LobbyLoad.h"
 
 #include "server/LobbyCertificates.h"
@@ -40,6 +40,7 @@ TEST(LobbyLoad, ASmallCrowdLogsInAndEveryChatLineReachesEveryPlayer)
     options.PlayersPerAddress = 4;
     options.LoginThreads = 4;
     options.ReadThreads = 2;
+    options.Room = 8;
     options.Chatters = 3;
     options.ChatSeconds = 2;
     options.Prefix = "Small";
@@ -49,10 +50,11 @@ TEST(LobbyLoad, ASmallCrowdLogsInAndEveryChatLineReachesEveryPlayer)
     EXPECT_EQ(results.Refused, 0);
     EXPECT_EQ(results.Dropped, 0);
     EXPECT_GT(results.LoginsPerSecond, 0.0);
-    // Two lines from each chatter, each heard by all twelve players.
+    // Two lines from each chatter, each heard by the eight players in the room and no other.
+    EXPECT_EQ(results.Room, 8);
     EXPECT_EQ(results.LinesSent, 6u);
-    EXPECT_EQ(results.LinesExpected, 72u);
-    EXPECT_EQ(results.LinesReceived, 72u);
+    EXPECT_EQ(results.LinesExpected, 48u);
+    EXPECT_EQ(results.LinesReceived, 48u);
     EXPECT_GT(results.ChatP99Ms, 0.0);
     EXPECT_LE(results.ChatMedianMs, results.ChatP99Ms);
 
