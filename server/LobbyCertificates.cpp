@@ -125,7 +125,8 @@ static bool Exists(const char *path)
 
 static bool AnyExists(const char *folder, const char *caKeyPath)
 {
-    const char *files[] = {kLobbyCaCertificateFile, kLobbyServerCertificateFile, kLobbyServerKeyFile, kLobbyDatabaseFile};
+    const char *files[] = {kLobbyCaCertificateFile, kLobbyServerCertificateFile, kLobbyServerKeyFile,
+                           kLobbyDatabaseFile};
     for (const char *file : files)
     {
         char path[1024];

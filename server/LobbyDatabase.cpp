@@ -160,9 +160,8 @@ LobbyDatabase *LobbyDatabaseOpenExisting(const char *path)
     sqlite3_close(handle);
     if (!found)
     {
-        std::fprintf(stderr,
-                     "vexorun-lobby: cannot serve the database %s: %s; restore it, or set up a new folder with --init\n",
-                     path, reason.c_str());
+        std::fprintf(stderr, "vexorun-lobby: cannot serve the database %s: %s; restore it, or set up a new folder "
+                             "with --init\n", path, reason.c_str());
         return nullptr;
     }
     return LobbyDatabaseOpen(path);

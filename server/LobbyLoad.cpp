@@ -74,8 +74,8 @@ std::string Name(const LobbyLoadOptions &options, const char *kind, int player)
 // Makes the player's account (an existing one is kept) on a connection of its own.
 void MakeAccount(const LobbyLoadOptions &options, int index, LoadPlayer *player)
 {
-    LobbyProbeClient *client =
-        LobbyProbeConnectFrom(options.CaFile, AddressOf(options, index), options.Server, options.LobbyPort, kStepTimeoutMs);
+    LobbyProbeClient *client = LobbyProbeConnectFrom(options.CaFile, AddressOf(options, index), options.Server,
+                                                     options.LobbyPort, kStepTimeoutMs);
     char body[1024];
     const std::string form = "NAME=" + Name(options, "A", index) + "\nPASS=" + kPassword +
                              "\nMAIL=load@example.org\nBORN=19900101\nGEND=F\nSPAM=NN\n";
@@ -120,7 +120,8 @@ void LogIn(const LobbyLoadOptions &options, int index, LoadPlayer *player)
 }
 
 // Runs step for every player on count threads at once.
-template <typename Step> void ForEachPlayer(const LobbyLoadOptions &options, int threads, std::vector<LoadPlayer> &players, Step step)
+template <typename Step>
+void ForEachPlayer(const LobbyLoadOptions &options, int threads, std::vector<LoadPlayer> &players, Step step)
 {
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
