@@ -20,7 +20,6 @@
 #include <cstring>
 
 const char kLobbyCaCertificateFile[] = "lobby-ca.pem";
-const char kLobbyCaKeyFile[] = "lobby-ca-key.pem";
 const char kLobbyServerCertificateFile[] = "lobby-server.pem";
 const char kLobbyServerKeyFile[] = "lobby-server-key.pem";
 const char kLobbyDatabaseFile[] = "lobby.db";
@@ -49,7 +48,8 @@ static bool AddExtension(X509 *certificate, X509 *issuer, int nid, const char *v
 
 // A certificate for key named commonName, valid from now for days, with a
 // random serial, issued by issuer (itself when null); signed afterwards.
-static X509 *MakeCertificate(EVP_PKEY *key, const char *commonName, long days, X509 *issuer)
+static X509 *MakeCertificate(EVP_PKEY *key, const char *commonName, long days, X509 *issuer,
+                             const char *constraints)
 {
     X509 *certificate = X509_new();
     if (certificate == nullptr) return nullptr;
@@ -75,6 +75,7 @@ static X509 *MakeCertificate(EVP_PKEY *key, const char *commonName, long days, X
     {
         ok = ok && AddExtension(certificate, signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
         ok = ok && AddExtension(certificate, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+        ok = ok && AddExtension(certificate, signer, NID_name_constraints, constraints);
     }
     if (!ok)
     {
@@ -91,10 +92,8 @@ static bool SignCertificate(X509 *certificate, EVP_PKEY *issuerKey)
 
 // Writes a PEM file that must not exist yet, readable by its owner only when
 // it holds a key.
-static bool WritePem(const char *folder, const char *file, X509 *certificate, EVP_PKEY *key)
+static bool WritePemAt(const char *path, X509 *certificate, EVP_PKEY *key)
 {
-    char path[1024];
-    std::snprintf(path, sizeof(path), "%s/%s", folder, file);
     const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, key != nullptr ? 0600 : 0644);
     FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (f == nullptr)
@@ -109,25 +108,35 @@ static bool WritePem(const char *folder, const char *file, X509 *certificate, EV
     return std::fclose(f) == 0 && ok;
 }
 
-static bool AnyExists(const char *folder)
+static bool WritePem(const char *folder, const char *file, X509 *certificate, EVP_PKEY *key)
 {
-    const char *files[] = {kLobbyCaCertificateFile, kLobbyCaKeyFile, kLobbyServerCertificateFile, kLobbyServerKeyFile,
+    char path[1024];
+    std::snprintf(path, sizeof(path), "%s/%s", folder, file);
+    return WritePemAt(path, certificate, key);
+}
+
+static bool Exists(const char *path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0) return false;
+    std::fprintf(stderr, "vexorun-lobby: %s exists already; the folder is set up\n", path);
+    return true;
+}
+
+static bool AnyExists(const char *folder, const char *caKeyPath)
+{
+    const char *files[] = {kLobbyCaCertificateFile, kLobbyServerCertificateFile, kLobbyServerKeyFile,
                            kLobbyDatabaseFile};
     for (const char *file : files)
     {
         char path[1024];
         std::snprintf(path, sizeof(path), "%s/%s", folder, file);
-        struct stat info;
-        if (stat(path, &info) == 0)
-        {
-            std::fprintf(stderr, "vexorun-lobby: %s exists already; the folder is set up\n", path);
-            return true;
-        }
+        if (Exists(path)) return true;
     }
-    return false;
+    return Exists(caKeyPath);
 }
 
-bool LobbyCertificatesMake(const char *folder, uint32_t extraAddress)
+bool LobbyCertificatesMake(const char *folder, uint32_t extraAddress, const char *caKeyPath)
 {
     // A folder that cannot hold the files is named with the system's reason before any key is made.
     struct stat info;
@@ -141,13 +150,17 @@ bool LobbyCertificatesMake(const char *folder, uint32_t extraAddress)
         std::fprintf(stderr, "vexorun-lobby: cannot use %s: %s\n", folder, std::strerror(ENOTDIR));
         return false;
     }
-    if (AnyExists(folder)) return false;
-    char names[128] = "DNS:localhost,IP:127.0.0.1,IP:::1";
-    if (extraAddress != 0)
+    if (AnyExists(folder, caKeyPath)) return false;
+    // The server's names, and the CA's constraints that permit those alone.
+    char names[128] = "DNS:localhost,IP:127.0.0.1";
+    char constraints[256] = "critical,permitted;DNS:localhost,permitted;IP:127.0.0.1/255.255.255.255";
+    if (extraAddress != 0 && extraAddress != 0x7F000001)
     {
         char dotted[20];
-        std::strcat(names, ",IP:");
-        std::strcat(names, FormatHostAddress(extraAddress, dotted, sizeof(dotted)));
+        FormatHostAddress(extraAddress, dotted, sizeof(dotted));
+        std::snprintf(names + std::strlen(names), sizeof(names) - std::strlen(names), ",IP:%s", dotted);
+        std::snprintf(constraints + std::strlen(constraints), sizeof(constraints) - std::strlen(constraints),
+                      ",permitted;IP:%s/255.255.255.255", dotted);
     }
 
     EVP_PKEY *caKey = EVP_RSA_gen(2048);
@@ -158,20 +171,20 @@ bool LobbyCertificatesMake(const char *folder, uint32_t extraAddress)
     if (!ok) PrintOpenSslError("cannot make the keys");
     if (ok)
     {
-        ca = MakeCertificate(caKey, "vexorun lobby CA", kCaDays, nullptr);
+        ca = MakeCertificate(caKey, "vexorun lobby CA", kCaDays, nullptr, constraints);
         ok = ca != nullptr && SignCertificate(ca, caKey);
         if (!ok) PrintOpenSslError("cannot make the CA certificate");
     }
     if (ok)
     {
-        server = MakeCertificate(serverKey, "localhost", kServerDays, ca);
+        server = MakeCertificate(serverKey, "localhost", kServerDays, ca, nullptr);
         ok = server != nullptr && AddExtension(server, ca, NID_basic_constraints, "critical,CA:FALSE") &&
              AddExtension(server, ca, NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
              AddExtension(server, ca, NID_ext_key_usage, "serverAuth") &&
              AddExtension(server, ca, NID_subject_alt_name, names) && SignCertificate(server, caKey);
         if (!ok) PrintOpenSslError("cannot make the server certificate");
     }
-    ok = ok && WritePem(folder, kLobbyCaKeyFile, nullptr, caKey) && WritePem(folder, kLobbyCaCertificateFile, ca, nullptr) &&
+    ok = ok && WritePemAt(caKeyPath, nullptr, caKey) && WritePem(folder, kLobbyCaCertificateFile, ca, nullptr) &&
          WritePem(folder, kLobbyServerKeyFile, nullptr, serverKey) &&
          WritePem(folder, kLobbyServerCertificateFile, server, nullptr);
     X509_free(server);

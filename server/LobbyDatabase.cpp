@@ -178,6 +178,29 @@ LobbyDatabase *LobbyDatabaseOpen(const char *path)
     return db;
 }
 
+LobbyDatabase *LobbyDatabaseOpenExisting(const char *path)
+{
+    sqlite3 *handle = nullptr;
+    sqlite3_stmt *s = nullptr;
+    bool found = false;
+    std::string reason = "it holds no accounts (emptied, or not the server's)";
+    if (sqlite3_open_v2(path, &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(handle, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'accounts'", -1, &s,
+                           nullptr) != SQLITE_OK)
+        reason = handle != nullptr ? sqlite3_errmsg(handle) : "out of memory";
+    else
+        found = sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_finalize(s);
+    sqlite3_close(handle);
+    if (!found)
+    {
+        std::fprintf(stderr, "vexorun-lobby: cannot serve the database %s: %s; restore it, or set up a new folder "
+                             "with --init\n", path, reason.c_str());
+        return nullptr;
+    }
+    return LobbyDatabaseOpen(path);
+}
+
 void LobbyDatabaseClose(LobbyDatabase *db)
 {
     if (db == nullptr) return;

@@ -60,6 +60,10 @@ struct LobbyStatsRecord
 // that lives as long as the handle; makes the tables that are missing. Null
 // on failure, with the reason printed to stderr.
 LobbyDatabase *LobbyDatabaseOpen(const char *path);
+// Opens a database file LobbyDatabaseOpen made before: a missing file, or
+// one that holds no accounts table (emptied, or not the server's), is
+// refused with the reason on stderr and null.
+LobbyDatabase *LobbyDatabaseOpenExisting(const char *path);
 void LobbyDatabaseClose(LobbyDatabase *db);
 
 LobbyDatabaseResult LobbyDatabaseAddAccount(LobbyDatabase *db, const LobbyAccountRecord &account);

@@ -43,6 +43,12 @@ static bool WaitFor(LobbyProbeClient *client, int result, uint32_t deadline)
 
 LobbyProbeClient *LobbyProbeConnect(const char *caFile, uint32_t address, uint16_t port, int timeoutMs)
 {
+    return LobbyProbeConnectFrom(caFile, 0, address, port, timeoutMs);
+}
+
+LobbyProbeClient *LobbyProbeConnectFrom(const char *caFile, uint32_t from, uint32_t address, uint16_t port,
+                                        int timeoutMs)
+{
     // A server that hangs up mid-write must not end the calling process.
     signal(SIGPIPE, SIG_IGN);
     LobbyProbeClient *client = new (std::nothrow) LobbyProbeClient();
@@ -65,6 +71,8 @@ LobbyProbeClient *LobbyProbeConnect(const char *caFile, uint32_t address, uint16
     FormatDottedAddress(&a, dotted, sizeof(dotted));
     ok = ok && X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(client->Tls), dotted) == 1;
     const uint32_t deadline = NetTickCount() + (uint32_t)timeoutMs;
+    const PlatformSocketAddress local = SocketAddressMake(from, 0);
+    if (ok && from != 0) ok = PlatformSocketBind(client->Socket, &local, sizeof(local)) == 0;
     if (ok && PlatformSocketConnect(client->Socket, &a, sizeof(a)) != 0)
         ok = PlatformSocketLastError() == PLATFORM_SOCKET_WOULD_BLOCK;
     if (ok)
@@ -180,5 +188,36 @@ bool LobbyProbeSeesClose(LobbyProbeClient *client, int *keepAlives)
         if (result == -1) return true;
         if (result == 0) return false;
         if (keepAlives != nullptr && LobbyFrameTag(&client->Input) == LobbyTag("~png")) ++*keepAlives;
+    }
+}
+
+int LobbyProbeSocket(const LobbyProbeClient *client)
+{
+    return client->Socket;
+}
+
+int LobbyProbeTake(LobbyProbeClient *client, uint32_t *tag, uint32_t *code, char *body, int capacity)
+{
+    // The message handed out last makes room for the next.
+    if (LobbyFrameDone(&client->Input)) LobbyFrameReset(&client->Input);
+    for (;;)
+    {
+        uint32_t wanted = 0;
+        uint8_t *space = LobbyFrameSpace(&client->Input, &wanted);
+        ERR_clear_error();
+        const int got = SSL_read(client->Tls, space, (int)wanted);
+        if (got <= 0)
+        {
+            const int error = SSL_get_error(client->Tls, got);
+            ERR_clear_error();
+            return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ? 0 : -1;
+        }
+        const LobbyFrameState state = LobbyFrameCommit(&client->Input, (uint32_t)got);
+        if (state == LOBBY_FRAME_BROKEN) return -1;
+        if (state != LOBBY_FRAME_COMPLETE) continue;
+        *tag = LobbyFrameTag(&client->Input);
+        *code = LobbyFrameCode(&client->Input);
+        if (body != nullptr && capacity > 0) std::snprintf(body, (size_t)capacity, "%s", LobbyFrameBody(&client->Input));
+        return 1;
     }
 }

@@ -8,6 +8,10 @@ struct LobbyProbeClient;
 
 // Connects and completes the TLS handshake within timeoutMs; null on failure.
 LobbyProbeClient *LobbyProbeConnect(const char *caFile, uint32_t address, uint16_t port, int timeoutMs);
+// The same from the given local address (host order; 0: any), so that one
+// machine's clients may come from many loopback addresses.
+LobbyProbeClient *LobbyProbeConnectFrom(const char *caFile, uint32_t from, uint32_t address, uint16_t port,
+                                        int timeoutMs);
 void LobbyProbeClose(LobbyProbeClient *client);
 // Closes at once with a reset (no TLS goodbye, no orderly end of stream), as a
 // client that crashes or loses its link would; the server sees the hang-up
@@ -25,3 +29,9 @@ bool LobbyProbeReceive(LobbyProbeClient *client, uint32_t *tag, uint32_t *code, 
 // before the close are skipped, and the keep-alives among them counted into
 // keepAlives (when not null).
 bool LobbyProbeSeesClose(LobbyProbeClient *client, int *keepAlives);
+
+// For a caller that serves many clients from one thread: the socket to poll,
+// and the next message (keep-alives too) without waiting: 1 with the
+// message, 0 when none is whole yet, -1 on close or a broken frame.
+int LobbyProbeSocket(const LobbyProbeClient *client);
+int LobbyProbeTake(LobbyProbeClient *client, uint32_t *tag, uint32_t *code, char *body, int capacity);

@@ -4,6 +4,7 @@
 #include "net/lib/LobbyFrame.h"
 #include "net/lib/NetAddress.h"
 #include "net/lib/NetClock.h"
+#include "net/lib/TagFieldValues.h"
 #include "platform/Socket.h"
 #include "server/LobbyCertificates.h"
 #include "server/LobbyChatRelay.h"
@@ -19,17 +20,26 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A client that stops reading may hold at most this much unsent output
@@ -37,6 +47,17 @@
 static const size_t kOutputBacklog = 256 * 1024;
 // Reads per connection per round, so that one busy client cannot starve the rest.
 static const int kReadsPerRound = 64;
+// Connections taken from one listener per round, so that a crowd arriving
+// at once does not hold up the clients already in.
+static const int kAcceptsPerRound = 256;
+// Descriptors kept free beside the connections: the listeners, the
+// database and its journal, the hashing threads' wake pipe and the spare.
+static const int kDescriptorReserve = 64;
+// Output left in a connection's buffer after sending: more is given back.
+static const size_t kOutputKept = 64 * 1024;
+// How often the tables of addresses and players are swept of entries that
+// hold nothing.
+static const uint32_t kSweepIntervalMs = 1000;
 
 // A connection's login or new account and its hash. A command that finds the
 // hashing thread full is held on its connection until a job is taken.
@@ -49,24 +70,46 @@ enum HashWait
 
 struct LobbyConnection
 {
-    PlatformSocket Socket;
-    SSL *Tls;
-    bool HandshakeDone;
-    bool Closed;
-    uint32_t StartTick;
-    uint32_t LastReceiveTick;
-    uint32_t LastPingTick;
-    LobbySession Session;
+    PlatformSocket Socket = PLATFORM_SOCKET_NONE;
+    SSL *Tls = nullptr;
+    bool HandshakeDone = false;
+    bool Closed = false;
+    // Input may wait that the socket does not show: decrypted bytes held by
+    // TLS, or messages left unread while a hash ran. Served next round.
+    bool Buffered = false;
+    uint32_t StartTick = 0;
+    uint32_t LastReceiveTick = 0; // the last whole message
+    uint32_t LastPingTick = 0;
+    uint32_t MessageStartTick = 0; // the first byte of the message being read
+    LobbySession Session = {};
+    // Not cleared: LobbyFrameReset readies it, and its buffer's memory is
+    // touched only as far as messages fill it.
     LobbyFrameReader Input;
     std::vector<uint8_t> Output;
-    size_t Sent;
+    size_t Sent = 0;
     // While a command waits for its hash, no later message of this connection
     // is read, so that its replies keep the order of its commands.
-    uint64_t Serial; // names the connection to the hashing thread
-    int Waiting;     // HashWait
-    LobbyPasswordRequest Request;
+    uint64_t Serial = 0; // names the connection to the hashing threads
+    int Waiting = HASH_NONE;
+    LobbyPasswordRequest Request = {};
     std::string WebRequest; // a web page's request, up to its blank line
-    MessengerSession Messenger; // the messenger listener's connections
+    MessengerSession Messenger = {}; // the messenger listener's connections
+};
+
+// What the server holds for one peer address.
+struct LobbyPeer
+{
+    int Connections;
+    int Hashing;  // its logins and new accounts with the hashing threads
+    int Failures; // failed logins, forgotten kLobbyLoginFailureMemory after the last
+    uint32_t LastFailureTick;
+};
+
+// A hash with the hashing threads: its connection (null once closed) and the address it counts against.
+struct LobbyPostedHash
+{
+    LobbyConnection *Connection;
+    uint32_t Address;
 };
 
 struct LobbyServer
@@ -83,11 +126,31 @@ struct LobbyServer
     uint32_t HandshakeTimeoutMs;
     uint32_t KeepAliveIntervalMs;
     uint32_t IdleTimeoutMs;
+    uint32_t MessageTimeoutMs;
+    int MaxConnections;
+    int ConnectionsPerAddress;
+    int HashingPerAddress;
+    int FreeLoginFailures;
+    uint32_t LoginFailureDelayMs;
+    size_t OutputLimit;
+    int ChatBurst;
+    uint32_t ChatIntervalMs;
     std::vector<LobbyConnection *> Connections;
     PasswordWorker *Hasher;
     LobbyGames Games;
     uint64_t NextSerial;
-    bool MoreBuffered; // a connection holds decrypted input: poll without waiting
+    std::unordered_map<uint32_t, LobbyPeer> Peers;
+    std::unordered_map<uint64_t, LobbyPostedHash> Posted; // by serial
+    // When each player may next chat at will (the player's kind and name in lower case).
+    std::unordered_map<std::string, uint32_t> ChatDue;
+    uint32_t LastSweepTick;
+    // A descriptor held free: when the process has none left, it is given up
+    // for a moment to take the waiting connection and refuse it, so that the
+    // listener neither stays readable forever nor stops.
+    int SpareDescriptor;
+    bool AcceptPaused; // no descriptor at all: the listeners rest for a round
+    uint32_t AcceptPausedTick;
+    uint64_t Refusals;
     LobbyPostOffice Post;
     LobbyInvitations Invitations;
     MessengerService Messenger;
@@ -187,16 +250,48 @@ static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *bo
     return s;
 }
 
+// Whether the server's certificate verifies against the CA certificate the
+// players trust: a damaged or foreign CA file would let the server run while
+// every player's login failed.
+static bool CheckAgainstAuthority(SSL_CTX *ctx, const char *authority)
+{
+    X509_STORE *store = X509_STORE_new();
+    X509_STORE_CTX *check = X509_STORE_CTX_new();
+    X509 *certificate = SSL_CTX_get0_certificate(ctx);
+    bool ok = store != nullptr && check != nullptr && certificate != nullptr &&
+              X509_STORE_load_file(store, authority) == 1;
+    if (!ok)
+    {
+        char text[256];
+        ERR_error_string_n(ERR_get_error(), text, sizeof(text));
+        std::fprintf(stderr, "vexorun-lobby: cannot read the CA certificate %s: %s\n", authority, text);
+    }
+    else
+    {
+        ok = X509_STORE_CTX_init(check, store, certificate, nullptr) == 1 &&
+             X509_STORE_CTX_set_purpose(check, X509_PURPOSE_SSL_SERVER) == 1 && X509_verify_cert(check) == 1;
+        if (!ok)
+            std::fprintf(stderr, "vexorun-lobby: the server certificate does not verify against %s: %s\n", authority,
+                         X509_verify_cert_error_string(X509_STORE_CTX_get_error(check)));
+    }
+    X509_STORE_CTX_free(check);
+    X509_STORE_free(store);
+    ERR_clear_error();
+    return ok;
+}
+
 static SSL_CTX *MakeTlsContext(const char *folder)
 {
-    char certificate[1024], key[1024];
+    char certificate[1024], key[1024], authority[1024];
     std::snprintf(certificate, sizeof(certificate), "%s/%s", folder, kLobbyServerCertificateFile);
     std::snprintf(key, sizeof(key), "%s/%s", folder, kLobbyServerKeyFile);
+    std::snprintf(authority, sizeof(authority), "%s/%s", folder, kLobbyCaCertificateFile);
     SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
     if (ctx == nullptr) return nullptr;
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
-    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // An idle connection gives its TLS buffers back: thousands of players are mostly idle.
+    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
     if (SSL_CTX_use_certificate_chain_file(ctx, certificate) != 1 ||
         SSL_CTX_use_PrivateKey_file(ctx, key, SSL_FILETYPE_PEM) != 1 || SSL_CTX_check_private_key(ctx) != 1)
     {
@@ -206,7 +301,39 @@ static SSL_CTX *MakeTlsContext(const char *folder)
         SSL_CTX_free(ctx);
         return nullptr;
     }
+    if (!CheckAgainstAuthority(ctx, authority))
+    {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
     return ctx;
+}
+
+int LobbyRaiseDescriptorLimit()
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur < limit.rlim_max)
+    {
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur > 1000000 ? 1000000 : (int)limit.rlim_cur;
+}
+
+// The connections the descriptor limit leaves room for.
+static int ConnectionsAllowed()
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 256;
+    const rlim_t room = limit.rlim_cur > 1000000 ? 1000000 : limit.rlim_cur;
+    return room > (rlim_t)kDescriptorReserve * 2 ? int(room - kDescriptorReserve) : int(room / 2 > 0 ? room / 2 : 1);
+}
+
+// Picks the option, or the default when it is 0.
+template <typename T> static T OrDefault(T option, T fallback)
+{
+    return option != 0 ? option : fallback;
 }
 
 LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
@@ -221,15 +348,27 @@ LobbyServer *LobbyServerCreate(const LobbyServerOptions &options)
     server->HandshakeTimeoutMs = options.HandshakeTimeoutMs != 0 ? options.HandshakeTimeoutMs : kLobbyHandshakeTimeout;
     server->KeepAliveIntervalMs = options.KeepAliveIntervalMs != 0 ? options.KeepAliveIntervalMs : kLobbyKeepAliveInterval;
     server->IdleTimeoutMs = options.IdleTimeoutMs != 0 ? options.IdleTimeoutMs : kLobbyIdleTimeout;
+    server->MessageTimeoutMs = OrDefault(options.MessageTimeoutMs, kLobbyMessageTimeout);
+    server->MaxConnections = OrDefault(options.MaxConnections, ConnectionsAllowed());
+    server->ConnectionsPerAddress = OrDefault(options.ConnectionsPerAddress, kLobbyConnectionsPerAddress);
+    server->HashingPerAddress = OrDefault(options.HashingPerAddress, kLobbyHashingPerAddress);
+    server->FreeLoginFailures = OrDefault(options.FreeLoginFailures, kLobbyFreeLoginFailures);
+    server->LoginFailureDelayMs = OrDefault(options.LoginFailureDelayMs, kLobbyLoginFailureDelay);
+    server->OutputLimit = OrDefault(options.OutputLimit, kLobbyOutputLimit);
+    server->ChatBurst = OrDefault(options.ChatBurst, kLobbyChatBurst);
+    server->ChatIntervalMs = OrDefault(options.ChatIntervalMs, kLobbyChatInterval);
+    server->SpareDescriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
     char path[1024];
     std::snprintf(path, sizeof(path), "%s/%s", options.DataFolder != nullptr ? options.DataFolder : ".",
                   kLobbyDatabaseFile);
     server->Lan = options.Lan;
-    server->Database = LobbyDatabaseOpen(options.Lan ? ":memory:" : path);
+    // A running server serves its own database alone: a missing or emptied
+    // file is refused (a new one would lose every account without a word).
+    server->Database = options.Lan ? LobbyDatabaseOpen(":memory:") : LobbyDatabaseOpenExisting(path);
     server->Tls = server->Database != nullptr && !options.Lan ? MakeTlsContext(options.DataFolder) : nullptr;
     const int hashJobs = options.HashJobs > 0 ? options.HashJobs : kLobbyHashJobs;
     server->Hasher = server->Tls != nullptr || (options.Lan && server->Database != nullptr)
-                         ? PasswordWorkerCreate(hashJobs)
+                         ? PasswordWorkerCreate(hashJobs, options.HashThreads)
                          : nullptr;
     if (server->Hasher == nullptr)
     {
@@ -321,6 +460,7 @@ void LobbyServerDestroy(LobbyServer *server)
         if (s != PLATFORM_SOCKET_NONE) PlatformSocketClose(s);
     SSL_CTX_free(server->Tls);
     LobbyDatabaseClose(server->Database);
+    if (server->SpareDescriptor >= 0) close(server->SpareDescriptor);
     delete server;
 }
 
@@ -354,28 +494,85 @@ uint32_t LobbyServerListenAddress(const LobbyServer *server)
     return server->ListenAddress;
 }
 
-static void AcceptConnections(LobbyServer *server, int role)
+int LobbyServerMaxConnections(const LobbyServer *server)
 {
-    for (;;)
+    return server->MaxConnections;
+}
+
+uint64_t LobbyServerRefusals(const LobbyServer *server)
+{
+    return server->Refusals;
+}
+
+// Milliseconds from since to now; a tick taken after now (a read during this
+// round) counts as no time rather than as a wrapped-around eternity.
+static uint32_t Elapsed(uint32_t now, uint32_t since)
+{
+    const int32_t difference = int32_t(now - since);
+    return difference > 0 ? uint32_t(difference) : 0;
+}
+
+// Ends a connection at once with a reset: no TLS, no goodbye.
+static void Refuse(LobbyServer *server, PlatformSocket s)
+{
+    const linger reset = {1, 0};
+    setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    PlatformSocketClose(s);
+    server->Refusals++;
+}
+
+// With no descriptor left, the spare one is given up to take the waiting
+// connection and refuse it; false when there is no spare either.
+static bool RefuseWithSpare(LobbyServer *server, PlatformSocket listener)
+{
+    if (server->SpareDescriptor < 0) server->SpareDescriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (server->SpareDescriptor < 0) return false;
+    close(server->SpareDescriptor);
+    server->SpareDescriptor = -1;
+    const PlatformSocket s = PlatformSocketAccept(listener, nullptr, nullptr);
+    if (s != PLATFORM_SOCKET_NONE) Refuse(server, s);
+    server->SpareDescriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return s != PLATFORM_SOCKET_NONE;
+}
+
+static void AcceptConnections(LobbyServer *server, int role, uint32_t now)
+{
+    for (int taken = 0; taken < kAcceptsPerRound; ++taken)
     {
         PlatformSocketAddress peer;
         int length = sizeof(peer);
         const PlatformSocket s = PlatformSocketAccept(server->Listeners[role], &peer, &length);
-        if (s == PLATFORM_SOCKET_NONE) return;
+        if (s == PLATFORM_SOCKET_NONE)
+        {
+            const int error = errno;
+            if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) return;
+            if (RefuseWithSpare(server, server->Listeners[role])) continue;
+            // Nothing to take it with: the listeners rest a moment instead of polling ready forever.
+            server->AcceptPaused = true;
+            server->AcceptPausedTick = now;
+            return;
+        }
+        const uint32_t address = SocketAddressHost(peer);
+        LobbyPeer &from = server->Peers[address];
+        if ((int)server->Connections.size() >= server->MaxConnections || from.Connections >= server->ConnectionsPerAddress)
+        {
+            Refuse(server, s);
+            continue;
+        }
         PlatformSocketAddress local;
         int localLength = sizeof(local);
         SSL *tls = nullptr;
         LobbyConnection *c = nullptr;
-        if (server->Connections.size() < LOBBY_MAX_CONNECTIONS && PlatformSocketName(s, &local, &localLength) == 0)
+        if (PlatformSocketName(s, &local, &localLength) == 0)
         {
             tls = server->Tls != nullptr ? SSL_new(server->Tls) : nullptr;
-            c = tls != nullptr || server->Tls == nullptr ? new (std::nothrow) LobbyConnection() : nullptr;
+            c = tls != nullptr || server->Tls == nullptr ? new (std::nothrow) LobbyConnection : nullptr;
         }
         if (c == nullptr || (tls != nullptr && SSL_set_fd(tls, s) != 1))
         {
             SSL_free(tls);
             delete c;
-            PlatformSocketClose(s);
+            Refuse(server, s);
             continue;
         }
         if (tls != nullptr) SSL_set_accept_state(tls);
@@ -384,9 +581,10 @@ static void AcceptConnections(LobbyServer *server, int role)
         c->Tls = tls;
         c->StartTick = c->LastReceiveTick = c->LastPingTick = NetTickCount();
         c->Serial = ++server->NextSerial;
-        LobbySessionStart(&c->Session, role, SocketAddressHost(peer), SocketAddressHost(local));
+        LobbySessionStart(&c->Session, role, address, SocketAddressHost(local));
         LobbyFrameReset(&c->Input);
         server->Connections.push_back(c);
+        from.Connections++;
         static const char *const kConnected[LOBBY_ROLES] = {"connected to the redirector", "connected to the lobby",
                                                             "connected to the web pages", "connected to the messenger"};
         ServerLog(server, c->Session.PeerAddress, kConnected[role]);
@@ -437,13 +635,30 @@ static int ConnectionWrite(LobbyConnection *c, const void *bytes, int length)
     return result;
 }
 
-// Hands a held command to the hashing thread when it has room.
-static void PostHash(LobbyServer *server, LobbyConnection *c)
+// How long the address's next login waits after its last failure: nothing
+// for the first few failures, then a delay doubled per failure. Only the
+// address's own failures count, so no one else's guessing slows a player.
+static uint32_t FailureDelay(const LobbyServer *server, const LobbyPeer &peer)
 {
+    if (peer.Failures < server->FreeLoginFailures) return 0;
+    const int doublings = peer.Failures - server->FreeLoginFailures;
+    uint64_t delay = uint64_t(server->LoginFailureDelayMs) << (doublings < 20 ? doublings : 20);
+    return delay < kLobbyLoginFailureDelayLimit ? uint32_t(delay) : kLobbyLoginFailureDelayLimit;
+}
+
+// Hands a held command to the hashing threads when they have room and its
+// address may hash now.
+static void PostHash(LobbyServer *server, LobbyConnection *c, uint32_t now)
+{
+    LobbyPeer &peer = server->Peers[c->Session.PeerAddress];
+    if (peer.Hashing >= server->HashingPerAddress) return;
+    if (Elapsed(now, peer.LastFailureTick) < FailureDelay(server, peer)) return;
     c->Request.Job.Owner = c->Serial;
     if (!PasswordWorkerPost(server->Hasher, c->Request.Job)) return;
     OPENSSL_cleanse(c->Request.Job.Password, sizeof(c->Request.Job.Password));
     c->Waiting = HASH_POSTED;
+    peer.Hashing++;
+    server->Posted[c->Serial] = LobbyPostedHash{c, c->Session.PeerAddress};
 }
 
 // Answers the commands whose hashes are done, and posts the held ones that
@@ -457,36 +672,120 @@ static void FinishHashes(LobbyServer *server, uint32_t now)
     PasswordJob done;
     while (PasswordWorkerTake(server->Hasher, &done))
     {
-        for (LobbyConnection *c : server->Connections)
+        const auto posted = server->Posted.find(done.Owner);
+        if (posted != server->Posted.end())
         {
-            if (c->Serial != done.Owner || c->Waiting != HASH_POSTED || c->Closed) continue;
-            c->Request.Job = done;
-            LobbyFinishPasswordRequest(server->Settings, &c->Session, &c->Request, &c->Output);
-            c->Waiting = HASH_NONE;
-            // The wait was the server's: the client is not idle for it.
-            c->LastReceiveTick = now;
-            break;
+            LobbyConnection *c = posted->second.Connection;
+            LobbyPeer &peer = server->Peers[posted->second.Address];
+            peer.Hashing--;
+            server->Posted.erase(posted);
+            if (c != nullptr && c->Waiting == HASH_POSTED && !c->Closed)
+            {
+                const int failed = c->Session.FailedLogins;
+                c->Request.Job = done;
+                LobbyFinishPasswordRequest(server->Settings, &c->Session, &c->Request, &c->Output);
+                if (c->Session.FailedLogins > failed)
+                {
+                    peer.Failures++;
+                    peer.LastFailureTick = now;
+                }
+                c->Waiting = HASH_NONE;
+                // The wait was the server's: the client is not idle for it.
+                c->LastReceiveTick = now;
+                // Its next messages may have arrived meanwhile.
+                c->Buffered = true;
+            }
         }
         OPENSSL_cleanse(&done, sizeof(done));
     }
     for (LobbyConnection *c : server->Connections)
-        if (c->Waiting == HASH_HELD && !c->Closed) PostHash(server, c);
+        if (c->Waiting == HASH_HELD && !c->Closed) PostHash(server, c, now);
 }
 
-static void ReadMessages(LobbyServer *server, LobbyConnection *c)
+// The reply tag that refuses a command sent too often, or 0 for a command
+// that is not limited.
+static const char *LimitedReply(int role, uint32_t tag)
 {
+    if (role == LOBBY_ROLE_SERVER) return tag == LobbyTag("mesg") ? "mesg" : nullptr;
+    if (role != LOBBY_ROLE_MESSENGER) return nullptr;
+    if (tag == LobbyTag("SEND")) return "send";
+    if (tag == LobbyTag("BRDC")) return "brdc";
+    if (tag == LobbyTag("RADD") || tag == LobbyTag("RADM")) return "addu";
+    if (tag == LobbyTag("GRSP") || tag == LobbyTag("GRVK")) return "ginv";
+    return nullptr;
+}
+
+// Chat lines, private messages and invitations of one player: a burst, then
+// one per interval. A command beyond that is refused with "rate" (its
+// sender may try again) and reaches no one. Counted per player and service,
+// across the player's connections.
+static bool RefusedAsTooFrequent(LobbyServer *server, LobbyConnection *c, uint32_t tag, const char *body, uint32_t now)
+{
+    const char *reply = LimitedReply(c->Session.Role, tag);
+    if (reply == nullptr) return false;
+    const char *player = c->Session.Role == LOBBY_ROLE_SERVER ? c->Session.PersonaName : c->Messenger.User;
+    if (player[0] == 0) return false; // refused by the service itself
+    std::string key(1, c->Session.Role == LOBBY_ROLE_SERVER ? 'L' : 'M');
+    for (const char *p = player; *p != 0; ++p) key.push_back((char)std::tolower((unsigned char)*p));
+    const auto found = server->ChatDue.find(key);
+    uint32_t due = found != server->ChatDue.end() && int32_t(found->second - now) > 0 ? found->second : now;
+    if (Elapsed(due, now) > uint32_t(server->ChatBurst - 1) * server->ChatIntervalMs)
+    {
+        char answer[32] = "";
+        const int32_t id = TagFieldReadInt(body, "ID", 0);
+        if (id != 0) TagFieldSetInt(answer, sizeof(answer), "ID", id);
+        LobbyFrameAppend(&c->Output, LobbyTag(*(const char(*)[5])reply), LobbyTag("rate"), id != 0 ? answer : nullptr);
+        return true;
+    }
+    server->ChatDue[key] = due + server->ChatIntervalMs;
+    return false;
+}
+
+// Handles the whole message in the connection's reader; true when its
+// command now waits for a hash.
+static bool HandleMessage(LobbyServer *server, LobbyConnection *c, uint32_t now)
+{
+    const uint32_t tag = LobbyFrameTag(&c->Input);
+    const char *body = LobbyFrameBody(&c->Input);
+    bool waits = false;
+    if (RefusedAsTooFrequent(server, c, tag, body, now)) {}
+    else if (c->Session.Role == LOBBY_ROLE_MESSENGER)
+    {
+        MessengerHandleMessage(&server->Messenger, &c->Messenger, tag, LobbyFrameCode(&c->Input), body, &c->Output);
+        if (c->Messenger.Close) c->Session.Close = true;
+    }
+    else
+        waits = LobbyHandleMessage(server->Settings, &c->Session, tag, LobbyFrameCode(&c->Input), body, &c->Output,
+                                   &c->Request);
+    // The body may have held a password in clear.
+    OPENSSL_cleanse(c->Input.Data, c->Input.Used);
+    LobbyFrameReset(&c->Input);
+    return waits;
+}
+
+// Whether the connection's unsent output is large enough that its commands
+// wait until the client reads.
+static bool Backlogged(const LobbyConnection *c)
+{
+    return c->Output.size() - c->Sent > kOutputBacklog;
+}
+
+static void ReadMessages(LobbyServer *server, LobbyConnection *c, uint32_t now)
+{
+    c->Buffered = false;
     for (int i = 0; i < kReadsPerRound && !c->Closed && !c->Session.Close && c->Waiting == HASH_NONE; ++i)
     {
-        if (c->Output.size() - c->Sent > kOutputBacklog) return;
+        if (Backlogged(c)) return;
         uint32_t wanted = 0;
         uint8_t *space = LobbyFrameSpace(&c->Input, &wanted);
+        const bool begins = c->Input.Used == 0;
         const int got = ConnectionRead(c, space, (int)wanted);
         if (got <= 0)
         {
             if (got < 0) c->Closed = true;
             return;
         }
-        c->LastReceiveTick = NetTickCount();
+        if (begins) c->MessageStartTick = now;
         const LobbyFrameState state = LobbyFrameCommit(&c->Input, (uint32_t)got);
         if (state == LOBBY_FRAME_BROKEN)
         {
@@ -494,31 +793,17 @@ static void ReadMessages(LobbyServer *server, LobbyConnection *c)
             c->Closed = true;
             return;
         }
-        if (state == LOBBY_FRAME_COMPLETE && c->Session.Role == LOBBY_ROLE_MESSENGER)
+        if (state != LOBBY_FRAME_COMPLETE) continue;
+        // Only a whole message shows that the client is there.
+        c->LastReceiveTick = now;
+        if (HandleMessage(server, c, now))
         {
-            MessengerHandleMessage(&server->Messenger, &c->Messenger, LobbyFrameTag(&c->Input),
-                                   LobbyFrameCode(&c->Input), LobbyFrameBody(&c->Input), &c->Output);
-            OPENSSL_cleanse(c->Input.Data, c->Input.Used);
-            LobbyFrameReset(&c->Input);
-            if (c->Messenger.Close) c->Session.Close = true;
-        }
-        else if (state == LOBBY_FRAME_COMPLETE)
-        {
-            const bool waits = LobbyHandleMessage(server->Settings, &c->Session, LobbyFrameTag(&c->Input),
-                                                  LobbyFrameCode(&c->Input), LobbyFrameBody(&c->Input), &c->Output,
-                                                  &c->Request);
-            // The body held the password in clear.
-            OPENSSL_cleanse(c->Input.Data, c->Input.Used);
-            LobbyFrameReset(&c->Input);
-            if (waits)
-            {
-                c->Waiting = HASH_HELD;
-                PostHash(server, c);
-                return;
-            }
+            c->Waiting = HASH_HELD;
+            PostHash(server, c, now);
+            return;
         }
     }
-    if (c->Tls != nullptr && SSL_pending(c->Tls) > 0) server->MoreBuffered = true;
+    if (c->Tls != nullptr && SSL_pending(c->Tls) > 0) c->Buffered = true;
 }
 
 // A page's request: read up to its blank line, answered once, and the
@@ -536,7 +821,6 @@ static void ReadWebRequest(LobbyConnection *c)
             ERR_clear_error();
             return;
         }
-        c->LastReceiveTick = NetTickCount();
         c->WebRequest.append(bytes, (size_t)got);
         const size_t end = c->WebRequest.find("\r\n\r\n");
         if (end == std::string::npos && c->WebRequest.size() > kWebRequestLimit)
@@ -575,75 +859,122 @@ static void WriteOutput(LobbyConnection *c)
     {
         c->Output.clear();
         c->Sent = 0;
+        // A burst's buffer is given back: most players hold little output most of the time.
+        if (c->Output.capacity() > kOutputKept) std::vector<uint8_t>().swap(c->Output);
         if (c->Session.Close) c->Closed = true;
     }
 }
 
-// Milliseconds from since to now; a tick taken after now (a read during this
-// round) counts as no time rather than as a wrapped-around eternity.
-static uint32_t Elapsed(uint32_t now, uint32_t since)
-{
-    const int32_t difference = int32_t(now - since);
-    return difference > 0 ? uint32_t(difference) : 0;
-}
-
-static void ServeConnection(LobbyServer *server, LobbyConnection *c, uint32_t now)
+// Reads what a ready connection sent: the handshake, then its messages or its page request.
+static void ServeInput(LobbyServer *server, LobbyConnection *c, uint32_t now)
 {
     if (!c->HandshakeDone)
     {
         ERR_clear_error();
         const int result = SSL_do_handshake(c->Tls);
-        if (result == 1)
-        {
-            c->HandshakeDone = true;
-            c->LastPingTick = now;
-        }
-        else
+        if (result != 1)
         {
             if (!OnlyWaits(c->Tls, result)) c->Closed = true;
             ERR_clear_error();
-            if (!c->Closed && Elapsed(now, c->StartTick) > server->HandshakeTimeoutMs) c->Closed = true;
             return;
         }
+        c->HandshakeDone = true;
+        c->LastPingTick = now;
     }
     if (c->Session.Role == LOBBY_ROLE_WEB)
     {
         ReadWebRequest(c);
         AnswerWebRequest(server, c);
-        WriteOutput(c);
+        return;
+    }
+    ReadMessages(server, c, now);
+}
+
+// The connection's clocks, looked at every round: the keep-alive it is due,
+// and the limits that close it.
+static void CheckTimes(LobbyServer *server, LobbyConnection *c, uint32_t now)
+{
+    if (c->Closed) return;
+    if (!c->HandshakeDone)
+    {
+        if (Elapsed(now, c->StartTick) > server->HandshakeTimeoutMs) c->Closed = true;
+        return;
+    }
+    if (c->Session.Role == LOBBY_ROLE_WEB)
+    {
+        // A page's request arrives whole within the message limit of the handshake.
+        if (!c->Session.Close && Elapsed(now, c->LastPingTick) > server->MessageTimeoutMs) c->Closed = true;
         if (Elapsed(now, c->LastReceiveTick) > server->IdleTimeoutMs) c->Closed = true;
         return;
     }
-    ReadMessages(server, c);
-    if (!c->Closed && Elapsed(now, c->LastPingTick) >= server->KeepAliveIntervalMs)
+    if (c->Input.Used > 0 && Elapsed(now, c->MessageStartTick) > server->MessageTimeoutMs)
+    {
+        ServerLog(server, c->Session.PeerAddress, "message not completed in time, connection closed");
+        c->Closed = true;
+        return;
+    }
+    if (Elapsed(now, c->LastPingTick) >= server->KeepAliveIntervalMs)
     {
         LobbyAppendKeepAlive(&c->Output, NetClockSeconds());
         c->LastPingTick = now;
     }
-    WriteOutput(c);
     if (c->Waiting == HASH_NONE && Elapsed(now, c->LastReceiveTick) > server->IdleTimeoutMs) c->Closed = true;
+}
+
+// Sends what waits, and drops a client that leaves more unread than the
+// limit (a page's answer is bounded by the pages themselves).
+static void SendOutput(LobbyServer *server, LobbyConnection *c)
+{
+    if (c->Closed || c->Sent == c->Output.size()) return;
+    WriteOutput(c);
+    if (!c->Closed && c->Session.Role != LOBBY_ROLE_WEB && c->Output.size() - c->Sent > server->OutputLimit)
+    {
+        ServerLog(server, c->Session.PeerAddress, "output not read, connection closed");
+        c->Closed = true;
+    }
+}
+
+// Empties the tables of what no longer holds anything.
+static void Sweep(LobbyServer *server, uint32_t now)
+{
+    if (Elapsed(now, server->LastSweepTick) < kSweepIntervalMs) return;
+    server->LastSweepTick = now;
+    for (auto i = server->Peers.begin(); i != server->Peers.end();)
+    {
+        LobbyPeer &peer = i->second;
+        if (peer.Failures > 0 && Elapsed(now, peer.LastFailureTick) > kLobbyLoginFailureMemory) peer.Failures = 0;
+        if (peer.Connections == 0 && peer.Hashing == 0 && peer.Failures == 0) i = server->Peers.erase(i);
+        else ++i;
+    }
+    for (auto i = server->ChatDue.begin(); i != server->ChatDue.end();)
+        if (int32_t(i->second - now) <= 0) i = server->ChatDue.erase(i);
+        else ++i;
 }
 
 int LobbyServerStep(LobbyServer *server, int timeoutMs)
 {
     std::vector<pollfd> fds;
     fds.reserve(4 + server->Connections.size());
-    for (PlatformSocket s : server->Listeners) fds.push_back(pollfd{s, s != PLATFORM_SOCKET_NONE ? (short)POLLIN : (short)0, 0});
+    if (server->AcceptPaused && Elapsed(NetTickCount(), server->AcceptPausedTick) >= 100) server->AcceptPaused = false;
+    for (PlatformSocket s : server->Listeners)
+        fds.push_back(pollfd{s, s != PLATFORM_SOCKET_NONE && !server->AcceptPaused ? (short)POLLIN : (short)0, 0});
     fds.push_back(pollfd{PasswordWorkerWakeHandle(server->Hasher), POLLIN, 0});
     // The connections' entries follow, in the order of the list as it stands
     // now: the list is not changed until every entry has been looked at.
     const size_t firstConnection = fds.size();
     const size_t polledConnections = server->Connections.size();
+    bool buffered = false;
     for (LobbyConnection *c : server->Connections)
     {
-        // A connection whose command waits for its hash is not read meanwhile.
-        short events = c->Waiting == HASH_NONE ? POLLIN : 0;
+        // A connection whose command waits for its hash, or whose client
+        // leaves too much unread, is not read meanwhile.
+        const bool reads = c->Waiting == HASH_NONE && !Backlogged(c);
+        short events = reads ? POLLIN : 0;
         if (c->Sent < c->Output.size() || (!c->HandshakeDone && c->Tls != nullptr && SSL_want_write(c->Tls))) events |= POLLOUT;
         fds.push_back(pollfd{c->Socket, events, 0});
+        buffered = buffered || (reads && c->Buffered);
     }
-    const int wait = server->MoreBuffered ? 0 : timeoutMs;
-    server->MoreBuffered = false;
-    poll(fds.data(), (nfds_t)fds.size(), wait);
+    poll(fds.data(), (nfds_t)fds.size(), buffered ? 0 : timeoutMs);
 
     // The connections of this round first, then the new ones.
     const uint32_t now = NetTickCount();
@@ -653,9 +984,21 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
         if (server->Connections[i]->Waiting != HASH_NONE && (fds[firstConnection + i].revents & (POLLHUP | POLLERR)))
             server->Connections[i]->Closed = true;
     FinishHashes(server, now);
-    for (LobbyConnection *c : server->Connections) ServeConnection(server, c, now);
+    // Only the connections with something to read are read: thousands of
+    // idle players cost a look at their clocks and no system call.
+    for (size_t i = 0; i < polledConnections; ++i)
+    {
+        LobbyConnection *c = server->Connections[i];
+        const short ready = fds[firstConnection + i].revents;
+        if (!c->Closed && (ready != 0 || c->Buffered) && c->Waiting == HASH_NONE) ServeInput(server, c, now);
+    }
+    for (LobbyConnection *c : server->Connections)
+    {
+        CheckTimes(server, c, now);
+        SendOutput(server, c);
+    }
     for (int role = 0; role < LOBBY_ROLES; ++role)
-        if (fds[(size_t)role].revents & POLLIN) AcceptConnections(server, role);
+        if (fds[(size_t)role].revents & POLLIN) AcceptConnections(server, role, now);
 
     // A closed connection leaves its game; the others hear it before the next writes.
     for (LobbyConnection *c : server->Connections)
@@ -669,10 +1012,17 @@ int LobbyServerStep(LobbyServer *server, int timeoutMs)
     size_t kept = 0;
     for (LobbyConnection *c : server->Connections)
     {
-        if (c->Closed) CloseConnection(c);
-        else server->Connections[kept++] = c;
+        if (!c->Closed)
+        {
+            server->Connections[kept++] = c;
+            continue;
+        }
+        server->Peers[c->Session.PeerAddress].Connections--;
+        if (c->Waiting == HASH_POSTED) server->Posted[c->Serial].Connection = nullptr;
+        CloseConnection(c);
     }
     server->Connections.resize(kept);
+    Sweep(server, now);
     return (int)kept;
 }
 

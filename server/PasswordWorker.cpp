@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 struct PasswordWorker
 {
@@ -17,11 +19,12 @@ struct PasswordWorker
     std::condition_variable Wake;
     std::deque<PasswordJob> Waiting;
     std::deque<PasswordJob> Finished;
-    int Running; // 0 or 1: the job the thread holds outside both queues
+    int Running;     // the jobs the threads hold outside both queues
+    int PeakRunning;
     int Capacity;
     bool Stopping;
     int Pipe[2]; // written once per finished job, drained by PasswordWorkerTake
-    std::thread Thread;
+    std::vector<std::thread> Threads;
 };
 
 static void WipeJob(PasswordJob *job)
@@ -49,11 +52,12 @@ static void Serve(PasswordWorker *worker)
         PasswordJob job = worker->Waiting.front();
         WipeJob(&worker->Waiting.front());
         worker->Waiting.pop_front();
-        worker->Running = 1;
+        worker->Running++;
+        if (worker->Running > worker->PeakRunning) worker->PeakRunning = worker->Running;
         hold.unlock();
         PasswordJobRun(&job);
         hold.lock();
-        worker->Running = 0;
+        worker->Running--;
         worker->Finished.push_back(job);
         const char one = 1;
         // The pipe holds far more bytes than the worker holds jobs.
@@ -61,9 +65,10 @@ static void Serve(PasswordWorker *worker)
     }
 }
 
-PasswordWorker *PasswordWorkerCreate(int capacity)
+PasswordWorker *PasswordWorkerCreate(int capacity, int threads)
 {
-    if (capacity < 1) return nullptr;
+    if (capacity < 1 || threads < 0) return nullptr;
+    if (threads == 0) threads = std::max(1, (int)std::thread::hardware_concurrency());
     PasswordWorker *worker = new (std::nothrow) PasswordWorker();
     if (worker == nullptr) return nullptr;
     worker->Capacity = capacity;
@@ -77,7 +82,7 @@ PasswordWorker *PasswordWorkerCreate(int capacity)
         fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
         fcntl(end, F_SETFD, FD_CLOEXEC);
     }
-    worker->Thread = std::thread(Serve, worker);
+    for (int i = 0; i < threads; ++i) worker->Threads.emplace_back(Serve, worker);
     return worker;
 }
 
@@ -88,8 +93,8 @@ void PasswordWorkerDestroy(PasswordWorker *worker)
         std::lock_guard<std::mutex> hold(worker->Lock);
         worker->Stopping = true;
     }
-    worker->Wake.notify_one();
-    if (worker->Thread.joinable()) worker->Thread.join();
+    worker->Wake.notify_all();
+    for (std::thread &thread : worker->Threads) thread.join();
     for (PasswordJob &job : worker->Waiting) WipeJob(&job);
     close(worker->Pipe[0]);
     close(worker->Pipe[1]);
@@ -123,6 +128,17 @@ bool PasswordWorkerTake(PasswordWorker *worker, PasswordJob *done)
     char byte;
     (void)!read(worker->Pipe[0], &byte, 1);
     return true;
+}
+
+int PasswordWorkerThreads(const PasswordWorker *worker)
+{
+    return (int)worker->Threads.size();
+}
+
+int PasswordWorkerPeakRunning(PasswordWorker *worker)
+{
+    std::lock_guard<std::mutex> hold(worker->Lock);
+    return worker->PeakRunning;
 }
 
 int PasswordWorkerWakeHandle(const PasswordWorker *worker)

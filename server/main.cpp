@@ -1,12 +1,15 @@
 // vexorun-lobby: the lobby server of the game's online play.
 //
-//   vexorun-lobby --init DIR [--listen ADDRESS]
-//       makes the certificate authority, the server's key and certificate,
-//       the database and the race bounds (race-bounds.txt: what a race report
-//       may claim, LobbyRaceBounds.h) in DIR (once; an existing file is never
-//       replaced).
+//   vexorun-lobby --init DIR [--listen ADDRESS] [--ca-key FILE]
+//       makes the certificate authority, the server's key and certificate, the
+//       database and the race bounds (race-bounds.txt: what a race report may
+//       claim, LobbyRaceBounds.h) in DIR (made, for its owner alone, when
+//       missing; once: an existing file is never replaced). The CA key goes to
+//       FILE, by default DIR-ca-key.pem beside DIR, for the operator to keep
+//       offline: the server never reads it.
 //   vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]
 //                 [--pages DIR] [--web-port N] [--messenger-port N]
+//                 [--connections-per-address N] [--hash-threads N]
 //       serves: the redirector (default 20991) and the lobby server (default
 //       20992), both TLS, on 127.0.0.1 unless --listen names another IPv4
 //       address, and the web pages (terms, offer, news; HTTPS, default 20993)
@@ -14,7 +17,12 @@
 //       Port 0 takes any free port. The first line printed names the first
 //       two and the messenger service (TLS, default 20994):
 //       "vexorun-lobby redirector 127.0.0.1:20991 lobby 127.0.0.1:20992 messenger 127.0.0.1:20994";
-//       the second the pages: "vexorun-lobby web 127.0.0.1:20993".
+//       the second the pages: "vexorun-lobby web 127.0.0.1:20993". One peer
+//       address holds at most 64 connections unless --connections-per-address
+//       says otherwise (players behind one router share an address); password
+//       hashes run on one thread per core unless --hash-threads says otherwise.
+//       The server refuses to start without DIR's database, and with a
+//       certificate or key that is damaged or does not match the CA.
 //   vexorun-lobby --data DIR --add-account NAME
 //       adds an account to DIR's database, its password read from the first
 //       line of standard input (never from the command line, which other
@@ -25,6 +33,7 @@
 #include "net/lib/LobbyRankIndex.h"
 #include "net/lib/NetAddress.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyDataFolder.h"
 #include "net/lib/TagFieldValues.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyHandlers.h"
@@ -57,9 +66,10 @@ static void PrintLine(const char *line)
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: vexorun-lobby --init DIR [--listen ADDRESS]\n"
+    std::fprintf(stderr, "usage: vexorun-lobby --init DIR [--listen ADDRESS] [--ca-key FILE]\n"
                          "       vexorun-lobby --data DIR [--listen ADDRESS] [--redirector-port N] [--lobby-port N]\n"
                          "                     [--pages DIR] [--web-port N] [--messenger-port N]\n"
+                         "                     [--connections-per-address N] [--hash-threads N]\n"
                          "       vexorun-lobby --data DIR --add-account NAME   (password on standard input)\n"
                          "       vexorun-lobby --data DIR --rankings\n");
     return 2;
@@ -86,26 +96,29 @@ static bool ParseAddress(const char *text, uint32_t *address)
     return true;
 }
 
-static int Initialise(const char *folder, uint32_t listen)
+static int Initialise(const char *folder, uint32_t listen, const char *caKey)
 {
-    if (!LobbyCertificatesMake(folder, listen)) return 1;
-    char path[1024];
-    std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
-    // The accounts' hashes and addresses are for the server's owner alone;
-    // SQLite gives its journal the database file's permissions.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
+    char defaultKey[1024];
+    if (caKey == nullptr)
     {
-        std::fprintf(stderr, "vexorun-lobby: cannot create %s: %s\n", path, std::strerror(errno));
-        return 1;
+        LobbyDefaultCaKeyPath(folder, defaultKey, sizeof(defaultKey));
+        caKey = defaultKey;
     }
-    close(fd);
-    LobbyDatabase *db = LobbyDatabaseOpen(path);
-    if (db == nullptr) return 1;
-    LobbyDatabaseClose(db);
+    if (!LobbyDataFolderMake(folder, listen, caKey)) return 1;
     if (!LobbyRaceBoundsWrite(folder)) return 1;
     std::printf("vexorun-lobby: set up %s; the game trusts %s/%s\n", folder, folder, kLobbyCaCertificateFile);
+    std::printf("vexorun-lobby: the CA key is %s: keep it offline, the server never reads it\n", caKey);
     return 0;
+}
+
+// A count from 1 to limit.
+static bool ParseCount(const char *text, int limit, int *count)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 1 || value > limit) return false;
+    *count = (int)value;
+    return true;
 }
 
 // DIR's database, which --init made; null (the reason printed) when there is none. Opening never
@@ -114,12 +127,7 @@ static LobbyDatabase *OpenExistingDatabase(const char *folder)
 {
     char path[1024];
     std::snprintf(path, sizeof(path), "%s/%s", folder, kLobbyDatabaseFile);
-    if (access(path, F_OK) != 0)
-    {
-        std::fprintf(stderr, "vexorun-lobby: %s holds no database (run --init first)\n", folder);
-        return nullptr;
-    }
-    return LobbyDatabaseOpen(path);
+    return LobbyDatabaseOpenExisting(path);
 }
 
 // Adds the account NAME with the password on standard input's first line.
@@ -221,6 +229,7 @@ int main(int argc, char **argv)
     const char *init = nullptr;
     const char *data = nullptr;
     const char *addAccount = nullptr;
+    const char *caKey = nullptr;
     bool rankings = false;
     uint32_t listen = 0; // the address named by --listen, else 0
     LobbyServerOptions options;
@@ -239,6 +248,15 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--init") == 0 && hasValue) init = argv[++i];
         else if (std::strcmp(argv[i], "--data") == 0 && hasValue) data = argv[++i];
         else if (std::strcmp(argv[i], "--add-account") == 0 && hasValue) addAccount = argv[++i];
+        else if (std::strcmp(argv[i], "--ca-key") == 0 && hasValue) caKey = argv[++i];
+        else if (std::strcmp(argv[i], "--connections-per-address") == 0 && hasValue)
+        {
+            if (!ParseCount(argv[++i], 1000000, &options.ConnectionsPerAddress)) return Usage();
+        }
+        else if (std::strcmp(argv[i], "--hash-threads") == 0 && hasValue)
+        {
+            if (!ParseCount(argv[++i], 256, &options.HashThreads)) return Usage();
+        }
         else if (std::strcmp(argv[i], "--rankings") == 0) rankings = true;
         else if (std::strcmp(argv[i], "--listen") == 0 && hasValue)
         {
@@ -270,11 +288,14 @@ int main(int argc, char **argv)
         else return Usage();
     }
     if ((init == nullptr) == (data == nullptr)) return Usage();
-    if (init != nullptr) return addAccount != nullptr || rankings ? Usage() : Initialise(init, listen);
+    if (init != nullptr) return addAccount != nullptr || rankings ? Usage() : Initialise(init, listen, caKey);
+    if (caKey != nullptr) return Usage();
     if (addAccount != nullptr) return rankings ? Usage() : AddAccount(data, addAccount);
     if (rankings) return PrintRankings(data);
 
     options.DataFolder = data;
+    // Each connection takes a descriptor: the system's default soft limit would hold a few hundred players.
+    LobbyRaiseDescriptorLimit();
     LobbyServer *server = LobbyServerCreate(options);
     if (server == nullptr) return 1;
     signal(SIGINT, OnSignal);
@@ -285,6 +306,7 @@ int main(int argc, char **argv)
                 (unsigned)LobbyServerRedirectorPort(server), dotted, (unsigned)LobbyServerLobbyPort(server), dotted,
                 (unsigned)LobbyServerMessengerPort(server));
     std::printf("vexorun-lobby web %s:%u\n", dotted, (unsigned)LobbyServerWebPort(server));
+    std::printf("vexorun-lobby holds up to %d connections\n", LobbyServerMaxConnections(server));
     std::fflush(stdout);
     LobbyServerRun(server, &gStop);
     LobbyServerDestroy(server);

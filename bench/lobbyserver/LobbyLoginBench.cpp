@@ -4,6 +4,7 @@
 // connection (one item: "news" and its reply).
 #include "net/lib/LobbyMessageHeader.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyDataFolder.h"
 #include "server/LobbyProbeClient.h"
 #include "server/LobbyServer.h"
 #include "server/PasswordHash.h"
@@ -29,7 +30,7 @@ struct RunningServer
         char pattern[] = "/tmp/vexorun-lobby-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         Folder = pattern;
-        if (!LobbyCertificatesMake(Folder.c_str(), 0)) return;
+        if (!LobbyDataFolderMake(Folder.c_str(), 0, (Folder + "/offline-ca-key.pem").c_str())) return;
         CaFile = Folder + "/" + kLobbyCaCertificateFile;
         LobbyServerOptions options = {};
         options.DataFolder = Folder.c_str();

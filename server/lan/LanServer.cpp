@@ -98,6 +98,8 @@ bool StartServer(const char *name, void *, int, int)
     options.LobbyPort = LAN_SERVER_PORT;
     options.PasswordCostLog2 = kPasswordCostLog2;
     options.HashJobs = 1;
+    // Inside the game's process: one hashing thread is plenty for a LAN party.
+    options.HashThreads = 1;
     s.Server = LobbyServerCreate(options);
     s.Directory = s.Server != nullptr ? LanDirectoryOpen(LAN_MIN_ENTRIES) : nullptr;
     if (s.Directory == nullptr)

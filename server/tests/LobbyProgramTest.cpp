@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -465,11 +466,12 @@ TEST_F(ProgramFixture, AHostileFrameClosesThatClientAndNoOther)
 
 TEST_F(ProgramFixture, KeysAndTheDatabaseAreForTheirOwnerAlone)
 {
-    const char *privateFiles[] = {kLobbyCaKeyFile, kLobbyServerKeyFile, kLobbyDatabaseFile};
-    for (const char *file : privateFiles)
+    const std::string privateFiles[] = {Folder.Path + "-ca-key.pem", Folder.Path + "/" + kLobbyServerKeyFile,
+                                        Folder.Path + "/" + kLobbyDatabaseFile};
+    for (const std::string &file : privateFiles)
     {
         struct stat info;
-        ASSERT_EQ(stat((Folder.Path + "/" + file).c_str(), &info), 0) << file;
+        ASSERT_EQ(stat(file.c_str(), &info), 0) << file;
         EXPECT_EQ(info.st_mode & 077, 0u) << file;
     }
     EXPECT_TRUE(FileContains(CaFile, "BEGIN CERTIFICATE"));
@@ -486,6 +488,138 @@ TEST_F(ProgramFixture, InitialisingTwiceReplacesNothing)
     // Only a plainly written IPv4 address is one to listen on.
     for (const char *address : {"localhost", "300.1.1.1", "1.2.3", "1.2.3.4.5", "127.0.0.01", ""})
         EXPECT_EQ(RunLobbyProgram({"--data", Folder.Path, "--listen", address}), 2) << address;
+}
+
+// --init makes a missing folder for its owner alone, and writes the CA key
+// outside it (beside it, or where it is told), so that the running server's
+// folder holds no key that could sign for another site; the server serves
+// without the CA key.
+TEST(LobbyProgramInit, AMissingFolderIsMadeForItsOwnerAndTheCaKeyStaysOutOfIt)
+{
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path.empty());
+    struct Case
+    {
+        std::string Folder;
+        std::string NamedKey; // --ca-key, or empty
+        std::string Key;      // where the key is to be
+    };
+    const Case cases[] = {
+        {scratch.Path + "/lobby", "", scratch.Path + "/lobby-ca-key.pem"},
+        {scratch.Path + "/other/", scratch.Path + "/offline.pem", scratch.Path + "/offline.pem"},
+    };
+    for (const Case &c : cases)
+    {
+        std::vector<std::string> arguments = {"--init", c.Folder};
+        if (!c.NamedKey.empty()) arguments.insert(arguments.end(), {"--ca-key", c.NamedKey});
+        std::string printed;
+        ASSERT_EQ(RunLobbyProgram(arguments, nullptr, &printed, true), 0) << printed;
+        EXPECT_NE(printed.find(c.Key), std::string::npos) << printed;
+        struct stat info;
+        ASSERT_EQ(stat(c.Folder.c_str(), &info), 0) << c.Folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << c.Folder;
+        ASSERT_EQ(stat(c.Key.c_str(), &info), 0) << c.Key;
+        EXPECT_EQ(info.st_mode & 077, 0u) << c.Key;
+        EXPECT_TRUE(FileContains(c.Key, "PRIVATE KEY"));
+        for (const auto &entry : std::filesystem::directory_iterator(c.Folder))
+        {
+            const bool serverKey = entry.path().filename() == kLobbyServerKeyFile;
+            EXPECT_TRUE(serverKey || !FileContains(entry.path().string(), "PRIVATE KEY")) << entry.path();
+        }
+        // The key moved offline: the server starts and serves without it.
+        std::filesystem::remove(c.Key);
+        LobbyProgram program;
+        ASSERT_TRUE(program.Start({"--data", c.Folder, "--redirector-port", "0", "--lobby-port", "0", "--web-port", "0"}))
+            << program.FirstLine;
+        LobbyProbeClient *lobby =
+            LobbyProbeConnect((c.Folder + "/" + kLobbyCaCertificateFile).c_str(), kLoopback, program.LobbyPort,
+                              kStepTimeoutMs);
+        EXPECT_NE(lobby, nullptr);
+        LobbyProbeClose(lobby);
+    }
+}
+
+// A server whose folder was damaged refuses to start, names what is wrong
+// and exits non-zero: it never serves with a CA certificate the players'
+// logins would fail against, a key that is not its certificate's, or a new
+// empty database in place of the accounts.
+TEST(LobbyProgramStart, ADamagedFolderIsRefusedWithTheReason)
+{
+    ScratchFolder other;
+    ASSERT_EQ(RunLobbyProgram({"--init", other.Path}), 0);
+    struct Case
+    {
+        const char *File;
+        const char *Damage; // "random", "empty", "missing" or "foreign"
+        const char *Printed;
+    };
+    const Case cases[] = {
+        {kLobbyCaCertificateFile, "random", kLobbyCaCertificateFile},
+        {kLobbyCaCertificateFile, "foreign", kLobbyCaCertificateFile},
+        {kLobbyServerKeyFile, "random", kLobbyServerKeyFile},
+        {kLobbyServerKeyFile, "foreign", kLobbyServerKeyFile},
+        {kLobbyServerCertificateFile, "empty", kLobbyServerCertificateFile},
+        {kLobbyDatabaseFile, "missing", kLobbyDatabaseFile},
+        {kLobbyDatabaseFile, "empty", kLobbyDatabaseFile},
+        {kLobbyDatabaseFile, "random", kLobbyDatabaseFile},
+    };
+    for (const Case &c : cases)
+    {
+        ScratchFolder folder;
+        ASSERT_EQ(RunLobbyProgram({"--init", folder.Path}), 0);
+        const std::string path = folder.Path + "/" + c.File;
+        std::filesystem::remove(path);
+        if (std::strcmp(c.Damage, "foreign") == 0) std::filesystem::copy_file(other.Path + "/" + c.File, path);
+        else if (std::strcmp(c.Damage, "missing") != 0)
+        {
+            FILE *f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            for (int i = 0; std::strcmp(c.Damage, "random") == 0 && i < 1500; ++i) std::fputc((i * 7919 + 13) & 0xFF, f);
+            std::fclose(f);
+        }
+        std::string printed;
+        EXPECT_EQ(RunLobbyProgram({"--data", folder.Path, "--redirector-port", "0", "--lobby-port", "0", "--web-port",
+                                   "0", "--messenger-port", "0"},
+                                  nullptr, &printed, true),
+                  1)
+            << c.File << " " << c.Damage;
+        EXPECT_NE(printed.find(c.Printed), std::string::npos) << c.Damage << ": " << printed;
+        EXPECT_FALSE(std::strcmp(c.File, kLobbyDatabaseFile) == 0 && std::strcmp(c.Damage, "missing") == 0 &&
+                     std::filesystem::exists(path))
+            << "a database was made";
+    }
+}
+
+// Started with the system's usual low limit of open descriptors, the server
+// raises it and holds more connections than that limit would allow.
+TEST(LobbyProgramStart, TheDescriptorLimitIsRaisedToHoldMoreConnections)
+{
+    ScratchFolder folder;
+    ASSERT_EQ(RunLobbyProgram({"--init", folder.Path}), 0);
+    rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int clients = 100;
+    if (before.rlim_max < rlim_t(clients * 2 + 64)) GTEST_SKIP() << "the hard limit is too low";
+    rlimit low = before;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    LobbyProgram program;
+    const bool started = program.Start({"--data", folder.Path, "--redirector-port", "0", "--lobby-port", "0",
+                                        "--web-port", "0", "--connections-per-address", "1000"});
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_TRUE(started) << program.FirstLine;
+    const std::string authority = folder.Path + "/" + kLobbyCaCertificateFile;
+    std::vector<LobbyProbeClient *> held;
+    for (int i = 0; i < clients; ++i)
+    {
+        LobbyProbeClient *client = LobbyProbeConnect(authority.c_str(), kLoopback, program.LobbyPort, kStepTimeoutMs);
+        EXPECT_NE(client, nullptr) << i;
+        if (client == nullptr) break;
+        held.push_back(client);
+    }
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(ProgramFixture::Ask(held.back(), "news", "NAME=7\n").Code, LobbyTag("new7"));
+    for (LobbyProbeClient *client : held) LobbyProbeClose(client);
 }
 
 // A folder that cannot take the files is refused with the system's reason, and nothing is made.

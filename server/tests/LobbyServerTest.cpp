@@ -12,6 +12,7 @@
 #include "net/lib/TagFieldValues.h"
 #include "race/online/OnlineResultsLayout.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyDataFolder.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyProbeClient.h"
 #include "server/PasswordHash.h"
@@ -37,7 +38,7 @@ struct ServerFixture : ::testing::Test
 {
     void SetUp() override
     {
-        ASSERT_TRUE(LobbyCertificatesMake(Folder.Path.c_str(), 0));
+        ASSERT_TRUE(LobbyDataFolderMake(Folder.Path.c_str(), 0, nullptr));
         CaFile = Folder.Path + "/" + kLobbyCaCertificateFile;
         LobbyServerOptions options = {};
         options.DataFolder = Folder.Path.c_str();

@@ -34,7 +34,9 @@ ScratchFolder::ScratchFolder()
 ScratchFolder::~ScratchFolder()
 {
     std::error_code ignored;
-    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+    if (Path.empty()) return;
+    std::filesystem::remove_all(Path, ignored);
+    std::filesystem::remove(Path + "-ca-key.pem", ignored);
 }
 
 std::vector<LobbyReply> SplitReplies(const std::vector<uint8_t> &stream)

@@ -17,7 +17,8 @@ struct LobbyReply
     std::string Body;
 };
 
-// A fresh folder under the system's temporary folder, removed by the destructor.
+// A fresh folder under the system's temporary folder, removed by the
+// destructor with the CA key an --init of it leaves beside it.
 struct ScratchFolder
 {
     ScratchFolder();

@@ -13,6 +13,7 @@
 #include "net/lib/TagFieldValues.h"
 #include "platform/Thread.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyDataFolder.h"
 #include "server/LobbyDatabase.h"
 #include "server/LobbyProbeClient.h"
 #include "server/PasswordHash.h"
@@ -53,7 +54,7 @@ struct MessengerServerFixture : ::testing::Test
 {
     void SetUp() override
     {
-        ASSERT_TRUE(LobbyCertificatesMake(Folder.Path.c_str(), 0));
+        ASSERT_TRUE(LobbyDataFolderMake(Folder.Path.c_str(), 0, nullptr));
         CaFile = Folder.Path + "/" + kLobbyCaCertificateFile;
         SecureSetAuthorityFile(CaFile.c_str());
         LobbyDatabase *db = LobbyDatabaseOpen((Folder.Path + "/" + kLobbyDatabaseFile).c_str());

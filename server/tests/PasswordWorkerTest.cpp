@@ -4,7 +4,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -89,6 +92,43 @@ TEST(PasswordWorker, AFullWorkerRefusesUntilAFinishedJobIsTaken)
     // Jobs not taken are dropped with the worker.
     PasswordWorkerDestroy(worker);
     EXPECT_EQ(PasswordWorkerCreate(0), nullptr);
+}
+
+TEST(PasswordWorker, APoolHashesAsManyJobsAtOnceAsItHasThreads)
+{
+    struct Case
+    {
+        int Threads;
+        int Expected; // threads, or every core for 0
+    };
+    const int cores = std::max(1, (int)std::thread::hardware_concurrency());
+    const Case cases[] = {{1, 1}, {4, 4}, {0, cores}};
+    for (const Case &c : cases)
+    {
+        PasswordWorker *worker = PasswordWorkerCreate(16, c.Threads);
+        ASSERT_NE(worker, nullptr);
+        EXPECT_EQ(PasswordWorkerThreads(worker), c.Expected);
+        // Jobs at the server's own cost take long enough for every thread to hold one.
+        const int jobs = std::min(c.Expected, 4);
+        for (int i = 0; i < jobs; ++i)
+        {
+            PasswordJob job = Job(uint64_t(i + 1), PASSWORD_JOB_MAKE, "PoolPass1", nullptr);
+            job.CostLog2 = kPasswordCostLog2;
+            ASSERT_TRUE(PasswordWorkerPost(worker, job));
+        }
+        std::vector<bool> seen(jobs + 1, false);
+        for (int i = 0; i < jobs; ++i)
+        {
+            PasswordJob done;
+            ASSERT_TRUE(TakeWithin(worker, &done)) << c.Threads;
+            ASSERT_TRUE(done.Passed);
+            ASSERT_LE(done.Owner, (uint64_t)jobs);
+            EXPECT_FALSE(seen[done.Owner]);
+            seen[done.Owner] = true;
+        }
+        EXPECT_EQ(PasswordWorkerPeakRunning(worker), jobs) << c.Threads;
+        PasswordWorkerDestroy(worker);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "net/lib/TagFieldValues.h"
 #include "net/lobby/WebOfferSession.h"
 #include "server/LobbyCertificates.h"
+#include "server/LobbyDataFolder.h"
 #include "server/LobbyProbeClient.h"
 #include "server/tests/LobbyTestSupport.h"
 
@@ -97,7 +98,7 @@ struct RunningServer : ::testing::Test
 {
     void SetUp() override
     {
-        ASSERT_TRUE(LobbyCertificatesMake(Folder.Path.c_str(), 0));
+        ASSERT_TRUE(LobbyDataFolderMake(Folder.Path.c_str(), 0, nullptr));
         CaFile = Folder.Path + "/" + kLobbyCaCertificateFile;
         LobbyServerOptions options = {};
         options.DataFolder = Folder.Path.c_str();
