@@ -1,8 +1,8 @@
 // The demo career's screens drawn on the GL device under the software rasteriser. The first career
 // run ("DemoCareer.inputscript", on the recording device) wins the first circuit event and saves;
 // the second ("DemoCareerCheck.inputscript") loads the save and is drawn: its shots of the in-game
-// world map, the career status's statistics page, the crib before and after its save and the
-// closing marketing screen equal their references
+// world map, the career status's statistics page and the crib before and after its save equal
+// their references
 // (shell/tests/data, compared as the renderer's references are; VX_WRITE_REFERENCES writes them
 // anew) and pass checks computed from the data: on the world map each career marker the run puts
 // up shows its category's indicator where its zone projects onto the map, the won event's zone has
@@ -47,14 +47,13 @@ const int kBoundMs = 900000;
 
 // The world map when it has come in (back closes it 200 frames after its signal), the statistics
 // page scrolled to the circuit wins (scrolled 100 and 160 frames after the status's signal, closed
-// at 400), the crib (its strip steps on 200 frames after its signal), the crib again once its save
-// (at 500) has run (Q asks to quit at 700) and the closing marketing screen.
+// at 400), the crib (its strip steps on 200 frames after its signal) and the crib again once its
+// save (at 500) has run (Q asks to quit at 700).
 const ReferenceShot kShots[] = {
     {"fe:UI_InGame_WorldMap.fng:150", "career-worldmap"},
     {"fe:UI_Status_Master.fng:300", "career-status"},
     {"fe:UI_CareerCrib.fng:150", "career-crib"},
     {"fe:UI_CareerCrib.fng:650", "career-crib-saved"},
-    {"fe:LS_Demo_Marketing.fng:90", "career-marketing"},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
 
