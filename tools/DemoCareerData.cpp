@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 const char *const kDemoCircuitEvent = "DEMO_CIRCUIT_1";
@@ -131,6 +132,8 @@ static std::vector<CareerEventRecord> BuildEvents(CareerStringPool &pool)
         r.SceneOffset = pool.Add("");
         r.TitleOffset = r.NameOffset;
         r.Key = Key(d.Name);
+        // The screens name the event by its title text (AddDemoEngageStrings), not by its record.
+        r.TitleTextKey = bStringHash((std::string(d.Name) + "_TITLE").c_str());
         r.RaceKind = (uint8_t)d.RaceKind;
         r.EventClass = (uint8_t)d.EventClass;
         r.Stage = (uint8_t)d.Stage;
@@ -399,6 +402,19 @@ void AddDemoEngageStrings(LanguageDesc &language, bool german)
     for (const Text &t : kOwn)
     {
         snprintf(label, sizeof(label), "ENGAGE_%s", t.Event);
+        add(bStringHash(label), german ? t.German : t.English);
+    }
+    // Each event's title, "<event>_TITLE": the race dialog's sender line, the phone and the map.
+    static const Text kTitles[] = {
+        {"DDAY_EVENT_A", "THE CREW", "DIE CREW"},
+        {"DDAY_EVENT_B", "THE CREW", "DIE CREW"},
+        {"DEMO_CIRCUIT_1", "ROSA", "ROSA"},
+        {"DEMO_SPRINT_1", "THE HARBOUR SPRINTERS", "DIE HAFENSPRINTER"},
+        {"DEMO_ZEZ_1", "THE ZEZ CREW", "DIE ZEZ-CREW"},
+    };
+    for (const Text &t : kTitles)
+    {
+        snprintf(label, sizeof(label), "%s_TITLE", t.Event);
         add(bStringHash(label), german ? t.German : t.English);
     }
     add(0x68445AD3u, german ? "EIN RUNDKURS. WER ZUERST ANKOMMT, GEWINNT." : "A CIRCUIT RACE. FIRST ACROSS THE LINE WINS.");

@@ -110,7 +110,8 @@ std::vector<DemoPadChange> DemoCareerRoamDrive()
 // so the intro does not run again: no phone opens. The keyboard's M opens the world map and back
 // closes it; T opens the career status, whose
 // statistics page scrolls down twice to show the cash and the circuit wins together, and back
-// closes it. The pause menu's quit then goes back to the crib, and Q and yes end the run.
+// closes it. The pause menu's quit then goes back to the crib, whose save writes the career again
+// and returns to it; Q and yes end the run.
 static const DemoScriptScreen kCheck[] = {
     {"splash", {{100, kDemoPressAccept, "past the splash: the save is loaded"}}},
     {"menu",
@@ -128,7 +129,14 @@ static const DemoScriptScreen kCheck[] = {
     {"fe:UI_Pause.fng",
      {{60, DEMO_HAT_RIGHT, "the options"}, {120, DEMO_HAT_RIGHT, "quit"}, {180, kDemoPressAccept, "quit"}}},
     {"fe:UI_InGameDialog.fng", {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, to the crib"}}},
-    {"fe:UI_CareerCrib.fng", {{200, kDemoPressTypedQ, "Q asks to quit"}}},
+    {"fe:UI_CareerCrib.fng",
+     {{200, DEMO_HAT_RIGHT, "the car select"},
+      {260, DEMO_HAT_RIGHT, "the shops"},
+      {320, DEMO_HAT_RIGHT, "the test drive"},
+      {380, DEMO_HAT_RIGHT, "the rewards"},
+      {440, DEMO_HAT_RIGHT, "the save"},
+      {500, kDemoPressAccept, "the save: the crib comes back"},
+      {700, kDemoPressTypedQ, "Q asks to quit"}}},
     {"fe:GenericDialog_SMALL.fng",
      {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, quit: the marketing screen ends the run"}}},
 };

@@ -133,7 +133,9 @@ namespace
 FEngPackageDesc SponsorGallery(const char *name, const char *title)
 {
     FEngPackageDesc p = DemoIconMenuOver(name, kSponsorTemplates, 0xF0182030);
-    Label(p, "PANEL_TITLE", 0, -300, -215, title, kTitleFont);
+    // The strip's title names the page (the screen sets no title of its own).
+    for (FEngObjectDesc &o : p.Objects)
+        if (o.Name == "TITLE") o.Extra = FEngFields().U32(0x6A53, 1).Wide(0x7453, title);
     Add(p, 1, "PANEL", 0, 40, -150, 270, 300, 0xC0101828);
     Label(p, "SPONSOR_NAME", 0xF13F76B4u, 50, -145, "", kTitleFont);
     for (int i = 1; i <= 10; i++)

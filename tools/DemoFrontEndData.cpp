@@ -45,6 +45,7 @@
 #include <deque>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 
 namespace
@@ -446,10 +447,27 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
     else if (std::strcmp(name, "UI_PostRaceStats.fng") == 0)
     {
         p.Objects.push_back(Text(2, "RACER_DATA", 0, -150, "", 2));
-        TextColumn(p, 3, "HEAD_TEXT_", 3, -200, -120, 0);
+        // The headings, by label: the statistics over their rows, the lap times and the lap
+        // positions over the lap list.
+        const char *const headings[3] = {"PR_STAT_HEADER", "PR_STAT_LAP_TIMES", "PR_STAT_LAP_POSITIONS"};
+        const float headingXs[3] = {160, -200, -40};
+        for (uint32_t i = 0; i < 3; i++)
+        {
+            FEngObjectDesc o = Text(3 + i, ("HEAD_TEXT_" + std::to_string(i + 1)).c_str(), headingXs[i], -120, "", 2);
+            o.Flags = 0;
+            o.Extra = FEngFields();
+            o.Extra.U32(0x6A53, kCentreAcross).U32(0x4853, FEHashUpper(headings[i]));
+            p.Objects.push_back(o);
+        }
         TextColumn(p, 10, "TIME_DATA_", 10, -200, -90, 22);
         TextColumn(p, 30, "POSITION_DATA_", 10, -40, -90, 22);
-        TextColumn(p, 50, "STAT_DATA_", 6, 160, -90, 30);
+        // Each statistic's caption at the left of its row, its value ending at the right.
+        for (uint32_t i = 0; i < 6; i++)
+        {
+            const float y = -90.0f + 30.0f * (float)i;
+            p.Objects.push_back(Text(70 + i, ("STAT_NAME_" + std::to_string(i + 1)).c_str(), 20, y, "", 2, 0));
+            p.Objects.push_back(Text(50 + i, ("STAT_DATA_" + std::to_string(i + 1)).c_str(), 300, y, "", 2, 2));
+        }
         const char *const arrows[2] = {"ARROW_LEFT", "ARROW_RIGHT"};
         for (uint32_t i = 0; i < 2; i++)
         {
@@ -1021,7 +1039,10 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     background.Scripts[0] = FEngInitScript(12);
     background.Scripts[0].Events.push_back({0x35F8620Bu, -1, 12});
     p.Objects.push_back(background);
-    p.Objects.push_back(Text(2, "message_blurb", 0, -height * 0.25f, "", 2));
+    // The message wraps inside the dialog's background.
+    FEngObjectDesc message = Text(2, "message_blurb", 0, -height * 0.25f, "", 2);
+    message.Extra.U32(0x7753, kDemoDialogMessageWidth);
+    p.Objects.push_back(message);
     // Back reaches the dialog's screen from the package.
     p.PackageResponses.push_back({FE_PAD_BACK, {{2, FE_PAD_BACK}}});
     p.Buttons = 3;
@@ -1084,7 +1105,12 @@ FEngPackageDesc DemoIconMenuPackage(const char *name, int items)
         }
         if (o.NameHash == kMenuObjectHash)
             for (const char *script : {"DIM", "UNDIM"})
+            {
                 o.Scripts.push_back(Named(script, 0));
+                // The menu taking the pad again clears the veil its exit drew, as its return does.
+                if (o.Name == "MENU_ROOT" && std::strcmp(script, "UNDIM") == 0)
+                    o.Scripts.back().Tracks.push_back(FEngColourTrack(0, {{0, {0, 0, 0, 0}}}));
+            }
         i++;
     }
     return p;

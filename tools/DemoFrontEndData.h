@@ -38,6 +38,8 @@ enum
 {
     DEMO_DIALOG_PACKAGES = 9,
 };
+// The width the dialogs' message wraps at, inside their 420-wide background.
+const uint32_t kDemoDialogMessageWidth = 380;
 extern const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES];
 FEngPackageDesc DemoDialogPackage(const char *name);
 // Writes every dialog package's chunk, as the front-end bundle carries them.

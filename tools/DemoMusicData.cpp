@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 const float kDemoMusicNotes[4] = {220.0f, 277.18f, 329.63f, 440.0f};
 
@@ -60,15 +61,20 @@ std::vector<uint8_t> Stream(const std::vector<int16_t> &samples)
     return w.Bytes();
 }
 
-// The bank's two segments, each padded to a whole bank step.
-std::vector<std::vector<uint8_t>> Segments(int trackRepeats)
+// The bank's two segments, each padded to a whole bank step. A track of a minute and more takes
+// a while to encode: each length is encoded once a run (the music data and its bank, and every
+// test that writes them, ask for the same).
+const std::vector<std::vector<uint8_t>> &Segments(int trackRepeats)
 {
+    static std::map<int, std::vector<std::vector<uint8_t>>> sEncoded;
+    const auto found = sEncoded.find(trackRepeats);
+    if (found != sEncoded.end()) return found->second;
     const std::vector<int16_t> loop = LoopSamples();
     std::vector<int16_t> track;
     for (int i = 0; i < trackRepeats; i++) track.insert(track.end(), loop.begin(), loop.end());
     std::vector<std::vector<uint8_t>> out = {Stream(loop), Stream(track)};
     for (std::vector<uint8_t> &s : out) s.resize((s.size() + kBlock - 1) / kBlock * kBlock, 0);
-    return out;
+    return sEncoded.emplace(trackRepeats, std::move(out)).first->second;
 }
 
 // The loop's count, kept to what a node's bar count holds.

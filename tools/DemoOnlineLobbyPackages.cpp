@@ -197,6 +197,10 @@ void AddDemoOnlineLobbyStrings(LanguageDesc &language, bool german)
         {0x4D8E1223u, "Find a track...", "Strecke suchen..."},
         {0xFD81B9F7u, "Game type", "Spielart"},
         {0xB18A5DE4u, "Accept to list the games that match.", "Best\xe4tigen listet die passenden Spiele."},
+        {0x744A80A7u, "Password", "Passwort"},
+        {0x9953843Bu, "Enter password", "Passwort eingeben"},
+        {0x97CB518Bu, "Confirm password", "Passwort best\xe4tigen"},
+        {0xA40967B0u, "Players", "Spieler"},
         {0x7712E575u, "Collisions", "Kollisionen"},
         {0xB82A976Eu, "Race breaker", "Rennbrecher"},
     };

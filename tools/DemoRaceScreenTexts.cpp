@@ -23,7 +23,9 @@ const ScreenText kTexts[] = {
     {0xC3E5BCDCu, "FREE ROAM", "FREIE FAHRT"},
     {0xC44A6515u, "RESUME FREE ROAM", "FREIE FAHRT WEITER"},
     {0xB34993C9u, "OPTIONS", "OPTIONEN"},
-    {0xC7E1420Cu, "QUIT RACE", "RENNEN BEENDEN"},
+    {0xC7E1420Cu, "QUIT", "BEENDEN"},
+    {0x1302E7FFu, "BACK TO THE CRIB", "ZUR\xdc" "CK ZUR BUDE"},
+    {0x3FA86A3Du, "GO BACK TO YOUR CRIB?", "ZUR\xdc" "CK ZU DEINER BUDE?"},
     {0xFF956AF2u, "LEAVE THE ROOM", "RAUM VERLASSEN"},
     {0x0972A44Bu, "RESTART THE RACE?", "RENNEN NEU STARTEN?"},
     {0x60B42AFBu, "LEAVE THE RACE FOR FREE ROAM?", "RENNEN F\xdcR FREIE FAHRT VERLASSEN?"},
@@ -42,7 +44,8 @@ const ScreenText kTexts[] = {
     // The result tables and the online lines under them.
     // Shared with the pause options' score row, which names it the same.
     {0xC03F9F19u, "SCORE", "PUNKTE"},
-    {0xF82DF37Eu, "RESTART", "NEUSTART"},
+    // The results' button: accept goes on to the post-race menu, where the race can be restarted.
+    {0xF82DF37Eu, "CONTINUE", "WEITER"},
     {0x93447EE3u, "NEXT ROUND", "N\xc4" "CHSTE RUNDE"},
     {0xFE4B4CFAu, "NEXT RACE", "N\xc4" "CHSTES RENNEN"},
     {0xE2F9334Du, "GAP", "ABSTAND"},
@@ -62,6 +65,23 @@ const char *const kMenuOptions[][3] = {
     {"PR_QUIT", "QUIT", "BEENDEN"},
 };
 
+// The statistics page: its headings and each statistic row's caption, labelled by their names.
+const char *const kStatisticTexts[][3] = {
+    {"PR_STAT_HEADER", "RACE STATISTICS", "RENNSTATISTIK"},
+    {"PR_STAT_LAP_TIMES", "LAP TIMES", "RUNDENZEITEN"},
+    {"PR_STAT_LAP_POSITIONS", "POSITION", "PLATZ"},
+    {"PR_STAT_FINISH_TIME", "FINISH TIME", "ZIELZEIT"},
+    {"PR_STAT_TIME_BEHIND", "BEHIND THE WINNER", "R\xdc" "CKSTAND"},
+    {"PR_STAT_TOP_SPEED", "TOP SPEED", "H\xd6" "CHSTTEMPO"},
+    {"PR_STAT_AVERAGE_SPEED", "AVERAGE SPEED", "SCHNITT"},
+    {"PR_STAT_PERFECT_SHIFTS", "PERFECT SHIFTS", "PERFEKT GESCHALTET"},
+    {"PR_STAT_BEST_LAP_TIME", "BEST LAP", "BESTE RUNDE"},
+    {"PR_STAT_LAPS_LED", "LAPS LED", "RUNDEN VORN"},
+    {"PR_STAT_BEST_DRIFT_SCORE", "BEST DRIFT", "BESTER DRIFT"},
+    {"PR_STAT_LONGEST_DRIFT", "LONGEST DRIFT", "L\xc4NGSTER DRIFT"},
+    {"PR_STAT_SCORE", "SCORE", "PUNKTE"},
+};
+
 } // namespace
 
 void AddDemoRaceScreenTexts(LanguageDesc &language, bool german)
@@ -69,6 +89,8 @@ void AddDemoRaceScreenTexts(LanguageDesc &language, bool german)
     for (const ScreenText &t : kTexts) language.Strings.push_back({t.Label, german ? t.German : t.English});
     for (const auto &option : kMenuOptions)
         language.Strings.push_back({FEHashUpper(option[0]), german ? option[2] : option[1]});
+    for (const auto &text : kStatisticTexts)
+        language.Strings.push_back({FEHashUpper(text[0]), german ? text[2] : text[1]});
     language.Strings.push_back({DemoResultsRacerCaption(), german ? "FAHRER" : "RACER"});
     language.Strings.push_back({DemoResultsCarCaption(), german ? "WAGEN" : "CAR"});
 }

@@ -4,6 +4,7 @@
 #include "base/files/bChunk.h"
 #include "race/style/StyleMoment.h"
 #include "tools/ChunkWriter.h"
+#include "tools/LanguageWriter.h"
 
 #include <cstring>
 
@@ -58,6 +59,53 @@ static const StyleMomentDesc kDemoStyleMoments[39] = {
 };
 
 const StyleMomentDesc *GetDemoStyleMoments() { return kDemoStyleMoments; }
+
+// What the HUD shows for a scored moment, in English and German, by the moment's name.
+static const struct
+{
+    const char *Name;
+    const char *English;
+    const char *German;
+} kDemoStyleMomentTexts[] = {
+    {"STYLE_DRIFT", "DRIFT", "DRIFT"},
+    {"STYLE_DRIFT_LINK", "DRIFT LINK", "DRIFT-KETTE"},
+    {"STYLE_PRAISE_NICE", "NICE", "SCH\xd6N"},
+    {"STYLE_PRAISE_GOOD", "GOOD", "GUT"},
+    {"STYLE_PRAISE_GREAT", "GREAT", "KLASSE"},
+    {"STYLE_PRAISE_SUPERB", "SUPERB", "SUPER"},
+    {"STYLE_PRAISE_AWESOME", "AWESOME", "GEWALTIG"},
+    {"STYLE_PRAISE_INSANE", "INSANE", "WAHNSINN"},
+    {"STYLE_PRAISE_LEGEND", "LEGENDARY", "LEGEND\xc4R"},
+    {"STYLE_TRAFFIC_HIT", "TRAFFIC HIT", "VERKEHR GERAMMT"},
+    {"STYLE_LAP_LEAD", "LAP LEAD", "RUNDENF\xdcHRUNG"},
+    {"STYLE_CLEAN_SPLIT", "CLEAN SPLIT", "SAUBERER ABSCHNITT"},
+    {"STYLE_CLEAN_LAP", "CLEAN LAP", "SAUBERE RUNDE"},
+    {"STYLE_ZONE", "STYLE ZONE", "STYLE-ZONE"},
+    {"STYLE_NEAR_MISS", "NEAR MISS", "KNAPP VORBEI"},
+    {"STYLE_SPIN", "SPIN", "DREHER"},
+    {"STYLE_HOLESHOT", "HOLESHOT", "BESTER START"},
+    {"STYLE_J_TURN", "J-TURN", "J-TURN"},
+    {"STYLE_LAUNCH", "LAUNCH", "START"},
+    {"STYLE_JUMP_OVER", "JUMP", "SPRUNG"},
+    {"STYLE_PASS_FOURTH", "PASSED FOR 4TH", "AUF PLATZ 4"},
+    {"STYLE_PASS_THIRD", "PASSED FOR 3RD", "AUF PLATZ 3"},
+    {"STYLE_PASS_SECOND", "PASSED FOR 2ND", "AUF PLATZ 2"},
+    {"STYLE_PASS_FIRST", "PASSED FOR THE LEAD", "IN F\xdcHRUNG"},
+    {"STYLE_HYDRAULIC_HOP", "HOP", "H\xdcPFER"},
+    {"STYLE_POWERSLIDE", "POWERSLIDE", "POWERSLIDE"},
+    {"STYLE_AIR_TIME", "AIR TIME", "FLUGZEIT"},
+    {"STYLE_SLIPSTREAM", "SLIPSTREAM", "WINDSCHATTEN"},
+    {"STYLE_REVERSE", "REVERSE", "R\xdc" "CKW\xc4RTS"},
+    {"STYLE_HYDRAULIC_BOUNCE", "BOUNCE", "SPRINGEN"},
+};
+
+void AddDemoStyleTexts(LanguageDesc &language, bool german)
+{
+    for (const auto &t : kDemoStyleMomentTexts)
+        language.Strings.push_back({bStringHash(t.Name), german ? t.German : t.English});
+    // The drift gauge's warning when the car is too slow to score.
+    language.Strings.push_back({kDemoStyleTooSlowLabel, german ? "ZU LANGSAM" : "TOO SLOW"});
+}
 
 void WriteStyleMomentChunk(ChunkWriter &w, const StyleMomentDesc *moments, int count)
 {

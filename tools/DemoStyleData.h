@@ -5,6 +5,7 @@
 #include <vector>
 
 class ChunkWriter;
+struct LanguageDesc;
 struct bChunk;
 
 const uint32_t STYLE_MOMENT_CHUNK_ID = 0x34A07;
@@ -32,6 +33,11 @@ void WriteStyleMomentChunk(ChunkWriter &w, const StyleMomentDesc *moments, int c
 const StyleMomentDesc *GetDemoStyleMoments();
 // Appends the demo table's chunk to a chunk tree.
 void AppendDemoStyleMomentChunks(std::vector<uint8_t> *tree);
+// The label of the drift gauge's too-slow warning.
+const uint32_t kDemoStyleTooSlowLabel = 0xB8387A0Bu;
+// The texts the HUD shows for the scored moments (by the hash of their names) and for the
+// too-slow warning.
+void AddDemoStyleTexts(LanguageDesc &language, bool german);
 
 // The demo table loaded as the race's style-moment table from a buffer of its
 // own, for tests and benchmarks; unloaded when the loader goes.

@@ -365,14 +365,21 @@ static TrackInfo MakeDemoDynoInfo()
     return t;
 }
 
+std::vector<TrackInfo> GetDemoTrackInfos()
+{
+    // The second listed circuit is the drift race's course too: the quick race's drift lists it.
+    TrackInfo drift = MakeDemoListedCircuitInfo(DEMO_SECOND_LISTED_TRACK_NUMBER);
+    drift.Flags |= TRACKINFO_KIND_BIT3;
+    return {MakeDemoTrackInfo(), MakeDemoListedCircuitInfo(DEMO_LISTED_TRACK_NUMBER), MakeDemoFreeRoamInfo(), drift,
+            MakeDemoDynoInfo()};
+}
+
 void AppendDemoTrackInfoChunks(std::vector<uint8_t> *tree)
 {
     // The chunk is written as if from the tree's end, so its alignment holds there.
     ChunkWriter w;
     w.Bytes().WriteFill(0, tree->size());
-    WriteTrackInfoChunk(w, {MakeDemoTrackInfo(), MakeDemoListedCircuitInfo(DEMO_LISTED_TRACK_NUMBER),
-                            MakeDemoFreeRoamInfo(), MakeDemoListedCircuitInfo(DEMO_SECOND_LISTED_TRACK_NUMBER),
-                            MakeDemoDynoInfo()});
+    WriteTrackInfoChunk(w, GetDemoTrackInfos());
     tree->insert(tree->end(), w.Bytes().Data() + tree->size(), w.Bytes().Data() + w.Bytes().Size());
 }
 

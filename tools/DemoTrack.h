@@ -34,6 +34,10 @@ const int DEMO_SECTIONS_PER_LETTER = 10;
 
 extern const char *const DemoTrackRegion;
 
+// The demo's track records in table order: the circuit's event, the circuit listed for the
+// quick race, free roam, the circuit listed again (also the quick race's drift course) and the
+// dyno.
+std::vector<TrackInfo> GetDemoTrackInfos();
 // Appends the track record chunk of the global bundle to a chunk tree (after
 // padding that keeps its records on their boundary).
 void AppendDemoTrackInfoChunks(std::vector<uint8_t> *tree);

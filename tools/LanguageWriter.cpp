@@ -30,6 +30,7 @@
 #include "tools/DemoOptionTexts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoRaceScreenTexts.h"
+#include "tools/DemoStyleData.h"
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
 #include "tools/DemoCareerCribData.h"
@@ -417,6 +418,7 @@ LanguageDesc DemoLanguage(const char *name)
         {0xB7B75185, "WRECKED"},  {0x1CE129E0, "TIME UP"},   {0xA7DB717F, "GONE"},       {0xD4293449, "DONE"},
     };
     for (const auto &h : hud) add(h.Label, h.Text);
+    AddDemoStyleTexts(l, german);
     // The online ticker, the free-roam read-outs and the statistics panel (some are formats).
     const struct
     {

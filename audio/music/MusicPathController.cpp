@@ -77,10 +77,14 @@ bool MusicPlayer::SetupPlay(uint32_t trackHandle, const char *streamFile, void *
     return true;
 }
 
+// The library leaves a part's node when it would queue the next segment, its look-ahead and the
+// part's lead time before the last one ends: the part is idle only once its stream slot has
+// played out what was queued on it as well.
 bool MusicPlayer::Idle() const
 {
     const int32_t state = PATH_partstate(TrackHandle);
-    return state == PATH_STATE_IDLE || state == PATH_STATE_NONE;
+    if (state != PATH_STATE_IDLE && state != PATH_STATE_NONE) return false;
+    return Slot < 0 || gMpxLinks.GetCount(Slot) <= 0;
 }
 
 // The music controller of the audio manager, null without one.

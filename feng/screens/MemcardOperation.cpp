@@ -78,10 +78,14 @@ uint8_t StartMemcardOperation(const char *fromPackage, const char *targetPackage
     const uint32_t result = succeeded ? value : value2;
     if (result != 0 && fromPackage != nullptr)
         FEngQueuePackageMessage(result, fromPackage, 0);
+    // An operation that stays returns to its target as the memory-card screens would when they
+    // close: a screen that left by its exit animation to run it comes back (the crib's save).
+    const uint32_t finish = operation & MEMCARD_FINISH_MASK;
+    if (finish == MEMCARD_FINISH_STAY && targetPackage != nullptr)
+        FEngQueuePackageMessage(MEMCARD_RETURNED, targetPackage, 0);
     if (callback != nullptr)
         callback(argument);
     gMemcardRequest = {0, nullptr, nullptr, nullptr, nullptr, nullptr, MEMCARD_RESULT_IDLE, 0, 0};
-    const uint32_t finish = operation & MEMCARD_FINISH_MASK;
     if (finish == MEMCARD_FINISH_SWITCH)
         return FEngSwitchPackage(fromPackage, targetPackage, nullptr) ? 1 : 0;
     return (uint8_t)finish;

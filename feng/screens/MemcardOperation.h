@@ -24,6 +24,9 @@ enum
     MEMCARD_NOTIFY_RESULT = 0x400,      // the success or the failure message goes to it
     MEMCARD_COMPLETED = 0x461A18EEu,    // completion codes: the operation completed,
     MEMCARD_BACKED_OUT = 0x8867412Du,   // the user backed out
+    // To the target package when an operation that stays ends: the memory-card screens are
+    // gone and the screen it returns to takes the pad again (its menu undims).
+    MEMCARD_RETURNED = 0x251BF83Eu,
 };
 
 // The save file's load and save on the front end's database; a load that took the file hands

@@ -29,6 +29,7 @@
 #include "feng/FEStartPackage.h"
 #include "shell/FrontEndScreenLinks.h"
 #include "feng/screens/FEScreenLinks.h"
+#include "feng/screens/FEngFunctions.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
@@ -234,6 +235,10 @@ TEST_F(GameFlowDataTest, FrontEndLoadsAndAnExitEndsTheLoopThroughTheMarketingScr
     RunMainLoopFrame();
     EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_EXIT_DEMO_DISC);
     EXPECT_TRUE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
+    // The package came up from the files that stay loaded after the front end's went: it is
+    // there to draw, its text with it.
+    EXPECT_NE(FEngFindPackage("LS_Demo_Marketing.fng"), nullptr);
+    EXPECT_NE(FEngFindStringByName("LS_Demo_Marketing.fng", "MARKETING_TEXT"), nullptr);
     EXPECT_EQ(FEngGetPackageCount(), 1);  // every other package was closed
     EXPECT_EQ(TheAudioManager->FeFrontEnd, nullptr);  // the front end's sound states went with it
     ASSERT_TRUE(RunThroughMarketing());

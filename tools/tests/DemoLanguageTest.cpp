@@ -2,8 +2,10 @@
 #include "cars/parts/CarSlots.h"
 #include "customization/paint/PaintSwatches.h"
 #include "customization/shops/ShopSlotMaps.h"
+#include "feng/widgets/OnlineRaceOptionRows.h"
 #include "tools/DemoData.h"
 #include "tools/DemoLanguageData.h"
+#include "tools/DemoStyleData.h"
 #include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +147,20 @@ TEST(DemoLanguageTest, TheOnlineCarSelectsAndTheQuitKeysQuestionsHaveTheirTexts)
     }
 }
 
+// The labels the HUD shows for the moments a race scores (each moment of the demo's table that
+// some race kind counts) and for the drift gauge's too-slow warning.
+std::vector<uint32_t> StyleLabels()
+{
+    std::vector<uint32_t> labels = {kDemoStyleTooSlowLabel};
+    const StyleMomentDesc *moments = GetDemoStyleMoments();
+    for (int i = 0; i < 39; i++)
+        if (moments[i].RaceKinds != 0) labels.push_back(bStringHash(moments[i].Name));
+    return labels;
+}
+
 // Every text the game room, its popups, the pre-race start and the challenge screen show by label
-// has a text in both languages (an absent label shows an empty line or an empty dialog).
+// has a text in both languages (an absent label shows an empty line or an empty dialog); so do the
+// online room's option rows and the HUD's style moments.
 TEST(DemoLanguageTest, TheGameRoomPreRaceAndChallengeLabelsHaveTheirTexts)
 {
     const struct
@@ -162,6 +176,9 @@ TEST(DemoLanguageTest, TheGameRoomPreRaceAndChallengeLabelsHaveTheirTexts)
           0xB62E143Cu, 0xC304FA53u, 0xA632EEADu, 0xACC1F7DAu, 0xF2AAB6B5u, 0x3F920248u, 0xE7440760u, 0xB419C854u,
           0x35EC190Eu, 0x7D1D448Du, 0x77FEEC35u, 0xD152ED92u, 0xFF12B5C5u, 0x7D485221u, 0x53F9FD5Cu, 0x0639u,
           0x541389E5u}},
+        {"room options", {ONLINE_ROW_LABEL_PASSWORDED, ONLINE_ROW_LABEL_ENTER_PASSWORD, ONLINE_ROW_LABEL_CONFIRM_PASSWORD,
+                          ONLINE_ROW_LABEL_PLAYERS, ONLINE_ROW_LABEL_COLLISIONS, ONLINE_ROW_LABEL_RACE_BREAKER}},
+        {"style moments", StyleLabels()},
         {"player popups", {0x7A255162u, 0xE2D5AD1Eu, 0x69B36B15u, 0x35AAA91Cu, 0x6353F07Eu, 0x04D88D82u, 0x36422263u}},
         {"pre-race start", {0xAEB6FD26u, 0xDD68EABBu, 0x847121DDu, 0xA7DB717Fu, 0x1EB7BF0Eu, 0x4E7212D8u}},
         {"challenge",

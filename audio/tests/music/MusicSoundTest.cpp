@@ -72,8 +72,10 @@ TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
 
 // A licensed track streams whole from its bank: heard through the mix from its start to the next
 // track's, no 10 ms of it peaks at twice the track's usual peak (the demo loop is steady; a stream
-// read wrongly bursts to full scale). The track is the demo's length, and then many times the
-// player stream's ring long, so the ring wraps again and again.
+// read wrongly bursts to full scale), and the next track starts only once it has played to its
+// end (the library leaves the track's node while its last seconds still sound). The track is the
+// demo's length, and then many times the player stream's ring long, so the ring wraps again and
+// again.
 struct TrackLength
 {
     int Repeats;  // of the 2 s demo loop
@@ -102,11 +104,12 @@ TEST_P(LicensedTrackTest, ALicensedTrackStreamsCleanToItsEnd)
     gMusicFrontEndLinks.ShowNowPlaying = [](const char *, const char *, const char *) { sShows++; };
     M->StopMusic(0);
     std::vector<int16_t> out;
-    int loudest = 0, loudestStep = -1, step = 0;
+    int loudest = 0, loudestStep = -1, step = 0, firstShown = -1;
     std::vector<int> peaks;
     const int trackSteps = GetParam().Repeats * 4 * DEMO_MUSIC_NOTE_MS / 10;
     for (; step < trackSteps + 3000 && sShows < 2; step++)
     {
+        if (sShows == 1 && firstShown < 0) firstShown = step;
         MixStep(rate, &out);
         int peak = 0;
         for (int16_t v : out) peak = std::max(peak, std::abs((int)v));
@@ -115,6 +118,8 @@ TEST_P(LicensedTrackTest, ALicensedTrackStreamsCleanToItsEnd)
     }
     gMusicFrontEndLinks.ShowNowPlaying = savedBanner;
     ASSERT_EQ(sShows, 2) << "the track ends and the next begins";
+    EXPECT_GE(step - firstShown, trackSteps) << "the next track began " << (trackSteps - (step - firstShown)) * 10
+                                             << " ms before the track's end";
     std::vector<int> sorted(peaks);
     std::sort(sorted.begin(), sorted.end());
     const int typical = sorted[sorted.size() / 2];

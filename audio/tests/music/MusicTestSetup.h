@@ -101,7 +101,10 @@ struct MusicTestFolder
         std::filesystem::create_directories(Root);
         Previous = std::filesystem::current_path();
         std::filesystem::current_path(Root);
-        if (!SysFileSystemIsInitialised()) ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+        if (!SysFileSystemIsInitialised())
+        {
+            ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+        }
         UseDataFolder(Root);
     }
     void Remove()

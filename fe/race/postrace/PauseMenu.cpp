@@ -75,7 +75,10 @@ int PauseMenuOptions(const PauseMenuConditions &c, PauseOptionLook out[PM_OPTION
         out[n++] = {PM_QUIT_RACE_TO_FREE_ROAM, 0x62AA0DF6u, 0xC3E5BCDCu};
     if (!race) out[n++] = {PM_RESUME_FREE_ROAM, 0x62AA0DF6u, c.CareerFreeRoam ? 0xC3E5BCDCu : 0xC44A6515u};
     if (c.PlayerCanOpenOptions) out[n++] = {PM_SWITCH_TO_OPTIONS, 0x520DE4E3u, 0xB34993C9u};
-    out[n++] = {PM_QUIT_TO_FRONT_END, 0x4C9E34E6u, c.GameMode == FE_MODE_ONLINE ? 0xFF956AF2u : 0xC7E1420Cu};
+    const uint32_t quit = c.GameMode == FE_MODE_ONLINE         ? 0xFF956AF2u
+                          : c.GameMode == FE_MODE_CAREER_WORLD ? (uint32_t)PM_LABEL_QUIT_TO_CRIB
+                                                               : 0xC7E1420Cu;
+    out[n++] = {PM_QUIT_TO_FRONT_END, 0x4C9E34E6u, quit};
     return n;
 }
 
@@ -87,6 +90,7 @@ uint32_t PauseQuitDialogText(int gameMode, bool host, bool ranked)
         return ranked ? 0xBC25C6B1u : 0xCE50DA14u;
     }
     if (gameMode == FE_MODE_LAN) return host ? 0x555BD5B6u : 0xD63B6982u;
+    if (gameMode == FE_MODE_CAREER_WORLD) return PM_TEXT_QUIT_TO_CRIB;
     return PR_MSG_QUIT_REQUEST;
 }
 

@@ -27,6 +27,9 @@ enum : uint32_t
     PM_MSG_UNDIM_B = 0x4A05AE7Fu,
     PM_MSG_TO_CAREER_CRIB_POPPING = 0x43DA9FD0u,
     PM_MSG_END_RACE = 0x30F32A49u,
+    // A career's quit goes back to its crib, not to the main menu: its caption and question say so.
+    PM_LABEL_QUIT_TO_CRIB = 0x1302E7FFu,  // "PM_QUIT_TO_CRIB"
+    PM_TEXT_QUIT_TO_CRIB = 0x3FA86A3Du,   // "PM_ASK_QUIT_TO_CRIB"
 };
 
 // What decides the options of a pause.
@@ -47,7 +50,8 @@ struct PauseOptionLook
 
 // The options of a pause in their order; returns their count.
 int PauseMenuOptions(const PauseMenuConditions &conditions, PauseOptionLook out[PM_OPTION_KINDS]);
-// The quit question's text by the kind of game: online (host or client, ranked or not), LAN, offline.
+// The quit question's text by the kind of game: online (host or client, ranked or not), LAN, a
+// career's (back to the crib), any other offline game.
 uint32_t PauseQuitDialogText(int gameMode, bool host, bool ranked);
 // The quit question of the race running now: the front end's game mode and the profile's ranked
 // setting of the online room.

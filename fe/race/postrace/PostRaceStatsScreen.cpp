@@ -76,6 +76,15 @@ uint32_t PostRaceTimeBehind(int status, int finishTime, int winnerTime, bool isW
     }
 }
 
+uint32_t PostRaceStatLabel(PostRaceStatRow kind)
+{
+    static const char *const kNames[PR_STAT_ROW_KINDS] = {
+        "PR_STAT_FINISH_TIME", "PR_STAT_TIME_BEHIND",     "PR_STAT_TOP_SPEED",     "PR_STAT_AVERAGE_SPEED",
+        "PR_STAT_PERFECT_SHIFTS", "PR_STAT_BEST_LAP_TIME", "PR_STAT_LAPS_LED", "PR_STAT_BEST_DRIFT_SCORE",
+        "PR_STAT_LONGEST_DRIFT", "PR_STAT_SCORE"};
+    return kind >= 0 && kind < PR_STAT_ROW_KINDS ? FEHashUpper(kNames[kind]) : 0;
+}
+
 MenuScreen *CreatePostRaceStatsScreen(const FEScreenCreateData *data)
 {
     return new PostRaceStatsScreen(data);
@@ -172,7 +181,23 @@ void PostRaceStatsScreen::Fill()
     PostRaceStatRow kinds[PR_MAX_STAT_ROWS];
     const int count = PostRaceStatRows(TheRaceParameters.IsDriftRace() && !TheRaceParameters.IsDragRace(),
                                        TheRaceParameters.IsDragRace(), TheRaceParameters.IsPointToPoint(), kinds);
-    for (int i = 0; i < count; i++) PrintStatValue(PackageName, i + 1, kinds[i], r, m->Results[0], Metric != 0);
+    for (int row = 1; row <= PR_MAX_STAT_ROWS; row++)
+    {
+        // Each row's caption beside its value; the rows the race has no statistic for are empty.
+        char caption[32], value[32];
+        std::snprintf(caption, sizeof(caption), "STAT_NAME_%d", row);
+        std::snprintf(value, sizeof(value), "STAT_DATA_%d", row);
+        if (row > count)
+        {
+            FEngHideByName(PackageName, caption);
+            FEngHideByName(PackageName, value);
+            continue;
+        }
+        FEngShowByName(PackageName, caption);
+        FEngShowByName(PackageName, value);
+        FEngSetStringLabelByName(PackageName, caption, PostRaceStatLabel(kinds[row - 1]));
+        PrintStatValue(PackageName, row, kinds[row - 1], r, m->Results[0], Metric != 0);
+    }
 }
 
 void PostRaceStatsScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)

@@ -27,6 +27,9 @@ enum PostRaceStatRow
 
 // The statistic rows of a race kind, in order; returns their count.
 int PostRaceStatRows(bool drift, bool drag, bool pointToPoint, PostRaceStatRow out[PR_MAX_STAT_ROWS]);
+// The label of a statistic row's caption ("STAT_NAME_%d" beside its value): the hash of
+// "PR_STAT_" and the row's name (FINISH_TIME, TIME_BEHIND, TOP_SPEED, ...).
+uint32_t PostRaceStatLabel(PostRaceStatRow kind);
 // The lap rows of a page: the first lap number through *last; 0 rows when the page shows none.
 // Races of more laps than a result record holds show the laps it holds.
 int PostRaceLapRows(int laps, int page, int *first, int *last);

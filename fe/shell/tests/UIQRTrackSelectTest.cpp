@@ -11,6 +11,7 @@
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
+#include "fe/shell/QRModeSelectScreen.h"
 #include "fe/shell/QRTrackSelectLinks.h"
 #include "fe/shell/ShellScreens.h"
 #include "fe/shell/UIQRTrackSelect.h"
@@ -32,6 +33,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoTrack.h"
 #include "tools/LanguageWriter.h"
 #include "world/TrackInfo.h"
 
@@ -206,6 +208,26 @@ TEST_F(UIQRTrackSelectTest, OnlyTheDemoTracksTheRaceTypeAllowsAreListedUnlockedF
         EXPECT_EQ(screen->Icons.Count(), (int)c.Expected.size()) << "one icon an entry";
         if (c.Locked != 0)
             EXPECT_EQ(screen->Last()->Locked, 1);
+        FEngPopPackage(QR_TRACK_SELECT_PACKAGE);
+        Frame();
+    }
+}
+
+// Over the demo's own tracks, each race type the mode select offers lists a track the player can
+// take: no mode leads to an empty track select.
+TEST_F(UIQRTrackSelectTest, EachModeOfTheModeSelectListsADemoTrack)
+{
+    Tracks = GetDemoTrackInfos();
+    UseTracks();
+    for (int raceType : {QR_RACE_TYPE_CIRCUIT, QR_RACE_TYPE_DRIFT})
+    {
+        SCOPED_TRACE(raceType);
+        TheFEDatabase.GetRaceOptions().SetRaceType(raceType);
+        UIQRTrackSelect *screen = Open();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(Listed(screen).empty());
+        ASSERT_NE(screen->Current, nullptr);
+        EXPECT_EQ(screen->Current->Locked, 0);
         FEngPopPackage(QR_TRACK_SELECT_PACKAGE);
         Frame();
     }

@@ -33,6 +33,7 @@ namespace
 const char *const kSave = "data/vexorun/QRV Halvenmoor 2 Demo/DemoSave";
 
 std::vector<uint32_t> sHeard;
+int sReturns = 0; // the returns to the screen an operation that stays ends with
 
 class Asking : public MenuScreen
 {
@@ -40,7 +41,9 @@ public:
     explicit Asking(const FEScreenCreateData *d) : MenuScreen(d) {}
     void NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *) override
     {
-        if (message != FE_MESSAGE_TICK)
+        if (message == MEMCARD_RETURNED)
+            sReturns++;
+        else if (message != FE_MESSAGE_TICK)
             sHeard.push_back(message);
     }
 };
@@ -60,6 +63,7 @@ struct ProfileSave : ::testing::Test
         ASSERT_TRUE(Folder.Create());
         gProfileSaveStopBeforeRename = 0;
         sHeard.clear();
+        sReturns = 0;
         FEScreenClearRegistrations();
         const FEScreenRow rows[] = {{"UI_ProfileManager.fng", MakeAsking}, {"UI_Other.fng", MakeAsking}};
         FERegisterScreenRows(rows, 2);
@@ -82,13 +86,20 @@ struct ProfileSave : ::testing::Test
         FEScreenClearRegistrations();
         Folder.Destroy();
     }
-    // Lets the queued messages arrive and returns what the asking screen heard.
+    // Lets the queued messages arrive and returns what the asking screen heard, its returns apart.
     static std::vector<uint32_t> Heard()
     {
         gFEngine->DispatchMessages();
         std::vector<uint32_t> heard = sHeard;
         sHeard.clear();
         return heard;
+    }
+    static int Returns()
+    {
+        gFEngine->DispatchMessages();
+        const int n = sReturns;
+        sReturns = 0;
+        return n;
     }
     // A database with a recognisable garage car.
     static std::unique_ptr<ProfileDatabase> Marked(uint32_t key)
@@ -334,6 +345,7 @@ TEST_F(ProfileSave, EachKindRunsItsFileOperationThenTheCallbackAndTheFinish)
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(Folder.Exists("data/vexorun/QRV Halvenmoor 2 Demo"));
     EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x5555u}));
+    EXPECT_EQ(Returns(), 1) << "an operation that stays returns to its screen, as the memory-card screens would";
     EXPECT_EQ(gMemcardRequest.ResultMessage, (uint32_t)MEMCARD_RESULT_IDLE);
     EXPECT_EQ(gMemcardRequest.Operation, 0u);
     EXPECT_EQ(gMemcardRequest.FromPackage, nullptr);
@@ -355,8 +367,10 @@ TEST_F(ProfileSave, EachKindRunsItsFileOperationThenTheCallbackAndTheFinish)
     EXPECT_EQ(TheFEDatabase.Profiles[0].Garage.TunedCars[0].Key, 0xC0DEu);
     EXPECT_EQ(GetJukeboxRebuildCount(), rebuilds + 1) << "the music takes the loaded playlist";
 
-    // Finish 2 switches the from-package to the target.
+    // Finish 2 switches the from-package to the target, with no return to the package it leaves.
+    Returns();
     EXPECT_EQ(StartMemcardOperation("UI_ProfileManager.fng", "UI_Other.fng", 0x0042, nullptr, nullptr, 0, 0), 1);
+    EXPECT_EQ(Returns(), 0);
     FrontEndTick();
     gFEngine->DispatchMessages();
     EXPECT_NE(gFEngine->FindActive("UI_Other.fng"), nullptr);

@@ -7,7 +7,9 @@
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/text/FETextLayout.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
 #include "feng/text/LocalisedText.h"
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -94,6 +98,32 @@ std::vector<uint32_t> HelpLabels()
     return labels;
 }
 const uint32_t kDialogLabels[] = {1593u, 63344u, 1564u, 0x541389E5u};
+
+// The box a String's glyphs are laid out in, wrapped as the object says, on the screen.
+Rect LaidOut(const FEObject *o)
+{
+    struct Box
+    {
+        Rect R;
+        bool Any;
+    } box{{0, 0, 0, 0}, false};
+    const FEFont *font = FEngFindFont(o->ResourceHandle);
+    EXPECT_NE(font, nullptr);
+    if (font == nullptr) return box.R;
+    static wchar16 buffer[FE_TEXT_BUFFER];
+    auto sink = [](void *context, const FEGlyphQuad &q) {
+        Box &b = *(Box *)context;
+        b.R = b.Any ? Rect{std::min(b.R.Left, q.X0), std::min(b.R.Top, q.Y0), std::max(b.R.Right, q.X1),
+                           std::max(b.R.Bottom, q.Y1)}
+                    : Rect{q.X0, q.Y0, q.X1, q.Y1};
+        b.Any = true;
+    };
+    FEngLayoutString(font, 1, 1, FEngStringText(o, buffer), o, sink, &box);
+    const float *at = o->PropFloats(FE_PROP_POSITION, 3);
+    EXPECT_TRUE(box.Any && at != nullptr) << "the text is laid out";
+    if (at == nullptr) return box.R;
+    return {box.R.Left + at[0], box.R.Top + at[1], box.R.Right + at[0], box.R.Bottom + at[1]};
+}
 
 } // namespace
 
@@ -191,5 +221,79 @@ TEST_F(DemoCaptions, TheDoneCaptionAndTheDialogAnswersLieInsideTheirButtons)
                 }
         }
         FEngPopPackage(dialog);
+    }
+}
+
+// A dialog's message wraps inside the dialog: the longest the demo shows (the terms of service
+// the online login asks the player to accept, in each language, and a sponsor's question), in
+// the dialog chosen for its length, lies inside the background, above the buttons, on the screen.
+TEST_F(DemoCaptions, ADialogsMessageWrapsInsideItsDialogAboveTheButtons)
+{
+    const char *const messages[] = {
+        "Online play is offered as it is, without any warranty. Be fair to other drivers: no cheating, no abuse in "
+        "names or messages. Accounts that break these rules may be closed.\n\nDo you accept these terms?",
+        "Das Online-Spiel wird ohne jede Gew\xe4hr angeboten. Seid fair zu anderen Fahrern: kein Schummeln, keine "
+        "Beleidigungen in Namen oder Nachrichten. Konten, die gegen diese Regeln versto\xdf" "en, k\xf6nnen "
+        "geschlossen werden.\n\nAkzeptierst du diese Bedingungen?",
+        "SIGN WITH ROADHOUSE AUTOMOTIVE? YOU CAN SIGN ONE SPONSOR A STAGE.",
+    };
+    for (const char *message : messages)
+    {
+        FEDialogConfig request;
+        std::snprintf(request.Text, sizeof(request.Text), "%s", message);
+        request.DialogPackage = "";
+        const std::string dialog = ChooseDialogPackage(&request);
+        SCOPED_TRACE(dialog + ": " + message);
+        Files.Add(DemoDialogPackage(dialog.c_str()));
+        ASSERT_TRUE(FEngPushPackage(dialog.c_str(), nullptr, 1, nullptr));
+        FEObject *blurb = FEngFindStringByName(dialog.c_str(), "message_blurb");
+        ASSERT_NE(blurb, nullptr);
+        std::vector<uint16_t> wide;
+        for (const char *c = message; *c != 0; c++) wide.push_back((uint8_t)*c);
+        wide.push_back(0);
+        FEngSetObjectText(blurb, wide.data());
+        const Rect text = LaidOut(blurb);
+        const Rect background = RectOf(FEngFindObjectByName(dialog.c_str(), "BACKGROUND"));
+        const Rect button = RectOf(FEngFindObjectByName(dialog.c_str(), "Button1"));
+        EXPECT_TRUE(Within(text, background)) << Describe(text) << " in " << Describe(background);
+        EXPECT_LE(text.Bottom, button.Top) << Describe(text) << " above " << Describe(button);
+        EXPECT_TRUE(Within(text, Rect{-320, -240, 320, 240})) << Describe(text);
+        FEngPopPackage(dialog.c_str());
+    }
+}
+
+// The texts a page is written with lie on the screen and clear of one another: the sponsor pages'
+// one title (the icon strip's, no second one over it) and their captions, the statistics page's
+// headings over their columns.
+TEST_F(DemoCaptions, APagesTextsLieOnTheScreenClearOfOneAnother)
+{
+    LanguageTableFixture table(DemoLanguage("ENGLISH"));
+    ASSERT_TRUE(table.Loaded());
+    for (const char *page : {"UI_Sponsorship_new.fng", "UI_RewardsSponsor.fng", "UI_PostRaceStats.fng"})
+    {
+        SCOPED_TRACE(page);
+        Files.Add(DemoFrontEndPackageDesc(page));
+        ASSERT_TRUE(FEngPushPackage(page, nullptr, 1, nullptr));
+        const FEPackage *package = FEngFindPackage(page);
+        ASSERT_NE(package, nullptr);
+        std::vector<std::pair<std::string, Rect>> texts;
+        int titles = 0;
+        for (const FEObject *o = package->FirstObject; o != nullptr; o = o->Next)
+        {
+            wchar16 buffer[FE_TEXT_BUFFER];
+            if (o->Type != FE_OBJECT_STRING || !FEngIsObjectVisible(o) || FEngStringText(o, buffer)[0] == 0) continue;
+            const Rect r = LaidOut(o);
+            const std::string name = o->Name != nullptr ? o->Name : "?";
+            // A title: the title font along the top of the screen.
+            if (o->ResourceHandle == FEHashUpper(kDemoFonts[DEMO_FONT_TITLE].Name) && r.Top < -160.0f) titles++;
+            EXPECT_TRUE(Within(r, Rect{-320, -240, 320, 240})) << name << " " << Describe(r);
+            for (const auto &other : texts)
+                EXPECT_FALSE(Overlap(r, other.second)) << name << " " << Describe(r) << " on " << other.first << " "
+                                                        << Describe(other.second);
+            texts.push_back({name, r});
+        }
+        EXPECT_GE(texts.size(), 2u);
+        EXPECT_LE(titles, 1) << "one title a page";
+        FEngPopPackage(page);
     }
 }

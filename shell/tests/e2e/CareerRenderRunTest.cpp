@@ -1,14 +1,15 @@
 // The demo career's screens drawn on the GL device under the software rasteriser. The first career
 // run ("DemoCareer.inputscript", on the recording device) wins the first circuit event and saves;
 // the second ("DemoCareerCheck.inputscript") loads the save and is drawn: its shots of the in-game
-// world map, the career status's statistics page and the crib equal their references
+// world map, the career status's statistics page and the crib before and after its save equal
+// their references
 // (shell/tests/data, compared as the renderer's references are; VX_WRITE_REFERENCES writes them
 // anew) and pass checks computed from the data: on the world map each career marker the run puts
 // up shows its category's indicator where its zone projects onto the map, the won event's zone has
 // no indicator, the first marker on the map is selected (the pulse round it) and the player's
 // arrow is where the car is; the status page's cash and circuit wins rows read what the save
 // holds, each figure drawn in its value box, and its scroll bars show their colour; the crib's car
-// stands over the disc and its body shows its paint.
+// stands over the disc and its body shows its paint; no shot is nine tenths one colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/CareerSaveReader.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/ShotColours.h"
 #include "shell/tests/e2e/ShotLog.h"
 #include "shell/tests/e2e/ShotPaint.h"
 #include "tools/DemoCareerScript.h"
@@ -45,11 +47,13 @@ const int kBoundMs = 900000;
 
 // The world map when it has come in (back closes it 200 frames after its signal), the statistics
 // page scrolled to the circuit wins (scrolled 100 and 160 frames after the status's signal, closed
-// at 400) and the crib (Q asks to quit 200 frames after its signal).
+// at 400), the crib (its strip steps on 200 frames after its signal) and the crib again once its
+// save (at 500) has run (Q asks to quit at 700).
 const ReferenceShot kShots[] = {
     {"fe:UI_InGame_WorldMap.fng:150", "career-worldmap"},
     {"fe:UI_Status_Master.fng:300", "career-status"},
     {"fe:UI_CareerCrib.fng:150", "career-crib"},
+    {"fe:UI_CareerCrib.fng:650", "career-crib-saved"},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
 
@@ -242,6 +246,8 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
         ASSERT_EQ(images.back().Width, 640u);
         ASSERT_EQ(images.back().Height, 480u);
         ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, images.back(), kShots[i].Name);
+        // A screen is shown: no colour fills nine tenths of it (the help bar and the banner left out).
+        EXPECT_LT(ShotCommonestColourShare(images.back(), ShotOverlayAreas()), 0.9);
     }
     const std::map<int, ShotLog> logs = ReadShotLogs(out);
 

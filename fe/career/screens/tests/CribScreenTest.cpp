@@ -11,7 +11,9 @@
 #include "fe/career/screens/tests/CareerScreensFixture.h"
 #include "feng/FEMessages.h"
 #include "feng/input/FEPadMap.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/IconOption.h"
+#include "feng/widgets/IconScrollerMenu.h"
 #include "race/rules/RaceParameters.h"
 #include "feng/FEDatabase.h"
 #include "tools/DemoPlatformScenes.h"
@@ -192,6 +194,12 @@ TEST_F(CribScreenTest, TheSaveItemSavesWithItsResultMessagesAndAFailureIsToldBef
             EXPECT_EQ(gFECurrentDialog.Handle, 0) << "a save that worked says nothing";
         EXPECT_EQ(Launches(), 0);
         EXPECT_NE(FEngFindMenuScreen(CRIB_PACKAGE), nullptr) << "the crib goes on";
+        // The save returns to the crib: the veil its exit animation drew is clear again.
+        const FEObject *veil = FEngFindObject(CRIB_PACKAGE, FE_ICON_DIM_OBJECT);
+        ASSERT_NE(veil, nullptr);
+        FEColor colour;
+        FEngGetObjectColor(&colour, veil);
+        EXPECT_EQ(colour.a, 0) << (fails ? "after a failed save" : "after the save");
         FEResetDialogs();
         FEngPopPackageWithJoy(nullptr);
         Frames(1);

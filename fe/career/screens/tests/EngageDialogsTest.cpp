@@ -8,6 +8,7 @@
 #include "tools/TrackDataWriter.h"
 #include "tools/ZoneTrackRun.h"
 #include "tools/CareerProgressData.h"
+#include "tools/LanguageWriter.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/screens/EngageDialogs.h"
 #include "fe/career/screens/InGameCareerScreens.h"
@@ -476,6 +477,30 @@ TEST_F(EngageDialogsTest, TheEndOfTheDayEventsSceneTargetsTheShopOfItsSecondStep
     gNISDirectorLinks = saved;
     ResetRaceLinks();
     UnloadZoneTrack(track);
+}
+
+// The race dialog's sender line names the event by its title in the player's language, never by
+// the career record's own name: each demo event with a race has a title text in each language.
+TEST_F(EngageDialogsTest, EachRaceEventIsTitledInTheLanguage)
+{
+    for (const char *name : {"ENGLISH", "GERMAN"})
+    {
+        LanguageTableFixture table(DemoLanguage(name));
+        ASSERT_TRUE(table.Loaded()) << name;
+        int checked = 0;
+        for (int i = 0; i < GetCareerEventCount(); i++)
+        {
+            const CareerEventRecord *event = GetCareerEvent(i);
+            if (event == nullptr || event->RaceCount == 0) continue;
+            const char *record = GetCareerString(event->NameOffset);
+            char title[64];
+            GetEventTitle(event, title, (int)sizeof(title));
+            EXPECT_NE(title[0], 0) << name << " " << record;
+            EXPECT_STRNE(title, record) << name;
+            checked++;
+        }
+        EXPECT_GT(checked, 0) << "the demo career has races";
+    }
 }
 
 TEST_F(EngageDialogsTest, TheRaceLengthIsInKilometresWhenMetricElseMiles)

@@ -125,6 +125,8 @@ TEST(PauseMenuTest, TheRaceAndTheGameChooseThePauseOptions)
     EXPECT_EQ(looks[n - 1].Label, 0xFF956AF2u) << "online quit";
     n = PauseMenuOptions({RACE_MODE_RACE, FE_MODE_QUICK_RACE, 0, 0}, looks);
     EXPECT_EQ(looks[n - 1].Label, 0xC7E1420Cu) << "offline quit";
+    n = PauseMenuOptions({RACE_MODE_FREE_ROAM, FE_MODE_CAREER_WORLD, 1, 0}, looks);
+    EXPECT_EQ(looks[n - 1].Label, (uint32_t)PM_LABEL_QUIT_TO_CRIB) << "a career quits to its crib";
 }
 
 TEST(PauseMenuTest, TheQuitQuestionFitsTheGame)
@@ -140,6 +142,7 @@ TEST(PauseMenuTest, TheQuitQuestionFitsTheGame)
         {FE_MODE_ONLINE, false, true, 0xBC25C6B1u}, {FE_MODE_ONLINE, false, false, 0xCE50DA14u},
         {FE_MODE_LAN, true, false, 0x555BD5B6u},    {FE_MODE_LAN, false, true, 0xD63B6982u},
         {FE_MODE_QUICK_RACE, true, true, PR_MSG_QUIT_REQUEST},
+        {FE_MODE_CAREER_WORLD, false, false, PM_TEXT_QUIT_TO_CRIB},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PauseQuitDialogText(c.Mode, c.Host, c.Ranked), c.Text) << c.Mode << c.Host << c.Ranked;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "fe/race/postrace/PostRaceScreenManager.h"
@@ -17,6 +18,9 @@
 #include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/LanguageWriter.h"
+#include "feng/text/FETextLayout.h"
+#include "feng/text/LocalisedText.h"
 
 namespace
 {
@@ -91,6 +95,56 @@ TEST_F(PostRaceStatsPageTest, ADragRaceShowsItsShiftsAndNoLapHeaders)
     EXPECT_FALSE(FEngIsObjectVisible(Find("HEAD_TEXT_3")));
     EXPECT_FALSE(FEngIsObjectVisible(Find("TIME_DATA_1")));
     EXPECT_EQ(TextOf("STAT_DATA_5"), "4/9") << "perfect shifts of all shifts";
+}
+
+// Every statistic the page shows has its caption, the lap list its headings, in the demo's
+// language; the rows a race kind has no statistic for show neither caption nor value.
+TEST_F(PostRaceStatsPageTest, EachStatisticAndTheLapListHaveTheirCaptions)
+{
+    LanguageTableFixture language(DemoLanguage("ENGLISH"));
+    ASSERT_TRUE(language.Loaded());
+    auto shown = [this](const std::string &name) {
+        const FEObject *o = Find(name.c_str());
+        if (o == nullptr || !FEngIsObjectVisible(o)) return std::string();
+        wchar16 buffer[FE_TEXT_BUFFER];
+        char text[128];
+        ConvertFEToChars(text, (int)sizeof(text), FEngStringText(o, buffer));
+        return std::string(text);
+    };
+    const struct
+    {
+        const char *What;
+        uint8_t Drift, Drag;
+        int Rows;
+    } cases[] = {{"a circuit", 0, 0, 6}, {"a drift race", 1, 0, 5}, {"a drag race", 0, 1, 5}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.LapCount = 3;
+        TheRaceParameters.DriftTypeRace = c.Drift;
+        TheRaceParameters.DragRace = c.Drag;
+        TheRaceParameters.PointToPoint = c.Drag;
+        PostRaceStatsScreen screen(&Data);
+        std::set<std::string> captions;
+        for (int row = 1; row <= PR_MAX_STAT_ROWS; row++)
+        {
+            const std::string caption = shown("STAT_NAME_" + std::to_string(row));
+            if (row > c.Rows)
+            {
+                EXPECT_EQ(caption, "") << row;
+                EXPECT_EQ(shown("STAT_DATA_" + std::to_string(row)), "") << row;
+                continue;
+            }
+            EXPECT_NE(caption, "") << row;
+            EXPECT_TRUE(captions.insert(caption).second) << caption << " twice";
+        }
+        EXPECT_NE(shown("HEAD_TEXT_1"), "");
+        if (c.Drag == 0)
+        {
+            for (const char *heading : {"HEAD_TEXT_2", "HEAD_TEXT_3"}) EXPECT_NE(shown(heading), "") << heading;
+        }
+    }
 }
 
 } // namespace

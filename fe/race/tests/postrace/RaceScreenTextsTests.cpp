@@ -76,4 +76,21 @@ TEST(RaceScreenTexts, EveryLabelOfTheRaceScreensHasATextInBothDemoLanguages)
     }
 }
 
+// The offline results' button names what accept does there: it goes on to the post-race menu (as
+// the standings' button does when the match is over), it restarts nothing.
+TEST(RaceScreenTexts, TheResultsButtonSaysItGoesOn)
+{
+    for (const char *name : {"ENGLISH", "GERMAN"})
+    {
+        LanguageTableFixture table(DemoLanguage(name));
+        ASSERT_TRUE(table.Loaded()) << name;
+        const char *button = FindLanguageString(POSTRACE_LABEL_RESTART);
+        const char *goesOn = FindLanguageString(PostRaceStandingsNextLabel(true));
+        const char *restart = FindLanguageString(FEHashUpper("PR_RESTART"));
+        ASSERT_TRUE(button != nullptr && goesOn != nullptr && restart != nullptr) << name;
+        EXPECT_STREQ(button, goesOn) << name;
+        EXPECT_STRNE(button, restart) << name;
+    }
+}
+
 } // namespace
