@@ -1035,13 +1035,6 @@ void DynMixerUnload()
     if (sDynMixer != nullptr) sDynMixer->Unload();
 }
 
-void DynMixerRebind()
-{
-    if (sDynMixer == nullptr || sDynMixer->Map == nullptr) return;
-    sDynMixer->Map->Unbind();
-    sDynMixer->Map->Bind();
-}
-
 void DynMixerUpdate(float dt)
 {
     if (sDynMixer != nullptr) sDynMixer->Update(dt);

@@ -253,9 +253,6 @@ struct DynMixer
 DynMixer *GetDynMixer();
 void DynMixerSelectRaceMap();
 void DynMixerUnload();
-// The live states changed (a car's state went, or was made again): the map
-// binds anew, letting go of the objects and controllers that went.
-void DynMixerRebind();
 void DynMixerUpdate(float dt);
 void DynMixerDestroy();
 // Trace lines of the mixer go to the debug channel while this is set.

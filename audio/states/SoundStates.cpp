@@ -3,7 +3,6 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
 #include "audio/cars/CarSoundStates.h"
-#include "audio/mix/DynMixer.h"
 #include "audio/states/SndClassRegistry.h"
 #include "audio/world/WorldSources.h"
 #include "cars/ride/DriverInfo.h"
@@ -391,7 +390,6 @@ CSTATE_Base *SndStateManager::AttachCar(Car *car)
     c->AttachDriver(car->Info);
     c->Setup(Kind == SND_KIND_PLAYER_CAR ? kSndPlayerCarObjects : kSndOpponentCarObjects);
     c->AttachCar(car);
-    DynMixerRebind();
     return c;
 }
 
@@ -486,7 +484,6 @@ void SndStateManager::RemoveState(void *emitter)
         if (s->NextState != nullptr) s->NextState->PrevState = s->PrevState;
         AudioDelete(s);
         StateCount--;
-        DynMixerRebind();
         return;
     }
 }

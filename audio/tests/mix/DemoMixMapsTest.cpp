@@ -96,32 +96,6 @@ TEST_F(DemoMixMapsTest, EveryMapFindsEveryCarObjectOfTheDemoRace)
     });
 }
 
-// A car's sound state that goes (its car removed, as a restart's unload removes every car) is let
-// go by the race's mixer: no 3D control of its set reads its positional controller any more.
-TEST_F(DemoMixMapsTest, TheRacesMixerLetsGoOfACarStateThatGoes)
-{
-    DynMixer *race = GetDynMixer();
-    ASSERT_NE(race, nullptr);
-    const std::vector<uint8_t> map = BuildDemoMixMap(0);
-    ASSERT_TRUE(race->LoadMapImage(map.data(), (int)map.size(), kMixMapFiles[0])) << race->Why;
-    SndStateManager *opponents = TheAudioManager->StateManagers[SND_KIND_AI_CAR];
-    CSTATE_Base *going = opponents->StateAt(2);
-    ASSERT_NE(going, nullptr);
-    MixMapProc *set = race->Map->SetOf(SND_KIND_AI_CAR, 2);
-    ASSERT_NE(set, nullptr);
-    int bound = 0;
-    for (int e = 0; e < set->Count3D; e++)
-        bound += set->Ctl3D[e]->Positional != nullptr && set->Ctl3D[e]->Positional->Owner == going ? 1 : 0;
-    ASSERT_GT(bound, 0);
-    int car = 0;
-    going->Emitter = &car;
-    opponents->RemoveState(&car);
-    for (int e = 0; e < set->Count3D; e++)
-        EXPECT_EQ(set->Ctl3D[e]->Positional, nullptr) << e;
-    race->Update(0.016f);
-    race->Unload();
-}
-
 TEST_F(DemoMixMapsTest, TheCategoryLevelsOfTheMasterVolumeReachTheCarsGains)
 {
     SndBase *masterVolume = LoadOrdinaryMap();
