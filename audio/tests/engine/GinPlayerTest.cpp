@@ -44,7 +44,10 @@ public:
     {
         SndShutdown();
         SoundBankTest::TearDown();
-        if (GameLibrary) EXPECT_TRUE(audiotest::StartGameSoundLibrary());
+        if (GameLibrary)
+        {
+            EXPECT_TRUE(audiotest::StartGameSoundLibrary());
+        }
     }
 
     // A player over memory of the engine objects' size (or the size given).
