@@ -45,6 +45,7 @@ static bool sExitFramesRead;
 static long sExitAfterFrames;       // 0: no scripted close
 static uint32_t sLastCloseFrame;
 static bool sCloseDue;
+static bool sFrameLimitReached;
 
 static volatile std::sig_atomic_t sSignalCount;
 static bool sSignalsInstalled;
@@ -186,7 +187,7 @@ void PlatformPollEvents()
     sPolledFrames++;
     ReadExitAfterFrames();
     if (sSignalCount > 0) sCloseDue = true;
-    if (sExitAfterFrames > 0 && sPolledFrames >= (uint32_t)sExitAfterFrames) sCloseDue = true;
+    if (sExitAfterFrames > 0 && sPolledFrames >= (uint32_t)sExitAfterFrames) sCloseDue = sFrameLimitReached = true;
     if (!sCloseDue) return;
     if (sLastCloseFrame != 0 && sPolledFrames - sLastCloseFrame < kCloseRepeatFrames) return;
     sLastCloseFrame = sPolledFrames;
@@ -232,3 +233,5 @@ void PlatformShowCursor(bool show) { PlatformSdlShowCursor(show); }
 const char *PlatformWindowTitle(PlatformWindow window) { return window ? window->Title : ""; }
 
 uint32_t PlatformPolledFrames() { return sPolledFrames; }
+
+bool PlatformFrameLimitReached() { return sFrameLimitReached; }

@@ -89,6 +89,10 @@ void PlatformShowCursor(bool show);
 // Frames polled since the process started (PlatformPollEvents calls).
 uint32_t PlatformPolledFrames();
 
+// Whether the frame count given by VX_EXIT_AFTER_FRAMES was reached (the
+// windows were asked to close for it).
+bool PlatformFrameLimitReached();
+
 // Whether a window the OpenGL device is created on appears on a screen: a
 // display is named (DISPLAY or WAYLAND_DISPLAY) and SDL_VIDEODRIVER asks for
 // no driver that draws off screen ("offscreen" or "dummy"). Otherwise the

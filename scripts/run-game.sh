@@ -26,12 +26,13 @@
 # back (VX_JOYLOG=1 with it as "ReplayJoylog.jlg", removed again after the
 # run), which boots past the front end to the demo circuit's race, and the demo
 # input script "DemoRace.inputscript" (VX_INPUT_SCRIPT) drives the car two laps
-# to the finish, opens the replay and quits; the result table is printed.
+# to the finish, opens the replay and quits to the front end, where it quits
+# again; the result table is printed.
 #
 # The scripted runs go by the virtual clock, the person's game by the real one
 # (the program chooses; VX_VIRTUAL_CLOCK, when set, names the clock instead).
-# VX_EXIT_AFTER_FRAMES asks the window to close after that many frames (16000
-# for the demo race, 30000 for the front end, which ends well before, none for
+# VX_EXIT_AFTER_FRAMES asks the window to close after that many frames (24000
+# for the demo race, 30000 for the front end, which both end well before, none for
 # a person's game).
 # VX_TRACE=hud,fe,postrace,flow (or all) prints what the run does.
 set -euo pipefail
@@ -74,7 +75,7 @@ case "$mode" in
     exec "$root/shell/vexorun" "$@"
     ;;
 esac
-export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-16000}"
+export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-24000}"
 export VX_INPUT_SCRIPT="${VX_INPUT_SCRIPT:-DemoRace.inputscript}"
 export VX_JOYLOG=1
 export VX_BOOT_TO_RACE=0

@@ -21,6 +21,7 @@
 #include "fe/hud/InGameDialog.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "platform/Window.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/JoystickEventPump.h"
 #include "race/online/OnlineRaceManager.h"
@@ -59,6 +60,13 @@ void HandleExitRequest()
     else
         TheGameFlowManager.SetCallback(UnloadingFrontEnd, "UnloadingFrontEnd");
     ExitState = EXIT_STATE_EXITING;
+}
+
+void PrintRunEnd()
+{
+    std::printf("vexorun: the run ended after %u frames%s\n", PlatformPolledFrames(),
+                PlatformFrameLimitReached() ? ", closed at its frame limit" : "");
+    std::fflush(stdout);
 }
 
 void CheckJoylogChecksums()

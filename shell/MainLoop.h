@@ -21,5 +21,8 @@ void RunMainLoopFrame();
 // The first part of a frame: an exit request becomes the unload step of the
 // current state (the track when racing, else the front end).
 void HandleExitRequest();
+// The run's last line: the frames it ran, and whether its frame limit
+// (VX_EXIT_AFTER_FRAMES) closed it rather than the player or an input script.
+void PrintRunEnd();
 // When not racing: the frame checksum on the joylog (nothing while it is off).
 void CheckJoylogChecksums();

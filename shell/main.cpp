@@ -12,8 +12,8 @@ static const int kRefusedStartExitCode = 3;
 
 // The program fits its heaps to an address-space limit, refuses to run twice
 // in one data folder or on one save folder (saying why on standard error),
-// starts every service, runs the main loop until the exit state reaches 3 and
-// ends with exit code 0.
+// starts every service, runs the main loop until the exit state reaches 3, says
+// how the run ended and ends with exit code 0.
 int main(int argc, char **argv)
 {
     // Under an address-space limit the threads share the C heap's ranges.
@@ -33,5 +33,6 @@ int main(int argc, char **argv)
     ChooseFirstGameFlowStep();
     MainLoop();
     ShutdownPlatform();
+    PrintRunEnd();
     PlatformExitProcess(0);
 }

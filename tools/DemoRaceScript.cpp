@@ -1,5 +1,6 @@
 #include "tools/DemoRaceScript.h"
 
+#include "tools/DemoFrontEndScript.h"
 #include "tools/DemoRaceDriver.h"
 
 #include <cstdio>
@@ -104,8 +105,8 @@ static const DemoPadChange sDemoRace[] = {
 // that it has a start button. Besides the sticks the script presses button 10
 // (index 9: start, which pauses a race), button 2 (index 1: accept in a menu)
 // and button 4 (index 3: back in a menu, the camera button in a race), and steps
-// through a menu on the hat (9000: right; -1: let go).
-static const char kDemoPadLine[] = "device gamepad 046D C216\n";
+// through a menu on the hat (9000: right; -1: let go). The keyboard beside it
+// types in the front end after the race (kDemoScriptDevices).
 
 // One press of the pad off the driving: down on its frame, let go two frames
 // later (the hat back to the centre).
@@ -125,6 +126,7 @@ enum
     PAD_BACK = 3,
     PAD_CAMERA = 3,
     HAT_RIGHT = 9000,
+    HAT_LEFT = 27000,
 };
 
 // A stretch of the first lap from the in-car cameras, where the rear-view mirror
@@ -157,8 +159,9 @@ static const int kPausedFrames = kResumeAfter;
 // statistics, the replay, quit) and opens it. The replay plays the end of the
 // race again from its last jump point; once it reaches the present, back
 // leaves it, the world stands as it stood when the replay opened and the
-// post-race menu comes back. It steps right to quit and accepts it and the
-// question that follows, which ends the run.
+// post-race menu comes back. It steps right to quit and accepts it; the
+// question that follows comes with no focused, so left focuses yes and accept
+// answers it, which goes back to the front end.
 struct DemoScreenSteps
 {
     const char *Wait;
@@ -176,8 +179,19 @@ static const DemoScreenSteps kAfterRace[] = {
      {{60, "hat", 0, HAT_RIGHT, "the statistics"},
       {120, "hat", 0, HAT_RIGHT, "the replay"},
       {180, "hat", 0, HAT_RIGHT, "quit"},
-      {240, "button", PAD_ACCEPT, 1, "quit"},
-      {300, "button", PAD_ACCEPT, 1, "yes, quit"}}},
+      {240, "button", PAD_ACCEPT, 1, "quit"}}},
+    {"fe:UI_InGameDialog.fng",
+     {{60, "hat", 0, HAT_LEFT, "yes"}, {120, "button", PAD_ACCEPT, 1, "yes, quit: the run ends"}}},
+};
+
+// Back in the front end its boot screens pass, the splash is pressed, and at
+// the main menu the keyboard types Q and the pad accepts the quit question: the
+// marketing screen ends the run.
+static const DemoScriptScreen kBackInTheFrontEnd[] = {
+    {"splash", {{100, kDemoPressAccept, "past the splash"}}},
+    {"menu", {{120, kDemoPressTypedQ, "Q asks to quit"}}},
+    {"fe:GenericDialog_SMALL.fng",
+     {{60, DEMO_HAT_LEFT, "yes"}, {120, kDemoPressAccept, "yes, quit: the marketing screen ends the run"}}},
 };
 
 static void AddPress(std::string &text, const DemoPress &p)
@@ -210,9 +224,9 @@ std::string BuildDemoRaceInputScript()
     std::string text = FormatDemoRaceScript(drive);
     text.insert(text.find("device "), "# Besides the sticks: <frame> <device> button <index> <1 down, 0 up> and\n"
                                       "# <frame> <device> hat 0 <hundredths of a degree, -1 centred>.\n");
-    // The pad with a start button in place of the plain one.
+    // The pad with a start button in place of the plain one, and the keyboard.
     const std::string plain = "device gamepad\n";
-    text.replace(text.find(plain), plain.size(), kDemoPadLine);
+    text.replace(text.find(plain), plain.size(), kDemoScriptDevices);
     // The pause, then the camera's stretch, among the stick changes of their frames (the later
     // first, so that the stick lines counted for an earlier one stand before what was put in).
     std::string pause;
@@ -233,6 +247,7 @@ std::string BuildDemoRaceInputScript()
         text += "\n";
         for (const DemoPress &p : screen.Presses) AddPress(text, p);
     }
+    AppendDemoScriptScreens(text, kBackInTheFrontEnd, (int)std::size(kBackInTheFrontEnd));
     return text;
 }
 

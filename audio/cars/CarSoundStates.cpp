@@ -124,6 +124,11 @@ static bool SplitScreenRace()
     return humans >= 2;
 }
 
+ZJXCar::~ZJXCar()
+{
+    SndDriveByForgetSource(this);
+}
+
 void ZJXCar::SetEngineSet(int setIndex)
 {
     EngineSetIndex = setIndex;

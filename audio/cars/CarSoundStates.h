@@ -60,6 +60,8 @@ struct SndDriveByRecord
 
 struct ZJXCar : CSTATE_Base
 {
+    // A car state that goes lets go of the drive-bys it caused.
+    ~ZJXCar() override;
     // Binds the driver before the car exists: engine id, tier, upgrade levels,
     // engine row and set, alternate bank and extra record.
     virtual void AttachDriver(DriverInfo *driver);

@@ -10,6 +10,9 @@
 #include "race/world/Car.h"
 
 const int kSndManagerCapacity[9] = {1, 2, 8, 6, 5, 6, 6, 12, 8};
+// The sound objects of a local player's car and of an opponent's.
+static const uint32_t kSndPlayerCarObjects = 0x5FFF;
+static const uint32_t kSndOpponentCarObjects = 0x802D;
 uint8_t gSndSharedBankRequested[16];
 
 bool SndIsAudioPaused()
@@ -310,13 +313,13 @@ void SndStateManager::CreateStates(int)
             ZJXCar *s = static_cast<ZJXCar *>(CreateState(0));
             if (s == nullptr) continue;
             s->AttachDriver(d);
-            if (Kind == SND_KIND_PLAYER_CAR) s->Setup(0x5FFF);
+            if (Kind == SND_KIND_PLAYER_CAR) s->Setup(kSndPlayerCarObjects);
         }
         if (Kind == SND_KIND_AI_CAR)
         {
             SndCarManagerCreated(this);
             for (CSTATE_Base *s = States; s != nullptr; s = s->NextState)
-                s->Setup(0x802D);
+                s->Setup(kSndOpponentCarObjects);
         }
         return;
     }
@@ -380,7 +383,14 @@ CSTATE_Base *SndStateManager::AttachCar(Car *car)
             return c;
         }
     }
-    return nullptr;
+    // The driver's state went with its earlier car (a race restarted within its region keeps the
+    // region's sounds and banks, not the cars' states): one is made again as the race's load makes it.
+    ZJXCar *c = car->Info != nullptr ? static_cast<ZJXCar *>(CreateState(0)) : nullptr;
+    if (c == nullptr) return nullptr;
+    c->AttachDriver(car->Info);
+    c->Setup(Kind == SND_KIND_PLAYER_CAR ? kSndPlayerCarObjects : kSndOpponentCarObjects);
+    c->AttachCar(car);
+    return c;
 }
 
 void SndStateManager::Start()

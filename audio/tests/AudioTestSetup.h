@@ -5,8 +5,10 @@
 
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/banks/SoundDriver.h"
 #include "audio/frontend/CsisNames.h"
 #include "audio/states/SndClassRegistry.h"
+#include "base/core/SysFileSystem.h"
 #include "medialib/sound/Csis.h"
 #include "medialib/sound/SoundLibrary.h"
 #include "medialib/sound/mix/MixFrame.h"
@@ -18,6 +20,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,58 @@ inline std::vector<int16_t> MixNextTenth()
     SndMixRender(out.data(), (uint32_t)frames, 2);
     SndUnlock();
     return out;
+}
+
+// A folder of a test's own, made afresh: the current folder and the file
+// system's search path while the test runs (the file system searches the
+// folder current when it started, which may be an earlier test's), both given
+// back and the folder removed by Leave.
+struct AudioTestFolder
+{
+    std::filesystem::path Root, Previous;
+    char SavedSearchPath[1024] = {};
+
+    void Enter(const std::filesystem::path &root)
+    {
+        Root = root;
+        std::filesystem::remove_all(Root);
+        std::filesystem::create_directories(Root);
+        Previous = std::filesystem::current_path();
+        std::filesystem::current_path(Root);
+        if (!SysFileSystemIsInitialised())
+        {
+            ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+        }
+        ASSERT_TRUE(SysGetSearchPath(SavedSearchPath, sizeof(SavedSearchPath)));
+        ASSERT_TRUE(SysSetSearchPath(("C:" + Root.string()).c_str()));
+    }
+    void Leave()
+    {
+        if (Previous.empty()) return;
+        SysSetSearchPath(SavedSearchPath);
+        std::filesystem::current_path(Previous);
+        std::filesystem::remove_all(Root);
+        Previous.clear();
+    }
+};
+
+// Starts the sound library over the game's sound driver as the driver starts
+// it (its arena, rates, speakers and level), after a test of the library
+// itself ran one of its own in the process. True when it started.
+inline bool StartGameSoundLibrary()
+{
+    SoundDriver *driver = TheAudioManager != nullptr ? TheAudioManager->Driver : nullptr;
+    if (driver == nullptr || driver->MixArena == nullptr) return false;
+    SndSetLockFunctions();
+    SndRegisterServiceTask();
+    SndSetBankSlots(32);
+    SndSetVoiceCount(0, 64);
+    SndSetControlRate(50.0f);
+    SndSetOutputRate(0, SoundDriverOutputRate(gAudioPerformanceLevel));
+    driver->SetOutputMode(driver->SpeakerMode);
+    SndSetArena(0, driver->MixArena, SOUND_DRIVER_MIX_BYTES);
+    SndSetLevel(0, 1.0f);
+    return SndStart(SND_VERSION) >= 0;
 }
 
 class AudioTest : public testing::Test

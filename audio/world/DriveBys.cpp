@@ -72,6 +72,15 @@ void SndDriveByAttach(CSTATE_World *state, const SndDriveByRecord &record)
     if (SFXObj_Woosh *woosh = WooshOf(state)) state->AttachedEmitter = state->Emitter = &woosh->Record;
 }
 
+void SndDriveByForgetSource(const void *source)
+{
+    SndStateManager *m = TheAudioManager != nullptr ? TheAudioManager->StateManagers[SND_KIND_DRIVE_BY] : nullptr;
+    if (source == nullptr || m == nullptr) return;
+    for (CSTATE_Base *s = m->States; s != nullptr; s = s->NextState)
+        if (SFXObj_Woosh *woosh = WooshOf(s); woosh != nullptr && woosh->Record.Source == source)
+            woosh->Record.Source = nullptr;
+}
+
 void SndDriveByObjectEvent(ZJXTunerCar *state, uint32_t nameHash, const float *position, float distance)
 {
     if (state == nullptr || SndRaceCoordinatorState() != 4 || position == nullptr) return;

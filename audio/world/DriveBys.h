@@ -28,6 +28,10 @@ CSTATE_World *SndDriveByFindFreeState(SndStateManager *manager, const SndDriveBy
 // Hands the record to the state (its woosh copies it).
 void SndDriveByAttach(CSTATE_World *state, const SndDriveByRecord &record);
 
+// The drive-bys caused by a car state that goes keep sounding where they are
+// and no longer read it.
+void SndDriveByForgetSource(const void *source);
+
 // The drive-by object event of a local player's car state inside a world
 // trigger: the object's name hash and position (null: none). Only while racing.
 void SndDriveByObjectEvent(ZJXTunerCar *state, uint32_t nameHash, const float *position, float distance);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -87,4 +88,16 @@ TEST(DemoRaceScript, TheStepsAfterTheFinishWaitForTheirScreens)
     EXPECT_LT(menu, script.find("# open the replay"));
     EXPECT_NE(script.find("wait postracemenu\n", menu + 1), std::string::npos) << "the menu's second opening";
     EXPECT_NE(script.find("device gamepad 046D C216\n"), std::string::npos) << "a pad with a start button";
+    // Each question (the post-race quit's, then the main menu's) comes with no focused: its wait
+    // steps left to yes before the accept that answers it, and the last answer ends the run.
+    for (const char *question : {"wait fe:UI_InGameDialog.fng\n", "wait fe:GenericDialog_SMALL.fng\n"})
+    {
+        SCOPED_TRACE(question);
+        const size_t asked = script.find(question);
+        ASSERT_NE(asked, std::string::npos);
+        const size_t yes = script.find(" 0 hat 0 27000\n", asked), accept = script.find(" 0 button 1 1\n", asked);
+        ASSERT_NE(yes, std::string::npos);
+        EXPECT_LT(yes, accept);
+    }
+    EXPECT_GT(script.find("wait fe:GenericDialog_SMALL.fng\n"), script.find("wait menu\n"));
 }

@@ -49,10 +49,8 @@ class BankLoaderTest : public AudioTest
         static const SndModuleCode code{"banktest", 1, kTicks};
         ASSERT_EQ(SndRegisterModuleCode(&code), SND_OK);
         Root = std::filesystem::temp_directory_path() / ("vx_audio_banks_" + std::to_string(::getpid()));
+        Folder.Enter(Root);
         std::filesystem::create_directories(Root / "sound" / "FE");
-        Previous = std::filesystem::current_path();
-        std::filesystem::current_path(Root);
-        if (!SysFileSystemIsInitialised()) ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
         AudioModuleWriter w("banktest");
         AudioModuleWriter::ClassSpec spec;
         spec.Name = "PlayFrontEndSample";
@@ -73,8 +71,7 @@ class BankLoaderTest : public AudioTest
     {
         Loader.UnloadList();
         ClearAudioBankList();
-        std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Root);
+        Folder.Leave();
         SndUnregisterModuleCode("banktest");
     }
     // Queues the list (its last record carrying the completion) and waits for the reads.
@@ -92,7 +89,8 @@ class BankLoaderTest : public AudioTest
         ASSERT_TRUE(IsQueuedFileIdle());
     }
     BankLoader Loader;
-    std::filesystem::path Root, Previous;
+    std::filesystem::path Root;
+    AudioTestFolder Folder;
 };
 
 TEST_F(BankLoaderTest, TwoFamiliesAskingForOneBankMakeOneRecord)

@@ -12,6 +12,7 @@
 #include "race/coordinator/Player.h"
 #include "race/tests/RaceTestSupport.h"
 
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -412,6 +413,41 @@ TEST_F(CarSoundRaceTest, CarsThatOutliveTheirRacesSoundsHoldNoHandleToThem)
     static_cast<ZJXCar *>(next)->AttachDriver(Player->Info);
     Player->SoundObject = gRaceAudioLinks.CreateCarSound(Player);
     EXPECT_EQ(Player->SoundObject, next);
+}
+
+// A race restarted within its region keeps the region's sounds, but its cars go (and their states
+// with them) and come again: each new car of a driver gets a state of its own, with its objects,
+// as the race's load made it.
+TEST_F(CarSoundRaceTest, TheCarsOfARestartedRaceGetTheirDriversStatesAgain)
+{
+    Car *opponent = AddCar(2, DRIVER_KIND_RACER, 5.0f, 0.0f, CONTROLLER_KIND_RACE_CAR);
+    ASSERT_NE(opponent, nullptr);
+    InstallAudioRaceLinks();
+    HooksInstalled = true;
+    Manager(SND_KIND_AI_CAR)->DestroyAll();
+    Players()->DestroyAll();
+    for (Car *car : {Player, opponent})
+    {
+        SCOPED_TRACE(car == Player ? "the player's car" : "an opponent's car");
+        SndStateManager *m = car == Player ? Players() : Manager(SND_KIND_AI_CAR);
+        ZJXCar *first = static_cast<ZJXCar *>(m->CreateState(0));
+        ASSERT_NE(first, nullptr);
+        first->AttachDriver(car->Info);
+        car->SoundObject = gRaceAudioLinks.CreateCarSound(car);
+        ASSERT_EQ(car->SoundObject, first);
+        // The car goes with the restart's unload, and the driver's car of the new race comes.
+        gRaceAudioLinks.RemoveCarSound(car->SoundObject);
+        EXPECT_EQ(m->StateCount, 0);
+        car->SoundObject = gRaceAudioLinks.CreateCarSound(car);
+        ZJXCar *again = static_cast<ZJXCar *>((CSTATE_Base *)car->SoundObject);
+        ASSERT_NE(again, nullptr) << "the new car is heard";
+        EXPECT_EQ(again->Emitter, car);
+        EXPECT_EQ(again->Driver, car->Info);
+        EXPECT_GT(again->ObjectCount, 0) << "with its sound objects";
+        EXPECT_EQ(m->StateCount, 1);
+        gRaceAudioLinks.RemoveCarSound(car->SoundObject);
+        car->SoundObject = nullptr;
+    }
 }
 
 TEST_F(CarSoundRaceTest, ANearMissOfAnOpponentWhooshesPastThePlayer)

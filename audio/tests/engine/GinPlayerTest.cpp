@@ -3,6 +3,7 @@
 // through the queue's callbacks, where the reader must follow the target by
 // whole-cycle jumps and the output must repeat exactly from run to run.
 #include "audio/engine/GinPlayer.h"
+#include "audio/tests/AudioTestSetup.h"
 #include "medialib/sound/streams/SampleQueue.h"
 #include "medialib/sound/tests/voices/SoundBankFixture.h"
 #include "tools/GinWriter.h"
@@ -29,10 +30,24 @@ std::vector<uint8_t> SweepFile(int rate = 22050, float seconds = 2.0f)
 class GinPlayerTest : public SoundBankTest
 {
 public:
+    // The test runs a library of its own over its own arena in place of the
+    // game's (which the game's audio tests of the process share), and leaves
+    // the game's running again as it found it.
     void SetUp() override
     {
+        GameLibrary = SndIsReady() == 1;
+        if (GameLibrary) SndShutdown();
         SoundBankTest::SetUp();
         ASSERT_EQ(StartMono(), SND_OK);
+    }
+    void TearDown() override
+    {
+        SndShutdown();
+        SoundBankTest::TearDown();
+        if (GameLibrary)
+        {
+            EXPECT_TRUE(audiotest::StartGameSoundLibrary());
+        }
     }
 
     // A player over memory of the engine objects' size (or the size given).
@@ -61,6 +76,7 @@ public:
     std::vector<uint8_t> Memory;
     std::vector<uint8_t> File;
     GinData Data;
+    bool GameLibrary = false;
 };
 
 TEST_F(GinPlayerTest, ChunkAndCrossfadeFollowTheRateAndMustFitTheBuffers)

@@ -34,15 +34,9 @@ class MixMapReadTest : public audiotest::AudioTest
         // handles (and sizes) by name, so an earlier test's cut file of the same name would be read instead.
         bCloseCachedHandles();
         static int sFolder = 0;
-        Root = std::filesystem::temp_directory_path() /
-               ("vx_mix_maps_" + std::to_string(::getpid()) + "_" + std::to_string(sFolder++));
-        std::filesystem::create_directories(Root / "SOUND" / "MIXMAPS");
-        Previous = std::filesystem::current_path();
-        std::filesystem::current_path(Root);
-        if (!SysFileSystemIsInitialised()) ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
-        // The search path holds the folder current when the file system started: this test's folder goes in.
-        ASSERT_TRUE(SysGetSearchPath(SavedSearchPath, sizeof(SavedSearchPath)));
-        ASSERT_TRUE(SysSetSearchPath(("C:" + Root.string()).c_str()));
+        Folder.Enter(std::filesystem::temp_directory_path() /
+                     ("vx_mix_maps_" + std::to_string(::getpid()) + "_" + std::to_string(sFolder++)));
+        std::filesystem::create_directories(Folder.Root / "SOUND" / "MIXMAPS");
         world.Instances[0] = 1;
         mixer.Source = Source(&world);
     }
@@ -50,13 +44,11 @@ class MixMapReadTest : public audiotest::AudioTest
     {
         mixer.Unload();
         bCloseCachedHandles();
-        SysSetSearchPath(SavedSearchPath);
-        std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Root);
+        Folder.Leave();
     }
     void Write(const char *file, const std::vector<uint8_t> &bytes)
     {
-        std::ofstream(Root / "SOUND" / "MIXMAPS" / file, std::ios::binary)
+        std::ofstream(Folder.Root / "SOUND" / "MIXMAPS" / file, std::ios::binary)
             .write((const char *)bytes.data(), (std::streamsize)bytes.size());
     }
     void WaitForReads()
@@ -70,8 +62,7 @@ class MixMapReadTest : public audiotest::AudioTest
     }
     World world;
     DynMixer mixer;
-    std::filesystem::path Root, Previous;
-    char SavedSearchPath[1024] = {};
+    audiotest::AudioTestFolder Folder;
 };
 
 TEST_F(MixMapReadTest, AMapAskedForDuringAReadReplacesIt)

@@ -58,15 +58,7 @@ inline void EnsureSoundLibrary(bool *restarted)
     AudioPoolFree(driver->MixArena);
     driver->MixArena = AudioPoolAlloc(SOUND_DRIVER_MIX_BYTES);
     ASSERT_NE(driver->MixArena, nullptr);
-    SndSetLockFunctions();
-    SndRegisterServiceTask();
-    SndSetBankSlots(32);
-    SndSetVoiceCount(0, 64);
-    SndSetControlRate(50.0f);
-    SndSetOutputRate(0, 32000);
-    SndSetArena(0, driver->MixArena, SOUND_DRIVER_MIX_BYTES);
-    SndSetLevel(0, 1.0f);
-    ASSERT_GE(SndStart(SND_VERSION), 0);
+    ASSERT_TRUE(audiotest::StartGameSoundLibrary());
     *restarted = true;
 }
 

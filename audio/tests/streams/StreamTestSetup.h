@@ -45,11 +45,8 @@ class StreamTest : public audiotest::AudioTest
     {
         AudioTest::SetUp();
         M = TheAudioManager;
-        Root = std::filesystem::temp_directory_path() / ("vx_audio_streams_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Root / "sound" / "NIS");
-        Previous = std::filesystem::current_path();
-        std::filesystem::current_path(Root);
-        if (!SysFileSystemIsInitialised()) ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+        Folder.Enter(std::filesystem::temp_directory_path() / ("vx_audio_streams_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(Folder.Root / "sound" / "NIS");
         InitQueuedFiles();
         WriteFiles(WriteSceneSpeech(DemoSceneSpeechDesc()));
         Printed().clear();
@@ -78,8 +75,7 @@ class StreamTest : public audiotest::AudioTest
         gNISDebugMessages = 0;
         SysEnablePrintDevice(kDevice, false);
         SysRegisterPrintDevice(kDevice, nullptr, nullptr);
-        std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Root);
+        Folder.Leave();
     }
 
     static void WriteFile(const char *name, const std::vector<uint8_t> &bytes)
@@ -170,7 +166,7 @@ class StreamTest : public audiotest::AudioTest
     SFXObj_NISStream *SceneObject = nullptr;
     uint32_t Level = 32767;
     int32_t SavedMode = 0;
-    std::filesystem::path Root, Previous;
+    audiotest::AudioTestFolder Folder;
 };
 
 } // namespace streamtest

@@ -125,6 +125,48 @@ TEST_F(DriveByTest, ADriveByIsHeardOnceAndNearMissesFollowTheOpponent)
     EXPECT_FLOAT_EQ(woosh->Record.Position[1], 6.0f);
 }
 
+// A near miss whose opponent's car state goes (its car removed in a restart,
+// or every race sound released) keeps sounding where it last was and reads
+// nothing of the car state again.
+TEST_F(DriveByTest, ANearMissLetsGoOfItsOpponentWhenTheOpponentsSoundGoes)
+{
+    struct Case
+    {
+        const char *What;
+        void (*Remove)(Car *car);
+    } cases[] = {
+        {"the car removed", [](Car *car) { Manager(SND_KIND_AI_CAR)->RemoveState(car); }},
+        {"the race's car sounds released", [](Car *) { Manager(SND_KIND_AI_CAR)->DestroyAll(); }},
+    };
+    float x = 20.0f;
+    int id = 2;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        Car *opponent = AddCar(id++, DRIVER_KIND_RACER, x, 5.0f, CONTROLLER_KIND_REAL);
+        ASSERT_NE(opponent, nullptr);
+        CSTATE_Base *source = Manager(SND_KIND_AI_CAR)->CreateState(0);
+        ASSERT_NE(source, nullptr);
+        source->Emitter = opponent;
+        const SndDriveByRecord nearMiss = {DRIVE_BY_KIND_NEAR_MISS, source, 16.0f, 0, {x, 5.0f, 0.0f}};
+        CSTATE_World *state = SndDriveByFindFreeState(DriveBys(), nearMiss);
+        ASSERT_NE(state, nullptr);
+        SndDriveByAttach(state, nearMiss);
+        KeepInstancesPlaying();
+        opponent->Body.position = bVector3(x + 1.0f, 6.0f, 1.0f);
+        Frame();
+        const SFXObj_Woosh *woosh = static_cast<const SFXObj_Woosh *>(state->Objects);
+        ASSERT_EQ(state->Attached, 1);
+        c.Remove(opponent);
+        EXPECT_EQ(woosh->Record.Source, nullptr) << "the woosh no longer names the state that went";
+        opponent->Body.position = bVector3(x + 50.0f, 6.0f, 1.0f);
+        Frame();
+        ASSERT_EQ(state->Attached, 1) << "the woosh sounds on";
+        EXPECT_FLOAT_EQ(woosh->Record.Position[0], x + 1.0f) << "where the opponent last was";
+        x += 100.0f;
+    }
+}
+
 TEST_F(DriveByTest, ADriveByWithoutASoundFreesItsStateAtOnce)
 {
     GetStitchRegistry()->Clear();  // no whoosh can be made

@@ -186,9 +186,10 @@ TEST_F(WorldSourcesTest, RainThundersOnItsOwnClockAndStopsTenSecondsAfterItEnds)
     sRain = 0.3f;
     const float dt = 0.01f;
     std::vector<float> thunders;
-    float t = 0.0f;
-    for (; t < 200.0f; t += dt)
+    // The time counted in whole frames (a sum of 0.01 s steps drifts by more than the bounds allow).
+    for (int frame = 0; frame < 20000; frame++)
     {
+        const float t = (float)frame * dt;
         EventStreamPlayer *player = TheAudioManager->Streams->Player;
         const int before = player->Accepted;
         rain.Update(dt);
@@ -220,11 +221,11 @@ TEST_F(WorldSourcesTest, RainThundersOnItsOwnClockAndStopsTenSecondsAfterItEnds)
     EXPECT_EQ(rain.NextThunder, drawn);
 
     sRain = 0.0f;
-    for (t = 0.0f; t < 9.9f; t += dt)
+    for (int frame = 0; frame < 990; frame++)
         rain.Update(dt);
     ASSERT_NE(rain.Voice, nullptr);
     EXPECT_EQ(rain.Voice->Words[5], 1) << "the rain's release is posted at once";
-    for (; t < 10.1f; t += dt)
+    for (int frame = 990; frame < 1010; frame++)
         rain.Update(dt);
     EXPECT_EQ(rain.Voice, nullptr);
 }

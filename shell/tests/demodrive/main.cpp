@@ -171,6 +171,7 @@ static int DriveCareer(int argc, char **argv)
     } while (ExitState != EXIT_STATE_QUIT);
     const bool written = WriteText(argv[1], BuildDemoCareerInputScript(roam.Driver.Changes(), engageFrame, race.Driver.Changes()));
     ShutdownPlatform();
+    PrintRunEnd();
     if (!written) return 1;
     std::printf("vexorun-demodrive: %zu and %zu pad changes written to %s\n", roam.Driver.Changes().size(),
                 race.Driver.Changes().size(), argv[1]);
@@ -231,6 +232,7 @@ static int DriveThroughMenus(int argc, char **argv)
         QueuePad(next, changes);
     } while (ExitState != EXIT_STATE_QUIT);
     ShutdownPlatform();
+    PrintRunEnd();
     if (!done)
     {
         std::fprintf(stderr, "vexorun-demodrive: the car did not finish its laps before the run ended\n");
@@ -346,6 +348,7 @@ int main(int argc, char **argv)
     const bool written = WriteText(argv[1], frontEnd ? BuildDemoFrontEndInputScript(driver.Changes())
                                                      : FormatDemoRaceScript(driver.Changes()));
     ShutdownPlatform();
+    PrintRunEnd();
     if (!written)
     {
         std::fprintf(stderr, "vexorun-demodrive: cannot write %s\n", argv[1]);

@@ -27,6 +27,7 @@
 #include "base/StringHash.h"
 #include "shell/tests/e2e/CareerSaveReader.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/RunEnd.h"
 #include "tools/DemoCareerScript.h"
 
 namespace
@@ -77,12 +78,13 @@ class CareerRunTest : public ProgramRunTest
         out.write((const char *)bytes.data(), (std::streamsize)bytes.size());
     }
 
-    // A scripted run, recorded: its recording is kept under the given name.
+    // A scripted run to its script's end, recorded: its recording is kept under the given name.
     std::string RunScript(const char *script, const char *tag, int *code, const char *recording)
     {
         const std::string out = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100",
                                      "VX_RENDER_DEVICE=record", std::string("VX_INPUT_SCRIPT=") + script},
                                     tag, code);
+        ExpectEndedByItsScript(out, kExitFrames);
         if (std::filesystem::exists(Data("CaptureJoylog.jlg")))
             std::filesystem::rename(Data("CaptureJoylog.jlg"), Data(recording));
         return out;

@@ -3,7 +3,8 @@
 // five computer racers, the demo input script drives the player's car to the
 // finish under the full physics, every racer finishes and is ranked, the HUD and
 // the post-race screens print the race, the race report keeps its bounds, and
-// the program ends by its frame limit with exit code 0.
+// the script's quit goes back to the front end, whose quit ends the program
+// before its frame limit, with exit code 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,11 +22,13 @@
 #include "platform/Process.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RaceLines.h"
+#include "shell/tests/e2e/RunEnd.h"
 
 namespace
 {
-// The race starts about 300 frames in and takes about 10,000 frames of 1/100 s.
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
+// The race starts about 300 frames in and takes about 10,000 frames of 1/100 s; the replay after it,
+// the quit to the front end, its boot screens and the quit there end the run by about 17,000.
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=24000";
 // These runs check the race, not the drawing (the GL end-to-end test draws the same race): they run on the
 // recording device, which takes no time to draw.
 const char *const kRecordDevice = "VX_RENDER_DEVICE=record";
@@ -185,12 +188,15 @@ class DemoRaceRunTest : public ProgramRunTest
     void SetUp() override { PrepareRun("demorace"); }
 
     // A boot-to-race run of the demo race's grid (five computer racers, the
-    // human last) driven by the demo script, recording its log.
+    // human last) driven by the demo script to its end, recording its log.
     std::string RecordBootToRace(int *code)
     {
-        return Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames,
-                    "VX_VIRTUAL_CLOCK=100", kRecordDevice, "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
-                   "record", code);
+        const std::string out =
+            Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames,
+                 "VX_VIRTUAL_CLOCK=100", kRecordDevice, "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                "record", code);
+        ExpectEndedByItsScript(out, kExitFrames);
+        return out;
     }
 };
 
@@ -203,6 +209,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                                  "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RACE_REPORT=1"},
                                 "race", &code);
     EXPECT_EQ(code, 0) << out;
+    ExpectEndedByItsScript(out, kExitFrames);
     ExpectInOrder(out, {"joylog: playback in step", "to the end of the log", "state GAMEFLOW_STATE_LOADING_REGION",
                         "state GAMEFLOW_STATE_RACING", "HUD 1: Countdown \"3\"", "HUD 1: Countdown \"2\"",
                         "HUD 1: Countdown \"1\"", "HUD 1: NumberRacers \"/6\"", "HUD 1: NumberLaps \"/ 2\"",
@@ -211,12 +218,14 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                         "HUD 1: Lap_Time_Title \"LAP TIME\"", kFinishLine, "POSTRACE: results", "POSTRACE:     1 ",
                         "POSTRACE:     6 PLAYER 1", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
                         "REPLAY: the present at frame ", "REPLAY: playing reached the present",
-                        "REPLAY: back to the present", "POSTRACE: menu option 4", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
+                        "REPLAY: back to the present", "POSTRACE: menu option 4", "state GAMEFLOW_STATE_IN_FRONTEND",
+                        "SIGNAL fe:UI_Main.fng", "state GAMEFLOW_STATE_EXIT_DEMO_DISC", "SIGNAL fe:LS_Demo_Marketing.fng"});
     ExpectReplayReturnedToThePresent(out);
     ExpectSixFinishers(out);
     ExpectTheRaceReportWithinBounds(out);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
+    EXPECT_GT(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), out.find("POSTRACE: menu option 4"))
+        << "the front end is skipped before the race";
     // The race time the HUD shows at the finish is the result table's.
     const size_t finish = out.find(kFinishLine);
     ASSERT_NE(finish, std::string::npos);
@@ -249,6 +258,7 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string replayed = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice}, "replay", &code);
     EXPECT_EQ(code, 0) << replayed;
+    ExpectEndedByItsScript(replayed, kExitFrames);
     EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
     EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
     EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
@@ -271,6 +281,7 @@ TEST_F(DemoRaceRunTest, TheRaceWithoutCameraUpdatesKeepsTheRecordedWorldHashes)
     const std::string replayed =
         Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice, "VX_NO_CAMERA_UPDATES=1"}, "nocameras", &code);
     EXPECT_EQ(code, 0) << replayed;
+    ExpectEndedByItsScript(replayed, kExitFrames);
     EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
     EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
     EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;

@@ -18,6 +18,7 @@
 #include "race/online/OnlineRaceManager.h"
 #include "race/online/OnlineResultsLayout.h"
 #include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/RunEnd.h"
 #include "shell/tests/e2e/TwoGames.h"
 
 namespace
@@ -96,8 +97,9 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     ProgramRunner host, client;
     ASSERT_TRUE(host.Prepare("online-host"));
     ASSERT_TRUE(client.Prepare("online-client"));
-    const std::vector<std::string> common = {"VX_TRACE=net", "VX_RACE_REPORT=1", "VX_VIRTUAL_CLOCK=0",
-                                             "VX_EXIT_AFTER_FRAMES=20000", OnlinePortSetting()};
+    const char *const exitFrames = "VX_EXIT_AFTER_FRAMES=20000";
+    const std::vector<std::string> common = {"VX_TRACE=net", "VX_RACE_REPORT=1", "VX_VIRTUAL_CLOCK=0", exitFrames,
+                                             OnlinePortSetting()};
     const OnlinePair pair = StartOnlinePair(VX_DEMODRIVE_PATH, host, client, common);
     const PlatformProcessId h = pair.Host, c = pair.Client;
     ASSERT_GT(h, 0);
@@ -113,6 +115,9 @@ TEST(OnlineRaceRunTest, AHostAndAClientRaceTheDemoCircuitToOneFinishOrderAndTheC
     ASSERT_TRUE(hostEnded && clientEnded) << "HOST\n" << hostText << "\nCLIENT\n" << clientText;
     EXPECT_EQ(hostCode, 0) << hostText;
     EXPECT_EQ(clientCode, 0) << clientText;
+    // Each drive ends its run a few seconds after the race is over, well before the frame limit.
+    ExpectEndedByItsScript(hostText, exitFrames);
+    ExpectEndedByItsScript(clientText, exitFrames);
     PrintRunFigures("online race", pair, hostText, clientText);
     // Each game reports its peer traffic at the race's end: messages both ways, and what one game
     // sent of the car states is what the other received (the last ones may still be on the way).

@@ -28,6 +28,7 @@
 
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/RunEnd.h"
 #include "shell/tests/e2e/ShotLog.h"
 #include "shell/tests/e2e/ShotPaint.h"
 #include "tools/DemoFrontEndData.h"
@@ -196,6 +197,7 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
     ASSERT_EQ(code, 0) << recorded;
     // The marketing screen ended the run, not the frame bound.
     EXPECT_NE(recorded.find("step GameFlowExitDemoMarketing"), std::string::npos) << recorded;
+    ExpectEndedByItsScript(recorded, kExitFrames);
     EXPECT_NE(recorded.find("MAIN MENU: accepted option 2"), std::string::npos) << recorded;
 
     // The screens in their order: the menu, the quick race's set-up and its transmission question,
@@ -243,6 +245,7 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
                                     home},
                                    "playback", &code, kBoundMs);
     EXPECT_EQ(code, 0) << played;
+    ExpectEndedByItsScript(played, kExitFrames);
     EXPECT_NE(played.find("joylog: playback in step"), std::string::npos) << played;
     EXPECT_NE(played.find("to the end of the log"), std::string::npos) << played;
     EXPECT_EQ(LinesAfter(played, "SIGNAL fe:"), signals);

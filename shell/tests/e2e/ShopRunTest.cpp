@@ -24,6 +24,7 @@
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/RunEnd.h"
 #include "tools/DemoData.h"
 #include "tools/DemoPerformanceData.h"
 
@@ -189,6 +190,7 @@ class ShopRunTest : public ProgramRunTest
         const std::string played =
             Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, tag, &code, kBoundMs);
         EXPECT_EQ(code, 0) << played;
+        ExpectEndedByItsScript(played, kExitFrames);
         EXPECT_NE(played.find("joylog: playback in step"), std::string::npos) << played;
         EXPECT_NE(played.find("to the end of the log"), std::string::npos) << played;
         fs::remove(Data("ReplayJoylog.jlg"));
@@ -203,6 +205,7 @@ TEST_F(ShopRunTest, ACarPaintedAndUpgradedInTheShopIsSavedReloadedAndRaced)
                                   "VX_RENDER_DEVICE=record", "VX_INPUT_SCRIPT=" + Data("DemoShop.inputscript")},
                                  "shop", &code, kBoundMs);
     ASSERT_EQ(code, 0) << shop;
+    ExpectEndedByItsScript(shop, kExitFrames);
     EXPECT_NE(shop.find("step GameFlowExitDemoMarketing"), std::string::npos) << "the marketing screen ended it\n" << shop;
 
     // The engine's level 1 package of the demo data.
@@ -261,6 +264,7 @@ TEST_F(ShopRunTest, ACarPaintedAndUpgradedInTheShopIsSavedReloadedAndRaced)
                                    "VX_RENDER_DEVICE=record", "VX_INPUT_SCRIPT=" + Data("DemoShopCheck.inputscript")},
                                   "check", &code, kBoundMs);
     ASSERT_EQ(code, 0) << check;
+    ExpectEndedByItsScript(check, kExitFrames);
     EXPECT_NE(check.find("step GameFlowExitDemoMarketing"), std::string::npos) << check;
     const std::vector<RideLine> checkSelects = CarSelectLines(check);
     ASSERT_FALSE(checkSelects.empty()) << check;
