@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static char LowerLetter(char c)
@@ -106,8 +107,9 @@ bool HttpSplitAddress(const char *zez, HttpAddress *out)
     return n > 0;
 }
 
-// The host name without its port, for the Host line.
-static void HostName(const char *host, char *out, int capacity)
+// The Host line's value: the host name, with its port when the address names one other than the
+// scheme's default (a server on another port may serve several names).
+static void HostLine(const char *host, bool secure, char *out, int capacity)
 {
     int n = 0;
     while (host[n] != 0 && host[n] != ':' && n < capacity - 1)
@@ -116,6 +118,11 @@ static void HostName(const char *host, char *out, int capacity)
         n++;
     }
     out[n] = 0;
+    if (host[n] != ':')
+        return;
+    const int port = std::atoi(host + n + 1);
+    if (port > 0 && port <= 65535 && port != (secure ? 443 : 80))
+        std::snprintf(out + n, (size_t)(capacity - n), ":%d", port);
 }
 
 static bool SameHost(const char *a, const char *b)
@@ -186,7 +193,7 @@ static int StartRequest(HttpClient *client, const char *zez, int mode, const cha
     }
 
     char name[kHttpHostLength + 1];
-    HostName(address.Host, name, (int)sizeof(name));
+    HostLine(address.Host, address.Secure, name, (int)sizeof(name));
     const char *keepAlive = client->RequestCount > 1 ? "Connection: Keep-Alive\r\n" : "";
     const int bodyLength = body != nullptr ? (int)std::strlen(body) : 0;
     char header[512];
