@@ -33,12 +33,6 @@ template <size_t N> int bVSPrintf(char (&buffer)[N], const char *format, va_list
     return bVSNPrintf(buffer, (int)N, format, args);
 }
 
-// Whether a format read from data takes exactly the arguments described by kinds, in order: 'd'
-// an int (d, i, u, x, X, o, c), 'f' a double (f, e, g, E, G), 's' a string. A format with a '*'
-// field, a size prefix, %n or any other conversion does not match, so a damaged text cannot make
-// the engine read arguments it was not given.
-bool bFormatTakes(const char *format, const char *kinds);
-
 // The number format of the $ flag (default '.', ',', 3).
 void bPrintfSetNumberFormat(char point, char separator, int groupSize);
 

@@ -1,4 +1,5 @@
 #include "base/bPrintf.h"
+#include "base/bFormatTakes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
-#include "base/bPrintf.h"
+#include "base/bFormatTakes.h"
 #include "base/Timer.h"
 #include "customization/shops/PerformanceRatingBar.h"
 #include "customization/shops/PerformanceShop.h"
