@@ -107,10 +107,9 @@ bool HttpSplitAddress(const char *zez, HttpAddress *out)
     return n > 0;
 }
 
-// The Host line's value: the host name, with its port when the address names one other than the
-// scheme's default (a server on another port may serve several names).
-static void HostLine(const char *host, bool secure, char *out, int capacity)
+void HttpHostLine(const HttpAddress &address, char *out, int capacity)
 {
+    const char *host = address.Host;
     int n = 0;
     while (host[n] != 0 && host[n] != ':' && n < capacity - 1)
     {
@@ -121,7 +120,7 @@ static void HostLine(const char *host, bool secure, char *out, int capacity)
     if (host[n] != ':')
         return;
     const int port = std::atoi(host + n + 1);
-    if (port > 0 && port <= 65535 && port != (secure ? 443 : 80))
+    if (port > 0 && port <= 65535 && port != (address.Secure ? 443 : 80))
         std::snprintf(out + n, (size_t)(capacity - n), ":%d", port);
 }
 
@@ -193,7 +192,7 @@ static int StartRequest(HttpClient *client, const char *zez, int mode, const cha
     }
 
     char name[kHttpHostLength + 1];
-    HostLine(address.Host, address.Secure, name, (int)sizeof(name));
+    HttpHostLine(address, name, (int)sizeof(name));
     const char *keepAlive = client->RequestCount > 1 ? "Connection: Keep-Alive\r\n" : "";
     const int bodyLength = body != nullptr ? (int)std::strlen(body) : 0;
     char header[512];
