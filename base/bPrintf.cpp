@@ -1,4 +1,5 @@
 #include "base/bPrintf.h"
+#include "base/bFormatTakes.h"
 
 #include "base/bRandom.h"
 #include "base/bString.h"
@@ -435,6 +436,38 @@ static int ConvertVector(PrintOutput *out, const ConversionSpec &spec, char whic
                       (double)v[2]);
     out->Put(text, n);
     return 1;
+}
+
+bool bFormatTakes(const char *format, const char *kinds)
+{
+    if (format == nullptr || kinds == nullptr)
+        return false;
+    const char *next = kinds;
+    int state = STATE_NORMAL;
+    for (const char *f = format; *f != 0; f++)
+    {
+        const char c = *f;
+        state = kNextState[CharClass(c)][state];
+        if ((state == STATE_WIDTH || state == STATE_PRECISION) && c == '*')
+            return false;
+        if (state == STATE_SIZE)
+            return false;
+        if (state != STATE_CONVERSION)
+            continue;
+        char kind = 0;
+        switch (c)
+        {
+        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c': kind = 'd'; break;
+        case 'f': case 'e': case 'g': case 'E': case 'G': kind = 'f'; break;
+        case 's': kind = 's'; break;
+        default: return false;
+        }
+        if (*next != kind)
+            return false;
+        next++;
+    }
+    // A format ending inside a conversion prints nothing for it; it still takes no argument.
+    return *next == 0;
 }
 
 int bPrintf(char *target, int size, const char *format, va_list argList)

@@ -531,7 +531,7 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
         uint32_t Argb;
     } groups[15] = {{"CIRCUITEVENTINDICATOR_", 0xFFFFD000}, {"DRAGEVENTINDICATOR_", 0xFFFF8000},
                     {"STREETEVENTINDICATOR_", 0xFFFF4040}, {"DRIFTEVENTINDICATOR_", 0xFFC040FF},
-                    {"SPRINTEVENTINDICATOR_", 0xFF40C0FF}, {"HRLEVENTINDICATOR_", 0xFF80FF80},
+                    {"SPRINTEVENTINDICATOR_", 0xFF40C0FF}, {"URLEVENTINDICATOR_", 0xFF80FF80},
                     {"SUVEVENTINDICATOR_", 0xFFA08060},    {"PAINTSHOPINDICATOR_", 0xFFFF60C0},
                     {"PARTSSHOPINDICATOR_", 0xFF60A0FF},   {"PERFORMANCESHOPINDICATOR_", 0xFFFF3030},
                     {"CARLOTINDICATOR_", 0xFF30FF30},      {"ICESHOPINDICATOR_", 0xFF30FFFF},
@@ -544,6 +544,9 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
             std::snprintf(indicators[g][i], sizeof(indicators[g][i]), "%s%d", groups[g].Prefix, i + 1);
             add(Image(0, indicators[g][i], 600, 0, 11, 11, groups[g].Argb));
         }
+    // The league races' legend icon has a name of its own (the other groups show their first
+    // indicator); it stays off the map.
+    add(Image(0, "HRLEVENTINDICATOR_1", 600, 0, 11, 11, 0xFF80FF80));
     add(hashed(Image(0, "PlayerIndicator", 600, 0, 11, 11, 0xFF40FF40), 0xDD9EF5FFu));
     // The unticked colour is the screen's 0xC11804C2, the first paint shop indicator's name.
     add(hashed(Image(0, "SelectionPulse", 600, 0, 22, 22, 0x80FFFFFF, {"Pulse"}), 0xE2848973u));

@@ -199,6 +199,8 @@ const DemoLabel kLabels[] = {
     {0x3389F685u, "ENGINE SPEED (X 1000 RPM)", "DREHZAHL (X 1000 U/MIN)"},
     {0x38D548D2u, "TORQUE (%s)", "DREHMOMENT (%s)"},
     {0x29F4BF03u, "S", "S"},
+    {0x76F2BC60u, "%$.0f %s AT %d RPM", "%$.0f %s BEI %d U/MIN"},
+    {0x43AEEF78u, "%$.0f %s AT %d RPM", "%$.0f %s BEI %d U/MIN"},
     {0x5B81D613u, "NM", "NM"},
     {0xACB8DFF3u, "LB-FT", "LB-FT"},
     {0x5B81D5BAu, "KW", "KW"},

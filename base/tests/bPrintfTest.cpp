@@ -1,4 +1,5 @@
 #include "base/bPrintf.h"
+#include "base/bFormatTakes.h"
 
 #include <gtest/gtest.h>
 
@@ -154,3 +155,22 @@ TEST(bPrintf, Statistics)
 }
 
 } // namespace
+
+// A format read from data is used only when its conversions take exactly the arguments given.
+TEST(bPrintf, FormatTakesMatchesConversionsInOrder)
+{
+    const struct
+    {
+        const char *Format;
+        const char *Kinds;
+        bool Takes;
+    } cases[] = {
+        {"%$.1f %s @ %d", "fsd", true}, {"%% %5.2e %-3s %x", "fsd", true}, {"NO ARGUMENTS 100%%", "", true},
+        {"%s %s %s", "fsd", false},     {"%f %s", "fsd", false},          {"%f %s %d %d", "fsd", false},
+        {"%*d", "d", false},            {"%.*f", "f", false},              {"%ld", "d", false},
+        {"%n", "d", false},             {"%z", "d", false},                {"%v3", "d", false},
+        {"%d", "f", false},             {nullptr, "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bFormatTakes(c.Format, c.Kinds), c.Takes) << (c.Format != nullptr ? c.Format : "(null)");
+}

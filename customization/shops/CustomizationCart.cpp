@@ -40,11 +40,6 @@ static bool IsDecalTextureSlot(int slot)
     return slot >= CARSLOT_DECAL_HOOD_TEX0 && slot <= CARSLOT_DECAL_TEX_LAST;
 }
 
-static bool IsDecalZoneSlot(int slot)
-{
-    return slot >= CARSLOT_DECAL_HOOD && slot <= CARSLOT_WIDEBODY_DECAL_RIGHT_QUARTER;
-}
-
 // Removes every entry for which remove(entry) holds.
 template <typename Remove> static void RemoveEntries(bList &cart, Remove remove)
 {

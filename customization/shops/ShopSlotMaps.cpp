@@ -19,6 +19,11 @@ bool IsVinylColourSlot(int slot)
     return slot >= CARSLOT_VINYL_COLOUR0_0 && slot <= CARSLOT_VINYL_COLOUR3_3;
 }
 
+bool IsDecalZoneSlot(int slot)
+{
+    return slot >= CARSLOT_DECAL_HOOD && slot <= CARSLOT_WIDEBODY_DECAL_RIGHT_QUARTER;
+}
+
 bool IsColourSlotOfLayer(int layer, int slot)
 {
     if (layer < CARSLOT_VINYL_LAYER0 || layer > CARSLOT_VINYL_LAYER3)

@@ -9,6 +9,9 @@ struct CarPart;
 // Decal texture slots 97..152 give their zone 52..58; anything else 169.
 int GetDecalZoneForTextureSlot(int slot);
 bool IsVinylColourSlot(int slot);
+// The decal zone slots (52..62, the wide-body zones with them): a zone is chosen with its decal
+// and costs nothing of its own.
+bool IsDecalZoneSlot(int slot);
 // Layer 64 owns colour slots 77..80, 65 81..84, 66 85..88, 67 89..92.
 bool IsColourSlotOfLayer(int layer, int slot);
 // Colour 1..4 of layer 64..67; anything else 169.

@@ -155,7 +155,8 @@ bool ShopSession::CommitCart(const char *screenPackage)
         {
             if (entry->Part == nullptr)
                 continue;
-            const int price = gGarageLinks.GetPartUnlockValue(entry->Slot, entry->Part);
+            // A decal's zone comes with its decal: the charge is the cart total shown.
+            const int price = IsDecalZoneSlot(entry->Slot) ? 0 : gGarageLinks.GetPartUnlockValue(entry->Slot, entry->Part);
             const int cash = gCustomizationLinks.GetCash() - price;
             gCustomizationLinks.SetCash(cash < 0 ? 0 : cash);
             if (career == nullptr)

@@ -5,14 +5,19 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "fe/shell/BootFlow.h"
+#include "fe/shell/MemoryCardScreens.h"
+#include "fe/shell/MovieScreenLinks.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/screens/MemcardOperation.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/widgets/IconScrollerMenu.h"
 #include "platform/Input.h"
+#include "render/engine/RenderOptions.h"
 #include "runstate/FrameClock.h"
 
 static void NoLoadProfile() {}
@@ -205,6 +210,121 @@ void SplashScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, F
     default:
         break;
     }
+}
+
+PSAMovie::PSAMovie(const FEScreenCreateData *data) : BootScreen(data)
+{
+    FEngSetMovieNameByHash(PackageName, Hash("PSAMovie"), "PSA");
+    // The territories that read the movie in another language than it speaks get subtitles.
+    if (FEngTerritoryTest() && gMovieScreenLinks.Open != nullptr)
+    {
+        gMovieScreenLinks.Open("PSA", PackageName);
+        Subtitled = 1;
+    }
+}
+
+PSAMovie::~PSAMovie()
+{
+    if (Subtitled && gMovieScreenLinks.Close != nullptr)
+        gMovieScreenLinks.Close();
+}
+
+void PSAMovie::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
+{
+    switch (message)
+    {
+    case FE_MESSAGE_TICK:
+        if (Subtitled && gMovieScreenLinks.Frame != nullptr)
+            gMovieScreenLinks.Frame();
+        break;
+    case BOOT_MESSAGE_MOVIE_FINISHED:
+        gFEMovieFinished = 1;
+        SaveRenderOptions();
+        gPSASeen = 1;
+        Leave();
+        break;
+    case FE_PAD_ACCEPT:
+    case FE_PAD_START:
+        if (gMemcardManager != nullptr && gMemcardManager->CardPresent != 0)
+            Leave();
+        break;
+    default:
+        break;
+    }
+}
+
+CertMovieScreen::CertMovieScreen(const FEScreenCreateData *data) : BootScreen(data)
+{
+    FEngSetMovieNameByHash(PackageName, Hash("Cert_logo"), "Cert_logo");
+}
+
+void CertMovieScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
+{
+    if (message != BOOT_MESSAGE_MOVIE_FINISHED)
+        return;
+    gFEMovieFinished = 1;
+    Leave();
+}
+
+void ChineseHealthScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
+{
+    if (message == FE_MESSAGE_TICK && Elapsed() > 5.0f)
+        Leave();
+}
+
+// The check answers this package with the success or the failure message.
+static void StartMemcardBootCheck(const char *package)
+{
+    StartMemcardOperation(package, package, BOOT_KIND_MEMCARD_CHECK, nullptr, nullptr, MEMCARD_MSG_SUCCESS,
+                          MEMCARD_MSG_FAILED);
+}
+
+void MemcardNullBackground::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
+{
+    switch (message)
+    {
+    case FE_MESSAGE_INIT_COMPLETE:
+        StartMemcardBootCheck(PackageName);
+        break;
+    case FE_MESSAGE_TICK:
+        if (!Ticked)
+        {
+            Ticked = 1;
+            StartMemcardBootCheck(PackageName);
+        }
+        break;
+    case MEMCARD_MSG_SUCCESS:
+    case MEMCARD_MSG_FAILED:
+        Leave();
+        break;
+    default:
+        break;
+    }
+}
+
+MenuScreen *CreatePSAMovie(const FEScreenCreateData *data)
+{
+    return new ("PSAMovie") PSAMovie(data);
+}
+
+MenuScreen *CreateCertMovieScreen(const FEScreenCreateData *data)
+{
+    return new ("CertMovieScreen") CertMovieScreen(data);
+}
+
+MenuScreen *CreateChineseHealthScreen(const FEScreenCreateData *data)
+{
+    return new ("ChineseHealthScreen") ChineseHealthScreen(data);
+}
+
+MenuScreen *CreateMemcardNullBackground(const FEScreenCreateData *data)
+{
+    return new ("MemcardNullBackground") MemcardNullBackground(data);
+}
+
+MenuScreen *CreateLanguageSelectScreen(const FEScreenCreateData *data)
+{
+    return new ("LanguageSelectScreen") IconScrollerMenu(data);
 }
 
 MenuScreen *CreateDemoWarningScreen(const FEScreenCreateData *data)

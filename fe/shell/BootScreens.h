@@ -39,6 +39,7 @@ enum : uint32_t
     BOOT_TEXT_PRESS_START = 0x1F182080u,
     BOOT_MESSAGE_MOVIE_FINISHED = 0xC3960EB9u,
     BOOT_MESSAGE_CHYRON = 0x69696969u,
+    BOOT_KIND_MEMCARD_CHECK = 0x20u,          // the memory-card operation's boot check
     // Real-clock ticks after INIT_COMPLETE before the splash fades in.
     BOOT_SPLASH_FADE_TICKS = 16000u,
 };
@@ -111,6 +112,54 @@ class SplashScreen : public BootScreen
   private:
     void FadeIn();
 };
+
+// Boot-style screens the factory builds by package name though neither boot list names them.
+
+// "LS_PSAMovie.fng": the public-service movie, subtitled where the territory wants it. A press
+// steps on only while a memory-card manager reports a card.
+class PSAMovie : public BootScreen
+{
+  public:
+    explicit PSAMovie(const FEScreenCreateData *data);
+    ~PSAMovie() override;
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+
+    uint8_t Subtitled = 0;
+};
+
+// "LS_CertMovie.fng": the certification logo movie; steps on when it has finished.
+class CertMovieScreen : public BootScreen
+{
+  public:
+    explicit CertMovieScreen(const FEScreenCreateData *data);
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+};
+
+// "LS_Chinese_Health.fng": a timed notice; steps on after 5 s.
+class ChineseHealthScreen : public BootScreen
+{
+  public:
+    explicit ChineseHealthScreen(const FEScreenCreateData *data) : BootScreen(data) {}
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+};
+
+// "MC_Background.fng": runs the memory-card boot check when its package is up and once more at
+// its first tick, and steps on when the check answers (success or failure).
+class MemcardNullBackground : public BootScreen
+{
+  public:
+    explicit MemcardNullBackground(const FEScreenCreateData *data) : BootScreen(data) {}
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+
+    uint8_t Ticked = 0;
+};
+
+MenuScreen *CreatePSAMovie(const FEScreenCreateData *data);
+MenuScreen *CreateCertMovieScreen(const FEScreenCreateData *data);
+MenuScreen *CreateChineseHealthScreen(const FEScreenCreateData *data);
+MenuScreen *CreateMemcardNullBackground(const FEScreenCreateData *data);
+// "LS_LangSelect.fng": an icon-scroller menu with no items, handled by the menu's own handler.
+MenuScreen *CreateLanguageSelectScreen(const FEScreenCreateData *data);
 
 MenuScreen *CreateDemoWarningScreen(const FEScreenCreateData *data);
 MenuScreen *CreateDemoESRBScreen(const FEScreenCreateData *data);

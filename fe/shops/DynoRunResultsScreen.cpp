@@ -2,6 +2,7 @@
 
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "base/bFormatTakes.h"
 #include "base/Timer.h"
 #include "customization/shops/PerformanceRatingBar.h"
 #include "customization/shops/PerformanceShop.h"
@@ -60,22 +61,27 @@ void ShowTime(FEObject *cell, int32_t ticks)
 
 } // namespace
 
-void ShowDynoPeak(FEObject *cell, float value, float rpm, uint32_t unit)
+void ShowDynoPeak(FEObject *cell, float value, float rpm, uint32_t unit, uint32_t format)
 {
     if (value <= 0.0f)
     {
         FEngSetLanguageHash(cell, DYNO_NOT_AVAILABLE_LABEL);
         return;
     }
-    FEngPrintfObject(cell, "%$.1f %s @ %d", value, Text(unit), (int)std::lround(rpm));
+    // The language's format takes the value, the unit and the engine speed; one that asks for
+    // other arguments (damaged or missing text) falls back to the plain layout.
+    const char *text = GetLanguageString(format);
+    if (!bFormatTakes(text, "fsd"))
+        text = "%$.1f %s @ %d";
+    FEngPrintfObject(cell, text, (double)value, Text(unit), (int)std::lround(rpm));
 }
 
 void ShowDynoPeaks(FEObject *torque, FEObject *power, const DynoRunRecord &record, bool metric)
 {
     ShowDynoPeak(torque, GetShownTorqueGain(0.0f, record.Peaks[kPeakTorque], metric), record.PeakRpm[kPeakTorque],
-                 metric ? kNm : kLbFt);
+                 metric ? kNm : kLbFt, DYNO_TORQUE_FORMAT);
     ShowDynoPeak(power, GetShownPowerGain(0.0f, record.Peaks[kPeakPower], metric), record.PeakRpm[kPeakPower],
-                 metric ? kKw : kHp);
+                 metric ? kKw : kHp, DYNO_POWER_FORMAT);
 }
 
 float GetShownDynoSpeed(float metresPerSecond, bool metric)

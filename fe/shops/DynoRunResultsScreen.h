@@ -16,6 +16,8 @@ enum : uint32_t
 {
     DYNO_NOT_AVAILABLE_LABEL = 0xA4C02484u,
     DYNO_SECONDS_LABEL = 0x29F4BF03u,
+    DYNO_TORQUE_FORMAT = 0x76F2BC60u, // the peak torque: value, unit, engine speed
+    DYNO_POWER_FORMAT = 0x43AEEF78u,  // the peak power: value, unit, engine speed
 };
 
 class DynoRunResultsScreen : public MenuScreen
@@ -33,8 +35,9 @@ class DynoRunResultsScreen : public MenuScreen
 };
 
 struct FEObject;
-// A peak in the unit shown with its unit text and engine speed; not available at 0 or below.
-void ShowDynoPeak(FEObject *cell, float value, float rpm, uint32_t unit);
+// A peak in the unit shown with its unit text and engine speed, printed by the language format;
+// not available at 0 or below.
+void ShowDynoPeak(FEObject *cell, float value, float rpm, uint32_t unit, uint32_t format);
 // The peak torque (N-m or lb-ft) and power (kW or hp) of a run into two strings.
 void ShowDynoPeaks(FEObject *torque, FEObject *power, const DynoRunRecord &record, bool metric);
 

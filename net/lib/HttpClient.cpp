@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static char LowerLetter(char c)
@@ -106,9 +107,9 @@ bool HttpSplitAddress(const char *zez, HttpAddress *out)
     return n > 0;
 }
 
-// The host name without its port, for the Host line.
-static void HostName(const char *host, char *out, int capacity)
+void HttpHostLine(const HttpAddress &address, char *out, int capacity)
 {
+    const char *host = address.Host;
     int n = 0;
     while (host[n] != 0 && host[n] != ':' && n < capacity - 1)
     {
@@ -116,6 +117,11 @@ static void HostName(const char *host, char *out, int capacity)
         n++;
     }
     out[n] = 0;
+    if (host[n] != ':')
+        return;
+    const int port = std::atoi(host + n + 1);
+    if (port > 0 && port <= 65535 && port != (address.Secure ? 443 : 80))
+        std::snprintf(out + n, (size_t)(capacity - n), ":%d", port);
 }
 
 static bool SameHost(const char *a, const char *b)
@@ -186,7 +192,7 @@ static int StartRequest(HttpClient *client, const char *zez, int mode, const cha
     }
 
     char name[kHttpHostLength + 1];
-    HostName(address.Host, name, (int)sizeof(name));
+    HttpHostLine(address, name, (int)sizeof(name));
     const char *keepAlive = client->RequestCount > 1 ? "Connection: Keep-Alive\r\n" : "";
     const int bodyLength = body != nullptr ? (int)std::strlen(body) : 0;
     char header[512];

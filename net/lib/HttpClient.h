@@ -69,6 +69,9 @@ struct HttpAddress
     const char *Path;
 };
 bool HttpSplitAddress(const char *zez, HttpAddress *out);
+// The Host line's value of an address: the host name, with its port when the address names one
+// other than the scheme's default (a server on another port may serve several names).
+void HttpHostLine(const HttpAddress &address, char *out, int capacity);
 
 // Hands the body bytes held in a response buffer to a reader (the HTTP
 // client's and the file fetch's reads). Owner has the fields Buffer,

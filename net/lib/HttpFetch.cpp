@@ -31,14 +31,8 @@ HttpFetch *HttpFetchCreate(const char *zez, int mode, int attempts, int bufferSi
     HttpAddress address;
     const bool valid = HttpSplitAddress(zez, &address);
     std::snprintf(fetch->Host, sizeof(fetch->Host), "%s", address.Host);
-    char name[sizeof(fetch->Host)];
-    int n = 0;
-    while (address.Host[n] != 0 && address.Host[n] != ':')
-    {
-        name[n] = address.Host[n];
-        n++;
-    }
-    name[n] = 0;
+    char name[sizeof(fetch->Host) + 8];
+    HttpHostLine(address, name, (int)sizeof(name));
     const int length = std::snprintf(fetch->Buffer, (size_t)bufferSize + 1,
                                      "GET %s HTTP/1.0\r\nHost: %s\r\nAccept: */*\r\nUser-Agent: Custom/1.0\r\n\r\n",
                                      *address.Path != 0 ? address.Path : "/", name);

@@ -1,6 +1,7 @@
 // A shop visit: entering from each place, leaving with or without a save, the cart's vinyl
 // edits and its payment in free roam, navigation over the package list, and fitting parts with
 // their follow-ups and the reputation meter.
+#include "cars/garage/GarageLinks.h"
 #include "customization/tests/CustomizationTestData.h"
 
 #include "audio/AudioNotification.h"
@@ -290,6 +291,33 @@ TEST_F(ShopSessionTest, AFreeRoamCommitPaysMarksOwnedPartsAndPlaysItsSound)
         EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(361 / 27, 361 % 27));
     }
     ExpectStoredRideIsCommitted("commit");
+}
+
+// A decal's zone goes into the cart with it but is not priced: the commit charges the total the
+// cart shows, to the last coin.
+TEST_F(ShopSessionTest, AFreeRoamCommitChargesTheCartTotalShownWithDecalZonesIncluded)
+{
+    FreeRoam();
+    EnterCareerCar(CUSTOMIZE_ORIGIN_SHOP);
+    FrontEndCurrentCar.Key = Garage().CareerCars[0].Key;
+    GarageCarRecord &career = Garage().CareerCars[0];
+    const CarPart *decal = Part("COUPE", 121, "DECAL_STAR");
+    const CarPart *zone = Part("COUPE", CARSLOT_DECAL_HOOD, "COUPE_DECAL_ZONE_0");
+    ASSERT_NE(decal, nullptr);
+    ASSERT_NE(zone, nullptr);
+    const GarageLinks saved = gGarageLinks;
+    gGarageLinks.GetPartUnlockValue = [](int, const CarPart *) { return 250; };
+    Context->CartAppend(CARSLOT_DECAL_HOOD, zone);
+    Context->CartAppend(121, decal);
+    ASSERT_EQ(Context->CartCount(), 2);
+    const int total = Context->CartTotal();
+    EXPECT_EQ(total, 250) << "the zone is not priced";
+    const int spentBefore = career.Purchases.MoneySpent;
+    gShop.Cash = total;
+    EXPECT_TRUE(Context->CommitCart("UI_Somewhere.fng"));
+    EXPECT_EQ(gShop.Cash, 0);
+    EXPECT_EQ(career.Purchases.MoneySpent, spentBefore + total);
+    gGarageLinks = saved;
 }
 
 TEST_F(ShopSessionTest, OutsideFreeRoamFittingTheCartIsFree)

@@ -35,7 +35,9 @@ SMSMessageViewer::SMSMessageViewer(const FEScreenCreateData *data)
     // The lines fill the first line's box: its wrap width (its measured text is empty here).
     Text.Init(this, FEngGetStringBoxWidth(first), 10, "Body_Text_%d",
               first != nullptr ? FEngFindFont(first->ResourceHandle) : nullptr);
-    Text.ReserveBuffer(3072);
+    // The buffer holds the longest body whatever its wrapping: each line takes an offset and a
+    // terminator besides its characters, so the worst case is a line per character.
+    Text.ReserveBuffer((SMS_BODY_CHARACTERS + 1) * (4 + 2) + SMS_BODY_CHARACTERS * 2);
     if (Entry == nullptr) return;
     TheCareerSaveData.Mailbox.MarkRead(Entry);
     char subject[128];
@@ -43,7 +45,7 @@ SMSMessageViewer::SMSMessageViewer(const FEScreenCreateData *data)
     PrintLabelFormat(PackageName, kTitle, kSubjectFormat, subject);
     const char *sender = GetLanguageString(Entry->GetSenderLabel());
     PrintLabelFormat(PackageName, kSender, kSenderFormat, sender != nullptr ? sender : "");
-    // At most 1535 characters: with the terminator they fill the 3072-byte text buffer.
+    // At most 1535 characters.
     char body[SMS_BODY_CHARACTERS + 1];
     Entry->GetBody(body, (int)sizeof(body));
     wchar16 wide[SMS_BODY_CHARACTERS + 1];

@@ -36,8 +36,8 @@ void QueueToText(FEObject *text, const char *message)
     gFEngine->QueueMessage(FEHashUpper(message), text, nullptr, text, 0, 0);
 }
 
-// The category's first indicator, whose texture and colour the row's icon takes.
-FEObject *FirstIndicator(const char *package, int category) { return FindWorldMapIndicator(package, category, 1); }
+// The category's legend icon, whose texture and colour the row's icon takes.
+FEObject *GroupIcon(const char *package, int category) { return FindWorldMapGroupIcon(package, category); }
 
 } // namespace
 
@@ -52,7 +52,7 @@ FilterToggler::FilterToggler(const char *package, int row, int category)
       TickedColour(ObjectColour(package, WORLD_MAP_PLAYER)), UntickedColour(ObjectColour(package, WORLD_MAP_UNTICKED)),
       Category(category), Row(row), Hidden(0), Package(package)
 {
-    if (const FEObject *first = FirstIndicator(package, category))
+    if (const FEObject *first = GroupIcon(package, category))
     {
         if (Icon != nullptr)
         {
@@ -73,7 +73,7 @@ void FilterToggler::ShowForMarker(const WorldMapMarker &marker)
     {
         FEngShowObject(Sponsor);
         FEngSetTextureHash(Sponsor, WORLD_MAP_SPONSOR_TEXTURE);
-        if (const FEObject *first = FirstIndicator(Package, Category)) FEngSetObjectColor(Sponsor, FEngGetObjectARGB(first));
+        if (const FEObject *first = GroupIcon(Package, Category)) FEngSetObjectColor(Sponsor, FEngGetObjectARGB(first));
     }
     FEngSetLanguageHash(Text, WorldMapLegendLabel(marker.GetIconType()));
     SetHidden(!WorldMapCategoryShown(Category));

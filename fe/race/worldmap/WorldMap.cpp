@@ -19,7 +19,16 @@
 namespace
 {
 
-const char *const kPrefixes[WORLD_MAP_CATEGORIES] = {
+// The map's indicators of each category, numbered from 1.
+const char *const kIndicatorPrefixes[WORLD_MAP_CATEGORIES] = {
+    "CIRCUITEVENTINDICATOR_", "DRAGEVENTINDICATOR_", "STREETEVENTINDICATOR_", "DRIFTEVENTINDICATOR_",
+    "SPRINTEVENTINDICATOR_",  "URLEVENTINDICATOR_",  "SUVEVENTINDICATOR_",    "PAINTSHOPINDICATOR_",
+    "PARTSSHOPINDICATOR_",    "PERFORMANCESHOPINDICATOR_", "CARLOTINDICATOR_", "ICESHOPINDICATOR_",
+    "CRIBINDICATOR_",         "SHOWCASEINDICATOR_",  "AIRACERINDICATOR_"};
+
+// The legend's group icons: the object of a group is its prefix and 1. The league races' icon
+// has a name of its own; the other groups show their first indicator.
+const char *const kGroupPrefixes[WORLD_MAP_CATEGORIES] = {
     "CIRCUITEVENTINDICATOR_", "DRAGEVENTINDICATOR_", "STREETEVENTINDICATOR_", "DRIFTEVENTINDICATOR_",
     "SPRINTEVENTINDICATOR_",  "HRLEVENTINDICATOR_",  "SUVEVENTINDICATOR_",    "PAINTSHOPINDICATOR_",
     "PARTSSHOPINDICATOR_",    "PERFORMANCESHOPINDICATOR_", "CARLOTINDICATOR_", "ICESHOPINDICATOR_",
@@ -59,13 +68,24 @@ int WorldMapLegendGroup(int iconType)
 
 FEObject *FindWorldMapIndicator(const char *package, int category, int number)
 {
-    const char *prefix = WorldMapGroupPrefix(category);
+    const char *prefix = WorldMapIndicatorPrefix(category);
     return prefix != nullptr ? FEngFindObject(package, FEHashUpperFormat("%s%d", prefix, number)) : nullptr;
+}
+
+FEObject *FindWorldMapGroupIcon(const char *package, int category)
+{
+    const char *prefix = WorldMapGroupPrefix(category);
+    return prefix != nullptr ? FEngFindObject(package, FEHashUpperFormat("%s%d", prefix, 1)) : nullptr;
+}
+
+const char *WorldMapIndicatorPrefix(int category)
+{
+    return category >= 0 && category < WORLD_MAP_CATEGORIES ? kIndicatorPrefixes[category] : nullptr;
 }
 
 const char *WorldMapGroupPrefix(int category)
 {
-    return category >= 0 && category < WORLD_MAP_CATEGORIES ? kPrefixes[category] : nullptr;
+    return category >= 0 && category < WORLD_MAP_CATEGORIES ? kGroupPrefixes[category] : nullptr;
 }
 
 uint32_t WorldMapLegendLabel(int iconType)

@@ -33,10 +33,15 @@ enum : uint32_t
 
 // The legend category of a marker's icon type; -1 for a type without one.
 int WorldMapLegendGroup(int iconType);
-// The indicator object prefix of a category (0..14), null outside.
+// The prefix of a category's indicators on the map (0..14), null outside.
+const char *WorldMapIndicatorPrefix(int category);
+// The prefix of a category's legend icon (0..14), null outside.
 const char *WorldMapGroupPrefix(int category);
-// A category's indicator object (the category's prefix and a number from 1); null outside 0..14.
+// A category's indicator object (the indicator prefix and a number from 1); null outside 0..14.
 FEObject *FindWorldMapIndicator(const char *package, int category, int number);
+// A category's legend icon object (the group prefix and 1), whose texture and colour a legend row
+// takes; null outside 0..14.
+FEObject *FindWorldMapGroupIcon(const char *package, int category);
 // The legend label of an icon type (0 for a type without one).
 uint32_t WorldMapLegendLabel(int iconType);
 // Whether the career's filter flags show a category; opponents and the player always show.

@@ -21,6 +21,8 @@
 #include "tools/DemoBootData.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/LanguageWriter.h"
+#include "feng/widgets/IconScrollerMenu.h"
+#include "tools/FEngPackageWriter.h"
 #include "base/StringHash.h"
 
 #include <gtest/gtest.h>
@@ -508,3 +510,87 @@ TEST_F(BootFlowTest, TheLegalTextsAppearOnlyThroughTheirFades)
 }
 
 } // namespace
+
+// The boot-style screens the factory builds by name though no boot list holds them: each, shown in
+// place of the sequence's current screen, steps the sequence on when its package says (a movie's
+// end, a time, the memory-card check's answer), and not before.
+TEST_F(BootFlowTest, TheScreensOutsideTheListsStepOnWhenTheirPackagesSay)
+{
+    ChunkWriter w;
+    for (const char *name : {"LS_PSAMovie.fng", "LS_CertMovie.fng", "LS_Chinese_Health.fng", "MC_Background.fng",
+                             "LS_LangSelect.fng"})
+    {
+        FEngPackageDesc p;
+        p.Name = name;
+        AddFEngPackageChunk(w, p, false);
+    }
+    Files.Register(w);
+    const FEScreenRow rows[] = {{"LS_PSAMovie.fng", CreatePSAMovie},
+                                {"LS_CertMovie.fng", CreateCertMovieScreen},
+                                {"LS_Chinese_Health.fng", CreateChineseHealthScreen},
+                                {"MC_Background.fng", CreateMemcardNullBackground},
+                                {"LS_LangSelect.fng", CreateLanguageSelectScreen}};
+    ASSERT_TRUE(FERegisterScreenRows(rows, (int)(sizeof(rows) / sizeof(rows[0]))));
+    enum Kick
+    {
+        MOVIE_END, // the movie-finished message
+        TIME,      // frames on the real clock only
+        NOTHING,   // stays whatever happens
+    };
+    const struct
+    {
+        const char *Package;
+        Kick Leaves;
+        float AtLeastSeconds; // not before
+        bool StaysAfterPress; // accept in its first frame does not step it on
+    } cases[] = {
+        {"LS_PSAMovie.fng", MOVIE_END, 0.0f, true},  // no memory card to report
+        {"LS_CertMovie.fng", MOVIE_END, 0.0f, true},
+        {"LS_Chinese_Health.fng", TIME, 5.0f, true},
+        {"MC_Background.fng", TIME, 0.0f, false},    // the check answers at once
+        {"LS_LangSelect.fng", NOTHING, 0.0f, true},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Package);
+        gFEMovieFinished = gPSASeen = 0;
+        Start(false);
+        ASSERT_EQ(Showing(), kWarning);
+        ASSERT_TRUE(FEngSwitchPackage(kWarning, c.Package, nullptr));
+        Frame();
+        ASSERT_NE(FEngFindMenuScreen(c.Package), nullptr);
+        const int32_t shown = TheFrameClock.RealTime4000;
+        FEngSendMessageToPackage(FE_PAD_ACCEPT, c.Package);
+        Frame();
+        if (c.StaysAfterPress)
+            EXPECT_NE(FEngFindMenuScreen(c.Package), nullptr) << "a press stepped it on";
+        if (c.Leaves == MOVIE_END)
+        {
+            for (int i = 0; i < 100; i++) Frame();
+            ASSERT_NE(FEngFindMenuScreen(c.Package), nullptr) << "only the movie's end steps it on";
+            FEngFindMenuScreen(c.Package)->NotificationMessage(BOOT_MESSAGE_MOVIE_FINISHED, nullptr, 0, nullptr);
+            Frame();
+            EXPECT_EQ(gFEMovieFinished, 1);
+        }
+        else
+        {
+            for (int i = 0; i < 700 && FEngFindMenuScreen(c.Package) != nullptr; i++) Frame();
+        }
+        Frame();
+        if (c.Leaves == NOTHING)
+        {
+            EXPECT_NE(FEngFindMenuScreen(c.Package), nullptr);
+            EXPECT_NE(dynamic_cast<IconScrollerMenu *>(FEngFindMenuScreen(c.Package)), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(FEngFindMenuScreen(c.Package), nullptr) << "it stepped on";
+            EXPECT_EQ(Showing(), kRating) << "to the sequence's next screen";
+            EXPECT_GE((TheFrameClock.RealTime4000 - shown) * 0.00025f, c.AtLeastSeconds);
+        }
+        EXPECT_EQ(gPSASeen, std::strcmp(c.Package, "LS_PSAMovie.fng") == 0 ? 1 : 0);
+        DestroyBootFlowManager();
+        FEngPopPackageWithJoy(nullptr);
+        Frame();
+    }
+}

@@ -702,6 +702,37 @@ TEST_F(DynoMenuScreensTest, ResultsShowUnsetTimesAsNotAvailableAndSpeedsInThePro
     EXPECT_FLOAT_EQ(GetShownDynoSpeed(100.0f, false), 223.7f);
 }
 
+// The peaks print by the language's formats (value, unit, engine speed); a format asking for other
+// arguments prints the plain layout rather than reading arguments it was not given.
+TEST_F(DynoMenuScreensTest, PeaksPrintByTheLanguageFormatOrThePlainLayoutWhenTheFormatDoesNotFit)
+{
+    Files.Add(DemoPerformanceShopPackage(DYNO_RESULTS_PACKAGE));
+    const struct
+    {
+        const char *Format;
+        const char *Shown;
+    } cases[] = {
+        {"%$.0f %s AT %d RPM", "1,235 NM AT 4500 RPM"},
+        {"%s %s %s", "1,234.5 NM @ 4500"},
+        {"%.1f %s %d %d", "1,234.5 NM @ 4500"},
+        {"%*.1f %s %d", "1,234.5 NM @ 4500"},
+        {"%.1f %s %ld", "1,234.5 NM @ 4500"},
+        {"%d %s %d", "1,234.5 NM @ 4500"},
+    };
+    for (const auto &c : cases)
+    {
+        LanguageDesc language;
+        language.Strings = {{0x5B81D613u, "NM"}, {DYNO_TORQUE_FORMAT, c.Format}};
+        LanguageTableFixture table(language);
+        Open<DynoRunResultsScreen>(DYNO_RESULTS_PACKAGE);
+        FEObject *cell = FEngFindStringByName(DYNO_RESULTS_PACKAGE, "CURRENT_DATA_4");
+        ASSERT_NE(cell, nullptr);
+        ShowDynoPeak(cell, 1234.5f, 4499.6f, 0x5B81D613u, DYNO_TORQUE_FORMAT);
+        EXPECT_EQ(FEngTestObjects::Text(cell), c.Shown) << c.Format;
+        Close(DYNO_RESULTS_PACKAGE);
+    }
+}
+
 static int sDynoStarts, sDynoStops;
 static float sDynoProgress;
 

@@ -97,14 +97,16 @@ TEST(HttpAddress, TheSchemeHostAndPathAreSplitAsWritten)
     }
 }
 
+// The Host line names the peer's port (the test peer listens on a port of its own).
 TEST_F(HttpClientLink, RequestsAreSentExactlyAndTheThirdAsksToKeepTheConnection)
 {
+    const std::string host = "Host: localhost:" + std::to_string(Peer.Peer.Port) + "\r\n";
     const std::string expected[] = {
-        "GET /p HTTP/1.0\r\nHost: localhost\r\nAccept: */*\r\nContent-Length: 0\r\nUser-Agent: Custom/1.0\r\n\r\n",
-        "POST /form HTTP/1.0\r\nHost: localhost\r\nAccept: */*\r\nContent-Length: 5\r\nUser-Agent: Custom/1.0\r\n\r\n",
-        "GET /p HTTP/1.0\r\nHost: localhost\r\nAccept: */*\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n"
+        "GET /p HTTP/1.0\r\n" + host + "Accept: */*\r\nContent-Length: 0\r\nUser-Agent: Custom/1.0\r\n\r\n",
+        "POST /form HTTP/1.0\r\n" + host + "Accept: */*\r\nContent-Length: 5\r\nUser-Agent: Custom/1.0\r\n\r\n",
+        "GET /p HTTP/1.0\r\n" + host + "Accept: */*\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n"
         "User-Agent: Custom/1.0\r\n\r\n",
-        "GET /p HTTP/1.0\r\nHost: localhost\r\nAccept: */*\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n"
+        "GET /p HTTP/1.0\r\n" + host + "Accept: */*\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n"
         "User-Agent: Custom/1.0\r\n\r\n",
     };
     for (int i = 0; i < 4; i++)

@@ -41,8 +41,8 @@ TEST_F(HttpFetchLink, AServerThatClosesWithoutAnsweringCostsAnAttemptEachTime)
         HttpFetchService(fetch);
         if (Peer.Step())
         {
-            EXPECT_EQ(Peer.TakeRequest(), "GET /news.txt HTTP/1.0\r\nHost: localhost\r\nAccept: */*\r\n"
-                                          "User-Agent: Custom/1.0\r\n\r\n");
+            EXPECT_EQ(Peer.TakeRequest(), "GET /news.txt HTTP/1.0\r\nHost: localhost:" + std::to_string(Peer.Peer.Port) +
+                                              "\r\nAccept: */*\r\nUser-Agent: Custom/1.0\r\n\r\n");
             attemptsSeen += std::to_string(fetch->AttemptsLeft) + " ";
             Peer.Drop();
         }

@@ -153,7 +153,7 @@ TEST_F(WebOfferSessionLink, AnAddressRunsAsOnePageWhoseAnswerIsTheScript)
         session.Update();
         if (Peer.Step() && !answered)
         {
-            EXPECT_EQ(Peer.TakeRequest().rfind("GET /offer HTTP/1.0\r\nHost: localhost\r\n", 0), 0u);
+            EXPECT_EQ(Peer.TakeRequest().rfind("GET /offer HTTP/1.0\r\nHost: localhost:" + std::to_string(Peer.Peer.Port) + "\r\n", 0), 0u);
             Peer.Write("HTTP/1.0 200 OK\r\n\r\n%{ CMD=alrt\nTITLE=From the page\n%}");
             Peer.Drop();
             answered = true;

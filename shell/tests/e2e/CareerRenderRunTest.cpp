@@ -269,7 +269,7 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
             const int category = WorldMapLegendGroup(icon);
             ASSERT_GE(category, 0) << "icon " << icon;
             PlacedObject indicator;
-            ASSERT_TRUE(FindPlaced(desc, std::string(WorldMapGroupPrefix(category)) + "1", &indicator));
+            ASSERT_TRUE(FindPlaced(desc, std::string(WorldMapIndicatorPrefix(category)) + "1", &indicator));
             float x = 0.0f, y = 0.0f, sx = 0.0f, sy = 0.0f;
             ASSERT_TRUE(ZoneCentre(zone, &x, &y)) << std::hex << zone;
             ProjectOnMap(image, x, y, &sx, &sy);
@@ -302,7 +302,7 @@ TEST_F(CareerRenderRunTest, TheLoadedCareersWorldMapStatusAndCribShowWhatTheSave
                 EXPECT_EQ(pulse, 0) << "marker " << i << " is not selected";
         }
         PlacedObject circuit;
-        ASSERT_TRUE(FindPlaced(desc, std::string(WorldMapGroupPrefix(0)) + "1", &circuit));
+        ASSERT_TRUE(FindPlaced(desc, std::string(WorldMapIndicatorPrefix(0)) + "1", &circuit));
         float x = 0.0f, y = 0.0f, sx = 0.0f, sy = 0.0f;
         ASSERT_TRUE(ZoneCentre(bStringHash(kDemoCareerEventZone), &x, &y));
         ProjectOnMap(image, x, y, &sx, &sy);

@@ -290,3 +290,35 @@ TEST_F(SMSPhoneTest, TheMessageBodyFillsEachLineOfItsBoxBeforeWrapping)
     }
     EXPECT_TRUE(joined == body) << "the lines hold the words in order";
 }
+
+// The longest body the mailbox keeps shows whole: every word reaches a line, in order, however
+// many lines and paragraphs it wraps into.
+TEST_F(SMSPhoneTest, TheLongestBodyKeepsItsLastLines)
+{
+    std::vector<TextureDesc> textures;
+    std::vector<FEngFontDesc> fonts;
+    CollectDemoFonts(&textures, &fonts);
+    ChunkWriter w;
+    for (const FEngFontDesc &font : fonts)
+        AddFEngFontChunk(w, font);
+    Files.Register(w);
+    Messages({1});
+    OpenPhone();
+    Frames(2);
+    SMSMessageViewer *viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    for (const char16_t *word : {u"RACE ", u"A^"})
+    {
+        std::u16string body;
+        int n = 0;
+        while (body.size() + 12 <= SMS_BODY_CHARACTERS)
+            body += word + std::u16string(1, (char16_t)(u'0' + n++ % 10));
+        body += u" THE END";
+        ASSERT_LE(body.size(), (size_t)SMS_BODY_CHARACTERS);
+        viewer->Text.SetText((const wchar16 *)body.c_str());
+        const int lines = viewer->Text.GetLineCount();
+        ASSERT_GT(lines, 10);
+        const std::u16string last((const char16_t *)viewer->Text.GetLine(lines - 1));
+        EXPECT_NE(last.find(u"THE END"), std::u16string::npos) << "the body's last words are on its last line";
+    }
+}

@@ -157,6 +157,27 @@ TEST_F(InGameWorldMap, ShownMarkersGetOneRowPerCategoryNewestFirstWithRowOneCurr
     EXPECT_EQ(screen.Map->Selected, Node(screen, 0)) << "no target: the first marker";
 }
 
+// League races stand on the map as "URLEVENTINDICATOR_" objects while their legend row takes the
+// texture and colour of the group icon "HRLEVENTINDICATOR_1"; the other groups' icon is their
+// first indicator.
+TEST_F(InGameWorldMap, LeagueRacesUseTheirIndicatorsOnTheMapAndTheirGroupIconInTheLegend)
+{
+    Markers({{CAREER_RACE_CIRCUIT, 500, 500, 0}, {CAREER_RACE_DRAG, 400, 400, 0}});
+    Events[0].EventClass = CAREER_EVENT_ZEZ;
+    FEObject *groupIcon = Named("HRLEVENTINDICATOR_%d", 1);
+    ASSERT_NE(groupIcon, nullptr);
+    ASSERT_NE(Named("URLEVENTINDICATOR_%d", 1), nullptr);
+    FEngSetObjectColor(groupIcon, 0xFF123456u);
+    FEngSetObjectColor(Named("DRAGEVENTINDICATOR_%d", 1), 0xFF654321u);
+    InGameWorldMapScreen screen(&Data);
+    EXPECT_EQ(Node(screen, 0)->Element->Object, Named("URLEVENTINDICATOR_%d", 1));
+    const std::vector<const FilterToggler *> rows = RowsOf(screen);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1]->Category, 5);
+    EXPECT_EQ(FEngGetObjectARGB(Named("DATA_B_%d", 1)), 0xFF123456u) << "the league row's icon";
+    EXPECT_EQ(FEngGetObjectARGB(Named("DATA_B_%d", 2)), 0xFF654321u) << "the drag row's icon";
+}
+
 TEST_F(InGameWorldMap, HidingACategoryHidesItsIndicatorsDimsItsRowAndDropsItsSelection)
 {
     Markers({{CAREER_RACE_DRAG, 500, 500, 0}, {CAREER_RACE_SPRINT, 400, 400, 0}});
