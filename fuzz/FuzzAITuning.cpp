@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             {
                 float v;
                 if (GetAISkillField(skill, field, &v))
-                    sink += v;
+                    sink = sink + v;
             }
             if (GetAISkillFloats(skill, 0, AI_SKILL_FIELDS, f))
-                sink += f[AI_SKILL_FIELDS - 1];
+                sink = sink + f[AI_SKILL_FIELDS - 1];
         }
         if (UnloadAITuning(chunk) != 1 || GetAITuningTable() != nullptr)
             std::abort();

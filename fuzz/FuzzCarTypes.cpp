@@ -61,7 +61,7 @@ static float ReadShopParts(int carType, int slot)
     const char *model = "shizza";
     int parts = 0;
     for (const CarPart *part = TheCarPartDatabase.FindPart(carType, slot, 0, nullptr, -1);
-         part != nullptr && parts < FUZZ_MAX_PARTS; part = TheCarPartDatabase.FindNextPart(part, carType, slot, 0, -1))
+         part != nullptr && parts < (int)FUZZ_MAX_PARTS; part = TheCarPartDatabase.FindNextPart(part, carType, slot, 0, -1))
     {
         parts++;
         const char *name = part->GetName();

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (data[0] & 1)
     {
         // The header in front, then the rest as the profile block, padded or cut to its size.
-        const MemcardSaveHeader header = {MEMCARD_SAVE_VERSION, (uint32_t)expected};
+        const MemcardSaveHeader header = {MEMCARD_SAVE_VERSION, (uint32_t)expected, {0, 0}};
         buffer.resize(sizeof(header));
         memcpy(buffer.data(), &header, sizeof(header));
         buffer.insert(buffer.end(), data + 1, data + size);

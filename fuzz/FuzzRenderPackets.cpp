@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // An exact-size heap copy: a read past the words is seen by the sanitizer.
     uint32_t *program = (uint32_t *)std::malloc(words > 0 ? words * 4 : 4);
     std::memcpy(program, data, (size_t)words * 4);
-    ZJGL::SelectPacketVariants(program, words, size % 3 == 0 ? ZJGL::PROCESSOR_FOUR_WIDE : 0);
+    ZJGL::SelectPacketVariants(program, words, size % 3 == 0 ? (uint32_t)ZJGL::PROCESSOR_FOUR_WIDE : 0u);
     ZJGL::PacketState state;
     ZJGL::PacketStateInit(&state, gArgumentTable, kArguments, (uint32_t)(size % 3));
     state.SkipUploads = size % 5 == 0;

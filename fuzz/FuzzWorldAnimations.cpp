@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t tail = at < size ? size - at : 0;
     if (tail > 0)
     {
-        std::memcpy(s.PlainData, data + at, tail < SNAPSHOT_PLAIN_CAPACITY ? tail : SNAPSHOT_PLAIN_CAPACITY);
-        s.Size = (int32_t)(tail < SNAPSHOT_PLAIN_CAPACITY ? tail : SNAPSHOT_PLAIN_CAPACITY);
+        std::memcpy(s.PlainData, data + at, tail < (size_t)SNAPSHOT_PLAIN_CAPACITY ? tail : (size_t)SNAPSHOT_PLAIN_CAPACITY);
+        s.Size = (int32_t)(tail < (size_t)SNAPSHOT_PLAIN_CAPACITY ? tail : (size_t)SNAPSHOT_PLAIN_CAPACITY);
         s.Start(SNAPSHOT_READ);
         SnapshotWorldAnimations(&s);
         s.Finish();

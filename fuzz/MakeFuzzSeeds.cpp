@@ -1835,6 +1835,31 @@ static bool WriteNetSeeds(const std::string &dir)
         {6, "0"}, {7, ""},
     };
     ok &= writeCommands("challenge", 0, challenge);
+    // The game room's chat box: the line width, then operations (0 add a text, 1 a lobby chat
+    // line, 2 scroll up, 3 scroll down, 4 redraw), each text after its length byte. A wide box with
+    // both kinds of text scrolled; a narrow one with a long text, ending in a text repeated (the
+    // length's top two bits set, the text the rest of the input); no width at all.
+    {
+        auto text = [](ByteWriter &b, uint8_t op, const char *t, uint8_t repeat = 0) {
+            b.WriteU8(op);
+            b.WriteU8((uint8_t)(repeat | std::strlen(t)));
+            b.WriteBytes(t, std::strlen(t));
+        };
+        ByteWriter wide, narrow, none;
+        wide.WriteU8(200);
+        text(wide, 0, "Welcome to the room");
+        text(wide, 1, "Ann: ready when you are");
+        for (uint8_t op : {2, 3, 4}) wide.WriteU8(op);
+        narrow.WriteU8(24);
+        text(narrow, 0, "a line far longer than the box is wide");
+        for (uint8_t op : {2, 2, 3}) narrow.WriteU8(op);
+        text(narrow, 1, "wrap", 0xC0);
+        none.WriteU8(0);
+        text(none, 1, "Bob: hi");
+        none.WriteU8(4);
+        ok &= WriteSeed(dir, "chatbox", 0, wide) && WriteSeed(dir, "chatbox", 1, narrow) &&
+              WriteSeed(dir, "chatbox", 2, none);
+    }
     // The online screens: two friends and a message, the overlay opened and stepped through, the
     // message dialog with a long line added and scrolled, the mouse over it; then the overall
     // rankings answered (own statistics, the own place, a ladder of five) and stepped, the career

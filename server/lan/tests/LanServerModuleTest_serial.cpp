@@ -13,11 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +69,41 @@ bool ReadMessage(int s, LobbyFrameReader *reader, uint32_t *tag, uint32_t *code)
         *code = LobbyFrameCode(reader);
         return true;
     }
+}
+
+// The names a 64-bit shared object defines in its dynamic symbol table (what another object can
+// bind to); "" in the set when the file is no such object.
+std::set<std::string> ExportedNames(const char *path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Elf64_Ehdr header;
+    if (bytes.size() < sizeof(header)) return {""};
+    std::memcpy(&header, bytes.data(), sizeof(header));
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shoff + header.e_shnum * sizeof(Elf64_Shdr) > bytes.size())
+        return {""};
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    std::memcpy(sections.data(), bytes.data() + header.e_shoff, header.e_shnum * sizeof(Elf64_Shdr));
+    std::set<std::string> names;
+    for (const Elf64_Shdr &table : sections)
+    {
+        if (table.sh_type != SHT_DYNSYM || table.sh_link >= sections.size()) continue;
+        const Elf64_Shdr &strings = sections[table.sh_link];
+        if (table.sh_offset + table.sh_size > bytes.size() || strings.sh_offset + strings.sh_size > bytes.size())
+            return {""};
+        for (uint64_t at = 0; at + sizeof(Elf64_Sym) <= table.sh_size; at += sizeof(Elf64_Sym))
+        {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, bytes.data() + table.sh_offset + at, sizeof(symbol));
+            const int binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK)) continue;
+            if (symbol.st_name >= strings.sh_size) return {""};
+            const char *name = bytes.data() + strings.sh_offset + symbol.st_name;
+            names.insert(std::string(name, strnlen(name, strings.sh_size - symbol.st_name)));
+        }
+    }
+    return names;
 }
 
 // The directory's list of the LAN lobby's game id once it equals what is wanted (3 s at most).
@@ -141,6 +181,14 @@ TEST(LanServerModule, HostsOneLobbyOnTheLoopbackAndWithdrawsItWhenStopped)
     GmUtilDestroy(g);
     PlatformFreeLibrary(module);
     NetClose();
+}
+
+// The module links the libraries the game links: their symbols stay inside it, and the game finds
+// the three calls and nothing else.
+TEST(LanServerModule, ExportsTheThreeCallsAndNothingElse)
+{
+    const std::set<std::string> expected = {"IsServerRunning", "StartServer", "StopServer"};
+    EXPECT_EQ(ExportedNames(VX_SERVER_MODULE_PATH), expected);
 }
 
 TEST(LanServerModule, TheGameIdFollowsTheTerritoryAndTheTextCarriesPortAndPlayers)
