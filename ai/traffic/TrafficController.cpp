@@ -180,6 +180,7 @@ bool TrafficController::CheckContacts()
         if (c->ImpulseSumLength > kContactStop)
         {
             StopCar();
+            Stopped = AI_STOP_HELD_BY_CONTACT;
             return true;
         }
     // Held against something: in contact, it cannot go as fast as its driver
@@ -188,6 +189,7 @@ bool TrafficController::CheckContacts()
     if (contacts > 0 && Owner->Body.speed < kStuckSpeed && Driver != nullptr && Driver->GetTargetSpeed() > kStuckSpeed)
     {
         StopCar();
+        Stopped = AI_STOP_HELD_BY_CONTACT;
         return true;
     }
     return false;
@@ -311,9 +313,13 @@ void TrafficController::Update(float dt)
     ThinkTimer += kThinkPeriod;
     ThinkStamp = gWorldTime.Ticks4000;
     LeaveTrafficIntersections(Owner->CarId);
+    // A car held by a contact drives on once nothing touches it.
+    if (Stopped == AI_STOP_HELD_BY_CONTACT && GetCarContact(Owner, 0) == nullptr) Stopped = 0;
     if (Stopped)
     {
+        const uint8_t why = Stopped;
         StopCar();
+        Stopped = why;
         FinishStep();
         return;
     }

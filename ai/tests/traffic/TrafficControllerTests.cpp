@@ -74,7 +74,10 @@ TEST_F(TrafficControllerTest, WithTenNonRacersNumberThreeThinksOnlyInFramesSeven
     }
 }
 
-TEST_F(TrafficControllerTest, AContactStrongerThanThirtyStopsTheCarUntilRestart)
+// A hard bump stops the car while the contact lasts; with nothing touching
+// it any more the car drives on at its next think. A commanded stop (a road
+// end) waits for a restart.
+TEST_F(TrafficControllerTest, AContactStrongerThanThirtyHoldsTheCarWhileItLasts)
 {
     LoadRoad();
     Car *car = Traffic(50, 0.0f, 10.0f);
@@ -93,14 +96,29 @@ TEST_F(TrafficControllerTest, AContactStrongerThanThirtyStopsTheCarUntilRestart)
     EXPECT_EQ(c->Stopped, 0) << "a light bump";
     contact->ImpulseSumLength = 31.0f;
     c->Update(0.01f);
-    EXPECT_EQ(c->Stopped, 1);
+    EXPECT_EQ(c->Stopped, AI_STOP_HELD_BY_CONTACT);
+    contact->ImpulseSumLength = 0.0f;
+    for (int f = 0; f < 200; f++)
+    {
+        gWorldTime.FrameCounter++;
+        c->Update(0.01f);
+    }
+    EXPECT_EQ(c->Stopped, AI_STOP_HELD_BY_CONTACT) << "held while the contact lasts";
     delete pair;
     for (int f = 0; f < 200; f++)
     {
         gWorldTime.FrameCounter++;
         c->Update(0.01f);
     }
-    EXPECT_EQ(c->Stopped, 1) << "stays stopped with the contact gone";
+    EXPECT_EQ(c->Stopped, AI_STOP_NONE) << "drives on with the contact gone";
+    EXPECT_GT(c->Driver->GetTargetSpeed(), 1.0f);
+    c->StopCar();
+    for (int f = 0; f < 200; f++)
+    {
+        gWorldTime.FrameCounter++;
+        c->Update(0.01f);
+    }
+    EXPECT_EQ(c->Stopped, AI_STOP_COMMANDED) << "a commanded stop is not a contact's to lift";
     c->Restart();
     EXPECT_EQ(c->Stopped, 0);
     ASSERT_NE(c->CurrentAction, nullptr);
@@ -125,7 +143,7 @@ TEST_F(TrafficControllerTest, OnlyACarHeldInContactCountsAsStuck)
     pair->CreateCollision(&point);
     c->Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
     c->Update(0.01f);
-    EXPECT_EQ(c->Stopped, 1) << "held against the car ahead";
+    EXPECT_EQ(c->Stopped, AI_STOP_HELD_BY_CONTACT) << "held against the car ahead";
     delete pair;
 }
 
