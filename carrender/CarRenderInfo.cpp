@@ -410,10 +410,11 @@ CarRenderInfo::CarRenderInfo(const RideInfo *ride, Car *car)
         region.BoxMax = BoxMax;
     }
 
-    // 25.
-    eModel *body = PartModels[CARSLOT_BODY][0][0];
-    if (body != nullptr && body->Solid != nullptr)
-        ReferencePoint = bVector3(body->Solid->Sphere[0], body->Solid->Sphere[1], body->Solid->Sphere[2]);
+    // 25. The flares are kept about the body's pivot: the origin of the model's space, the point
+    // the car's matrix places it at (the body and every part are drawn in that frame, so a flare
+    // taken about any other point, such as the centre of the solid's bounding sphere, would glow
+    // away from its lamp).
+    ReferencePoint = bVector3(0, 0, 0);
     BuildLightFlares();
 
     // 26, 27: the effect points and computed emitter positions from the wheels.
@@ -877,23 +878,29 @@ void CarRenderInfo::SetupWheels()
     }
 }
 
+int GetLampMarkerKind(uint32_t nameHash)
+{
+    // LEFT_, CENTRE_ and RIGHT_BRAKELIGHT; CENTRE_, RIGHT_ and LEFT_HEADLIGHT.
+    static const uint32_t brakeHashes[3] = {0x31A66786u, 0xA2A2FC7Cu, 0xBF700A79u};
+    static const uint32_t headHashes[3] = {0x7A5BCF69u, 0xD09091C6u, 0x9DB90133u};
+    for (int i = 0; i < 3; i++)
+    {
+        if (nameHash == brakeHashes[i]) return 1;
+        if (nameHash == headHashes[i]) return 0;
+    }
+    return -1;
+}
+
 void CarRenderInfo::BuildLightFlares()
 {
     NumFlares = 0;
-    static const uint32_t brakeHashes[3] = {0x31A66786u, 0xA2A2FC7Cu, 0xBF700A79u};
-    static const uint32_t headHashes[3] = {0x7A5BCF69u, 0xD09091C6u, 0x9DB90133u};
     for (int n = 0; n < CAR_RENDER_SLOTS; n++)
     {
         const eModel *m = PartModels[n][0][0];
         if (m == nullptr) continue;
         for (ePositionMarker *k = m->GetNextPositionMarker(nullptr); k != nullptr; k = m->GetNextPositionMarker(k))
         {
-            int brake = -1;
-            for (int i = 0; i < 3; i++)
-            {
-                if (k->NameHash == brakeHashes[i]) brake = 1;
-                if (k->NameHash == headHashes[i]) brake = 0;
-            }
+            const int brake = GetLampMarkerKind(k->NameHash);
             if (brake < 0 || NumFlares >= CAR_MAX_FLARES) continue;
             bMatrix4 mm;
             GetMarkerMatrix(k, &mm);

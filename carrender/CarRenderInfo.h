@@ -217,6 +217,9 @@ class CarRenderInfo
 CarRenderInfo *CreateCarRenderInfo(const RideInfo *ride, Car *car);
 void DestroyCarRenderInfo(CarRenderInfo *info);
 
+// The lamp a marker names: 1 a brake light, 0 a headlight, -1 no lamp.
+int GetLampMarkerKind(uint32_t nameHash);
+
 // A marker's placement matrix in its model's space.
 void GetMarkerMatrix(const ePositionMarker *marker, bMatrix4 *out);
 bVector3 GetMarkerPosition(const ePositionMarker *marker);

@@ -109,8 +109,7 @@ static bool IsOnRoad(const bVector3 &point)
     return false;
 }
 
-// A traffic car counts while it is placed in the world and on a road.
-static bool IsTrafficOnRoad(const Car *car)
+bool IsTrafficOnRoad(const Car *car)
 {
     const TrafficController *c = GetTrafficController(car);
     return c != nullptr && car->IsInPlay() && !c->NeedsPlacement && !c->Parked && IsOnRoad(car->Body.position);
@@ -124,14 +123,22 @@ static RaceReportTraffic sTraffic;
 // Whether the race was online at any step: a peer lost on the way leaves it online all the same.
 static bool sOnline = false;
 
+// A racer's rank in the report: its place once its race has ended, else its
+// position in the race still under way.
+static int ReportRank(const RacingCar &r)
+{
+    return r.Place != 0 ? r.Place : r.Position;
+}
+
 static void PrintReport(const Race &race)
 {
-    // The racers in the order of their places.
+    // The racers in the order of their places (of their positions, for a race
+    // cut short while some still race).
     for (int place = 1; place <= race.RacerCount; place++)
         for (int i = 0; i < race.RacerCount; i++)
         {
             const RacingCar &r = race.Racers[i];
-            if (r.Place != place) continue;
+            if (ReportRank(r) != place) continue;
             const Car *car = r.TheCar;
             // By the name the leader board and the results give it.
             const char *name = HudRacerName(car);
@@ -203,4 +210,12 @@ void UpdateRaceReport(float dt)
         if (car != nullptr && car->GetDriverKind() == DRIVER_KIND_TRAFFIC && IsTrafficOnRoad(car)) traffic++;
     }
     sTraffic.Sample(dt, traffic);
+}
+
+void FinishRaceReport()
+{
+    if (!IsRaceReportOn() || sPrinted || TheRace == nullptr || TheRace != sRace || TheWorld == nullptr) return;
+    if (TheRace->Stage != RACE_STAGE_RACING) return;
+    PrintReport(*TheRace);
+    sPrinted = true;
 }

@@ -56,8 +56,17 @@ void FormatRaceReportPeerLine(char *out, size_t size, const NetStatRecord &recor
 // order (message ids first, then the totals); the count written.
 int FormatRaceReportPeerLines(char (*lines)[160], int capacity);
 
+// A traffic car the report counts: placed in the world (in play, not parked)
+// and on a road.
+class Car;
+bool IsTrafficOnRoad(const Car *car);
+
 // Whether VX_RACE_REPORT=1 asked for the report (read once).
 bool IsRaceReportOn();
 // After each world step of dt seconds: measures the race, and prints the
 // report once every racer of it has ended its race.
 void UpdateRaceReport(float dt);
+// When the run ends: prints the report of a race that has not printed it yet
+// (a run cut short by its frame limit), the racers still racing ranked by
+// their positions and ended "running".
+void FinishRaceReport();

@@ -261,25 +261,46 @@ template <class F> static void ForEachCarDrawnInFirstView(F f)
     }
 }
 
+// A point of a car's model space in the world, placed as the view draws the car.
+static bVector3 CarModelPointInWorld(const Car *c, const float *p)
+{
+    const bMatrix4 &m = *c->GetRenderMatrix(1);
+    const bVector3 &at = *c->GetRenderPosition(1);
+    return bVector3(at.x + m(0, 0) * p[0] + m(1, 0) * p[1] + m(2, 0) * p[2],
+                    at.y + m(0, 1) * p[0] + m(1, 1) * p[1] + m(2, 1) * p[2],
+                    at.z + m(0, 2) * p[0] + m(1, 2) * p[1] + m(2, 2) * p[2]);
+}
+
 // Where a shot's first player view would show each car's light glows: for every car the view
 // draws, each light that glows (its intensity above 0), brake light or headlight, at its place in
-// the world (the car's render matrix and position on the light's marker).
+// the world (the car's render matrix and position on the light's flare); and each lamp of its
+// models, where the model's marker stands as the car is drawn.
 static void PrintShotGlowState(int frame)
 {
     ForEachCarDrawnInFirstView([frame](int i, const Car *c, const CarRenderInfo *info) {
-        const bMatrix4 &m = *c->GetRenderMatrix(1);
-        const bVector3 &at = *c->GetRenderPosition(1);
+        for (int n = 0; n < CAR_RENDER_SLOTS; n++)
+        {
+            const eModel *model = info->PartModels[n][0][0];
+            for (ePositionMarker *k = model != nullptr ? model->GetNextPositionMarker(nullptr) : nullptr;
+                 k != nullptr; k = model->GetNextPositionMarker(k))
+            {
+                const int brake = GetLampMarkerKind(k->NameHash);
+                if (brake < 0) continue;
+                const bVector3 marker = GetMarkerPosition(k);
+                const float p[3] = {marker.x, marker.y, marker.z};
+                const bVector3 w = CarModelPointInWorld(c, p);
+                HudPrint("shot %d: lamp car %d brake %d at %.3f %.3f %.3f\n", frame, i, brake, w.x, w.y, w.z);
+            }
+        }
         const CarGlowIntensities glow = GetCarGlowIntensities(info, 0);
         for (int f = 0; f < info->NumFlares; f++)
         {
             const CarLightFlare &l = info->Flares[f];
             const float intensity = GetCarFlareIntensity(glow, l.NameHash, 0.0f);
             if (intensity <= 0.0f) continue;
-            const float *p = l.Position;
+            const bVector3 w = CarModelPointInWorld(c, l.Position);
             HudPrint("shot %d: glow car %d brake %d intensity %.3f at %.3f %.3f %.3f\n", frame, i, (int)l.Brake,
-                     intensity, at.x + m(0, 0) * p[0] + m(1, 0) * p[1] + m(2, 0) * p[2],
-                     at.y + m(0, 1) * p[0] + m(1, 1) * p[1] + m(2, 1) * p[2],
-                     at.z + m(0, 2) * p[0] + m(1, 2) * p[1] + m(2, 2) * p[2]);
+                     intensity, w.x, w.y, w.z);
         }
     });
 }

@@ -25,6 +25,7 @@
 #include "render/engine/eEngine.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
+#include "shell/RaceReport.h"
 #include "shell/UnlockCodes.h"
 #include "input/InputDevices.h"
 
@@ -209,6 +210,8 @@ int64_t WindowsLayerProc(PlatformWindow window, uint32_t message, uint64_t param
         if (!l.IsLoadingScreenActive() && ExitState == EXIT_STATE_RUNNING)
         {
             ExitState = EXIT_STATE_REQUESTED;
+            // A race still under way when the run is closed reports as it stands.
+            FinishRaceReport();
             // A close from outside the run (the window's close button, a termination signal, the
             // frame bound) is no input the joylog records, so a recording ends with the frame that
             // got it: its playback then stays in step to the log's end, where the replayed run
@@ -268,6 +271,8 @@ static int64_t PumpMessageStep(bool mayWait)
     {
         if (ExitState == EXIT_STATE_RUNNING)
             ExitState = EXIT_STATE_REQUESTED;
+            // A race still under way when the run is closed reports as it stands.
+            FinishRaceReport();
         PlatformShowCursor(true);
         return (int64_t)message.Param1;
     }

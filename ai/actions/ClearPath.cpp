@@ -29,6 +29,8 @@ static const float kPassRate = 0.05f;
 static const float kJumpTrust = 0.5f;
 // The fallback jump clears the obstacle by this much beside both half-widths.
 static const float kJumpClearance = 5.0f;
+// A racer slower than this stands: the others may jump round it.
+static const float kStandingSpeed = 2.0f;
 // A line must outlast the one left by this much to be changed onto.
 static const float kOutlastChange = 25.0f;
 static const float kOutlastDragStep = -0.1f;
@@ -321,7 +323,11 @@ bool SearchOffset(DrivingChoice *choice, DriveTarget *target, DrivingInformation
     const Car *car = info->Owner;
     const NearbyCar *o = info->GetEntryOf(obstacle);
     if (o == nullptr || car == nullptr) return false;
-    if (car->Racing != nullptr && obstacle->Owner != nullptr && obstacle->Owner->Racing != nullptr) return false;
+    // Racers do not jump round each other at speed; one that stands is an
+    // obstacle like any other.
+    const Car *other = obstacle->Owner;
+    if (car->Racing != nullptr && other != nullptr && other->Racing != nullptr && !(other->Body.speed < kStandingSpeed))
+        return false;
     JumpBeside(choice, target, info, *o, checkRoom);
     return false;
 }

@@ -50,6 +50,10 @@ static const float kFreeLaneTime = 5.0f;
 static const float kHumanPullAway = -40.0f;
 // Below this a car counts as standing (m/s).
 static const float kStandingSpeed = 0.5f;
+// A standing human's car is driven round this far clear of its side (m).
+static const float kBesideRoom = 1.0f;
+// ... and the way beside it must be free to this far past it (m).
+static const float kBesideReach = 10.0f;
 static const int kLastForwardLane = DRIVING_LINE_LAST_LANE;
 
 
@@ -278,13 +282,60 @@ static void SlowBehind(AIActionAvoidAvoidableAsTraffic *a, float distance, bool 
     if (car != nullptr) car->SetDebugColour(far ? kBlue : kRed, trafficThreat);
 }
 
+// A car standing (under 0.5 m/s).
+static bool IsStanding(const Avoidable *a)
+{
+    return a != nullptr && (a->Velocity == nullptr || bLength(*a->Velocity) < kStandingSpeed);
+}
+
+// Whether a car of the table lies in the way beside a standing car: across the offset (within
+// both half-widths of it) and along the road from this car to a little past the standing car.
+static bool IsBesideWayTaken(const DrivingInformation &info, const NearbyCar &standing, int line, float offset)
+{
+    const NearbyCar *own = info.GetOwnEntry();
+    const float ownHalfWidth = own != nullptr ? own->HalfWidth : 0.0f;
+    const float ownHalfLength = own != nullptr ? own->HalfLength : 0.0f;
+    const float far = info.GetGap(standing) + standing.HalfLength + kBesideReach;
+    for (int i = 0; i < info.NearbyCount; i++)
+    {
+        const NearbyCar &e = info.Nearby[i];
+        if (&e == own || &e == &standing) continue;
+        const float gap = info.GetGap(e);
+        if (gap < -(ownHalfLength + e.HalfLength) || gap - e.HalfLength > far) continue;
+        if (bAbs(e.GetLateral(line) - offset) < ownHalfWidth + e.HalfWidth) return true;
+    }
+    return false;
+}
+
+// Beside a standing car on the info choice's line: an offset that clears it by a metre, on the
+// side the pass rule picks, taken at once; kept when the choice already clears it. True, with the
+// choice set, when no other car lies in that way.
+static bool SteerBesideStandingCar(DrivingInformation *info, const NearbyCar &other)
+{
+    const NearbyCar *own = info->GetOwnEntry();
+    const int line = info->Choice.Line;
+    const float gap = (own != nullptr ? own->HalfWidth : 0.0f) + other.HalfWidth + kBesideRoom;
+    const float d = other.GetLateral(line);
+    DrivingChoice beside = info->Choice;
+    if (bAbs(d - beside.Offset) < gap)
+    {
+        const int side = ChoosePassSide(line, other, *info);
+        const float ownLateral = own != nullptr ? own->GetLateral(line) : 0.0f;
+        const bool left = side == PASS_LEFT || (side == PASS_EITHER && d > ownLateral);
+        beside.Set(line, left ? d - gap : d + gap, DRIVING_RATE_JUMP);
+    }
+    if (IsBesideWayTaken(*info, other, line, beside.Offset)) return false;
+    info->Choice = beside;
+    return true;
+}
+
 bool AIActionAvoidAvoidableAsTraffic::Update(DrivingInformation *info)
 {
     Car *car = info->Owner;
     const NearbyCar *threat = info->GetEntryOf(Threat.Get());
     const NearbyCar *own = info->GetOwnEntry();
     float g = NO_OBSTACLE;
-    bool blocked = false;
+    bool blocked = false, passing = false;
     const Avoidable *t = threat != nullptr ? threat->GetAvoidable() : nullptr;
     if (t != nullptr && t->IsHumanCar() && threat->Along > kHumanPullAway)
     {
@@ -300,6 +351,13 @@ bool AIActionAvoidAvoidableAsTraffic::Update(DrivingInformation *info)
                 blocked = false;
                 break;
             }
+        // A human's car standing across the lanes is driven round slowly, beside it on the
+        // lane, when that way is clear; else the car would wait behind it for good.
+        if (blocked && IsStanding(t) && SteerBesideStandingCar(info, *threat))
+        {
+            blocked = false;
+            passing = true;
+        }
     }
     const int line = info->Choice.Line;
     const float lateral = own != nullptr ? own->GetLateral(line) : 0.0f;
@@ -314,7 +372,7 @@ bool AIActionAvoidAvoidableAsTraffic::Update(DrivingInformation *info)
             FollowDistance = kTrafficFollowDistance;
         }
         ContactTime = time;
-        if (car != nullptr && car->Body.speed < kStandingSpeed)
+        if (!passing && car != nullptr && car->Body.speed < kStandingSpeed)
         {
             FollowDistance = bMax(bMax(kTrafficFollowDistance, FollowDistance), distance);
             const AICarController *c = GetAIController(car);
@@ -329,7 +387,13 @@ bool AIActionAvoidAvoidableAsTraffic::Update(DrivingInformation *info)
     UseRouteSpeed = 0;
     Go = 1;
     CatchUpAllowed = 1;
-    if (slow)
+    if (passing && (o == nullptr || o == t))
+    {
+        TargetSpeed = kCreepSpeed;
+        ThirdValue = 2.0f;
+        if (car != nullptr) car->SetDebugColour(kBlue, false);
+    }
+    else if (slow)
     {
         const Avoidable *th = Threat.Get();
         SlowBehind(this, o != nullptr ? distance : NO_OBSTACLE, th != nullptr && th->IsTrafficCar(), car);

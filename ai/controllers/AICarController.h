@@ -15,6 +15,15 @@
 class AIGoal;
 struct Player;
 
+// Why a car stands (its controller's Stopped): a full stop commanded, or a
+// traffic car held by a contact, which drives on once nothing touches it.
+enum AIStopReason
+{
+    AI_STOP_NONE = 0,
+    AI_STOP_COMMANDED = 1,
+    AI_STOP_HELD_BY_CONTACT = 2,
+};
+
 class AICarController : public NullController
 {
   public:
@@ -186,7 +195,7 @@ class AICarController : public NullController
     float ThinkTimer;                 // s; starts at -(slot) x 0.1 / 22
     int32_t ThinkStamp = 0;           // world ticks of the last think
     float PullOverTime = 10000000.0f;
-    uint8_t Stopped = 0;              // a full stop commanded; cleared by Restart
+    uint8_t Stopped = 0;              // AI_STOP_*: a full stop, and why; cleared by Restart
     uint8_t Parked = 0;               // the car's physics is suspended
     uint8_t RacePositionCopy = 0;
     int32_t RacePositionCounter = 0;

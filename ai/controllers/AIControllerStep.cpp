@@ -152,7 +152,7 @@ void AICarController::StopCar()
 {
     AimAhead();
     CommandStop();
-    Stopped = 1;
+    Stopped = AI_STOP_COMMANDED;
 }
 
 void AICarController::Park()

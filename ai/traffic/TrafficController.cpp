@@ -173,13 +173,32 @@ bool TrafficController::IsTrafficThinkDue() const
     return w->RacerCount + index < w->CarCount && w->Cars[w->RacerCount + index] == Owner;
 }
 
+// Whether every contact of the car is with a human's car: such a stop lasts
+// only while the contact does (the player may be gone the next moment); a
+// stop against a computer's car or a wall is for good.
+static bool OnlyTouchesHumans(const Car *car)
+{
+    bool any = false;
+    for (int n = 0; Collision *c = GetCarContact(car, n); n++)
+    {
+        Car *a = nullptr, *b = nullptr;
+        if (c->IsCarToCar()) c->GetCars(&a, &b);
+        const Car *other = a == car ? b : a;
+        if (other == nullptr || !other->IsHuman()) return false;
+        any = true;
+    }
+    return any;
+}
+
 bool TrafficController::CheckContacts()
 {
     int contacts = 0;
     for (Collision *c = GetCarContact(Owner, 0); c != nullptr; c = GetCarContact(Owner, ++contacts))
         if (c->ImpulseSumLength > kContactStop)
         {
+            const bool held = OnlyTouchesHumans(Owner);
             StopCar();
+            if (held) Stopped = AI_STOP_HELD_BY_CONTACT;
             return true;
         }
     // Held against something: in contact, it cannot go as fast as its driver
@@ -187,7 +206,9 @@ bool TrafficController::CheckContacts()
     // held, or no car could start again after a stop line.
     if (contacts > 0 && Owner->Body.speed < kStuckSpeed && Driver != nullptr && Driver->GetTargetSpeed() > kStuckSpeed)
     {
+        const bool held = OnlyTouchesHumans(Owner);
         StopCar();
+        if (held) Stopped = AI_STOP_HELD_BY_CONTACT;
         return true;
     }
     return false;
@@ -311,9 +332,13 @@ void TrafficController::Update(float dt)
     ThinkTimer += kThinkPeriod;
     ThinkStamp = gWorldTime.Ticks4000;
     LeaveTrafficIntersections(Owner->CarId);
+    // A car held by a contact drives on once nothing touches it.
+    if (Stopped == AI_STOP_HELD_BY_CONTACT && GetCarContact(Owner, 0) == nullptr) Stopped = 0;
     if (Stopped)
     {
+        const uint8_t why = Stopped;
         StopCar();
+        Stopped = why;
         FinishStep();
         return;
     }

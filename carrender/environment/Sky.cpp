@@ -129,13 +129,18 @@ int SkyRender(eView *view)
     bMatrix4 *m = (bMatrix4 *)FrameMallocMatrices(1);
     if (m == nullptr) return 0;
     const Camera *camera = view->GetCamera();
+    eModel *dome = player ? s.Dome : s.EnvMapDome;
+    if (dome == nullptr) return 0;
     float scale = player ? 1.0f : SKY_SMALL_VIEW_SCALE;
     if (envMap) scale *= SKY_SMALL_VIEW_SCALE;
+    // A player view that sees less far than the dome reaches (the rear-view mirror's) gets the
+    // dome shrunk to lie inside its far plane, else every bit of it would be clipped away.
+    const float radius = dome->Solid != nullptr ? dome->Solid->Sphere[3] : 0.0f;
+    if (player && camera != nullptr && radius > 0.0f && radius * scale > SKY_FAR_PLANE_SHARE * camera->farClip)
+        scale = SKY_FAR_PLANE_SHARE * camera->farClip / radius;
     bIdentity(m);
     m->v0.x = m->v1.y = m->v2.z = scale;
     if (camera != nullptr) m->v3 = bVector4(camera->position.x, camera->position.y, camera->position.z, 1.0f);
-    eModel *dome = player ? s.Dome : s.EnvMapDome;
-    if (dome == nullptr) return 0;
     view->RenderModel(dome, m, nullptr, 0);
     return 1;
 }

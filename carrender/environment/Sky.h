@@ -20,6 +20,8 @@ const uint32_t SKY_DOME_SOLID = 0xBE43EDBBu;
 const uint32_t SKY_ENVMAP_DOME_SOLID = 0x72923C81u;
 const float SKY_FADE_SECONDS = 20.0f;
 const float SKY_SMALL_VIEW_SCALE = 0.004525f;
+// A dome is drawn within this share of a player view's far plane.
+const float SKY_FAR_PLANE_SHARE = 0.9f;
 
 struct SkyState
 {

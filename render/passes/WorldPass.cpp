@@ -125,6 +125,13 @@ static void MirrorPass()
     eView *view = eGetView(3);
     eSetRenderTarget(TARGET_MIRROR, TARGET_CLEAR);
     eRenderViewSections(view);
+    // The sky behind the scenery, as in the player view: drawn after the opaque scenery with the
+    // depth test, it fills only what the scenery left open (else the cleared black).
+    eFlushOpaqueBuckets();
+    eHoldQueuedBuckets();
+    gRenderPassLinks.RenderSky(view);
+    eFlushBuckets();
+    eRestoreHeldBuckets();
     gRenderPassLinks.RenderRaceCars(view);
     eFlushBuckets();
     DrawParticles(view);

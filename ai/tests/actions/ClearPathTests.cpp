@@ -128,21 +128,31 @@ TEST_F(ClearPathTest, AfterAJumpBesideAnObstacleSearchesAreClearForHalfASecond)
     gWorldTime.Ticks4000 += 200;
     EXPECT_FALSE(SearchOffset(&c, &t, info, 3.0f, false, false)) << "searched again after it";
 
-    // Two racers do not jump round each other.
-    Infos.clear();
-    TheTestWorld.reset();
-    TheTestWorld.reset(new World);
-    car = Racer(1, 0, 0, 15.0f);
-    Car *other = Racer(2, 30, 0, 0.0f);
-    RacingCar records[2] = {};
-    car->Racing = &records[0];
-    other->Racing = &records[1];
-    info = Look(car);
-    c = DrivingChoice();
-    c.Set(DRIVING_LINE_RACING, 0.0f, 0.05f);
-    EXPECT_FALSE(SearchOffset(&c, &t, info, 3.0f, false, false));
-    EXPECT_FALSE(c.IsJump());
-    car->Racing = other->Racing = nullptr;
+    // Two racers do not jump round each other while both race on; round a racer that stands
+    // (under 2 m/s) the other jumps as round any obstacle.
+    const struct
+    {
+        float Speed;
+        bool Jumps;
+    } racers[] = {{3.0f, false}, {0.0f, true}, {1.9f, true}};
+    for (const auto &k : racers)
+    {
+        SCOPED_TRACE(testing::Message() << "the racer ahead at " << k.Speed << " m/s");
+        Infos.clear();
+        TheTestWorld.reset();
+        TheTestWorld.reset(new World);
+        car = Racer(1, 0, 0, 15.0f);
+        Car *other = Racer(2, 15, 0, k.Speed);
+        RacingCar records[2] = {};
+        car->Racing = &records[0];
+        other->Racing = &records[1];
+        info = Look(car);
+        c = DrivingChoice();
+        c.Set(DRIVING_LINE_RACING, 0.0f, 0.05f);
+        EXPECT_FALSE(SearchOffset(&c, &t, info, 3.0f, false, false)) << "nothing clear";
+        EXPECT_EQ(c.IsJump(), k.Jumps);
+        car->Racing = other->Racing = nullptr;
+    }
 }
 
 TEST_F(ClearPathTest, OnDragStrip4211AnAIRacerMayNotChangeLanesInAWindowEightyMetresSooner)

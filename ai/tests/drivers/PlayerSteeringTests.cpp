@@ -111,6 +111,45 @@ TEST_F(PlayerSteeringTest, AStepOfNoTimeLeavesTheAngle)
     EXPECT_EQ(Steering->LastShaped, shaped);
 }
 
+// A key held (the digital steering event) steers through the pad's model: at 20 m/s with the gas
+// on, the lock settles at the pad table's value there (18.75 degrees, between 20 at 17.8 m/s and 10
+// at 35.6 m/s) widened by the held steering's 1.35; and the lock narrows as the speed grows.
+TEST_F(PlayerSteeringTest, AHeldKeyTakesThePadsLockBySpeed)
+{
+    const float dt = 0.01f;
+    const struct
+    {
+        float Speed;
+        float Lock;
+    } rows[] = {{20.0f, 18.75f * 1.35f}, {35.5556f, 10.0f * 1.35f}, {5.0f, 45.0f}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.Speed << " m/s");
+        Slide(0.0f, row.Speed);
+        Driver->HandleEvent(JOY_EVENT_STEER, 0);
+        ASSERT_EQ(Driver->SteerInput, 1.0f) << "the key is full lock";
+        Driver->SetGas(1.0f);
+        Driver->SetBrake(0.0f);
+        Driver->SetHandbrake(0.0f);
+        for (int i = 0; i < 100; i++)
+        {
+            gWorldTime.Seconds += dt;
+            gWorldTime.Ticks4000 += 40;
+            Steering->Update(Driver->SteerInput, dt, kNoDevicePort);
+        }
+        EXPECT_NEAR(Steering->CurrentLock, row.Lock, 0.05f);
+        EXPECT_NEAR(Degrees(Steering->Angle), row.Lock, 0.05f) << "the wheels turned to the lock";
+        // Let go: the history empties before the next speed.
+        Driver->HandleEvent(JOY_EVENT_STEER, 128);
+        for (int i = 0; i < 100; i++)
+        {
+            gWorldTime.Seconds += dt;
+            gWorldTime.Ticks4000 += 40;
+            Steering->Update(Driver->SteerInput, dt, kNoDevicePort);
+        }
+    }
+}
+
 class WheelSteeringTest : public PlayerSteeringTest
 {
   protected:

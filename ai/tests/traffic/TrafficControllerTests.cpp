@@ -74,37 +74,75 @@ TEST_F(TrafficControllerTest, WithTenNonRacersNumberThreeThinksOnlyInFramesSeven
     }
 }
 
-TEST_F(TrafficControllerTest, AContactStrongerThanThirtyStopsTheCarUntilRestart)
+// A hard bump stops the car. Against a human's car, the stop lasts while the contact does: with
+// nothing touching it any more the car drives on at its next think. Against a computer racer the
+// stop is for good, as is a commanded stop (a road end): both wait for a restart.
+TEST_F(TrafficControllerTest, AContactStrongerThanThirtyStopsTheCarForGoodUnlessAHumanHoldsIt)
 {
     LoadRoad();
-    Car *car = Traffic(50, 0.0f, 10.0f);
-    Car *other = Racer(100, -5.0f, -1.5f, 12.0f);
-    TrafficController *c = GetTrafficController(car);
-    ASSERT_NE(c, nullptr);
-    CollisionBodyWitness *pair = new CollisionBodyWitness(car->CarBody, other->CarBody);
-    ASSERT_NE(pair, nullptr);
-    const bVector3 point = car->Body.position - bVector3(2.0f, 0.0f, 0.0f);
-    pair->CreateCollision(&point);
-    Collision *contact = car->CarBody->GetCollision(0);
-    ASSERT_NE(contact, nullptr);
-
-    contact->ImpulseSumLength = 29.0f;
-    c->Update(0.01f);
-    EXPECT_EQ(c->Stopped, 0) << "a light bump";
-    contact->ImpulseSumLength = 31.0f;
-    c->Update(0.01f);
-    EXPECT_EQ(c->Stopped, 1);
-    delete pair;
-    for (int f = 0; f < 200; f++)
+    const struct
     {
-        gWorldTime.FrameCounter++;
+        bool StandingHuman;
+        uint8_t Stop;
+    } rows[] = {{true, AI_STOP_HELD_BY_CONTACT}, {false, AI_STOP_COMMANDED}};
+    int id = 50;
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.StandingHuman ? "a human's car" : "a computer racer");
+        Car *car = Traffic(id++, 0.0f, 10.0f);
+        Car *other = row.StandingHuman ? AddCar(id++, DRIVER_KIND_HUMAN, -5.0f, -1.5f, CONTROLLER_KIND_NULL)
+                                       : Racer(id++, -5.0f, -1.5f, 12.0f);
+        GetWorld()->RebuildCarArray();
+        if (row.StandingHuman) MoveBody(other, bVector3(-5.0f, -1.5f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+        TrafficController *c = GetTrafficController(car);
+        ASSERT_NE(c, nullptr);
+        CollisionBodyWitness *pair = new CollisionBodyWitness(car->CarBody, other->CarBody);
+        ASSERT_NE(pair, nullptr);
+        const bVector3 point = car->Body.position - bVector3(2.0f, 0.0f, 0.0f);
+        pair->CreateCollision(&point);
+        Collision *contact = car->CarBody->GetCollision(0);
+        ASSERT_NE(contact, nullptr);
+
+        contact->ImpulseSumLength = 29.0f;
         c->Update(0.01f);
+        EXPECT_EQ(c->Stopped, AI_STOP_NONE) << "a light bump";
+        contact->ImpulseSumLength = 31.0f;
+        c->Update(0.01f);
+        EXPECT_EQ(c->Stopped, row.Stop);
+        contact->ImpulseSumLength = 0.0f;
+        for (int f = 0; f < 200; f++)
+        {
+            gWorldTime.FrameCounter++;
+            c->Update(0.01f);
+        }
+        EXPECT_EQ(c->Stopped, row.Stop) << "stopped while the contact lasts";
+        delete pair;
+        for (int f = 0; f < 200; f++)
+        {
+            gWorldTime.FrameCounter++;
+            c->Update(0.01f);
+        }
+        if (row.StandingHuman)
+        {
+            EXPECT_EQ(c->Stopped, AI_STOP_NONE) << "drives on with the contact gone";
+            EXPECT_GT(c->Driver->GetTargetSpeed(), 1.0f);
+        }
+        else
+            EXPECT_EQ(c->Stopped, AI_STOP_COMMANDED) << "stays stopped with the contact gone";
+        c->StopCar();
+        for (int f = 0; f < 200; f++)
+        {
+            gWorldTime.FrameCounter++;
+            c->Update(0.01f);
+        }
+        EXPECT_EQ(c->Stopped, AI_STOP_COMMANDED) << "a commanded stop is not a contact's to lift";
+        c->Restart();
+        EXPECT_EQ(c->Stopped, AI_STOP_NONE);
+        ASSERT_NE(c->CurrentAction, nullptr);
+        EXPECT_EQ(c->CurrentAction->Type, AI_ACTION_DRIVE_TRAFFIC_LANE);
+        MoveBody(car, bVector3(500.0f, 500.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+        MoveBody(other, bVector3(-500.0f, 500.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
     }
-    EXPECT_EQ(c->Stopped, 1) << "stays stopped with the contact gone";
-    c->Restart();
-    EXPECT_EQ(c->Stopped, 0);
-    ASSERT_NE(c->CurrentAction, nullptr);
-    EXPECT_EQ(c->CurrentAction->Type, AI_ACTION_DRIVE_TRAFFIC_LANE);
 }
 
 // A car held against another (in contact, under 1 m/s, its driver wanting
@@ -125,7 +163,7 @@ TEST_F(TrafficControllerTest, OnlyACarHeldInContactCountsAsStuck)
     pair->CreateCollision(&point);
     c->Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
     c->Update(0.01f);
-    EXPECT_EQ(c->Stopped, 1) << "held against the car ahead";
+    EXPECT_NE(c->Stopped, AI_STOP_NONE) << "held against the car ahead";
     delete pair;
 }
 

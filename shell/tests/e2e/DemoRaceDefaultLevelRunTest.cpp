@@ -5,14 +5,15 @@
 //
 // The race: screenshots of the countdown, the grid, mid-lap, the split at the start of lap 2, the
 // finish and the race-over message match their references (VX_WRITE_REFERENCES writes them anew);
-// in the chase shots the player's brake lights glow where the run's logged car places them, seen
+// in the chase shots the player's brake lights glow where the run's logged lamp markers stand, seen
 // through the logged camera with the test's own projection, and the same check finds no glow in a
 // run with the glows off; the run plays back in step on the recording device.
 //
 // The mirror: the player on pole holds still and takes the bumper camera, so the rear-view mirror
 // is on; the cars behind are found in it where the mirror's camera projects their logged boxes (the
 // pixels that differ from a run with no other car on the grid), the mirror shown left and right
-// reversed, and not where an unreversed mirror would show them; its shot matches its reference.
+// reversed, and not where an unreversed mirror would show them; above its camera's horizon it shows
+// the sky, not black; its shot matches its reference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,8 +136,9 @@ bool HiddenByAnotherCar(const ShotLog &s, int car, float x, float y, float depth
     return false;
 }
 
-// The player's brake lights that the shot shows unhidden (on the screen, clear of the HUD and of
-// nearer cars), and how many of them glow.
+// The player's brake lamps that the shot shows unhidden (on the screen, clear of the HUD and of
+// nearer cars), and at how many of them a glow is drawn: where the lamp's marker in the car's model
+// projects, not where the glow's own record puts it.
 struct GlowCount
 {
     int Seen = 0, Glowing = 0;
@@ -145,7 +147,7 @@ struct GlowCount
 GlowCount CountPlayerBrakeGlows(const ImageData &image, const ImageData &without, const ShotLog &s)
 {
     GlowCount n;
-    for (const ShotGlow &g : s.Glows)
+    for (const ShotGlow &g : s.Lamps)
     {
         float x, y, depth;
         if (g.Car != s.PlayerCar || g.Brake == 0 || !ProjectToShot(s.Camera, g.At, &x, &y, &depth)) continue;
@@ -420,6 +422,51 @@ float DifferingShare(const ImageData &a, const ImageData &b, const Rect &r)
     return n > 0 ? (float)differing / (float)n : 0.0f;
 }
 
+// The mirror's rows between its camera's horizon and its inside's edge on the sky's side: false
+// when the horizon lies outside the mirror (nothing of the sky to see).
+bool MirrorSkyRows(const ShotLog &s, const ImageData &image, const Rect &inside, int *from, int *to)
+{
+    float eye[3];
+    ShotCameraEye(s.Mirror, eye);
+    // The horizontal direction the mirror looks along: the one whose far point lies deepest.
+    float best = -1e9f, h[3] = {};
+    for (int a = 0; a < 360; a++)
+    {
+        const float c = std::cos(a * 0.0174533f), n = std::sin(a * 0.0174533f);
+        const float far[3] = {eye[0] + 1000.0f * c, eye[1] + 1000.0f * n, eye[2]};
+        float x, y, depth;
+        if (ProjectToMirror(s.Mirror, far, (int)image.Width, true, &x, &y, &depth) && depth > best)
+            best = depth, h[0] = c, h[1] = n;
+    }
+    const float far[3] = {eye[0] + 1000.0f * h[0], eye[1] + 1000.0f * h[1], eye[2]};
+    const float high[3] = {far[0], far[1], far[2] + 200.0f};
+    float x, horizon, skyward, depth;
+    if (!ProjectToMirror(s.Mirror, far, (int)image.Width, true, &x, &horizon, &depth) ||
+        !ProjectToMirror(s.Mirror, high, (int)image.Width, true, &x, &skyward, &depth))
+        return false;
+    if (horizon <= inside.Y0 + 4.0f || horizon >= inside.Y1 - 4.0f) return false;
+    // A few rows clear of the horizon, where distant scenery may stand.
+    if (skyward < horizon)
+        *from = (int)std::ceil(inside.Y0), *to = (int)horizon - 3;
+    else
+        *from = (int)horizon + 3, *to = (int)std::floor(inside.Y1);
+    return *to > *from;
+}
+
+// The share of a rectangle's pixels (rows from..to) that are black (every channel under 12).
+float BlackShare(const ImageData &image, const Rect &r, int from, int to)
+{
+    int n = 0, black = 0;
+    for (int y = from; y < to; y++)
+        for (int x = (int)std::ceil(r.X0); x < (int)std::floor(r.X1); x++)
+        {
+            const Rgb p = PixelAt(image, x, y);
+            n++;
+            black += p.R < 12 && p.G < 12 && p.B < 12 ? 1 : 0;
+        }
+    return n > 0 ? (float)black / (float)n : 1.0f;
+}
+
 TEST_F(DemoRaceDefaultLevelRunTest, TheMirrorShowsTheCarsBehindWhereItsCameraProjectsThem)
 {
     ASSERT_TRUE(WriteDefaultLevelRenderSettings(Runner.Base, "g_LightGlowEnable", true));
@@ -450,7 +497,7 @@ TEST_F(DemoRaceDefaultLevelRunTest, TheMirrorShowsTheCarsBehindWhereItsCameraPro
     if (HasFatalFailure()) return;
 
     std::map<int, ShotLog> logs = ReadShotLogs(full), aloneLogs = ReadShotLogs(alone);
-    int found = 0, refused = 0;
+    int found = 0, refused = 0, skyShots = 0;
     for (int i = 0; i < kMirrorShotCount; i++)
     {
         const int frame = kMirrorShots[i];
@@ -498,7 +545,16 @@ TEST_F(DemoRaceDefaultLevelRunTest, TheMirrorShowsTheCarsBehindWhereItsCameraPro
             refused++;
         }
         EXPECT_GE(foundInShot, 1) << "a car behind on the grid at " << frame;
+        // Above the horizon the mirror shows the sky, not the black it was cleared to.
+        int from = 0, to = 0;
+        if (MirrorSkyRows(s, shots[i], inside, &from, &to))
+        {
+            skyShots++;
+            EXPECT_LT(BlackShare(shots[i], inside, from, to), 0.5f) << "the sky in the mirror at " << frame << ", rows "
+                                                                    << from << ".." << to;
+        }
     }
+    EXPECT_GE(skyShots, 1) << "the mirror's horizon in a shot";
     EXPECT_GE(found, kMirrorShotCount);
     EXPECT_GE(refused, 1) << "a car beside the player's line, unreversed";
 }

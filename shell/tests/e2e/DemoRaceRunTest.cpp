@@ -57,49 +57,6 @@ void ExpectReplayReturnedToThePresent(const std::string &out)
     EXPECT_EQ(after.find("PAUSE: "), std::string::npos) << "the replay goes back to the post-race menu\n" << after;
 }
 
-// One line of the race report a run prints with VX_RACE_REPORT=1.
-struct ReportLine
-{
-    int Place = 0;
-    std::string Name;
-    int Laps = 0;
-    float Best = 0.0f, Wall = 0.0f, OffRoad = 0.0f, LongestStop = 0.0f, Top = 0.0f, CatchUp = 0.0f;
-};
-
-// Seconds of a "m:ss.hh" or "ss.hh" time.
-float Seconds(const char *time)
-{
-    int minutes = 0;
-    float seconds = 0.0f;
-    if (std::strchr(time, ':') == nullptr) return std::sscanf(time, "%f", &seconds) == 1 ? seconds : -1.0f;
-    return std::sscanf(time, "%d:%f", &minutes, &seconds) == 2 ? 60.0f * (float)minutes + seconds : -1.0f;
-}
-
-std::vector<ReportLine> ReadRaceReport(const std::string &out)
-{
-    std::vector<ReportLine> lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        // The name runs from after the place to " time " (a player's name may hold spaces).
-        ReportLine r;
-        char total[16], best[16];
-        int nameAt = 0;
-        const size_t time = line.find(" time ");
-        if (std::sscanf(line.c_str(), "RACE REPORT: place %d %n", &r.Place, &nameAt) != 1 || nameAt == 0 ||
-            time == std::string::npos || time < (size_t)nameAt ||
-            std::sscanf(line.c_str() + time,
-                        " time %15s laps %d best %15s wall %f s off-road %f s longest stop %f s top %f m/s catch-up %f",
-                        total, &r.Laps, best, &r.Wall, &r.OffRoad, &r.LongestStop, &r.Top, &r.CatchUp) != 8)
-            continue;
-        r.Name = line.substr((size_t)nameAt, time - (size_t)nameAt);
-        r.Best = Seconds(best);
-        lines.push_back(r);
-    }
-    return lines;
-}
-
 // The highest catch-up scale the demo's tuning can give a computer racer:
 // 1, its largest gap term and the speed correction's 0.05, and its largest
 // position term at the largest catch-up strength; the rating boost leaves a

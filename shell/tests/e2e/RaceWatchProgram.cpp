@@ -10,6 +10,11 @@
 //   the nearest human car (both ways);
 // - "near <frame> <within 500 m> <in play>" every 100 frames of racing: the
 //   traffic cars within 500 m of a human car and those in play;
+// - "road <s> <count>" every 100 world steps of racing: the seconds raced and
+//   the traffic cars on the road (as the race report counts them);
+// - "stood <car id> <frame> <x> <y>" when a traffic car on the road has stood
+//   (under 1 m/s) for 10 s with nothing in contact, and at the run's end
+//   "longest stand <s>": the longest such stand of any traffic car;
 // - with RACEWATCH_FRAME=F: "hash <frame> <world hash> <whole-world hash>" for
 //   frame F and every frame after it;
 // - with RACEWATCH_STEPS=1: "step <world step> <frame> <world hash>
@@ -25,6 +30,7 @@
 // "read <bytes>" when it read exactly what was written, "read failed" else.
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "race/replay/ReplayManager.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceSession.h"
@@ -32,6 +38,7 @@
 #include "race/world/World.h"
 #include "render/passes/RenderFrame.h"
 #include "shell/MainLoop.h"
+#include "shell/RaceReport.h"
 #include "shell/Startup.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/roads/RoadNetwork.h"
@@ -52,11 +59,15 @@ const int kNearEvery = 100;
 const int kUpsetLead = 200;
 const int kImageBytes = 4 << 20;
 
+// A traffic car standing this long with nothing touching it is said.
+const float kLongStand = 10.0f;
+
 // What the watcher saw of a traffic car on the frame before.
 struct Seen
 {
     bool InPlay = false;
     float X = 0.0f, Y = 0.0f;
+    float Standing = 0.0f;  // s on the road under 1 m/s with nothing in contact
 };
 
 float Distance2D(float ax, float ay, float bx, float by) { return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by)); }
@@ -143,6 +154,7 @@ class Watcher
         const bool ended = TheReplayManager != nullptr && TheReplayManager->RaceEnded;
         if (!ended) WatchTraffic(w, frame, racing);
         const int step = gWorldTime.FrameCounter;
+        if (racing && !ended && step != LastStep) WatchStanding(w, frame);
         if (Steps && racing && !ended && step != LastStep)
             std::printf("RACEWATCH step %d %d %u %016" PRIx64 "\n", step, frame, (unsigned)w->ComputeHash(),
                         w->ComputeDebugHash());
@@ -166,6 +178,9 @@ class Watcher
                         TheWorld->ComputeDebugHash());
     }
 
+    // The run's end: the longest stand of a traffic car with nothing in contact.
+    void Finish() const { std::printf("RACEWATCH longest stand %.2f\n", LongestStand); }
+
   private:
     void WatchTraffic(World *w, int frame, bool racing)
     {
@@ -182,11 +197,41 @@ class Watcher
             if (now && (!seen.InPlay || Distance2D(x, y, seen.X, seen.Y) > kPlacementJump))
                 std::printf("RACEWATCH placed %d %d %d %.1f %d %.1f\n", (int)car->CarId, frame, racing ? 1 : 0, d,
                             OnRaceRoute(car) ? 1 : 0, NearestHumanAlong(w, car));
-            seen = {now, x, y};
+            seen.InPlay = now;
+            seen.X = x;
+            seen.Y = y;
             inPlay += now ? 1 : 0;
             near += now && d < kNearDistance ? 1 : 0;
         }
         if (racing && frame % kNearEvery == 0) std::printf("RACEWATCH near %d %d %d\n", frame, near, inPlay);
+    }
+
+    // One world step of racing: the traffic on the road, and how long each of its cars has stood
+    // with nothing in contact.
+    void WatchStanding(World *w, int frame)
+    {
+        const float now = gWorldTime.Seconds;
+        const float dt = LastSeconds >= 0.0f && now > LastSeconds ? now - LastSeconds : 0.0f;
+        LastSeconds = now;
+        int onRoad = 0;
+        for (int i = 0; i < w->CarCount; i++)
+        {
+            const Car *car = w->Cars[i];
+            if (!IsTraffic(car) || car->CarId < 0 || car->CarId > 255 || (int)Cars.size() <= car->CarId) continue;
+            Seen &seen = Cars[(size_t)car->CarId];
+            const bool counted = IsTrafficOnRoad(car);
+            onRoad += counted ? 1 : 0;
+            const bool touched = car->CarBody != nullptr && car->CarBody->CollisionCount > 0;
+            const float before = seen.Standing;
+            seen.Standing = counted && !touched && car->Body.speed < RACE_REPORT_STOP_SPEED ? seen.Standing + dt : 0.0f;
+            if (before < kLongStand && seen.Standing >= kLongStand)
+                std::printf("RACEWATCH stood %d %d %.1f %.1f\n", (int)car->CarId, frame, car->Body.position.x,
+                            car->Body.position.y);
+            if (seen.Standing > LongestStand) LongestStand = seen.Standing;
+        }
+        RacingSteps++;
+        RacingTime += dt;
+        if (RacingSteps % kNearEvery == 0) std::printf("RACEWATCH road %.2f %d\n", RacingTime, onRoad);
     }
 
     void WriteState()
@@ -231,6 +276,10 @@ class Watcher
     bool Steps = false;
     int LastStep = -1;
     std::vector<Seen> Cars;
+    int RacingSteps = 0;
+    float RacingTime = 0.0f;
+    float LongestStand = 0.0f;
+    float LastSeconds = -1.0f;  // the world's seconds at the last step watched
 };
 
 } // namespace
@@ -246,6 +295,7 @@ int main(int argc, char **argv)
         watcher.AfterFrame();
         std::fflush(stdout);
     } while (ExitState != EXIT_STATE_QUIT);
+    watcher.Finish();
     ShutdownPlatform();
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What a run's shot lines say of each shot ("shot N: ..."): the player view's and the mirror's
 // cameras, the player's car and every racer's place, the racers and traffic cars the player view
-// draws, the cars the mirror draws, the cars' glowing lights and their projected shadows; in the
+// draws, the cars the mirror draws, the cars' glowing lights, their lamps and their projected shadows; in the
 // front end, the showroom cars the first view draws.
 #include <array>
 #include <cstdio>
@@ -21,7 +21,9 @@ struct ReferenceShot
     const char *Name;
 };
 
-// A light that glows ("glow car N brake B intensity I at x y z"), at its place in the world.
+// A light that glows ("glow car N brake B intensity I at x y z"), at its place in the world; or a
+// lamp of a car's models ("lamp car N brake B at x y z"), where its marker stands as the car is
+// drawn (the intensity left 0).
 struct ShotGlow
 {
     int Car = -1;
@@ -52,6 +54,7 @@ struct ShotLog
     std::vector<ShotCar> InMirror;
     std::vector<ShotCar> Showroom;           // the front end's showroom cars the first view draws
     std::vector<ShotGlow> Glows;
+    std::vector<ShotGlow> Lamps;
     std::vector<ShotShadow> Shadows;
 };
 
@@ -97,6 +100,9 @@ inline std::map<int, ShotLog> ReadShotLogs(const std::string &out)
         else if (std::sscanf(rest, "glow car %d brake %d intensity %f at %f %f %f", &g.Car, &g.Brake, &g.Intensity,
                              &g.At[0], &g.At[1], &g.At[2]) == 6)
             s.Glows.push_back(g);
+        else if (ShotGlow l; std::sscanf(rest, "lamp car %d brake %d at %f %f %f", &l.Car, &l.Brake, &l.At[0],
+                                         &l.At[1], &l.At[2]) == 5)
+            s.Lamps.push_back(l);
         else if (std::sscanf(rest, "shadow car %d point %f %f %f", &index, &p[0], &p[1], &p[2]) == 4)
         {
             if (!s.Shadows.empty() && s.Shadows.back().Car == index) s.Shadows.back().Outline.push_back(p);

@@ -63,6 +63,8 @@ struct Watched
     std::map<int, Step> Steps;          // world step -> the frame it ended and its hashes
     std::string Before;                 // the upset world's hashes before the read
     std::vector<std::string> Lines;     // every RACEWATCH line but the hashes
+    std::map<float, int> Road;          // seconds raced -> traffic cars on the road
+    float LongestStand = -1.0f;         // s, the longest a traffic car stood with nothing in contact
 };
 
 Watched ParseWatch(const std::string &out)
@@ -90,6 +92,20 @@ Watched ParseWatch(const std::string &out)
             std::string world, whole;
             words >> step >> frame >> world >> whole;
             w.Steps[step] = {frame, world + " " + whole};
+            continue;
+        }
+        if (kind == "road")
+        {
+            float t;
+            int cars;
+            words >> t >> cars;
+            w.Road[t] = cars;
+            continue;
+        }
+        if (kind == "longest")
+        {
+            std::string stand;
+            words >> stand >> w.LongestStand;
             continue;
         }
         w.Lines.push_back(line);
@@ -324,6 +340,84 @@ TEST_F(TrafficRaceRunTest, ThePauseFreezesTheRaceSoItStepsAsTheRaceWithoutIt)
     }
     ExpectSixFinishers(paused);
     EXPECT_EQ(ResultTable(paused), ResultTable(straight)) << "the same result";
+}
+
+// The traffic cars on the road on average over a span of seconds raced.
+float MeanOnRoad(const Watched &w, float from, float to)
+{
+    float sum = 0.0f;
+    int n = 0;
+    for (const auto &[t, cars] : w.Road)
+        if (t >= from && t <= to)
+        {
+            sum += (float)cars;
+            n++;
+        }
+    return n > 0 ? sum / (float)n : 0.0f;
+}
+
+// A human who never touches the pad, on pole or at the back of the boot race's grid, holds no one
+// up for good: every computer racer goes round the standing car and finishes (none stands for
+// more than 5 s at a time), and the traffic drives on about it. The human never finishes: the run
+// ends by its frame limit, and the race report is printed then. On pole, no traffic car stands
+// for 10 s with nothing touching it, and the traffic on the road three minutes on is at least
+// half as much as early in the race. From the back the early traffic is no measure: the cars
+// placed about the grid at the start all come by the idle car then, and the road later carries
+// what the placement keeps about a player who stands (as many cars as on pole); and there a
+// traffic car that a computer racer hit in the start's crowd stands for good.
+TEST_F(TrafficRaceRunTest, AnIdleHumanOnPoleOrAtTheBackHoldsNoOneUpForGood)
+{
+    std::ofstream(Data("Idle.inputscript")) << "device gamepad\n";
+    const struct
+    {
+        const char *Slot;
+        bool EarlyTrafficMeasure;  // and no traffic car left standing by a racer's hit
+    } grids[] = {{"1", true}, {"6", false}};
+    float lateOnPole = -1.0f;
+    for (const auto &grid : grids)
+    {
+        SCOPED_TRACE(std::string("grid slot ") + grid.Slot);
+        int code = -1;
+        std::string out;
+        // The race starts about 300 frames in; three minutes of it and a few seconds more.
+        const std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5",
+                                              std::string("VX_BOOT_GRID_SLOT=") + grid.Slot, "VX_RACE_REPORT=1",
+                                              "VX_INPUT_SCRIPT=" + Data("Idle.inputscript"),
+                                              "VX_EXIT_AFTER_FRAMES=18800", "VX_VIRTUAL_CLOCK=100", kRecordDevice};
+        ASSERT_TRUE(Runner.RunProgramToEnd(VX_RACEWATCH_PATH, env, (std::string("idle") + grid.Slot).c_str(), &code,
+                                           &out, 600000));
+        EXPECT_EQ(code, 0);
+        const std::vector<ReportLine> report = ReadRaceReport(out);
+        ASSERT_EQ(report.size(), 6u) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+        for (const ReportLine &r : report)
+        {
+            SCOPED_TRACE(r.Name);
+            if (r.Name == "PLAYER 1")
+            {
+                EXPECT_EQ(r.End, "running") << "the idle human never finishes";
+                continue;
+            }
+            EXPECT_EQ(r.End, "finished");
+            EXPECT_LE(r.LongestStop, 5.0f);
+        }
+        const Watched w = ParseWatch(out);
+        ASSERT_FALSE(w.Road.empty());
+        EXPECT_GE(w.Road.rbegin()->first, 180.0f) << "three minutes raced";
+        const float early = MeanOnRoad(w, 20.0f, 60.0f), late = MeanOnRoad(w, 175.0f, 185.0f);
+        EXPECT_GT(early, 2.0f);
+        if (grid.EarlyTrafficMeasure)
+        {
+            EXPECT_GE(late, 0.5f * early) << "the traffic three minutes on";
+            lateOnPole = late;
+        }
+        else
+            EXPECT_GE(late, 0.5f * lateOnPole) << "the traffic three minutes on, against the run on pole";
+        EXPECT_GE(w.LongestStand, 0.0f) << "the watcher measured the stands";
+        if (grid.EarlyTrafficMeasure)
+        {
+            EXPECT_LE(w.LongestStand, 10.0f) << "a traffic car stood with nothing touching it";
+        }
+    }
 }
 
 } // namespace
