@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
 [ $# -gt 0 ] && shift
+# Clones of the tree in other folders (CI's among them) share the machine's compiler cache: paths
+# inside the tree are hashed relative to it and the build folder's own path is left out.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake --preset "$preset" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
