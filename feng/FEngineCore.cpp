@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "base/bString.h"
+#include "base/core/PrintChannels.h"
 #include "base/core/SysTrace.h"
 #include "feng/FEListObjects.h"
 #include "feng/FEObject.h"
@@ -253,6 +254,34 @@ void SignalActivePackage(const char *name)
     InputScriptSignal(signal);
 }
 
+// The first package whose file was there but could not be built, and its bundle file.
+static char sFailedPackage[64];
+static char sFailedPackageFile[128];
+
+static void NoteFailedPackage(const char *name)
+{
+    if (sFailedPackage[0] != 0)
+        return;
+    std::snprintf(sFailedPackage, sizeof(sFailedPackage), "%s", name);
+    FEPackageSourceFile(name, nullptr, sFailedPackageFile, sizeof(sFailedPackageFile));
+}
+
+const char *FEngFailedPackage()
+{
+    return sFailedPackage[0] != 0 ? sFailedPackage : nullptr;
+}
+
+const char *FEngFailedPackageFile()
+{
+    return sFailedPackageFile;
+}
+
+void FEngClearFailedPackage()
+{
+    sFailedPackage[0] = 0;
+    sFailedPackageFile[0] = 0;
+}
+
 FEPackage *FEngine::LoadPackage(const char *name, int32_t index, uint32_t mask)
 {
     FEPackage *package = nullptr;
@@ -272,10 +301,22 @@ FEPackage *FEngine::LoadPackage(const char *name, int32_t index, uint32_t mask)
             return nullptr;
         const void *tree = Host->GetPackageData(name);
         if (tree == nullptr)
+        {
+            if (FEPackageList::FindByName(name) != nullptr)
+            {
+                NoteFailedPackage(name);
+                SysPrintAlert("vexorun: the front-end package \"%s\" in \"%s\" is refused: its compressed tree "
+                              "cannot be expanded\n",
+                              name, sFailedPackageFile);
+            }
             return nullptr;
+        }
         package = BuildPackage(tree, false);
         if (package == nullptr)
+        {
+            NoteFailedPackage(name);
             return nullptr;
+        }
     }
     for (uint32_t &m : package->InputMasks)
         m = mask;

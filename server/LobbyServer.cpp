@@ -17,6 +17,7 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -168,6 +169,33 @@ static PlatformSocket OpenListener(uint32_t address, uint16_t port, uint16_t *bo
     return s;
 }
 
+// The server's own certificate checked against the authority the games trust: one that no longer
+// verifies (a changed character, another authority's) would be served while every client refuses
+// it, so the start is refused, naming both files and why.
+static bool OwnCertificateVerifies(SSL_CTX *ctx, const char *folder, const char *certificate)
+{
+    char authority[1024];
+    std::snprintf(authority, sizeof(authority), "%s/%s", folder, kLobbyCaCertificateFile);
+    X509_STORE *store = X509_STORE_new();
+    X509_STORE_CTX *check = X509_STORE_CTX_new();
+    const char *why = nullptr;
+    if (store == nullptr || check == nullptr)
+        why = "out of memory";
+    else if (X509_STORE_load_file(store, authority) != 1)
+        why = "the authority's certificate cannot be read";
+    else if (X509_STORE_CTX_init(check, store, SSL_CTX_get0_certificate(ctx), nullptr) != 1 ||
+             X509_verify_cert(check) != 1)
+        why = X509_verify_cert_error_string(X509_STORE_CTX_get_error(check));
+    if (why != nullptr)
+        std::fprintf(stderr, "vexorun-lobby: the server's certificate %s does not verify against %s (%s); the server "
+                             "does not start\n",
+                     certificate, authority, why);
+    X509_STORE_CTX_free(check);
+    X509_STORE_free(store);
+    ERR_clear_error();
+    return why == nullptr;
+}
+
 static SSL_CTX *MakeTlsContext(const char *folder)
 {
     char certificate[1024], key[1024];
@@ -184,6 +212,11 @@ static SSL_CTX *MakeTlsContext(const char *folder)
         char text[256];
         ERR_error_string_n(ERR_get_error(), text, sizeof(text));
         std::fprintf(stderr, "vexorun-lobby: cannot load %s and %s (run --init first?): %s\n", certificate, key, text);
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    if (!OwnCertificateVerifies(ctx, folder, certificate))
+    {
         SSL_CTX_free(ctx);
         return nullptr;
     }
