@@ -120,7 +120,7 @@ static const StoredOption kStoredOptions[] = {
     {RO_CAR_LOD, "g_CarLodLevel", 1},
     {RO_OVER_BRIGHT, "g_OverBrightEnable", 1},
     {RO_BLEACH_BYPASS, "g_BleachByPassEnable", 1},
-    {RO_TINTING, "g_TintingEnable", 1},
+    {RO_TINTING, "g_TintingEnable", -1}, // never limited by the adapter
     {RO_FSAA, "g_FSAALevel", 16},
     {RO_HORIZON_FOG, "g_HorizonFogEnable", 1},
     {RO_RAIN, "g_RainEnable", 1},

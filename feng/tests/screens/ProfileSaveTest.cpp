@@ -247,7 +247,7 @@ TEST_F(ProfileSave, ADamagedSaveIsNamedAndKeptAsideAndTheNextSaveLeavesItThere)
         {"one byte more", longer, "it is 54743 bytes long"},
         {"twice the size", twice, "it is 109484 bytes long"},
         {"random", random, "its header is 0x"},
-        {"a wrong header", wrongHeader, "its header is 0x007F0001, not 0x00010001"},
+        {"a wrong header", wrongHeader, "its header is 0x00017F01, not 0x00010001"},
         {"0xFF after the header", ones, "its garage's car counts are out of range"},
     };
     const std::string kept = std::string(kSave) + ".damaged";

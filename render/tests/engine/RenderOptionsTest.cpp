@@ -6,8 +6,7 @@
 #include "platform/Settings.h"
 #include "render/tests/engine/DisplayTestRig.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -18,6 +17,14 @@ namespace
 {
 
 using RenderOptionsTest = DisplayTestRig;
+
+void WriteTextFile(const std::string &path, const char *text)
+{
+    std::FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+}
 
 // Maxima of a device on which every effect validates, with blend factors and
 // anisotropic filtering, and one anti-aliasing level.
@@ -343,24 +350,25 @@ TEST_F(RenderOptionsTest, AStoredValueOutOfRangeIsNamedWithTheValueUsedInstead)
     }
 }
 
-// Settings that cannot be written (the configuration folder read-only) are said once with the
-// file's name; the save reports the failure.
+// Settings that cannot be written (a file where the configuration folder should be) are said once
+// with the file's name; the save reports the failure, and a later write that goes through is
+// silent again.
 TEST_F(RenderOptionsTest, SettingsThatCannotBeWrittenAreSaidOnce)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not hold for the superuser";
-    Store("g_FogEnable", "1");
     const std::string folder = Settings.Root + "/config/vexorun";
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::remove_all(folder);
+    WriteTextFile(folder, "in the way");
     AlertCapture alerts;
     EXPECT_NE(SaveRenderOptions(), 0);
     EXPECT_NE(SaveRenderOptions(), 0);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     const std::string line = "the settings file \"" + folder + "/settings.ini\" could not be written";
     const size_t at = alerts.Get().find(line);
     ASSERT_NE(at, std::string::npos) << alerts.Get();
     EXPECT_EQ(alerts.Get().find(line, at + 1), std::string::npos) << "said once";
+    std::filesystem::remove(folder);
+    alerts.Clear();
     EXPECT_EQ(SaveRenderOptions(), 0) << "writable again";
+    EXPECT_EQ(alerts.Get(), "");
 }
 
 TEST_F(RenderOptionsTest, TheLowestLevelSwitchDetectsLevelZeroAndSaves)
