@@ -133,8 +133,23 @@ FEResponse *FECopyResponses(const FEResponse *first)
 
 FEngine::FEngine() {}
 
+// The packages go first, each giving its resources back to the host as an unload does; their
+// screens may still queue an answer or a command as they go (a dialog answers its parent), so the
+// queues are emptied after them.
 FEngine::~FEngine()
 {
+    FEPackage **lists[3] = {&FirstActive, &FirstKept, &FirstLibrary};
+    for (FEPackage **list : lists)
+        while (*list != nullptr)
+        {
+            FEPackage *p = *list;
+            *list = p->Next;
+            if (p->Data != nullptr)
+                p->Data->Deactivate();
+            if (Host != nullptr)
+                Host->UnloadResources(p, p->RequestCount, p->Requests);
+            FEDeletePackage(p);
+        }
     while (mFirstMessage != nullptr)
     {
         FEQueuedMessage *m = mFirstMessage;
@@ -148,16 +163,8 @@ FEngine::~FEngine()
         delete[] c->Name;
         delete c;
     }
-    FEPackage **lists[3] = {&FirstActive, &FirstKept, &FirstLibrary};
-    for (FEPackage **list : lists)
-        while (*list != nullptr)
-        {
-            FEPackage *p = *list;
-            *list = p->Next;
-            if (p->Data != nullptr)
-                p->Data->Deactivate();
-            FEDeletePackage(p);
-        }
+    mLastMessage = nullptr;
+    mLastCommand = nullptr;
     if (gFEngine == this)
         gFEngine = nullptr;
 }
