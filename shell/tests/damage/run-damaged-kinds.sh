@@ -8,15 +8,15 @@
 #
 #   bash shell/tests/damage/run-damaged-kinds.sh [BUILD_DIR]     # build/release by default
 #
-# Bounded: each run has VX_EXIT_AFTER_FRAMES and a wall-clock bound (VX_DAMAGE_RUN_SECONDS, 120 s
-# by default); the whole script runs about 50 runs.
+# Bounded: each run has VX_EXIT_AFTER_FRAMES (1200 unless VX_DAMAGE_RUN_FRAMES says) and a
+# wall-clock bound (VX_DAMAGE_RUN_SECONDS, 120 s by default); 43 runs, VX_DAMAGE_JOBS (4) at once.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 build="${1:-build/release}"
 game="$PWD/$build/shell/vexorun"
 demodata="$PWD/$build/tools/vexorun-demodata"
 bound="${VX_DAMAGE_RUN_SECONDS:-120}"
-frames="${VX_DAMAGE_RUN_FRAMES:-1500}"
+frames="${VX_DAMAGE_RUN_FRAMES:-1200}"
 for program in "$game" "$demodata"; do
   [ -x "$program" ] || { echo "run-damaged-kinds: $program is not built" >&2; exit 2; }
 done
@@ -61,46 +61,46 @@ flip_byte() {
   printf "$(printf '\\x%02x' $((old ^ 0x5A)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 
-declare -A runs refused message silent crash hang
 kinds=(saves settings packages language inputscripts)
-for k in "${kinds[@]}"; do runs[$k]=0; refused[$k]=0; message[$k]=0; silent[$k]=0; crash[$k]=0; hang[$k]=0; done
-baseline=""
+jobs_max="${VX_DAMAGE_JOBS:-4}"
+baseline_file="$work/baseline.txt"
 failed=0
 
-# One run: kind, label, and a function that damages the run's folder ($1 the data set, $2 the
-# home). The run's output is classified against the undamaged run's "vexorun:" lines.
+# One run: kind, label, a function that damages the run's folders ($1 the data set, $2 the home)
+# and the input script. Its verdict goes to a file of its own; the run's "vexorun:" lines are
+# compared with the undamaged run's.
 run_one() {
-  local kind="$1" label="$2" damage="$3" script="${4:-$work/menu.inputscript}"
-  local dir="$work/run" out code
-  chmod -R u+w "$dir" 2>/dev/null; rm -rf "$dir"
+  local kind="$1" label="$2" damage="$3" script="${4:-$work/menu.inputscript}" n="$5"
+  local dir="$work/run$n" code
   mkdir -p "$dir/home"
   cp -r "$work/pristine" "$dir/data"
-  "$damage" "$dir/data" "$dir/home"
+  "$damage" "$dir/data" "$dir/home" "$dir"
+  [ "$script" = damaged ] && script="$dir/damaged.inputscript"
   (cd "$dir/data" && env -i PATH="$PATH" HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/config" \
     XDG_DATA_HOME="$dir/home/data" VX_VIRTUAL_CLOCK=100 VX_EXIT_AFTER_FRAMES="$frames" \
     VX_INPUT_SCRIPT="$script" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     timeout -k 5 "$bound" "$game" >"$dir/out.txt" 2>&1)
   code=$?
   chmod -R u+w "$dir" 2>/dev/null
-  out="$(grep -a '^vexorun' "$dir/out.txt" | sort -u)"
-  if [ -z "$label" ]; then baseline="$out"; return; fi
-  local new
-  new="$(comm -13 <(printf '%s\n' "$baseline") <(printf '%s\n' "$out") | grep -v '^$' | head -3)"
-  local verdict
+  grep -a '^vexorun' "$dir/out.txt" | sort -u >"$dir/said.txt"
+  if [ -z "$label" ]; then cp "$dir/said.txt" "$baseline_file"; rm -rf "$dir"; return; fi
+  local new verdict
+  new="$(comm -13 "$baseline_file" "$dir/said.txt" | grep -v '^$' | head -3)"
   if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then verdict=hang
   elif [ "$code" -ge 128 ] || grep -aq 'ERROR: AddressSanitizer\|runtime error:' "$dir/out.txt"; then verdict=crash
   elif [ "$code" -ne 0 ]; then verdict=refused
   elif [ -n "$new" ]; then verdict=message
   else verdict=silent; fi
-  runs[$kind]=$((runs[$kind] + 1))
-  case $verdict in
-    hang) hang[$kind]=$((hang[$kind] + 1)); failed=1 ;;
-    crash) crash[$kind]=$((crash[$kind] + 1)); failed=1 ;;
-    refused) refused[$kind]=$((refused[$kind] + 1)) ;;
-    message) message[$kind]=$((message[$kind] + 1)) ;;
-    silent) silent[$kind]=$((silent[$kind] + 1)) ;;
-  esac
-  printf '%-13s %-40s %-8s exit %3d  %s\n' "$kind" "$label" "$verdict" "$code" "$(printf '%s' "$new" | head -1 | cut -c1-110)"
+  printf '%s\t%s\t%s\t%s\t%s\n' "$kind" "$label" "$verdict" "$code" "$(printf '%s' "$new" | head -1 | cut -c1-110)" \
+    >"$work/verdict.$n"
+  rm -rf "$dir"
+}
+
+count=0
+queue() {
+  count=$((count + 1))
+  run_one "$@" "$count" &
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n; done
 }
 
 # ---- the damages ----------------------------------------------------------------------------
@@ -130,7 +130,7 @@ t_level() { set_value "$1" "$2" 'g_PerformanceLevel=77'; }
 t_text() { set_value "$1" "$2" 'g_RacingResolution=wide'; }
 t_line() { { printf '%s\ng_FogEnable=' "$render_key"; head -c 1048576 /dev/zero | tr '\0' '7'; echo; } >"$(settings_file "$@")"; }
 t_random() { head -c 4096 /dev/urandom >"$(settings_file "$@")"; }
-t_readonly() { mkdir -p "$2/config/vexorun"; chmod 500 "$2/config/vexorun"; }
+t_unwritable() { mkdir -p "$2/config"; echo 'in the way' >"$2/config/vexorun"; } # a file where the folder goes
 
 frontend_bundle() { find "$1" -iname 'FRONTB.LZC' -o -iname 'FRONTB*.BUN' | head -1; }
 global_bundle() { find "$1" -iname 'GLOBALB.LZC' -o -iname 'GLOBALB*.BUN' | head -1; }
@@ -156,25 +156,31 @@ l_flip5() { l_flip "$1" "$2" 5; }
 l_flip7() { l_flip "$1" "$2" 7; }
 l_empty() { : >"$(language_file "$1")"; }
 
-script_with() { printf '%s\n' "$@" >"$work/damaged.inputscript"; }
-i_unmet() { script_with 'device gamepad 046D C216' 'wait never' '10 0 button 1 1'; }
-i_garbage() { script_with 'device gamepad 046D C216' 'this is not a line' '5 0 bogus 1 1' 'wait splash' '100 0 button 1 1'; }
-i_nodevice() { script_with 'wait splash' '100 7 button 1 1'; }
-i_binary() { head -c 2048 /dev/urandom >"$work/damaged.inputscript"; }
-i_missing() { rm -f "$work/damaged.inputscript"; }
+script_with() { local to="$1"; shift; printf '%s\n' "$@" >"$to/damaged.inputscript"; }
+i_unmet() { script_with "$3" 'device gamepad 046D C216' 'wait never' '10 0 button 1 1'; }
+i_garbage() { script_with "$3" 'device gamepad 046D C216' 'this is not a line' '5 0 bogus 1 1' 'wait splash' '100 0 button 1 1'; }
+i_nodevice() { script_with "$3" 'wait splash' '100 7 button 1 1'; }
+i_binary() { head -c 2048 /dev/urandom >"$3/damaged.inputscript"; }
+i_missing() { rm -f "$3/damaged.inputscript"; }
 
-run_one "" "" nothing
-[ -n "$baseline" ] || echo "run-damaged-kinds: the undamaged run said nothing" >&2
-for d in cut0 cut3 cut16 half more twice random header ones count negative nan huge; do run_one saves "save: $d" "s_$d"; done
-for d in negative huge power level text line random readonly; do run_one settings "settings: $d" "t_$d"; done
-for d in cut flip1 flip3 flip5 flip7 flip9 flip11 flip13 flip15 gcut gflip; do run_one packages "package: $d" "p_$d"; done
-for d in cut flip1 flip3 flip5 flip7 empty; do run_one language "language: $d" "l_$d"; done
-for d in unmet garbage nodevice binary missing; do run_one inputscripts "input script: $d" "i_$d" "$work/damaged.inputscript"; done
+run_one "" "" nothing "" 0
+[ -s "$baseline_file" ] || echo "run-damaged-kinds: the undamaged run said nothing" >&2
+for d in cut0 cut3 cut16 half more twice random header ones count negative nan huge; do queue saves "save: $d" "s_$d" ""; done
+for d in negative huge power level text line random unwritable; do queue settings "settings: $d" "t_$d" ""; done
+for d in cut flip1 flip3 flip5 flip7 flip9 flip11 flip13 flip15 gcut gflip; do queue packages "package: $d" "p_$d" ""; done
+for d in cut flip1 flip3 flip5 flip7 empty; do queue language "language: $d" "l_$d" ""; done
+for d in unmet garbage nodevice binary missing; do queue inputscripts "input script: $d" "i_$d" damaged; done
+wait
 
+cat "$work"/verdict.* | sort | while IFS=$'\t' read -r kind label verdict code said; do
+  printf '%-13s %-26s %-8s exit %3s  %s\n' "$kind" "$label" "$verdict" "$code" "$said"
+done
 echo
 printf '%-13s %5s %8s %14s %7s %6s %5s\n' kind runs refused "ran-on+message" silent crash hang
 for k in "${kinds[@]}"; do
-  printf '%-13s %5d %8d %14d %7d %6d %5d\n' "$k" "${runs[$k]}" "${refused[$k]}" "${message[$k]}" "${silent[$k]}" \
-    "${crash[$k]}" "${hang[$k]}"
+  count_of() { cat "$work"/verdict.* | awk -F'\t' -v k="$k" -v v="$1" '$1 == k && (v == "" || $3 == v)' | wc -l; }
+  printf '%-13s %5d %8d %14d %7d %6d %5d\n' "$k" "$(count_of '')" "$(count_of refused)" "$(count_of message)" \
+    "$(count_of silent)" "$(count_of crash)" "$(count_of hang)"
+  [ "$(count_of crash)" -eq 0 ] && [ "$(count_of hang)" -eq 0 ] || failed=1
 done
 exit $failed
