@@ -8,7 +8,7 @@
 #
 #   bash shell/tests/damage/run-damaged-kinds.sh [BUILD_DIR]     # build/release by default
 #
-# Bounded: each run has VX_EXIT_AFTER_FRAMES (1200 unless VX_DAMAGE_RUN_FRAMES says) and a
+# Bounded: each run has VX_EXIT_AFTER_FRAMES (4000 unless VX_DAMAGE_RUN_FRAMES says) and a
 # wall-clock bound (VX_DAMAGE_RUN_SECONDS, 120 s by default); 43 runs, VX_DAMAGE_JOBS (4) at once.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
@@ -16,7 +16,7 @@ build="${1:-build/release}"
 game="$PWD/$build/shell/vexorun"
 demodata="$PWD/$build/tools/vexorun-demodata"
 bound="${VX_DAMAGE_RUN_SECONDS:-120}"
-frames="${VX_DAMAGE_RUN_FRAMES:-1200}"
+frames="${VX_DAMAGE_RUN_FRAMES:-4000}"
 for program in "$game" "$demodata"; do
   [ -x "$program" ] || { echo "run-damaged-kinds: $program is not built" >&2; exit 2; }
 done
@@ -29,7 +29,7 @@ save_folder="data/vexorun/QRV Halvenmoor 2 Demo"
 career_at=$((4 + 39230)) # the career block inside the save file
 
 # The script that reaches the main menu: past the loading tips and the splash (the save is read
-# there), then nothing.
+# there), then waits for the menu (a run that never gets there says so at its end).
 cat >"$work/menu.inputscript" <<'EOF'
 device gamepad 046D C216
 device keyboard
@@ -37,6 +37,7 @@ wait fe:Loading_Tips.fng
 wait splash
 100 0 button 1 1
 102 0 button 1 0
+wait menu
 EOF
 
 # Bytes of a file: a number of bytes from a source, or a pattern.
@@ -82,7 +83,8 @@ run_one() {
     timeout -k 5 "$bound" "$game" >"$dir/out.txt" 2>&1)
   code=$?
   chmod -R u+w "$dir" 2>/dev/null
-  grep -a '^vexorun' "$dir/out.txt" | sort -u >"$dir/said.txt"
+  # The start-up line names the run's own folder: it is left out.
+  grep -a '^vexorun' "$dir/out.txt" | grep -av '^vexorun: running in ' | sort -u >"$dir/said.txt"
   if [ -z "$label" ]; then cp "$dir/said.txt" "$baseline_file"; rm -rf "$dir"; return; fi
   local new verdict
   new="$(comm -13 "$baseline_file" "$dir/said.txt" | grep -v '^$' | head -3)"
