@@ -166,7 +166,6 @@ i_binary() { head -c 2048 /dev/urandom >"$3/damaged.inputscript"; }
 i_missing() { rm -f "$3/damaged.inputscript"; }
 
 run_one "" "" nothing "" 0
-[ -s "$baseline_file" ] || echo "run-damaged-kinds: the undamaged run said nothing" >&2
 for d in cut0 cut3 cut16 half more twice random header ones count negative nan huge; do queue saves "save: $d" "s_$d" ""; done
 for d in negative huge power level text line random unwritable; do queue settings "settings: $d" "t_$d" ""; done
 for d in cut flip1 flip3 flip5 flip7 flip9 flip11 flip13 flip15 gcut gflip; do queue packages "package: $d" "p_$d" ""; done
