@@ -1,6 +1,8 @@
 #include "feng/FEPackage.h"
 
 #include "base/StringHash.h"
+#include "base/core/PrintChannels.h"
+#include "base/files/ResourceFile.h"
 #include "feng/FEFileFormat.h"
 #include "feng/FEListObjects.h"
 #include "feng/FEPackageFiles.h"
@@ -131,6 +133,31 @@ bool FindVisitor(FEObject *object, void *context)
     return true;
 }
 
+} // namespace
+
+void FEPackageSourceFile(const char *name, const void *tree, char *out, int size)
+{
+    const FEPackageData *d = name != nullptr ? FEPackageList::FindByName(name) : nullptr;
+    const ResourceFile *file = FindResourceFileHolding(d != nullptr ? (const void *)d->Chunk : tree);
+    if (file == nullptr && tree != nullptr)
+        file = FindResourceFileHolding(tree);
+    std::snprintf(out, (size_t)size, "%s", file != nullptr ? file->FileName : "");
+}
+
+namespace
+{
+
+// The refusal of a package: its name, the bundle file it came from when there is one, and why.
+void SayRefused(const char *name, const void *tree, const char *why)
+{
+    char file[128];
+    FEPackageSourceFile(name, tree, file, sizeof(file));
+    if (file[0] != 0)
+        SysPrintAlert("vexorun: the front-end package \"%s\" in \"%s\" is refused: %s\n", name, file, why);
+    else
+        SysPrintAlert("vexorun: the front-end package \"%s\" is refused: %s\n", name, why);
+}
+
 class Loader
 {
 public:
@@ -140,10 +167,16 @@ public:
         mKeepScriptNames = engine != nullptr && engine->KeepScriptNames;
     }
 
+    // Null when the tree is refused; the refusal names the package (or its file's name when the
+    // header itself is unreadable) and the part of it whose counts, offsets or sizes disagree with
+    // its bytes.
     FEPackage *Load(const void *tree, uint32_t size)
     {
         if (!mTree.Open(tree, size))
+        {
+            SayRefused("(unnamed)", tree, "its header is not that of a package");
             return nullptr;
+        }
         mPackage = new FEPackage();
         for (uint32_t &m : mPackage->InputMasks)
             m = 255;
@@ -157,6 +190,12 @@ public:
         mPackage->Library = mLibrary ? 1 : 0;
         if (!Steps())
         {
+            char why[64];
+            if (mObjectNumber > 0 && mWhy == kObjectsWhy)
+                std::snprintf(why, sizeof(why), "its object %d disagrees with its bytes", mObjectNumber);
+            else
+                std::snprintf(why, sizeof(why), "%s", mWhy);
+            SayRefused(mPackage->Name, tree, why);
             FEDeletePackage(mPackage);
             return nullptr;
         }
@@ -169,19 +208,41 @@ private:
         const uint8_t *p;
         uint32_t n;
         bool failed = false;
+        // A child that runs past the package fails every search after it: said as such first.
+        mWhy = "its chunks run past their container";
+        FEChunkReader children(mTree.Payload(), mTree.Size());
+        uint32_t id;
+        while (children.Next(&id, &p, &n))
+        {
+        }
+        if (children.Failed())
+            return false;
         if (mTree.Find(FENG_TYPE_SIZES, &p, &n, &failed))
         {
             mTypes = p;
             mTypeCount = n / 8;
         }
-        if (failed || !ReadLibraries() || !ReadResources() || !ReadObjects())
-            return false;
-        if (mTree.Find(FENG_PKG_RESPONSES, &p, &n, &failed) && !ReadResponses(p, n, true))
-            return false;
-        if (mTree.Find(FENG_TARGETS, &p, &n, &failed) && !ReadTargets(p, n))
-            return false;
         if (failed)
             return false;
+        mWhy = "its libraries cannot be read or loaded";
+        if (!ReadLibraries())
+            return false;
+        mWhy = "its resource list disagrees with its bytes";
+        if (!ReadResources())
+            return false;
+        mWhy = kObjectsWhy;
+        if (!ReadObjects())
+            return false;
+        mWhy = "its package responses disagree with their bytes";
+        if (mTree.Find(FENG_PKG_RESPONSES, &p, &n, &failed) && !ReadResponses(p, n, true))
+            return false;
+        mWhy = "its target lists disagree with their bytes";
+        if (mTree.Find(FENG_TARGETS, &p, &n, &failed) && !ReadTargets(p, n))
+            return false;
+        mWhy = "its chunks run past their container";
+        if (failed)
+            return false;
+        mWhy = "its resources could not be given";
         return mEngine == nullptr || mEngine->Host == nullptr || FELoadPackageResources(mPackage, mEngine->Host);
     }
 
@@ -329,6 +390,7 @@ private:
                 continue;
             }
             objects = true;
+            mObjectNumber++;
             if (!ReadObject(payload, size))
                 return false;
         }
@@ -937,6 +999,9 @@ private:
     FEObject *mLastParent = nullptr;
     bool mLibraryCopy = false;
     uint32_t mNextButton = 0;
+    static constexpr const char *kObjectsWhy = "its object list disagrees with its bytes";
+    const char *mWhy = "";
+    int mObjectNumber = 0; // the object being read, from 1
 };
 
 } // namespace

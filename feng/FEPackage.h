@@ -25,7 +25,11 @@ struct FELibraryName
     uint32_t Hash;
 };
 
-// Builds a package from its tree; null (nothing left behind) when the tree is bad.
+// The bundle file a package came from (found by its registered entry, else by its tree), or an
+// empty text when it came from no bundle file.
+void FEPackageSourceFile(const char *name, const void *tree, char *out, int size);
+// Builds a package from its tree; null (nothing left behind) when the tree is bad. The refusal is
+// said on the alert channel with the package's name, its bundle file and the part that disagrees.
 FEPackage *FEBuildPackage(const void *tree, uint32_t size, FEngine *engine, bool library);
 void FEDeletePackage(FEPackage *package);
 // Gives every object its resource from the resolved requests.

@@ -333,6 +333,7 @@ void InitFrontEndEngine()
 {
     if (sInitialised)
         ShutdownFrontEndEngine();
+    FEngClearFailedPackage();
     if (bGetMemoryPool(FENG_MEMORY_POOL) == nullptr)
     {
         sPoolMemory = bMalloc(FENG_MEMORY_POOL_SIZE, 0);

@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "base/bString.h"
+#include "base/core/PrintChannels.h"
 #include "base/core/SysTrace.h"
 #include "feng/FEListObjects.h"
 #include "feng/FEObject.h"
@@ -132,8 +133,23 @@ FEResponse *FECopyResponses(const FEResponse *first)
 
 FEngine::FEngine() {}
 
+// The packages go first, each giving its resources back to the host as an unload does; their
+// screens may still queue an answer or a command as they go (a dialog answers its parent), so the
+// queues are emptied after them.
 FEngine::~FEngine()
 {
+    FEPackage **lists[3] = {&FirstActive, &FirstKept, &FirstLibrary};
+    for (FEPackage **list : lists)
+        while (*list != nullptr)
+        {
+            FEPackage *p = *list;
+            *list = p->Next;
+            if (p->Data != nullptr)
+                p->Data->Deactivate();
+            if (Host != nullptr)
+                Host->UnloadResources(p, p->RequestCount, p->Requests);
+            FEDeletePackage(p);
+        }
     while (mFirstMessage != nullptr)
     {
         FEQueuedMessage *m = mFirstMessage;
@@ -147,16 +163,8 @@ FEngine::~FEngine()
         delete[] c->Name;
         delete c;
     }
-    FEPackage **lists[3] = {&FirstActive, &FirstKept, &FirstLibrary};
-    for (FEPackage **list : lists)
-        while (*list != nullptr)
-        {
-            FEPackage *p = *list;
-            *list = p->Next;
-            if (p->Data != nullptr)
-                p->Data->Deactivate();
-            FEDeletePackage(p);
-        }
+    mLastMessage = nullptr;
+    mLastCommand = nullptr;
     if (gFEngine == this)
         gFEngine = nullptr;
 }
@@ -253,6 +261,34 @@ void SignalActivePackage(const char *name)
     InputScriptSignal(signal);
 }
 
+// The first package whose file was there but could not be built, and its bundle file.
+static char sFailedPackage[64];
+static char sFailedPackageFile[128];
+
+static void NoteFailedPackage(const char *name)
+{
+    if (sFailedPackage[0] != 0)
+        return;
+    std::snprintf(sFailedPackage, sizeof(sFailedPackage), "%s", name);
+    FEPackageSourceFile(name, nullptr, sFailedPackageFile, sizeof(sFailedPackageFile));
+}
+
+const char *FEngFailedPackage()
+{
+    return sFailedPackage[0] != 0 ? sFailedPackage : nullptr;
+}
+
+const char *FEngFailedPackageFile()
+{
+    return sFailedPackageFile;
+}
+
+void FEngClearFailedPackage()
+{
+    sFailedPackage[0] = 0;
+    sFailedPackageFile[0] = 0;
+}
+
 FEPackage *FEngine::LoadPackage(const char *name, int32_t index, uint32_t mask)
 {
     FEPackage *package = nullptr;
@@ -272,10 +308,22 @@ FEPackage *FEngine::LoadPackage(const char *name, int32_t index, uint32_t mask)
             return nullptr;
         const void *tree = Host->GetPackageData(name);
         if (tree == nullptr)
+        {
+            if (FEPackageList::FindByName(name) != nullptr)
+            {
+                NoteFailedPackage(name);
+                SysPrintAlert("vexorun: the front-end package \"%s\" in \"%s\" is refused: its compressed tree "
+                              "cannot be expanded\n",
+                              name, sFailedPackageFile);
+            }
             return nullptr;
+        }
         package = BuildPackage(tree, false);
         if (package == nullptr)
+        {
+            NoteFailedPackage(name);
             return nullptr;
+        }
     }
     for (uint32_t &m : package->InputMasks)
         m = mask;

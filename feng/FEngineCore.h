@@ -214,3 +214,10 @@ extern FEngine *gFEngine;
 // trace, so that a scripted run waits for a screen by its package and a traced run shows the
 // screens in their order.
 void SignalActivePackage(const char *name);
+
+// The first package whose file is loaded but could not be built (its refusal said on the alert
+// channel), or null: the screen it holds cannot be shown. Cleared by FEngClearFailedPackage.
+const char *FEngFailedPackage();
+// The bundle file that package came from (empty when none).
+const char *FEngFailedPackageFile();
+void FEngClearFailedPackage();

@@ -5,6 +5,7 @@
 // messages and drawn (into nothing), given an option-list screen and a scroll list that bind to
 // whatever objects they find and are walked by the pads, unloaded and deleted; the chunks are
 // unloaded last. None of it may fault or leak.
+#include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "feng/FEListObjects.h"
 #include "feng/FEObject.h"
@@ -137,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The demo screens print what a player would see on the standard output; the fuzzer keeps quiet.
     static FILE *const sQuiet = std::freopen("/dev/null", "w", stdout);
     (void)sQuiet;
+    // Every refused package is named on the alert channel: the fuzzer keeps that quiet too.
+    static const bool sAlertsOff = (SysSetPrintChannel(PRINT_CH_ALERT, false), true);
+    (void)sAlertsOff;
     if (size > (1u << 20))
         return 0;
     std::vector<uint8_t> bytes(data, data + size);

@@ -329,6 +329,11 @@ int InputScriptLoadFile(const char *path);
 void InputScriptSignal(const char *name);
 // How many waits of that name have been signalled so far.
 int InputScriptSignalCount(const char *name);
+// The first wait of the script no signal has released (null when none), with its line in the
+// file and the count of timed lines the unreleased waits still hold.
+const char *InputScriptPendingWait(int *line, int *held);
+// Says on standard error which wait was still pending, when one was (for the end of a run).
+void InputScriptReportPendingWait();
 
 // Counters of the calls that reach the scripted devices.
 struct InputScriptCounters

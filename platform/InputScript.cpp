@@ -60,7 +60,9 @@ static int sTimedCount;
 // the program signals that name.
 static char sWaitNames[SCRIPT_MAX_WAITS][SCRIPT_WAIT_NAME];
 static bool sWaitSignalled[SCRIPT_MAX_WAITS];
+static int sWaitLines[SCRIPT_MAX_WAITS]; // each wait's line in its file
 static int sWaitCount;
+static char sScriptPath[256]; // the file the waits came from
 static uint32_t sScriptFrame;
 static uint32_t sInstanceCounter;
 static uint32_t sTouchCounter;
@@ -121,6 +123,7 @@ void InputScriptReset()
     sTimedCount = 0;
     sScriptFrame = 0;
     sWaitCount = 0;
+    sScriptPath[0] = 0;
     memset(&sCounters, 0, sizeof(sCounters));
 }
 
@@ -378,6 +381,7 @@ int InputScriptLoadFile(const char *path)
         fprintf(stderr, "vexorun: input script \"%s\" cannot be opened; the run has no scripted input\n", path);
         return -1;
     }
+    snprintf(sScriptPath, sizeof(sScriptPath), "%s", path);
     char line[256];
     int queued = 0;
     int wait = -1;
@@ -428,6 +432,7 @@ int InputScriptLoadFile(const char *path)
             wait = sWaitCount++;
             memcpy(sWaitNames[wait], name, SCRIPT_WAIT_NAME);
             sWaitSignalled[wait] = false;
+            sWaitLines[wait] = number;
             continue;
         }
         if (strcmp(word, "device") == 0)
@@ -452,6 +457,35 @@ int InputScriptLoadFile(const char *path)
         fprintf(stderr, "vexorun: input script \"%s\": reading stopped at line %d\n", path, number);
     fclose(f);
     return queued;
+}
+
+const char *InputScriptPendingWait(int *line, int *held)
+{
+    for (int w = 0; w < sWaitCount; w++)
+    {
+        if (sWaitSignalled[w])
+            continue;
+        int n = 0;
+        for (int i = 0; i < sTimedCount; i++)
+            n += sTimed[i].Wait >= 0 && !sWaitSignalled[sTimed[i].Wait];
+        if (line != nullptr)
+            *line = sWaitLines[w];
+        if (held != nullptr)
+            *held = n;
+        return sWaitNames[w];
+    }
+    return nullptr;
+}
+
+void InputScriptReportPendingWait()
+{
+    int line = 0, held = 0;
+    const char *name = InputScriptPendingWait(&line, &held);
+    if (name != nullptr)
+        fprintf(stderr,
+                "vexorun: input script \"%s\": wait \"%s\" (line %d) was still pending when the run ended; %d "
+                "timed line%s never played\n",
+                sScriptPath, name, line, held, held == 1 ? "" : "s");
 }
 
 const InputScriptCounters &InputScriptGetCounters()

@@ -35,6 +35,7 @@ static int sFileReads;
 static std::string sRefusedPath;    // the refusal said last: the file, its identity and why
 static std::string sWarning;        // a refusal not yet taken by PlatformSettingsTakeWarning
 static bool sWarningPending;
+static bool sWriteFailureSaid;      // a failed write was said and no write has gone through since
 
 static bool SameFile(const SettingsFileCopy &copy, const std::string &path, const struct stat &info)
 {
@@ -409,13 +410,32 @@ static bool MakeParentFolders(const char *path)
     return true;
 }
 
+// A write that failed: said once until a write goes through again.
+static void WriteFailed(const char *path)
+{
+    if (sWriteFailureSaid)
+    {
+        return;
+    }
+    sWriteFailureSaid = true;
+    sWarning = std::string("the settings file \"") + path +
+               "\" could not be written (its folder is missing, read-only or full); the settings changed now last "
+               "only for this run";
+    sWarningPending = true;
+}
+
 // Writes the lines as the settings file through a replacement (platform/FileReplace.h),
 // so a failed write never leaves half a file.
 static bool WriteLines(const std::vector<std::string> &lines)
 {
     char path[PLATFORM_SETTINGS_PATH_LENGTH];
-    if (!PlatformSettingsPath(path, sizeof(path)) || !MakeParentFolders(path))
+    if (!PlatformSettingsPath(path, sizeof(path)))
     {
+        return false;
+    }
+    if (!MakeParentFolders(path))
+    {
+        WriteFailed(path);
         return false;
     }
     std::string text;
@@ -429,8 +449,10 @@ static bool WriteLines(const std::vector<std::string> &lines)
         PlatformReplaceFile(path, &block, 1, PLATFORM_REPLACE_EXACT | PLATFORM_REPLACE_PRIVATE);
     if (written != PLATFORM_REPLACE_OK && written != PLATFORM_REPLACE_FOLDER_NOT_SYNCED)
     {
+        WriteFailed(path);
         return false;
     }
+    sWriteFailureSaid = false;
     struct stat info;
     if (stat(path, &info) == 0)
     {

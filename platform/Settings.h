@@ -41,7 +41,8 @@ bool PlatformSettingsPath(char *out, int outSize);
 // to one) or is larger than PLATFORM_SETTINGS_MAX_BYTES is refused: reads see
 // no values (the defaults hold), writes fail and leave it as it is.
 // The refusal not yet reported, as a sentence naming the file (null when none);
-// each refusal is given once.
+// each refusal is given once. A write that fails (a read-only or full folder) is
+// reported the same way, once until a write goes through again.
 const char *PlatformSettingsTakeWarning();
 // How many times the file's contents have been read (a statistic for tests).
 int PlatformSettingsFileReads();

@@ -140,6 +140,29 @@ static bool AddMissingColumns(sqlite3 *handle)
                         nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// SQLite's quick check of the whole file: a damaged page (a returning player's account unreadable,
+// a password then taken as wrong) refuses the start, naming the file and SQLite's first finding.
+static bool PassesQuickCheck(sqlite3 *handle, const char *path)
+{
+    sqlite3_stmt *statement = nullptr;
+    char finding[256] = "the check could not run";
+    bool ok = false;
+    if (sqlite3_prepare_v2(handle, "PRAGMA quick_check(1)", -1, &statement, nullptr) == SQLITE_OK)
+    {
+        const int step = sqlite3_step(statement);
+        const unsigned char *text = step == SQLITE_ROW ? sqlite3_column_text(statement, 0) : nullptr;
+        ok = text != nullptr && std::strcmp((const char *)text, "ok") == 0;
+        std::snprintf(finding, sizeof(finding), "%s", text != nullptr ? (const char *)text : sqlite3_errmsg(handle));
+    }
+    else
+        std::snprintf(finding, sizeof(finding), "%s", sqlite3_errmsg(handle));
+    sqlite3_finalize(statement);
+    if (!ok)
+        std::fprintf(stderr, "vexorun-lobby: the database %s is damaged (quick check: %s); the server does not start\n",
+                     path, finding);
+    return ok;
+}
+
 LobbyDatabase *LobbyDatabaseOpen(const char *path)
 {
     sqlite3 *handle = nullptr;
@@ -147,6 +170,11 @@ LobbyDatabase *LobbyDatabaseOpen(const char *path)
     {
         std::fprintf(stderr, "vexorun-lobby: cannot open the database %s: %s\n", path,
                      handle != nullptr ? sqlite3_errmsg(handle) : "out of memory");
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    if (!PassesQuickCheck(handle, path))
+    {
         sqlite3_close(handle);
         return nullptr;
     }

@@ -15,6 +15,7 @@
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
+#include "feng/FEngineCore.h"
 #include "carrender/CarEmitterPositions.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/parts/CarPartDatabase.h"
@@ -139,6 +140,15 @@ void ExitOnGameDataFailure()
 {
     SysPrintAlert("vexorun: stopping: the game cannot run without \"%s\" (its data folder is the working directory)\n",
                   sFailedFile);
+    ShutdownPlatform();
+    PlatformExitProcess(1);
+}
+
+void ExitOnPackageFailure()
+{
+    SysPrintAlert("vexorun: stopping: the front-end package \"%s\" in \"%s\" could not be loaded, so its screen "
+                  "cannot be shown\n",
+                  FEngFailedPackage(), FEngFailedPackageFile());
     ShutdownPlatform();
     PlatformExitProcess(1);
 }

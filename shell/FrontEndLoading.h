@@ -63,6 +63,9 @@ const char *GetFailedGameDataFile();
 void ClearGameDataFailure();
 // Shuts the platform down and ends the process with exit code 1.
 [[noreturn]] void ExitOnGameDataFailure();
+// Says which front-end package could not be loaded (its screen cannot be shown), shuts the platform
+// down and ends the process with exit code 1.
+[[noreturn]] void ExitOnPackageFailure();
 // A wait whose reads stalled: reports the file it waited for as a required failure.
 void ReportStalledGameData();
 // The game flow's loading stalled: reports it and stops the flow at

@@ -16,6 +16,7 @@
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
 #include "feng/FrontEndState.h"
 #include "fe/race/postrace/ReplayMenu.h"
 #include "fe/hud/InGameDialog.h"
@@ -272,6 +273,7 @@ void RunMainLoopFrame()
     eServiceTextureReleases();
     // A device that could not be brought back ends the run in order.
     if (eGetDisplayFailure() != nullptr) ExitOnDisplayFailure();
+    if (FEngFailedPackage() != nullptr) ExitOnPackageFailure();
     FrameReportMark(FRAME_PART_DRAWING);
 
     UpdateRealTicks(clock);

@@ -440,6 +440,7 @@ void ShutdownPlatform()
     }
     TheMouseState.Close();
     StopInputDevices();
+    InputScriptReportPendingWait();
     DestroyAllScenes();
     ReleaseAllSkeletons();
     CareerSaveData::DestroyGlobal();

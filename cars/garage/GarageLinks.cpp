@@ -9,7 +9,7 @@ static void IgnoreCurrentCar(uint32_t) {}
 static int NoCategory(int, const CarPart *) { return 0; }
 static int NoPrice(int, const CarPart *) { return 0; }
 static void EmptyCareerBlock(uint8_t *out) { memset(out, 0, CAREER_SAVE_DATA_SIZE); }
-static bool TakeCareerBlock(const uint8_t *) { return true; }
+static bool TakeCareerBlock(const uint8_t *, const char **) { return true; }
 static void NoCareer() {}
 
 static const GarageLinks sDefaultGarageLinks = {

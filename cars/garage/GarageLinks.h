@@ -29,9 +29,10 @@ struct GarageLinks
     // The price of a part in a slot from the career database (0 when it has none).
     int (*GetPartUnlockValue)(int slot, const CarPart *part);
     // The career block of the profile blob (CAREER_SAVE_DATA_SIZE bytes): Write fills exactly
-    // that many bytes; Read takes them back and answers false (keeping its data) when refused.
+    // that many bytes; Read takes them back and answers false (keeping its data) when refused,
+    // with why as a phrase ("its career ...") in *why.
     void (*WriteCareerSaveData)(uint8_t *out);
-    bool (*ReadCareerSaveData)(const uint8_t *in);
+    bool (*ReadCareerSaveData)(const uint8_t *in, const char **why);
     // A fresh career, when the profile takes its defaults (after the garages' reset).
     void (*ResetCareerSaveData)();
 };

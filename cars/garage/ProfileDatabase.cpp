@@ -193,11 +193,22 @@ uint8_t *ProfileDatabase::WriteProfileBlob(uint8_t *buffer, int size) const
     return b.At;
 }
 
-bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size)
+bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size, const char **why)
 {
-    if (buffer == nullptr || size != GetProfileBlobSize() || !PlayerGarage::IsSaveReadable(buffer, size))
+    const char *unused = nullptr;
+    if (why == nullptr)
+        why = &unused;
+    if (buffer == nullptr || size != GetProfileBlobSize())
+    {
+        *why = "its profile block has the wrong size";
         return false;
-    if (!gGarageLinks.ReadCareerSaveData(buffer + GARAGE_SAVE_SIZE))
+    }
+    if (!PlayerGarage::IsSaveReadable(buffer, size))
+    {
+        *why = "its garage's car counts are out of range";
+        return false;
+    }
+    if (!gGarageLinks.ReadCareerSaveData(buffer + GARAGE_SAVE_SIZE, why))
         return false;
     PlayerProfile &p = Profiles[0];
     const uint8_t *at = buffer;

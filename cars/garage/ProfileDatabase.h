@@ -149,8 +149,9 @@ struct ProfileDatabase
     // end of what was written.
     uint8_t *WriteProfileBlob(uint8_t *buffer, int size) const;
     // Reads a whole blob back into profile 1 and the user record. A blob of another size, a
-    // garage the layout refuses or a career block the career refuses leaves everything as it was.
-    bool ReadProfileBlob(const uint8_t *buffer, int size);
+    // garage the layout refuses or a career block the career refuses leaves everything as it was,
+    // and puts why, as a phrase ("its garage's car counts are out of range"), in *why when given.
+    bool ReadProfileBlob(const uint8_t *buffer, int size, const char **why = nullptr);
 
     // The snapshot of profile 1's blob (the existing one when there is one). Unless forced,
     // nothing is taken while profile 1 is not loaded.

@@ -1,6 +1,7 @@
 // The garage's links into the career: extra cars, sponsors, unlock categories, prices and the career
 // block (the front end's current car is a stand-in: see CareerGarageTables.h).
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerSaveBlock.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerUnlocks.h"
 
@@ -43,11 +44,20 @@ static void LinkWriteCareer(uint8_t *out)
     TheCareerSaveData.WriteBlock(out);
 }
 
-// The profile reads its career block before the garage: a fresh career first, then the block.
-static bool LinkReadCareer(const uint8_t *in)
+// The profile reads its career block before the garage: a fresh career first, then the block. A
+// block whose counts or position are out of range is refused before anything changes.
+static bool LinkReadCareer(const uint8_t *in, const char **why)
 {
+    if (const char *fault = CareerSaveBlockFault(in, CAREER_SAVE_BLOCK_SIZE))
+    {
+        *why = fault;
+        return false;
+    }
     TheCareerSaveData.Reset(false);
-    return TheCareerSaveData.ReadBlock(in, CAREER_SAVE_BLOCK_SIZE) != nullptr;
+    if (TheCareerSaveData.ReadBlock(in, CAREER_SAVE_BLOCK_SIZE) != nullptr)
+        return true;
+    *why = "its career block could not be read";
+    return false;
 }
 
 void InstallCareerGarageLinks()

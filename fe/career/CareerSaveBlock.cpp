@@ -4,6 +4,8 @@
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerSaveData.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 // The block's size, piece by piece: stages, cash to entry count, entries, flags to pickups,
@@ -179,3 +181,48 @@ const uint8_t *ReadCareerSaveBlock(CareerSaveData *save, const uint8_t *buffer, 
     return r.At;
 }
 
+
+// Where the block keeps what CareerSaveBlockFault checks: the entry count after the stages and the
+// seven bytes of cash, story shop and race count, flags and stage; the position after the entries,
+// two flags, the car slot and the position flag.
+enum
+{
+    BLOCK_ENTRY_COUNT_AT = 8 * 257 + 15,
+    BLOCK_POSITION_AT = BLOCK_ENTRY_COUNT_AT + 4 + CAREER_EVENT_ENTRIES * 8 + 7,
+    BLOCK_PLAY_TIME_AT = BLOCK_POSITION_AT + 12 + 6,
+};
+static_assert(BLOCK_PLAY_TIME_AT + 4 + CAREER_PICKUP_FLAGS + CAREER_MAILBOX_ENTRIES * 20 + 9 + 16 + 400 + 4 ==
+                  CAREER_SAVE_BLOCK_SIZE,
+              "the checked fields' places");
+
+// No place of the world lies this far from its centre.
+static const float BLOCK_POSITION_LIMIT = 1.0e6f;
+
+const char *CareerSaveBlockFault(const uint8_t *buffer, int length)
+{
+    static char why[96];
+    if (buffer == nullptr || length < CAREER_SAVE_BLOCK_SIZE)
+        return "its career block is cut short";
+    SaveReader count(buffer + BLOCK_ENTRY_COUNT_AT);
+    const int32_t entries = (int32_t)count.Word();
+    if (entries < 0 || entries > CAREER_EVENT_ENTRIES)
+    {
+        snprintf(why, sizeof(why), "its career holds %d event entries, outside 0..%d", (int)entries,
+                 (int)CAREER_EVENT_ENTRIES);
+        return why;
+    }
+    SaveReader position(buffer + BLOCK_POSITION_AT);
+    for (int axis = 0; axis < 3; axis++)
+    {
+        const float v = position.Float();
+        if (!std::isfinite(v) || std::fabs(v) > BLOCK_POSITION_LIMIT)
+        {
+            snprintf(why, sizeof(why), "its career position %c is %g, outside the world", "xyz"[axis], (double)v);
+            return why;
+        }
+    }
+    SaveReader time(buffer + BLOCK_PLAY_TIME_AT);
+    if (!std::isfinite(time.Float()))
+        return "its career play time is not a number";
+    return nullptr;
+}

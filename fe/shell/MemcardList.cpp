@@ -101,6 +101,8 @@ bool FEPkgMemcardList::AcceptRow(const MemcardListRow *row)
     MemoryCardMainMenu *screen = gMemcardManager != nullptr ? gMemcardManager->MainScreen : nullptr;
     if (entry == nullptr || screen == nullptr)
         return false;
+    // The select sound first: the choice closes this list, and this screen with it.
+    FEngPlaySoundEvent(FE_SOUND_SELECT, SoundScheme);
     screen->ChooseProfile(entry->Text);
     return true;
 }
@@ -124,12 +126,11 @@ void FEPkgMemcardList::NotificationMessage(uint32_t message, FEObject *, uint32_
         }
         break;
     case FE_PAD_ACCEPT:
-        // A list without rows (no save entry got one) takes no accept.
-        if (AcceptRow((const MemcardListRow *)List.CurrentRow))
-            FEngPlaySoundEvent(FE_SOUND_SELECT, SoundScheme);
-        else
+        // A list without rows (no save entry got one) takes no accept; an accepted row closes
+        // the list, so nothing of this screen is touched after it.
+        if (!AcceptRow((const MemcardListRow *)List.CurrentRow))
             FEngPlaySoundEvent(FE_SOUND_WRONG, SoundScheme);
-        break;
+        return;
     case FE_PAD_BACK:
     {
         // The screen that opened the list closes it.

@@ -51,7 +51,8 @@ class FEPkgMemcardList : public MenuScreen
     // The entries of the manager, in its order, from the first row on.
     void BuildList();
     // Hands the row's name (its first cell, never the second) to the current memory-card
-    // screen; false when there is no row or no screen to take it.
+    // screen; false when there is no row or no screen to take it. The screen that takes it
+    // closes this list: when true, this screen is gone, and nothing of it may be used after.
     bool AcceptRow(const MemcardListRow *row);
 
     MemcardScrollList List;

@@ -80,6 +80,40 @@ ProfileSaveResult SaveProfileTo(ProfileDatabase *database)
     return PROFILE_SAVE_OK;
 }
 
+bool GetProfileDamagedPath(int n, char *out, int size)
+{
+    char path[PLATFORM_MAX_PATH];
+    if (n < 1 || n > PROFILE_SAVE_DAMAGED_KEPT || !GetProfileSavePath(path, sizeof(path)))
+        return false;
+    const int written = n == 1 ? snprintf(out, (size_t)size, "%s.damaged", path)
+                               : snprintf(out, (size_t)size, "%s.damaged-%d", path, n);
+    return written > 0 && written < size;
+}
+
+// A save that could not be read is said on the console and moved aside under the first free
+// damaged name, where no save writes; the profile stays as it was.
+static void KeepDamagedSave(const char *path, const char *why)
+{
+    char kept[PLATFORM_MAX_PATH];
+    for (int n = 1; n <= PROFILE_SAVE_DAMAGED_KEPT; n++)
+    {
+        PlatformFileInfo info;
+        if (!GetProfileDamagedPath(n, kept, sizeof(kept)) || PlatformFileStat(kept, &info))
+            continue;
+        if (PlatformFileRename(path, kept))
+        {
+            SysPrintAlert("vexorun: the save %s could not be read: %s; the profile is unchanged and the file is kept "
+                          "as %s\n",
+                          path, why, kept);
+            return;
+        }
+        break;
+    }
+    SysPrintAlert("vexorun: the save %s could not be read: %s; the profile is unchanged and the file could not be "
+                  "moved aside (the next save replaces it)\n",
+                  path, why);
+}
+
 bool LoadProfileFrom(ProfileDatabase *database)
 {
     char root[PLATFORM_MAX_PATH];
@@ -92,19 +126,34 @@ bool LoadProfileFrom(ProfileDatabase *database)
         return false;
     const int size = GetProfileSaveFileSize();
     bool loaded = false;
+    bool damaged = true; // false when the file is fine but could not be taken in (no memory)
+    char why[96] = "it could not be read";
+    const char *refusal = why;
     uint8_t header[PROFILE_SAVE_HEADER_SIZE];
-    if (PlatformFileSize(file) == size && PlatformFileRead(file, header, sizeof(header)) == (int64_t)sizeof(header) &&
-        ((uint32_t)header[0] | (uint32_t)header[1] << 8 | (uint32_t)header[2] << 16 | (uint32_t)header[3] << 24) ==
-            PROFILE_SAVE_HEADER)
+    const int64_t fileSize = PlatformFileSize(file);
+    if (fileSize != size)
+        snprintf(why, sizeof(why), "it is %lld bytes long, not %d", (long long)fileSize, size);
+    else if (PlatformFileRead(file, header, sizeof(header)) == (int64_t)sizeof(header))
     {
+        const uint32_t found = (uint32_t)header[0] | (uint32_t)header[1] << 8 | (uint32_t)header[2] << 16 |
+                               (uint32_t)header[3] << 24;
         const int blobSize = size - PROFILE_SAVE_HEADER_SIZE;
-        uint8_t *blob = (uint8_t *)bMalloc(blobSize, ALLOC_LOW_END);
-        if (blob != nullptr)
+        uint8_t *blob = found == PROFILE_SAVE_HEADER ? (uint8_t *)bMalloc(blobSize, ALLOC_LOW_END) : nullptr;
+        if (found != PROFILE_SAVE_HEADER)
+            snprintf(why, sizeof(why), "its header is 0x%08X, not 0x%08X", found, (unsigned)PROFILE_SAVE_HEADER);
+        else if (blob == nullptr)
+            damaged = false;
+        else
         {
-            loaded = PlatformFileRead(file, blob, blobSize) == blobSize && database->ReadProfileBlob(blob, blobSize);
+            loaded = PlatformFileRead(file, blob, blobSize) == blobSize &&
+                     database->ReadProfileBlob(blob, blobSize, &refusal);
             bFree(blob);
         }
     }
     PlatformFileClose(file);
+    if (!loaded && damaged)
+        KeepDamagedSave(path, refusal);
+    else if (!loaded)
+        SysPrintAlert("vexorun: the save %s was not read: there was no memory for it; the profile is unchanged\n", path);
     return loaded;
 }

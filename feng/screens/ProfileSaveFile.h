@@ -38,8 +38,16 @@ enum ProfileSaveResult
 // as it was, the temporary file is removed and the failure is printed on the alert channel.
 ProfileSaveResult SaveProfileTo(ProfileDatabase *database);
 // Reads the save file into the database. A missing file, a file of the wrong length or header,
-// or a block the profile refuses leaves the database as it was; true when it was loaded.
+// or a block the profile refuses leaves the database as it was; true when it was loaded. A file
+// that is there but cannot be read is said on the alert channel (which file and why) and moved
+// aside as "DemoSave.damaged" (then "DemoSave.damaged-2" .. "-8"), where no save ever writes.
 bool LoadProfileFrom(ProfileDatabase *database);
+enum
+{
+    PROFILE_SAVE_DAMAGED_KEPT = 8,
+};
+// The name of the n-th kept damaged save (1..PROFILE_SAVE_DAMAGED_KEPT).
+bool GetProfileDamagedPath(int n, char *out, int size);
 
 // For tests: a save stops after the temporary file is written and closed, before the rename,
 // as a crash or power loss there would (the save then reports PROFILE_SAVE_RENAME_FAILED).

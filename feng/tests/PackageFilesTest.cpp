@@ -1,6 +1,7 @@
 // Package files: registration and look-up by name, building packages from their trees (header,
 // libraries, resources, objects), compressed packages, fonts and movie records.
 #include "base/StringHash.h"
+#include "base/core/tests/AlertCapture.h"
 #include "feng/FEFileFormat.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -12,6 +13,8 @@
 #include "feng/tests/FEngTestData.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -139,6 +142,76 @@ TEST_F(PackageFiles, BadOffsetsAndIndexesFailTheLoad)
     const uint32_t longer = (uint32_t)cut.size();
     std::memcpy(&cut[8 + 4], &longer, 4); // the PkHd size
     EXPECT_EQ(FEBuildPackage(cut.data(), (uint32_t)cut.size(), gFEngine, false), nullptr);
+}
+
+// A package whose counts, offsets or sizes disagree with its bytes is refused by its name with the
+// part that disagrees; pushed on the stack, the engine keeps the name of the package it could not
+// build (the game then stops, saying which), while a sound package leaves no name.
+TEST_F(PackageFiles, ADamagedPackageIsRefusedByNameAndTheEngineKeepsItsName)
+{
+    FEngPackageDesc desc = FEngTestPackage("UI_Damaged.fng");
+    desc.Buttons = 1;
+    desc.Objects.push_back(FEngTestImage(1, "IMG", 0, 0, 1, 8, 8));
+    desc.Libraries = {"UI_Nowhere.fng"};
+    const std::vector<uint8_t> good = BuildFEngTree(FEngTestPackage("UI_Damaged.fng"));
+    const std::vector<uint8_t> withLibrary = BuildFEngTree(desc);
+    desc.Libraries.clear();
+    const std::vector<uint8_t> withButton = BuildFEngTree(desc);
+    // The payload of the first chunk with that name (a container's last byte is 0xCC).
+    const auto payload = [](const std::vector<uint8_t> &tree, const char *name) {
+        for (size_t i = 0; i + 8 <= tree.size(); i++)
+            if (std::memcmp(&tree[i], name, 4) == 0)
+                return i + 8;
+        return (size_t)0;
+    };
+    struct Case
+    {
+        const char *What;
+        const std::vector<uint8_t> *Tree;
+        const char *Chunk;
+        int At; // in the chunk's payload; -4 is its size
+        uint32_t Word;
+        const char *Said;
+    };
+    const Case cases[] = {
+        {"a request count past its chunk", &good, "RsRq", 0, 1000, "its resource list disagrees with its bytes"},
+        {"a button count past the limit", &withButton, "Butn", 0, 5000, "its object list disagrees with its bytes"},
+        {"a resource index past the requests", &withButton, "ObjD", 8 + 4 + 12, 7,
+         "its object 1 disagrees with its bytes"},
+        {"a library name offset past its chunk", &withLibrary, "LibL", 4, 0x7000,
+         "its libraries cannot be read or loaded"},
+        {"an object list longer than the package", &good, "Obj\xCC", -4, 0x100000,
+         "its chunks run past their container"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        std::vector<uint8_t> tree = *c.Tree;
+        const size_t at = payload(tree, c.Chunk);
+        ASSERT_NE(at, 0u);
+        std::memcpy(&tree[at + c.At], &c.Word, 4);
+        AlertCapture alerts;
+        EXPECT_EQ(FEBuildPackage(tree.data(), (uint32_t)tree.size(), gFEngine, false), nullptr);
+        EXPECT_NE(alerts.Get().find(std::string("the front-end package \"UI_Damaged.fng\" is refused: ") + c.Said),
+                  std::string::npos)
+            << alerts.Get();
+    }
+
+    ChunkWriter w;
+    std::vector<uint8_t> bad = good;
+    const uint32_t many = 1000;
+    std::memcpy(&bad[payload(bad, "RsRq")], &many, 4);
+    w.AddChunk(0x30203u, bad.data(), bad.size());
+    Files.Register(w);
+    Files.Add(FEngTestPackage("UI_Sound.fng"));
+    AlertCapture alerts;
+    ASSERT_TRUE(FEngPushPackage("UI_Sound.fng", nullptr, 1, nullptr));
+    EXPECT_EQ(FEngFailedPackage(), nullptr);
+    FEngPushPackage("UI_Damaged.fng", nullptr, 1, nullptr);
+    ASSERT_NE(FEngFailedPackage(), nullptr);
+    EXPECT_STREQ(FEngFailedPackage(), "UI_Damaged.fng");
+    InitFrontEndEngine();
+    EXPECT_EQ(FEngFailedPackage(), nullptr) << "a new engine starts without a failure";
 }
 
 TEST_F(PackageFiles, StartValuesAreCutToThePropertyBlock)

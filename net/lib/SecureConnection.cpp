@@ -5,6 +5,8 @@
 #include "net/lib/NetMemory.h"
 #include "net/lib/NetSocket.h"
 
+#include "base/core/PrintChannels.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 
 static char gAuthorityFile[512];
+static bool gAuthorityRefusalSaid; // the current file's refusal was said
 static BIO_METHOD *gSocketBioMethod;
 
 int SecureSetAuthorityFile(const char *path)
@@ -21,6 +24,7 @@ int SecureSetAuthorityFile(const char *path)
     if (path == nullptr) path = "";
     if (std::strlen(path) >= sizeof(gAuthorityFile)) return -1;
     std::strcpy(gAuthorityFile, path);
+    gAuthorityRefusalSaid = false;
     return 0;
 }
 
@@ -88,6 +92,19 @@ static bool IsDotted(const char *host)
     return ParseDottedAddress(&parsed, host) == 0;
 }
 
+// An authority file that cannot be loaded leaves every secure link unverifiable: said once each
+// time the file is set, with OpenSSL's reason, so a login that then fails is not left unexplained.
+static void SayAuthorityRefused()
+{
+    const unsigned long error = ERR_peek_last_error();
+    if (gAuthorityRefusalSaid) return;
+    gAuthorityRefusalSaid = true;
+    const char *reason = error != 0 ? ERR_reason_error_string(error) : nullptr;
+    SysPrintAlert("vexorun: the certificate authority file \"%s\" could not be loaded (%s); secure connections to "
+                  "the lobby will be refused\n",
+                  gAuthorityFile, reason != nullptr ? reason : "no certificate in it");
+}
+
 // The TLS side of one connection: TLS 1.2 at least, the system's random
 // source, trust in the one authority file, keys of 112-bit strength or more
 // (RSA of 2048 bits and up), and the host checked by name (or by address for
@@ -100,7 +117,8 @@ static bool StartTls(SecureConnection *connection)
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_security_level(context, 2);
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    if (gAuthorityFile[0] != 0) SSL_CTX_load_verify_locations(context, gAuthorityFile, nullptr);
+    if (gAuthorityFile[0] != 0 && SSL_CTX_load_verify_locations(context, gAuthorityFile, nullptr) != 1)
+        SayAuthorityRefused();
     ERR_clear_error();
     SSL *session = SSL_new(context);
     if (session == nullptr) return false;

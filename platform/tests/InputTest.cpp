@@ -269,6 +269,50 @@ TEST_F(InputTest, LongPackageWaitsHoldTheirLinesAndARefusedWaitHoldsItsLinesBack
     InputReleaseDevice(dev);
 }
 
+// At the end of a run the first wait no signal released is named with its line and the lines it
+// still holds; a script whose waits were all signalled ends without a word.
+TEST_F(InputTest, TheEndOfARunNamesTheWaitStillPending)
+{
+    InputSetEvdevEnabled(false);
+    const std::string text = "device gamepad\n"
+                             "wait menu\n"
+                             "0 0 axis 0 1\n"
+                             "wait go\n"
+                             "0 0 axis 0 2\n"
+                             "5 0 axis 0 3\n";
+    struct Case
+    {
+        std::vector<const char *> Signals;
+        const char *Said; // null: nothing
+    };
+    const Case cases[] = {
+        {{}, "wait \"menu\" (line 2) was still pending when the run ended; 3 timed lines never played"},
+        {{"menu"}, "wait \"go\" (line 4) was still pending when the run ended; 2 timed lines never played"},
+        {{"go"}, "wait \"menu\" (line 2) was still pending when the run ended; 1 timed line never played"},
+        {{"menu", "go"}, nullptr},
+    };
+    for (const Case &c : cases)
+    {
+        InputScriptReset();
+        std::string path, said;
+        ASSERT_EQ(LoadScriptText(text, &path, &said), 3);
+        for (const char *name : c.Signals)
+            InputScriptSignal(name);
+        InputScriptAdvanceFrame();
+        testing::internal::CaptureStderr();
+        InputScriptReportPendingWait();
+        said = testing::internal::GetCapturedStderr();
+        if (c.Said == nullptr)
+        {
+            EXPECT_EQ(said, "");
+        }
+        else
+        {
+            EXPECT_NE(said.find("input script \"" + path + "\": " + c.Said), std::string::npos) << said;
+        }
+    }
+}
+
 // Lines after "wait go" are held until the program signals the name; their
 // frames then count from the signal, and a second signal releases nothing more.
 TEST_F(InputTest, ScriptWaitHoldsItsLinesUntilTheSignal)

@@ -1,5 +1,6 @@
 #include "render/engine/RenderOptions.h"
 
+#include "base/core/PrintChannels.h"
 #include "base/core/SysCPUInfo.h"
 #include "platform/RenderDevice.h"
 #include "platform/Settings.h"
@@ -88,43 +89,45 @@ bool GetRacingResolutionSize(int index, int32_t *width, int32_t *height)
 // ---------------------------------------------------------------------------
 // The settings
 
-// The stored values in their order: the record's field (0 for the level) and the value name.
+// The stored values in their order: the record's field (0 for the level), the value name and the
+// highest value any adapter allows (-1: any 32-bit value is taken).
 struct StoredOption
 {
     int Number;
     const char *Name;
+    int32_t Highest;
 };
 
 static const StoredOption kStoredOptions[] = {
-    {RO_VERSION, "VERSION"},
-    {RO_SIZE, "SIZE"},
-    {RO_CAR_ENVIRONMENT_MAP, "g_CarEnvironmentMapEnable"},
-    {RO_CAR_ENVIRONMENT_MAP_UPDATE, "g_CarEnvironmentMapUpdateData"},
-    {RO_CAR_SHADOW, "g_CarShadowEnable"},
-    {RO_CAR_HEADLIGHT, "g_CarHeadlightEnable"},
-    {RO_CAR_LIGHTING, "g_CarLightingEnable"},
-    {RO_CAR_DAMAGE, "g_CarDamageEnable"},
-    {RO_CROWD, "g_CrowdEnable"},
-    {RO_ROAD_REFLECTION, "g_RoadReflectionEnable"},
-    {RO_FOG, "g_FogEnable"},
-    {RO_MOTION_BLUR, "g_MotionBlurEnable"},
-    {RO_LIGHT_STREAKS, "g_LightStreaksEnable"},
-    {RO_LIGHT_GLOW, "g_LightGlowEnable"},
-    {RO_ANIMATED_TEXTURE, "g_AnimatedTextureEnable"},
-    {RO_PARTICLE_SYSTEM, "g_ParticleSystemEnable"},
-    {RO_DEPTH_OF_FIELD, "g_DepthOfFieldEnable"},
-    {RO_WORLD_LOD, "g_WorldLodLevel"},
-    {RO_CAR_LOD, "g_CarLodLevel"},
-    {RO_OVER_BRIGHT, "g_OverBrightEnable"},
-    {RO_BLEACH_BYPASS, "g_BleachByPassEnable"},
-    {RO_TINTING, "g_TintingEnable"},
-    {RO_FSAA, "g_FSAALevel"},
-    {RO_HORIZON_FOG, "g_HorizonFogEnable"},
-    {RO_RAIN, "g_RainEnable"},
-    {RO_TEXTURE_FILTERING, "g_TextureFiltering"},
-    {RO_RACING_RESOLUTION, "g_RacingResolution"},
-    {0, "g_PerformanceLevel"},
-    {RO_VSYNC, "g_VSyncOn"},
+    {RO_VERSION, "VERSION", -1},
+    {RO_SIZE, "SIZE", -1},
+    {RO_CAR_ENVIRONMENT_MAP, "g_CarEnvironmentMapEnable", 3},
+    {RO_CAR_ENVIRONMENT_MAP_UPDATE, "g_CarEnvironmentMapUpdateData", 1},
+    {RO_CAR_SHADOW, "g_CarShadowEnable", 2},
+    {RO_CAR_HEADLIGHT, "g_CarHeadlightEnable", 1},
+    {RO_CAR_LIGHTING, "g_CarLightingEnable", 1},
+    {RO_CAR_DAMAGE, "g_CarDamageEnable", 1},
+    {RO_CROWD, "g_CrowdEnable", 1},
+    {RO_ROAD_REFLECTION, "g_RoadReflectionEnable", 3},
+    {RO_FOG, "g_FogEnable", 1},
+    {RO_MOTION_BLUR, "g_MotionBlurEnable", 1},
+    {RO_LIGHT_STREAKS, "g_LightStreaksEnable", 1},
+    {RO_LIGHT_GLOW, "g_LightGlowEnable", 1},
+    {RO_ANIMATED_TEXTURE, "g_AnimatedTextureEnable", 1},
+    {RO_PARTICLE_SYSTEM, "g_ParticleSystemEnable", 1},
+    {RO_DEPTH_OF_FIELD, "g_DepthOfFieldEnable", 1},
+    {RO_WORLD_LOD, "g_WorldLodLevel", 3},
+    {RO_CAR_LOD, "g_CarLodLevel", 1},
+    {RO_OVER_BRIGHT, "g_OverBrightEnable", 1},
+    {RO_BLEACH_BYPASS, "g_BleachByPassEnable", 1},
+    {RO_TINTING, "g_TintingEnable", -1}, // never limited by the adapter
+    {RO_FSAA, "g_FSAALevel", 16},
+    {RO_HORIZON_FOG, "g_HorizonFogEnable", 1},
+    {RO_RAIN, "g_RainEnable", 1},
+    {RO_TEXTURE_FILTERING, "g_TextureFiltering", 2},
+    {RO_RACING_RESOLUTION, "g_RacingResolution", RENDER_RESOLUTION_COUNT - 1},
+    {0, "g_PerformanceLevel", PERFORMANCE_LEVEL_MAX},
+    {RO_VSYNC, "g_VSyncOn", 1},
 };
 
 static int32_t *StoredField(const StoredOption &o)
@@ -135,16 +138,16 @@ static int32_t *StoredField(const StoredOption &o)
 // Stored after the options: how the level was chosen.
 static const char kLevelDetectionName[] = "g_LevelDetection";
 
-// A stored 32-bit value as text: decimal or 0x hexadecimal, as a signed or an
-// unsigned 32-bit number. False for anything else (the field keeps its value).
-static bool ParseValue(const char *text, int32_t *out)
+// A stored value as text: decimal or 0x hexadecimal, from INT32_MIN to UINT32_MAX. False for
+// anything else.
+static bool ParseValue(const char *text, long long *out)
 {
     errno = 0;
     char *end = nullptr;
     const long long v = std::strtoll(text, &end, 0);
     if (end == text || *end != 0 || errno != 0 || v < INT32_MIN || v > (long long)UINT32_MAX)
         return false;
-    *out = (int32_t)(uint32_t)v;
+    *out = v;
     return true;
 }
 
@@ -155,22 +158,51 @@ static void NormaliseRacingResolution()
         TheRenderOptions.RacingResolution = 0;
 }
 
+// Reads one stored value into its field. Text that is no number leaves the field as it is and a
+// number outside 0..highest is brought to the nearer end (a racing resolution to the first), each
+// said in one line; a 32-bit value taken whole keeps its bits (above INT32_MAX, its signed twin).
+static void LoadStoredValue(const char *name, int32_t highest, int32_t *field)
+{
+    const bool firstWhenAbove = field == &TheRenderOptions.RacingResolution;
+    char text[4096];
+    if (!PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, name, text, sizeof(text)))
+        return;
+    long long value;
+    if (!ParseValue(text, &value))
+    {
+        SysPrintAlert("vexorun: setting %s=\"%.40s%s\" is not a number; %d used instead\n", name, text,
+                      std::strlen(text) > 40 ? "..." : "", (int)*field);
+        return;
+    }
+    if (highest >= 0 && (value < 0 || value > highest))
+    {
+        const int32_t used = value < 0 || firstWhenAbove ? 0 : highest;
+        SysPrintAlert("vexorun: setting %s=%lld is outside 0..%d; %d used instead\n", name, value, (int)highest,
+                      (int)used);
+        *field = used;
+        return;
+    }
+    *field = (int32_t)(uint32_t)value;
+}
+
+// Says a settings file that was refused or could not be written, once each time it happens.
+static void SaySettingsWarning()
+{
+    if (const char *warning = PlatformSettingsTakeWarning())
+        SysPrintAlert("vexorun: %s\n", warning);
+}
+
 void LoadRenderOptions()
 {
     gLevelDetection = 0;
-    if (!PlatformSettingsKeyExists(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey))
+    const bool stored = PlatformSettingsKeyExists(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey);
+    SaySettingsWarning();
+    if (!stored)
         return;
-    char text[32];
     for (const StoredOption &o : kStoredOptions)
-    {
-        int32_t value;
-        if (PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, o.Name, text, sizeof(text)) &&
-            ParseValue(text, &value))
-            *StoredField(o) = value;
-    }
+        LoadStoredValue(o.Name, o.Highest, StoredField(o));
     int32_t detection = 0;
-    if (PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, kLevelDetectionName, text, sizeof(text)))
-        ParseValue(text, &detection);
+    LoadStoredValue(kLevelDetectionName, -1, &detection);
     gLevelDetection = detection;
     NormaliseRacingResolution();
 }
@@ -182,12 +214,15 @@ int SaveRenderOptions()
     {
         std::snprintf(text, sizeof(text), "%d", (int)*StoredField(o));
         if (!PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, o.Name, text))
+        {
+            SaySettingsWarning();
             return EACCES;
+        }
     }
     std::snprintf(text, sizeof(text), "%d", (int)gLevelDetection);
-    if (!PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, kLevelDetectionName, text))
-        return EACCES;
-    return 0;
+    const bool written = PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, kLevelDetectionName, text);
+    SaySettingsWarning();
+    return written ? 0 : EACCES;
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -68,6 +70,89 @@ struct ServerFixture : ::testing::Test
     std::atomic<bool> Stop{false};
     std::thread Thread;
 };
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A database SQLite's quick check finds damaged, and a server certificate that no longer verifies
+// against the folder's authority (a changed character, another authority's), refuse the start,
+// naming the file and why; the folder --init made starts.
+TEST(LobbyServerStart, ADamagedDatabaseOrAnUnverifiableCertificateRefusesTheStartByName)
+{
+    ScratchFolder other;
+    ASSERT_TRUE(LobbyCertificatesMake(other.Path.c_str(), 0));
+    struct Case
+    {
+        const char *What;
+        const char *Said; // null: it starts
+    };
+    const Case cases[] = {
+        {"as made", nullptr},
+        {"a database that is not one", "is damaged (quick check: "},
+        {"a database with a damaged page", "is damaged (quick check: "},
+        {"a certificate with a changed character", "does not verify against"},
+        {"another authority's certificate", "does not verify against"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ScratchFolder folder;
+        ASSERT_TRUE(LobbyCertificatesMake(folder.Path.c_str(), 0));
+        LobbyServerOptions options = {};
+        options.DataFolder = folder.Path.c_str();
+        options.ListenAddress = kLoopback;
+        options.PasswordCostLog2 = 4;
+        LobbyServerDestroy(LobbyServerCreate(options)); // makes the database
+        const std::string database = folder.Path + "/" + kLobbyDatabaseFile;
+        const std::string certificate = folder.Path + "/" + kLobbyServerCertificateFile;
+        const std::string what = c.What;
+        if (what == "a database that is not one")
+            WriteText(database, std::string(8192, 'x'));
+        else if (what == "a database with a damaged page")
+        {
+            std::string bytes = ReadText(database);
+            ASSERT_GT(bytes.size(), 8192u);
+            for (size_t i = 4096; i < bytes.size(); i++)
+                bytes[i] = (char)0xA5;
+            WriteText(database, bytes);
+        }
+        else if (what == "a certificate with a changed character")
+        {
+            std::string pem = ReadText(certificate);
+            const size_t end = pem.find("-----END");
+            ASSERT_NE(end, std::string::npos);
+            const size_t at = end - 20; // inside the signature
+            pem[at] = pem[at] == 'A' ? 'B' : 'A';
+            WriteText(certificate, pem);
+        }
+        else if (what == "another authority's certificate")
+        {
+            WriteText(certificate, ReadText(other.Path + "/" + kLobbyServerCertificateFile));
+            WriteText(folder.Path + "/" + kLobbyServerKeyFile, ReadText(other.Path + "/" + kLobbyServerKeyFile));
+        }
+        testing::internal::CaptureStderr();
+        LobbyServer *server = LobbyServerCreate(options);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(server != nullptr, c.Said == nullptr) << said;
+        LobbyServerDestroy(server);
+        if (c.Said != nullptr)
+        {
+            EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+            const std::string &named = what.find("database") != std::string::npos ? database : certificate;
+            EXPECT_NE(said.find(named), std::string::npos) << said;
+        }
+    }
+}
 
 // Milliseconds until the server closes a plain TCP connection that sends the
 // given bytes and then nothing, or -1 when it is still open after 5 s.

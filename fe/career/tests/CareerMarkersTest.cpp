@@ -301,8 +301,9 @@ class PlayerCarFixture
 
   private:
     DriverInfo Driver;
-    Player ThePlayer;
+    // The car outlives the player that drives it: the player leaves the car as it goes.
     std::unique_ptr<Car> PlayerCar;
+    Player ThePlayer;
 };
 
 TEST_F(CareerMarkersTest, ARestartPutsThePlayerCarBackAtTheTaskZoneWithTheHeadingItBeganWith)

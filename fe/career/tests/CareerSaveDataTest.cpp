@@ -3,6 +3,8 @@
 #include "fe/career/CareerSaveData.h"
 
 #include "cars/garage/GarageLinks.h"
+#include "cars/garage/PlayerGarage.h"
+#include "cars/garage/ProfileDatabase.h"
 #include "cars/garage/SaveBytes.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerGarageTables.h"
@@ -11,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Stand-in records for the lookups: each record is its name hash (or stage number) in a word.
@@ -343,6 +347,54 @@ TEST_F(CareerSaveDataTest, TheProfilesDefaultsStartAFreshCareer)
     EXPECT_FALSE(s.TestEventEntry(0xE001u));
     EXPECT_EQ(s.CareerFlags[3], 1);
     for (int i = 0; i < CAREER_STAGES; i++) EXPECT_EQ(s.Stages[i].Stage, (const CareerStageRecord *)&sStages[i]) << i;
+    ResetGarageLinks();
+}
+
+// A profile whose career block holds a count or a position no career can have is refused whole
+// before the career changes, and the refusal says which field; the same block in range loads.
+TEST_F(CareerSaveDataTest, AProfileWithACareerCountOrPositionOutOfRangeIsRefusedAndSaysWhich)
+{
+    InstallCareerGarageLinks();
+    std::unique_ptr<ProfileDatabase> database(new ProfileDatabase);
+    const int size = ProfileDatabase::GetProfileBlobSize();
+    std::vector<uint8_t> good(size);
+    database->WriteProfileBlob(good.data(), size);
+    const auto bits = [](float f) {
+        uint32_t word;
+        memcpy(&word, &f, 4);
+        return word;
+    };
+    struct Case
+    {
+        int Offset; // in the career block
+        uint32_t Word;
+        const char *Said; // null: the block loads
+    };
+    const Case cases[] = {
+        {2071, 384, nullptr},
+        {2071, 385, "385 event entries, outside 0..384"},
+        {2071, (uint32_t)-1, "-1 event entries"},
+        {2071, 0x7FFFFFFFu, "2147483647 event entries"},
+        {5154, bits(-100.0f), nullptr},
+        {5154, bits(std::nanf("")), "position x is nan"},
+        {5158, bits(1.0e9f), "position y is 1e+09, outside the world"},
+        {5162, bits(INFINITY), "position z is inf"},
+        {5172, bits(std::nanf("")), "play time is not a number"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Offset);
+        std::vector<uint8_t> blob = good;
+        SaveWriter(&blob[GARAGE_SAVE_SIZE + c.Offset]).Word(c.Word);
+        TheCareerSaveData.Cash = 4321;
+        const char *why = nullptr;
+        EXPECT_EQ(database->ReadProfileBlob(blob.data(), size, &why), c.Said == nullptr);
+        if (c.Said == nullptr)
+            continue;
+        EXPECT_EQ(TheCareerSaveData.Cash, 4321) << "the career is left as it was";
+        ASSERT_NE(why, nullptr);
+        EXPECT_NE(std::string(why).find(c.Said), std::string::npos) << why;
+    }
     ResetGarageLinks();
 }
 

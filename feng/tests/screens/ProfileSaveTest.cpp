@@ -4,6 +4,7 @@
 // operation touch nothing; a reset profile's defaults.
 #include "audio/AudioNotification.h"
 #include "audio/AudioOptions.h"
+#include "base/core/tests/AlertCapture.h"
 #include "base/core/tests/CoreTestFolder.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "feng/FEDatabase.h"
@@ -222,6 +223,71 @@ TEST_F(ProfileSave, OnlyAFileOfTheExactSizeWithTheHeaderLoads)
         EXPECT_EQ(LoadProfileFrom(target.get()), c.Loads) << c.What;
         EXPECT_EQ(target->Profiles[0].Garage.TunedCars[0].Key, c.Loads ? 0xBEEFu : 0x7777u) << c.What;
     }
+}
+
+// A save file that is there but cannot be read is said on the alert channel (the file and why)
+// and moved aside as "DemoSave.damaged" with its bytes as they were; the profile stays as it was,
+// and the next save writes a new file beside the kept copy, never over it. A second damaged file
+// takes the next free name.
+TEST_F(ProfileSave, ADamagedSaveIsNamedAndKeptAsideAndTheNextSaveLeavesItThere)
+{
+    std::unique_ptr<ProfileDatabase> saved = Marked(0xBEEF);
+    ASSERT_EQ(SaveProfileTo(saved.get()), PROFILE_SAVE_OK);
+    const std::vector<uint8_t> good = Folder.Read(kSave);
+    ASSERT_EQ(good.size(), 54742u);
+    const auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    std::vector<uint8_t> longer = good, twice = good, random(good.size()), wrongHeader = good, ones = good;
+    longer.push_back(0);
+    twice.insert(twice.end(), good.begin(), good.end());
+    uint32_t seed = 12345;
+    for (uint8_t &b : random)
+        b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
+    wrongHeader[1] = 0x7F;
+    std::fill(ones.begin() + 4, ones.end(), 0xFF);
+    struct Case
+    {
+        const char *What;
+        std::vector<uint8_t> Bytes;
+        const char *Why;
+    };
+    const Case cases[] = {
+        {"empty", cut(0), "it is 0 bytes long, not 54742"},
+        {"3 bytes", cut(3), "it is 3 bytes long"},
+        {"16 bytes", cut(16), "it is 16 bytes long"},
+        {"half", cut(27371), "it is 27371 bytes long"},
+        {"one byte more", longer, "it is 54743 bytes long"},
+        {"twice the size", twice, "it is 109484 bytes long"},
+        {"random", random, "its header is 0x"},
+        {"a wrong header", wrongHeader, "its header is 0x00017F01, not 0x00010001"},
+        {"0xFF after the header", ones, "its garage's car counts are out of range"},
+    };
+    const std::string kept = std::string(kSave) + ".damaged";
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(Folder.Write(kSave, c.Bytes));
+        std::unique_ptr<ProfileDatabase> target = Marked(0x7777);
+        AlertCapture alerts;
+        EXPECT_FALSE(LoadProfileFrom(target.get()));
+        EXPECT_EQ(target->Profiles[0].Garage.TunedCars[0].Key, 0x7777u) << "the profile is unchanged";
+        EXPECT_NE(alerts.Get().find(Folder.Path(kSave) + " could not be read: " + c.Why), std::string::npos)
+            << alerts.Get();
+        EXPECT_NE(alerts.Get().find("kept as " + Folder.Path(kept)), std::string::npos) << alerts.Get();
+        EXPECT_EQ(Folder.Read(kept), c.Bytes) << "the damaged file is kept as it was";
+        EXPECT_FALSE(Folder.Exists(kSave));
+        ASSERT_EQ(SaveProfileTo(saved.get()), PROFILE_SAVE_OK);
+        EXPECT_EQ(Folder.Read(kept), c.Bytes) << "the next save leaves the kept copy alone";
+        EXPECT_EQ(Folder.Read(kSave), good);
+        std::filesystem::remove(Folder.Path(kept));
+    }
+    for (const std::vector<uint8_t> &bytes : {wrongHeader, ones})
+    {
+        ASSERT_TRUE(Folder.Write(kSave, bytes));
+        std::unique_ptr<ProfileDatabase> target = Marked(0x7777);
+        EXPECT_FALSE(LoadProfileFrom(target.get()));
+    }
+    EXPECT_EQ(Folder.Read(kept), wrongHeader) << "the first copy stays";
+    EXPECT_EQ(Folder.Read(kept + "-2"), ones) << "the second takes the next name";
 }
 
 TEST_F(ProfileSave, AMissingFileLeavesTheProfileAndMakesOnlyTheDataFolder)

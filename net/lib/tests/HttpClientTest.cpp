@@ -8,8 +8,11 @@
 
 #include "platform/Thread.h"
 
+#include "base/core/tests/AlertCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -213,6 +216,53 @@ TEST_F(HttpClientLink, AHeaderLongerThanTheBufferFails)
     ASSERT_TRUE(Drive(Client, &Peer, [&] { return HttpStatus(Client, kDone) != 0; }));
     EXPECT_EQ(HttpStatus(Client, kDone), -1);
     EXPECT_EQ(HttpStatus(Client, NET_TAG('d', 'a', 't', 'a')), -1);
+}
+
+// An authority file that is missing, empty or damaged is named with OpenSSL's reason when a
+// secure link opens, once per file; the good file opens without a word.
+TEST(SecureAuthority, AFileThatCannotBeLoadedIsNamedOnce)
+{
+    const std::string folder = testing::TempDir();
+    const std::string empty = folder + "/vx-authority-empty.pem", damaged = folder + "/vx-authority-damaged.pem";
+    for (const std::string *path : {&empty, &damaged})
+    {
+        FILE *f = std::fopen(path->c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        if (path == &damaged) std::fputs("-----BEGIN CERTIFICATE-----\nnot base64 at all\n-----END CERTIFICATE-----\n", f);
+        std::fclose(f);
+    }
+    struct Case
+    {
+        std::string Path;
+        bool Said;
+    };
+    const Case cases[] = {
+        {folder + "/vx-authority-missing.pem", true},
+        {empty, true},
+        {damaged, true},
+        {TestTlsKit().AuthorityFile, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Path);
+        ASSERT_EQ(SecureSetAuthorityFile(c.Path.c_str()), 0);
+        AlertCapture alerts;
+        for (int i = 0; i < 2; i++)
+        {
+            SecureConnection *connection = SecureConnectionCreate();
+            ASSERT_EQ(SecureConnectionOpen(connection, 1, "127.0.0.1:9", 0, 0), 0);
+            SecureConnectionDestroy(connection);
+        }
+        const std::string line = "the certificate authority file \"" + c.Path + "\" could not be loaded (";
+        const size_t at = alerts.Get().find(line);
+        EXPECT_EQ(at != std::string::npos, c.Said) << alerts.Get();
+        if (at != std::string::npos)
+        {
+            EXPECT_EQ(alerts.Get().find(line, at + 1), std::string::npos) << "said once";
+        }
+    }
+    std::remove(empty.c_str());
+    std::remove(damaged.c_str());
 }
 
 TEST(HttpClient, ServersOutsideTheAuthorityOrNamedOtherwiseAndPlainAddressesFail)

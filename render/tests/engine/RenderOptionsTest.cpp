@@ -2,10 +2,13 @@
 // allows, the performance level chosen from the processor and the adapter,
 // the defaults of each level and the clamp.
 #include "base/core/SysCPUInfo.h"
+#include "base/core/tests/AlertCapture.h"
 #include "platform/Settings.h"
 #include "render/tests/engine/DisplayTestRig.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,6 +17,14 @@ namespace
 {
 
 using RenderOptionsTest = DisplayTestRig;
+
+void WriteTextFile(const std::string &path, const char *text)
+{
+    std::FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+}
 
 // Maxima of a device on which every effect validates, with blend factors and
 // anisotropic filtering, and one anti-aliasing level.
@@ -263,7 +274,7 @@ TEST_F(RenderOptionsTest, StoredValuesLoadClampAndSave)
     Store("g_RacingResolution", "9");
     LoadRenderOptions();
     EXPECT_EQ(TheRenderOptions.CarLightingEnable, 1);
-    EXPECT_EQ(TheRenderOptions.RoadReflectionEnable, 5);
+    EXPECT_EQ(TheRenderOptions.RoadReflectionEnable, 3) << "past any adapter's highest: brought to it";
     EXPECT_EQ(gPerformanceLevel, 4);
     EXPECT_EQ(TheRenderOptions.FogEnable, 0) << "an unreadable value leaves the field";
     EXPECT_EQ(TheRenderOptions.VSyncOn, 1);
@@ -285,6 +296,79 @@ TEST_F(RenderOptionsTest, StoredValuesLoadClampAndSave)
     Store("g_RacingResolution", "-3");
     LoadRenderOptions();
     EXPECT_EQ(TheRenderOptions.RacingResolution, 0);
+}
+
+// A stored value that is no number, or a number outside what any adapter allows, is said in one
+// line naming the setting and the value used instead; a value in range loads without a word.
+TEST_F(RenderOptionsTest, AStoredValueOutOfRangeIsNamedWithTheValueUsedInstead)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *Text;
+        int32_t Loaded;
+        const char *Said; // null: nothing
+    };
+    const std::string longLine(2000, '9');
+    const Case cases[] = {
+        {"g_FogEnable", "1", 1, nullptr},
+        {"g_FogEnable", "-5", 0, "setting g_FogEnable=-5 is outside 0..1; 0 used instead"},
+        {"g_FogEnable", "2147483648", 1, "setting g_FogEnable=2147483648 is outside 0..1; 1 used instead"},
+        {"g_CarShadowEnable", "4000000000", 2, "setting g_CarShadowEnable=4000000000 is outside 0..2; 2 used instead"},
+        {"g_FSAALevel", "-2147483648", 0, "setting g_FSAALevel=-2147483648 is outside 0..16; 0 used instead"},
+        {"g_RacingResolution", "9", 0, "setting g_RacingResolution=9 is outside 0..5; 0 used instead"},
+        {"g_PerformanceLevel", "6", 5, "setting g_PerformanceLevel=6 is outside 0..5; 5 used instead"},
+        {"g_WorldLodLevel", "three", 0, "setting g_WorldLodLevel=\"three\" is not a number; 0 used instead"},
+        {"g_WorldLodLevel", longLine.c_str(), 0, "setting g_WorldLodLevel=\"9999999999"},
+        {"g_TintingEnable", "7", 7, nullptr}, // any value: the adapter never limits tinting
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.Name) + "=" + std::string(c.Text).substr(0, 20));
+        TheRenderOptions = RenderOptions();
+        gPerformanceLevel = 0;
+        Store(c.Name, c.Text);
+        AlertCapture alerts;
+        LoadRenderOptions();
+        const int32_t loaded = std::strcmp(c.Name, "g_PerformanceLevel") == 0 ? gPerformanceLevel
+                               : std::strcmp(c.Name, "g_FogEnable") == 0 ? TheRenderOptions.FogEnable
+                               : std::strcmp(c.Name, "g_CarShadowEnable") == 0 ? TheRenderOptions.CarShadowEnable
+                               : std::strcmp(c.Name, "g_FSAALevel") == 0 ? TheRenderOptions.FSAALevel
+                               : std::strcmp(c.Name, "g_RacingResolution") == 0 ? TheRenderOptions.RacingResolution
+                               : std::strcmp(c.Name, "g_WorldLodLevel") == 0 ? TheRenderOptions.WorldLodLevel
+                                                                             : TheRenderOptions.TintingEnable;
+        EXPECT_EQ(loaded, c.Loaded);
+        if (c.Said == nullptr)
+        {
+            EXPECT_EQ(alerts.Get(), "");
+        }
+        else
+        {
+            EXPECT_NE(alerts.Get().find(c.Said), std::string::npos) << alerts.Get();
+        }
+        ASSERT_TRUE(PlatformSettingsDelete(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, c.Name));
+    }
+}
+
+// Settings that cannot be written (a file where the configuration folder should be) are said once
+// with the file's name; the save reports the failure, and a later write that goes through is
+// silent again.
+TEST_F(RenderOptionsTest, SettingsThatCannotBeWrittenAreSaidOnce)
+{
+    const std::string folder = Settings.Root + "/config/vexorun";
+    std::filesystem::remove_all(folder);
+    WriteTextFile(folder, "in the way");
+    AlertCapture alerts;
+    EXPECT_NE(SaveRenderOptions(), 0);
+    EXPECT_NE(SaveRenderOptions(), 0);
+    const std::string line = "the settings file \"" + folder + "/settings.ini\" could not be written";
+    const size_t at = alerts.Get().find(line);
+    ASSERT_NE(at, std::string::npos) << alerts.Get();
+    EXPECT_EQ(alerts.Get().find(line, at + 1), std::string::npos) << "said once";
+    std::filesystem::remove(folder);
+    alerts.Clear();
+    EXPECT_EQ(SaveRenderOptions(), 0) << "writable again";
+    EXPECT_EQ(alerts.Get(), "");
 }
 
 TEST_F(RenderOptionsTest, TheLowestLevelSwitchDetectsLevelZeroAndSaves)
