@@ -276,6 +276,9 @@ TEST_F(PlayerTest, TheWorldMapAndStatusRequestsAreTakenWhileRacingUnderAShallowM
     // requests while the front end's menus are less than two deep; leaving the mode drops them.
     InitJoysticks();
     static int depth = 0;
+    // Only the menu depth is changed, and only it is put back: the fixture's links (the HUD's and
+    // the cameras') must stay until its player is gone, or the player's HUD and camera outlive it.
+    const auto savedMenuDepth = gRaceFrontEndLinks.GetMenuDepth;
     gRaceFrontEndLinks.GetMenuDepth = [] { return depth; };
     const struct
     {
@@ -294,7 +297,7 @@ TEST_F(PlayerTest, TheWorldMapAndStatusRequestsAreTakenWhileRacingUnderAShallowM
         for (int e : {JOY_EVENT_REQUEST_WORLD_MAP, JOY_EVENT_REQUEST_LEGEND})
             EXPECT_FALSE(HasJoystickEventHandler(P1->port, e)) << "event " << e << " after the racing mode";
     }
-    ResetRaceLinks();
+    gRaceFrontEndLinks.GetMenuDepth = savedMenuDepth;
     ShutdownJoysticks();
 }
 
