@@ -90,7 +90,7 @@ void WriteText(const std::string &path, const std::string &text)
 TEST(LobbyServerStart, ADamagedDatabaseOrAnUnverifiableCertificateRefusesTheStartByName)
 {
     ScratchFolder other;
-    ASSERT_TRUE(LobbyCertificatesMake(other.Path.c_str(), 0));
+    ASSERT_TRUE(LobbyDataFolderMake(other.Path.c_str(), 0, nullptr));
     struct Case
     {
         const char *What;
@@ -107,7 +107,7 @@ TEST(LobbyServerStart, ADamagedDatabaseOrAnUnverifiableCertificateRefusesTheStar
     {
         SCOPED_TRACE(c.What);
         ScratchFolder folder;
-        ASSERT_TRUE(LobbyCertificatesMake(folder.Path.c_str(), 0));
+        ASSERT_TRUE(LobbyDataFolderMake(folder.Path.c_str(), 0, nullptr));
         LobbyServerOptions options = {};
         options.DataFolder = folder.Path.c_str();
         options.ListenAddress = kLoopback;
