@@ -43,11 +43,7 @@ static const FEScreenRow kShellScreens[] = {
     {"LS_Demo_PSA.fng", CreateDemoPSAScreen},
     {"HV_LS_IntroFMV.fng", CreateIntroFMVScreen},
     {"HV_LS_Splash.fng", CreateSplashScreen},
-    {"LS_PSAMovie.fng", CreatePSAMovie},
-    {"LS_CertMovie.fng", CreateCertMovieScreen},
-    {"LS_Chinese_Health.fng", CreateChineseHealthScreen},
     {MEMCARD_BACKGROUND_PACKAGE, CreateMemcardNullBackground},
-    {"LS_LangSelect.fng", CreateLanguageSelectScreen},
     {MAIN_MENU_PACKAGE, CreateUIMain},
     {FE_KEYBOARD_PACKAGE, CreateFEKeyboard},
     // The profile screens show select and back on the help bar.
