@@ -98,7 +98,7 @@ TEST(LobbyServerStart, ADamagedDatabaseOrAnUnverifiableCertificateRefusesTheStar
     };
     const Case cases[] = {
         {"as made", nullptr},
-        {"a database that is not one", "is damaged (quick check: "},
+        {"a database that is not one", "is not a database"},
         {"a database with a damaged page", "is damaged (quick check: "},
         {"a certificate with a changed character", "does not verify against"},
         {"another authority's certificate", "does not verify against"},
@@ -148,7 +148,9 @@ TEST(LobbyServerStart, ADamagedDatabaseOrAnUnverifiableCertificateRefusesTheStar
         if (c.Said != nullptr)
         {
             EXPECT_NE(said.find(c.Said), std::string::npos) << said;
-            const std::string &named = what.find("database") != std::string::npos ? database : certificate;
+            // A certificate is refused naming the authority it does not verify against.
+            const std::string authority = folder.Path + "/" + kLobbyCaCertificateFile;
+            const std::string &named = what.find("database") != std::string::npos ? database : authority;
             EXPECT_NE(said.find(named), std::string::npos) << said;
         }
     }
