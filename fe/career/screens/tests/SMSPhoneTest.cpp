@@ -54,6 +54,22 @@ class SMSPhoneTest : public CareerScreensTest
             i++;
         }
     }
+    // One message opened in the viewer with the demo fonts registered, so that its body wraps as
+    // the game lays it out.
+    SMSMessageViewer *OpenViewerWithDemoFonts()
+    {
+        std::vector<TextureDesc> textures;
+        std::vector<FEngFontDesc> fonts;
+        CollectDemoFonts(&textures, &fonts);
+        ChunkWriter w;
+        for (const FEngFontDesc &font : fonts)
+            AddFEngFontChunk(w, font);
+        Files.Register(w);
+        Messages({1});
+        OpenPhone();
+        Frames(2);
+        return Viewer();
+    }
     static SMSMailboxViewer *Mailbox() { return static_cast<SMSMailboxViewer *>(FEngFindMenuScreen(kSMSMailboxPackage)); }
     static SMSMessageViewer *Viewer() { return static_cast<SMSMessageViewer *>(FEngFindMenuScreen(kSMSMessagePackage)); }
     // A later frame: presses count again.
@@ -249,17 +265,7 @@ float MeasuredWidth(const FEFont *font, const std::u16string &text)
 // and the lines hold the words in order.
 TEST_F(SMSPhoneTest, TheMessageBodyFillsEachLineOfItsBoxBeforeWrapping)
 {
-    std::vector<TextureDesc> textures;
-    std::vector<FEngFontDesc> fonts;
-    CollectDemoFonts(&textures, &fonts);
-    ChunkWriter w;
-    for (const FEngFontDesc &font : fonts)
-        AddFEngFontChunk(w, font);
-    Files.Register(w);
-    Messages({1});
-    OpenPhone();
-    Frames(2);
-    SMSMessageViewer *viewer = Viewer();
+    SMSMessageViewer *viewer = OpenViewerWithDemoFonts();
     ASSERT_NE(viewer, nullptr);
     ASSERT_NE(viewer->Text.Font, nullptr) << "the first line's font";
     EXPECT_EQ(viewer->Text.BoxWidth, 360.0f) << "the demo body's box";
@@ -295,17 +301,7 @@ TEST_F(SMSPhoneTest, TheMessageBodyFillsEachLineOfItsBoxBeforeWrapping)
 // many lines and paragraphs it wraps into.
 TEST_F(SMSPhoneTest, TheLongestBodyKeepsItsLastLines)
 {
-    std::vector<TextureDesc> textures;
-    std::vector<FEngFontDesc> fonts;
-    CollectDemoFonts(&textures, &fonts);
-    ChunkWriter w;
-    for (const FEngFontDesc &font : fonts)
-        AddFEngFontChunk(w, font);
-    Files.Register(w);
-    Messages({1});
-    OpenPhone();
-    Frames(2);
-    SMSMessageViewer *viewer = Viewer();
+    SMSMessageViewer *viewer = OpenViewerWithDemoFonts();
     ASSERT_NE(viewer, nullptr);
     for (const char16_t *word : {u"RACE ", u"A^"})
     {
